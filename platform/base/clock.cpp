@@ -1,0 +1,66 @@
+#include "platform/base/clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/base/date.h"
+
+namespace foundation {
+namespace {
+
+std::mutex& clockMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+SystemClock& systemClock() {
+  static SystemClock clock;
+  return clock;
+}
+
+// Every clock ever installed, kept so that references handed out by clock() stay valid.
+std::vector<std::shared_ptr<Clock>>& installedClocks() {
+  static std::vector<std::shared_ptr<Clock>> clocks;
+  return clocks;
+}
+
+std::atomic<Clock*>& currentClock() {
+  static std::atomic<Clock*> current{&systemClock()};
+  return current;
+}
+
+}  // namespace
+
+double SystemClock::now() const {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+bool SystemClock::sleepUntil(double t) {
+  const double delay = t - now();
+  if (delay > 0) std::this_thread::sleep_for(std::chrono::duration<double>(delay));
+  return true;
+}
+
+Clock& clock() { return *currentClock().load(std::memory_order_acquire); }
+
+void setClock(std::shared_ptr<Clock> clock) {
+  std::lock_guard lock(clockMutex());
+  if (!clock) {
+    currentClock().store(&systemClock(), std::memory_order_release);
+    return;
+  }
+  installedClocks().push_back(clock);
+  currentClock().store(clock.get(), std::memory_order_release);
+}
+
+bool usingSystemClock() { return &clock() == &systemClock(); }
+
+Date Date::now() { return Date{clock().now()}; }
+
+double Date::timeIntervalSinceNow() const { return secondsSince1970 - clock().now(); }
+
+}  // namespace foundation

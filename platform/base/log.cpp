@@ -1,0 +1,51 @@
+#include "platform/base/log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+namespace foundation {
+namespace {
+
+std::mutex& logMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+LogSink& sink() {
+  static LogSink installed;
+  return installed;
+}
+
+}  // namespace
+
+void logText(std::string_view line) {
+  LogSink current;
+  {
+    std::lock_guard lock(logMutex());
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    current = sink();
+  }
+  if (current) current(line);
+}
+
+void logf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string line(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(line.data(), line.size() + 1, format, args);
+  va_end(args);
+  logText(line);
+}
+
+void setLogSink(LogSink installed) {
+  std::lock_guard lock(logMutex());
+  sink() = std::move(installed);
+}
+
+}  // namespace foundation

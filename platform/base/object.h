@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace foundation {
+
+// Root of the reference-counted object trees of the app and the platform layer.
+// Objects are always owned by shared_ptr (made through make<T>()), so that weak
+// back references (delegates, superviews, posted callbacks) go empty on release.
+// Constructors only set fields; work that needs self() belongs in didInit().
+class Object : public std::enable_shared_from_this<Object> {
+ public:
+  Object() = default;
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  virtual ~Object() = default;
+
+  static constexpr const char* staticClassName() { return "Object"; }
+  virtual const char* className() const { return staticClassName(); }
+  // "<ClassName: 0x...>" unless a class has something better to say.
+  virtual std::string description() const;
+
+  // Runs once, right after make<T>() constructed the object inside its shared_ptr.
+  virtual void didInit() {}
+
+  // Null while the object is not (or no longer) owned by a shared_ptr, e.g. in its destructor.
+  template <class T = Object>
+  std::shared_ptr<T> self() {
+    return std::dynamic_pointer_cast<T>(weak_from_this().lock());
+  }
+  template <class T = Object>
+  std::shared_ptr<const T> self() const {
+    return std::dynamic_pointer_cast<const T>(weak_from_this().lock());
+  }
+  template <class T = Object>
+  std::weak_ptr<T> weakSelf() {
+    return self<T>();
+  }
+};
+
+template <class T, class... Args>
+std::shared_ptr<T> make(Args&&... args) {
+  auto object = std::make_shared<T>(std::forward<Args>(args)...);
+  object->didInit();
+  return object;
+}
+
+}  // namespace foundation
+
+// Gives a class its name at run time: className() for descriptions and registries.
+#define FOUNDATION_CLASS(Name)                                                      \
+ public:                                                                            \
+  static constexpr const char* staticClassName() { return #Name; }                 \
+  const char* className() const override { return staticClassName(); }             \
+                                                                                    \
+ private:

@@ -1,0 +1,104 @@
+#include "platform/base/dispatch.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "tests/platform/base/virtual_time_fixture.h"
+
+namespace {
+
+class ManualQueues : public VirtualTime {};
+
+TEST_F(ManualQueues, ItemsWaitForThePumpAndRunOffTheMainThread) {
+  auto queue = dispatch::Queue::serial("parse");
+  bool ran = false;
+  bool onMain = true;
+  queue->async([&] {
+    ran = true;
+    onMain = foundation::isMainThread();
+  });
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(dispatch::drainManual(), 1u);
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(onMain);
+  EXPECT_TRUE(foundation::isMainThread());
+}
+
+TEST_F(ManualQueues, HopsToMainStayHopsAndSettleRunsBoth) {
+  auto queue = dispatch::Queue::serial("parse");
+  std::string order;
+  queue->async([&] {
+    order += 'q';
+    dispatch::Queue::main().async([&] {
+      order += 'm';
+      EXPECT_TRUE(foundation::isMainThread());
+    });
+    order += 'r';
+  });
+  foundation::VirtualClock::settle();
+  EXPECT_EQ(order, "qrm");
+}
+
+TEST_F(ManualQueues, QueuesDrainInCreationOrder) {
+  auto first = dispatch::Queue::serial("first");
+  auto second = dispatch::Queue::serial("second");
+  std::string order;
+  second->async([&] { order += '2'; });
+  first->async([&] { order += '1'; });
+  second->async([&] { order += '2'; });
+  dispatch::drainManual();
+  EXPECT_EQ(order, "122");
+}
+
+TEST_F(ManualQueues, AfterCountsOnTheVirtualClock) {
+  auto queue = dispatch::Queue::serial("later");
+  int ran = 0;
+  queue->after(10, [&] { ++ran; });
+  dispatch::Queue::main().after(10, [&] { ++ran; });
+  advance(9.9);
+  EXPECT_EQ(ran, 0);
+  advance(0.1);
+  EXPECT_EQ(ran, 2);
+}
+
+TEST_F(ManualQueues, SyncRunsInline) {
+  auto queue = dispatch::Queue::serial("sync");
+  int value = 0;
+  queue->sync([&] { value = 1; });
+  dispatch::Queue::main().sync([&] { value += 1; });
+  EXPECT_EQ(value, 2);
+}
+
+TEST(RealQueues, SerialQueueRunsInOrderOnItsOwnThread) {
+  ASSERT_FALSE(dispatch::isManual());
+  auto queue = dispatch::Queue::serial("worker");
+  std::string order;
+  std::atomic<bool> onCaller{false};
+  const auto caller = std::this_thread::get_id();
+  for (char c : std::string("abcdef"))
+    queue->async([&, c] {
+      order += c;
+      if (std::this_thread::get_id() == caller) onCaller = true;
+    });
+  queue->sync([] {});
+  EXPECT_EQ(order, "abcdef");
+  EXPECT_FALSE(onCaller);
+}
+
+TEST(RealQueues, DestroyingAQueueFinishesItsItems) {
+  std::atomic<int> ran{0};
+  {
+    auto queue = dispatch::Queue::serial("finishing");
+    for (int i = 0; i < 50; ++i) queue->async([&] { ++ran; });
+  }
+  EXPECT_EQ(ran.load(), 50);
+}
+
+TEST(RealQueues, GlobalQueueRuns) {
+  std::atomic<bool> ran{false};
+  dispatch::Queue::global().sync([&] { ran = true; });
+  EXPECT_TRUE(ran);
+}
+
+}  // namespace
