@@ -12,12 +12,10 @@ int fillRequestEnvelope(MsgLiteInner& envelope, uint32_t type, uint32_t clientNo
                         const google::protobuf::MessageLite* inner) {
   envelope.set_type(type);
   envelope.set_clientno(clientNo);
-  if (inner != nullptr) {
-    ProtoFrameBuffer frame;
-    if (frame.encodeMessage(inner) != 0) {
-      return kRecordCodingFailed;
-    }
-    envelope.set_payload(frame.data(), static_cast<size_t>(frame.length()));
+  // The frame is written straight into the payload: a request is built on every send.
+  if (inner != nullptr && writeFrame(*inner, *envelope.mutable_payload()) != 0) {
+    envelope.clear_payload();
+    return kRecordCodingFailed;
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace google::protobuf {
@@ -24,8 +25,9 @@ class ProtoFrameBuffer {
   int encodeMessage(const google::protobuf::MessageLite* message);
 
   // Merges the frame at the start of `bytes` into `message` (which the caller makes fresh; it is
-  // not cleared). Reads at most `count` bytes and ignores anything after the frame; a declared
-  // size past `count` is cut to `count`. Returns 0; 171100 for null arguments or count <= 0;
+  // not cleared). Reads at most `count` bytes, and at most 64 MiB, ignoring anything after the
+  // frame; a declared size past them is cut to them. Records nest at most 100 levels deep.
+  // Returns 0; 171100 for null arguments or count <= 0;
   // 171102 for an unreadable length; 171103 when the record does not parse or lacks a required
   // field; 171104 when a zero or end-group tag ends it inside its length. On failure the record
   // may be partly filled. Uses nothing of this buffer's own block.
@@ -37,7 +39,21 @@ class ProtoFrameBuffer {
   std::string_view bytes() const { return {reinterpret_cast<const char*>(data_), static_cast<size_t>(length_)}; }
 
  private:
-  uint8_t* data_ = nullptr;
+  bool reserve(size_t blockSize);
+
+  // Most frames (a chat line, a notice, an answer) fit here and cost no allocation.
+  static constexpr size_t kInlineCapacity = 256;
+
+  uint8_t* data_ = nullptr;  // inline_ or a heap block
   size_t capacity_ = 0;
   int32_t length_ = 0;
+  uint8_t inline_[kInlineCapacity];
 };
+
+namespace qvproto {
+
+// The frame of `message` into `out`, replacing its contents: the same bytes and results as
+// ProtoFrameBuffer::encodeMessage (0 or 171101), for callers that keep the frame in a string.
+int writeFrame(const google::protobuf::MessageLite& message, std::string& out);
+
+}  // namespace qvproto

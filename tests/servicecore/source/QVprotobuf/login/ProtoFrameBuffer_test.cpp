@@ -33,16 +33,17 @@ TEST(ProtoFrameBuffer, BlockHoldsEightZeroBytesPastTheFrame) {
   EXPECT_EQ(std::memcmp(frame.data() + 67, "\0\0\0\0\0\0\0\0", 8), 0);
 }
 
-TEST(ProtoFrameBuffer, ReframingAShorterRecordLeavesNoStaleBytes) {
-  AppleDeviceTokenInner longer;
-  longer.set_devicetoken(std::string(64, 'f'));
-  LogoutInner shorter;
-  shorter.set_imei("");
+TEST(ProtoFrameBuffer, ReframingKeepsNoStaleBytes) {
+  // Small and large frames in turn, across the sizes kept without allocating.
   ProtoFrameBuffer frame;
-  ASSERT_EQ(frame.encodeMessage(&longer), 0);
-  ASSERT_EQ(frame.encodeMessage(&shorter), 0);
-  EXPECT_EQ(hex(frame.bytes()), "02 0a 00");
-  EXPECT_EQ(std::memcmp(frame.data() + 3, "\0\0\0\0\0\0\0\0", 8), 0);
+  for (size_t tokenLength : {64, 0, 300, 10, 5000, 250, 0}) {
+    SCOPED_TRACE(tokenLength);
+    AppleDeviceTokenInner token;
+    token.set_devicetoken(std::string(tokenLength, 'f'));
+    ASSERT_EQ(frame.encodeMessage(&token), 0);
+    EXPECT_EQ(frame.bytes().substr(frame.length() - static_cast<int32_t>(tokenLength)), token.devicetoken());
+    EXPECT_EQ(std::memcmp(frame.data() + frame.length(), "\0\0\0\0\0\0\0\0", 8), 0);
+  }
 }
 
 TEST(ProtoFrameBuffer, NullRecordIsRefusedAndLeavesTheFrame) {
@@ -95,8 +96,12 @@ TEST(ProtoFrameBuffer, DecodeResults) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    LogoutInner logout;
-    EXPECT_EQ(decodeFrom(logout, c.input), c.result);
+    LogoutInner fresh;
+    EXPECT_EQ(decodeFrom(fresh, c.input), c.result);
+    // A record that already holds a field takes the merging road; the answers are the same.
+    MsgLiteInner filled;
+    filled.set_errorcode(200);
+    EXPECT_EQ(decodeFrom(filled, c.input), c.result);
   }
 }
 
