@@ -58,7 +58,7 @@ cJSON* appendObject(cJSON* array) {
 }
 
 std::string printJson(const cJSON* root) {
-  char* text = cJSON_PrintUnformatted(root);
+  char* text = cJSON_Print(root);
   if (text == nullptr) {
     return {};
   }

@@ -32,7 +32,8 @@ cJSON* addArray(cJSON* object, const char* key);
 // A new object appended to `array`.
 cJSON* appendObject(cJSON* array);
 
-// The compact text of `root`; empty only when memory runs out.
+// The text of `root` from cJSON's formatted printer (one key a line, tab-indented), the form
+// the client API has always been handed; empty only when memory runs out.
 std::string printJson(const cJSON* root);
 
 }  // namespace qvproto

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/servicecore/source/QVprotobuf/login/json_text.h"
+
 namespace {
 
 using namespace qvproto;
@@ -23,7 +25,7 @@ TEST(CallbackJson, NumbersKeepEveryDigit) {
   addNumber(root.get(), "zero", 0);
   addNumber(root.get(), "max", UINT64_MAX);
   addNumber(root.get(), "odd", 9007199254740993u);
-  EXPECT_EQ(printJson(root.get()), R"({"zero":0,"max":18446744073709551615,"odd":9007199254740993})");
+  EXPECT_EQ(compact(printJson(root.get())), R"({"zero":0,"max":18446744073709551615,"odd":9007199254740993})");
 }
 
 TEST(CallbackJson, TextsAreEscapedAndStopAtZero) {
@@ -34,7 +36,21 @@ TEST(CallbackJson, TextsAreEscapedAndStopAtZero) {
   addNumber(inner, "n", 1);
   cJSON* list = addArray(root.get(), "l");
   addNumber(appendObject(list), "n", 2);
-  EXPECT_EQ(printJson(root.get()), "{\"t\":\"a\\\"b\\n\xe4\xbd\xa0\",\"b\":\"AAE=\",\"o\":{\"n\":1},\"l\":[{\"n\":2}]}");
+  EXPECT_EQ(compact(printJson(root.get())), "{\"t\":\"a\\\"b\\n\xe4\xbd\xa0\",\"b\":\"AAE=\",\"o\":{\"n\":1},\"l\":[{\"n\":2}]}");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CallbackJson, PrintedOneKeyALine) {
+  qvproto::JsonPtr root = qvproto::makeJsonObject();
+  qvproto::addNumber(root.get(), "version", 4294967296u);
+  qvproto::addText(root.get(), "msgId", "a b");
+  cJSON* list = qvproto::addArray(root.get(), "messages");
+  qvproto::addNumber(qvproto::appendObject(list), "msgType", 1);
+  EXPECT_EQ(qvproto::printJson(root.get()),
+            "{\n\t\"version\":\t4294967296,\n\t\"msgId\":\t\"a b\",\n\t\"messages\":\t[{\n\t\t\t\"msgType\":\t1\n\t\t}]\n}");
 }
 
 }  // namespace

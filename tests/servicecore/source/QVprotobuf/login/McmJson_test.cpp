@@ -2,6 +2,7 @@
 
 #include "servicecore/source/QVprotobuf/login/Envelope.h"
 #include "servicecore/source/QVprotobuf/login/WireCodes.h"
+#include "tests/servicecore/source/QVprotobuf/login/json_text.h"
 #include "tests/servicecore/source/QVprotobuf/login/wire_bytes.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST(McmJson, MessageEventReportsItsFirstElementOnly) {
   second->set_msgtype(1);
   second->set_msgcontent("second");
 
-  EXPECT_EQ(mcmMessageJson(record),
+  EXPECT_EQ(compact(*mcmMessageJson(record)),
             R"({"version":18446744073709551615,"msgContent":"aGk=","msgType":4,"msgFileName":"p.jpg",)"
             R"("msgFileUrl":"http://f/p","mailTitle":"t","msgDateCreated":"d","osUnityAccount":"desk",)"
             R"("userAccount":"u1","msgSender":"u1","chanType":"c","agentAccount":"aa","agentId":"a1",)"
@@ -66,7 +67,7 @@ TEST(McmJson, SenderFollowsTheEvent) {
     if (c.hasDesk) record.set_osunityaccount("desk");
     if (c.hasUser) record.set_useraccount("u1");
     record.add_msgdata()->set_msgtype(1);
-    const std::string json = isMcmMessageEvent(c.event) ? *mcmMessageJson(record) : mcmCommandJson(record);
+    const std::string json = compact(isMcmMessageEvent(c.event) ? *mcmMessageJson(record) : mcmCommandJson(record));
     const std::string expected = *c.sender ? std::string(R"("msgSender":")") + c.sender + "\"" : "";
     if (expected.empty()) {
       EXPECT_EQ(json.find("msgSender"), std::string::npos) << json;
@@ -93,7 +94,7 @@ TEST(McmJson, CommandEventKeysInOrder) {
   record.set_queuecount(5);
   record.set_idlecount(6);
   record.set_operatoragentid("not reported");
-  EXPECT_EQ(mcmCommandJson(record),
+  EXPECT_EQ(compact(mcmCommandJson(record)),
             R"({"event":20,"agentStateOpt":{"optResult":0,"optRetDes":"ok","optUserData":"dWQ="},)"
             R"("userAccount":"u1","CCSType":2,"nickName":"N","krtCustomData":"kc","userdata":"ud2",)"
             R"("queueType":3,"serviceCap":4,"msgjsondata":"eyJrIjoxfQ==","queuecount":5,"idlecount":6})");
@@ -103,7 +104,9 @@ TEST(McmJson, AnswerCarriesCountsOfEvent98Only) {
   MCMDataInner record;
   record.set_event(98);
   record.set_queuecount(0);
-  EXPECT_EQ(mcmAnswerJson(record), R"({"queuecount":0})");
+  EXPECT_EQ(compact(*mcmAnswerJson(record)), R"({"queuecount":0})");
+  record.clear_queuecount();
+  EXPECT_EQ(compact(*mcmAnswerJson(record)), "{}");
   record.set_event(97);
   EXPECT_FALSE(mcmAnswerJson(record));
 }

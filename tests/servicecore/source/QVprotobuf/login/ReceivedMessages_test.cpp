@@ -3,6 +3,7 @@
 #include "servicecore/source/QVprotobuf/login/Base64.h"
 #include "servicecore/source/QVprotobuf/login/Envelope.h"
 #include "servicecore/source/QVprotobuf/login/WireCodes.h"
+#include "tests/servicecore/source/QVprotobuf/login/json_text.h"
 #include "tests/servicecore/source/QVprotobuf/login/wire_bytes.h"
 
 #include <zlib.h>
@@ -44,7 +45,7 @@ TEST(PushMessage, EveryFieldInItsPlace) {
   ASSERT_TRUE(pushed);
   EXPECT_EQ(pushed->version, 18446744073709551615u);
   EXPECT_EQ(pushed->code, 0);
-  EXPECT_EQ(pushed->json,
+  EXPECT_EQ(compact(pushed->json),
             R"({"version":18446744073709551615,"msgContent":"aGVsbG8=","msgDateCreated":"2016-03-01 10:00:00",)"
             R"("msgDomain":"dWQ=","msgFileName":"f.amr","msgFileUrl":"http://x/f","msgFileSize":"12","msgId":"m1",)"
             R"("msgReceiver":"bob","msgSender":"alice","msgSenderNick":"Al","msgType":2})");
@@ -57,7 +58,7 @@ TEST(PushMessage, VersionsAboveTwoToTheFiftyThreeKeepEveryDigit) {
     record.set_version(version);
     auto pushed = pushMessageJson(record);
     ASSERT_TRUE(pushed);
-    EXPECT_EQ(pushed->json, R"({"version":)" + std::to_string(version) + R"(,"msgContent":"","msgType":1})");
+    EXPECT_EQ(compact(pushed->json), R"({"version":)" + std::to_string(version) + R"(,"msgContent":"","msgType":1})");
   }
 }
 
@@ -74,7 +75,7 @@ TEST(PushMessage, FromThePayloadOfAnEnvelope) {
   ASSERT_EQ(decodePayload(record, payload, 0), 0);
   auto pushed = pushMessageJson(record);
   ASSERT_TRUE(pushed);
-  EXPECT_EQ(pushed->json, R"({"version":5,"msgContent":"aGk=","msgType":1})");
+  EXPECT_EQ(compact(pushed->json), R"({"version":5,"msgContent":"aGk=","msgType":1})");
 }
 
 TEST(PushMessage, UserDataOfGroupNoticesStaysText) {
@@ -95,7 +96,7 @@ TEST(PushMessage, UserDataOfGroupNoticesStaysText) {
     record.set_version(1);
     if (c.msgType) record.set_msgtype(*c.msgType);
     record.set_msgdomain(c.domain);
-    EXPECT_EQ(pushMessageJson(record)->json, c.json);
+    EXPECT_EQ(compact(pushMessageJson(record)->json), c.json);
   }
 }
 
@@ -104,7 +105,7 @@ TEST(PushMessage, TextsStopAtTheirFirstZeroByte) {
   record.set_version(1);
   record.set_msgsender(std::string("al\0ice", 6));
   record.set_msgcontent(std::string("a\0b", 3));
-  EXPECT_EQ(pushMessageJson(record)->json, R"({"version":1,"msgContent":"YQBi","msgSender":"al","msgType":1})");
+  EXPECT_EQ(compact(pushMessageJson(record)->json), R"({"version":1,"msgContent":"YQBi","msgSender":"al","msgType":1})");
 }
 
 struct ContentCase {
@@ -139,7 +140,7 @@ TEST(PushMessage, ContentRule) {
     record.set_msgcontentlen(c.plainLength);
     auto pushed = pushMessageJson(record);
     ASSERT_TRUE(pushed);
-    EXPECT_EQ(pushed->json, R"({"version":1,"msgContent":")" + c.json + R"(","msgType":1})");
+    EXPECT_EQ(compact(pushed->json), R"({"version":1,"msgContent":")" + c.json + R"(","msgType":1})");
     EXPECT_EQ(pushed->code, c.code);
   }
 }
@@ -188,7 +189,7 @@ TEST(SyncMessages, KeysOfEachMessageInOrder) {
   const SyncedMessages synced = syncMessagesJson(record);
   EXPECT_EQ(synced.count, 2u);
   EXPECT_EQ(synced.code, 0);
-  EXPECT_EQ(synced.json,
+  EXPECT_EQ(compact(synced.json),
             R"({"messages":[)"
             R"({"msgContent":"aGVsbG8=","msgSender":"alice","msgType":1,"mcmEvent":0,"version":101},)"
             R"({"msgContent":"","msgDomain":"{\"g\":\"1\"}","msgFileSize":"7","msgId":"m2","msgType":9,"mcmEvent":3}]})");
@@ -212,7 +213,7 @@ TEST(SyncMessages, OneContentThatDoesNotInflateFailsTheAnswerButKeepsEveryMessag
   EXPECT_EQ(synced.code, kContentInflateFailed);
   EXPECT_EQ(synced.count, 2u);
   EXPECT_EQ(heard, 1);
-  EXPECT_EQ(synced.json,
+  EXPECT_EQ(compact(synced.json),
             R"({"messages":[{"msgContent":"eno=","msgType":1,"mcmEvent":0},{"msgContent":"b2s=","msgType":1,"mcmEvent":0}]})");
 }
 
