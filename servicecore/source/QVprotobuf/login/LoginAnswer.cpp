@@ -1,16 +1,14 @@
 #include "servicecore/source/QVprotobuf/login/LoginAnswer.h"
 
 #include "servicecore/source/QVprotobuf/login/CallbackJson.h"
-#include "servicecore/source/QVprotobuf/login/TextArgument.h"
 
 namespace qvproto {
 namespace {
 
 constexpr uint32_t kResetToken = 1;
 
-enum class LinkId { kShown, kMasked };
-
-std::string loginJson(const UserAuthRespInner& record, LinkId linkId) {
+// `linkId` null: the record's own.
+std::string loginJson(const UserAuthRespInner& record, const char* linkId) {
   JsonPtr root = makeJsonObject();
   cJSON* object = root.get();
   if (record.has_authstate()) {
@@ -50,21 +48,22 @@ std::string loginJson(const UserAuthRespInner& record, LinkId linkId) {
     addNumber(object, "offlinecall", record.offlinecall());
   }
   if (record.has_linkid()) {
-    addText(object, "linkid", linkId == LinkId::kShown ? record.linkid() : maskedSecret(record.linkid()));
+    addText(object, "linkid", linkId == nullptr ? record.linkid() : std::string(linkId));
   }
   return printJson(object);
 }
 
 }  // namespace
 
-LoginAnswer userAuthRespJson(const UserAuthRespInner& record) {
+LoginAnswer userAuthRespJson(const UserAuthRespInner& record, const char* linkIdForTrace) {
   LoginAnswer answer;
   answer.authState = record.authstate();
   if (record.has_transferpolicy()) {
     answer.authState = record.transferpolicy().resettoken() == kResetToken ? kReloginState : kRedirectState;
   }
-  answer.json = loginJson(record, LinkId::kShown);
-  answer.traceJson = record.has_linkid() ? loginJson(record, LinkId::kMasked) : answer.json;
+  answer.json = loginJson(record, nullptr);
+  answer.traceJson = record.has_linkid() ? loginJson(record, linkIdForTrace == nullptr ? "" : linkIdForTrace)
+                                         : answer.json;
   return answer;
 }
 

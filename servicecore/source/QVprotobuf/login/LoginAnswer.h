@@ -24,11 +24,12 @@ struct LoginAnswer {
   // Keys in order, each only when present: authState, kickoffText, connectorId, version,
   // collect, apple, pversion, softVersion, updateMode, updatedesc, historyver, offlinecall, linkid.
   std::string json;
-  // The same text with the link id shown as "***", for the trace.
+  // The same text with `linkIdForTrace` in place of the link id: the one the core may trace.
   std::string traceJson;
 };
 
-LoginAnswer userAuthRespJson(const UserAuthRespInner& record);
+// `linkIdForTrace` is what the trace shows for the link id, the core's mask of it.
+LoginAnswer userAuthRespJson(const UserAuthRespInner& record, const char* linkIdForTrace);
 
 struct KickoffNotice {
   uint32_t authState = 0;            // 0 when absent

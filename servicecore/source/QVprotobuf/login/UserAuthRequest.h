@@ -26,7 +26,7 @@ inline constexpr uint32_t kOtherNetwork = 6;
 using LoginDigest = std::function<std::string(const std::string& text)>;
 
 // What a login hands down, or what the core kept of the last login for a re-login. Texts: null
-// counts as empty. Nothing here is ever traced by this library.
+// counts as empty.
 struct UserAuthRequest {
   uint32_t authType = kSignedByCore;
   const char* appId = nullptr;

@@ -8,6 +8,9 @@ namespace {
 
 using namespace qvproto;
 
+// What the core traces in place of a secret.
+constexpr const char* kMask = "******";
+
 TEST(LoginAnswer, EveryKeyInItsPlace) {
   UserAuthRespInner record;
   record.set_authstate(0);
@@ -26,7 +29,7 @@ TEST(LoginAnswer, EveryKeyInItsPlace) {
   record.mutable_configparams()->set_confirmcount(5);
   record.set_updatedesc("d");
   record.set_offlinecall(1);
-  const LoginAnswer answer = userAuthRespJson(record);
+  const LoginAnswer answer = userAuthRespJson(record, kMask);
   EXPECT_EQ(answer.authState, 0u);
   EXPECT_EQ(compact(answer.json),
             R"({"authState":0,"kickoffText":"k","connectorId":"c1","version":18446744073709551615,"collect":1,)"
@@ -36,14 +39,14 @@ TEST(LoginAnswer, EveryKeyInItsPlace) {
 
 TEST(LoginAnswer, OnlyPresentFields) {
   UserAuthRespInner empty;
-  const LoginAnswer none = userAuthRespJson(empty);
+  const LoginAnswer none = userAuthRespJson(empty, kMask);
   EXPECT_EQ(none.authState, 0u);
   EXPECT_EQ(compact(none.json), "{}");
 
   UserAuthRespInner some;
   some.set_version(0);
   some.set_softversion("");
-  EXPECT_EQ(compact(userAuthRespJson(some).json), R"({"version":0,"softVersion":""})");
+  EXPECT_EQ(compact(userAuthRespJson(some, kMask).json), R"({"version":0,"softVersion":""})");
 }
 
 TEST(LoginAnswer, TransferPolicyOverridesTheStateHandedOn) {
@@ -66,7 +69,7 @@ TEST(LoginAnswer, TransferPolicyOverridesTheStateHandedOn) {
     if (c.authState) record.set_authstate(*c.authState);
     if (c.transfer) record.mutable_transferpolicy();
     if (c.resetToken) record.mutable_transferpolicy()->set_resettoken(*c.resetToken);
-    const LoginAnswer answer = userAuthRespJson(record);
+    const LoginAnswer answer = userAuthRespJson(record, kMask);
     EXPECT_EQ(answer.authState, c.handedOn);
     EXPECT_EQ(compact(answer.json), c.json);
   }
@@ -79,7 +82,7 @@ TEST(LoginAnswer, FromThePayloadOfAnEnvelope) {
   ASSERT_EQ(decodePayload(record, payload, 0), 0);
   ASSERT_EQ(record.transferpolicy().addrs_size(), 1);
   EXPECT_EQ(record.transferpolicy().addrs(0).ip(), "h");
-  const LoginAnswer answer = userAuthRespJson(record);
+  const LoginAnswer answer = userAuthRespJson(record, kMask);
   EXPECT_EQ(answer.authState, kReloginState);
   EXPECT_EQ(compact(answer.json), R"({"authState":0,"linkid":"k"})");
 }
@@ -88,12 +91,12 @@ TEST(LoginAnswer, TheTraceNeverShowsTheLinkId) {
   UserAuthRespInner record;
   record.set_authstate(0);
   record.set_linkid("secret-link");
-  const LoginAnswer answer = userAuthRespJson(record);
+  const LoginAnswer answer = userAuthRespJson(record, kMask);
   EXPECT_EQ(compact(answer.json), R"({"authState":0,"linkid":"secret-link"})");
-  EXPECT_EQ(compact(answer.traceJson), R"({"authState":0,"linkid":"***"})");
+  EXPECT_EQ(compact(answer.traceJson), R"({"authState":0,"linkid":"******"})");
 
   record.clear_linkid();
-  EXPECT_EQ(userAuthRespJson(record).traceJson, userAuthRespJson(record).json);
+  EXPECT_EQ(userAuthRespJson(record, kMask).traceJson, userAuthRespJson(record, kMask).json);
 }
 
 TEST(Kickoff, StateAndTextOnly) {

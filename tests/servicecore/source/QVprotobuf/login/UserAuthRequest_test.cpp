@@ -1,7 +1,6 @@
 #include "servicecore/source/QVprotobuf/login/UserAuthRequest.h"
 
 #include "servicecore/source/QVprotobuf/login/Envelope.h"
-#include "servicecore/source/QVprotobuf/login/TextArgument.h"
 #include "servicecore/source/QVprotobuf/login/WireCodes.h"
 #include "tests/servicecore/source/QVprotobuf/login/wire_bytes.h"
 
@@ -243,13 +242,6 @@ TEST(UserAuthRelogin, TypeOneSignsAgainWithTheNewTime) {
   kept.token = "";  // a kept empty token cannot be signed
   UserAuthInner unsigned_;
   EXPECT_EQ(fillRelogin(unsigned_, kept, nullptr), kSignatureNotMade);
-}
-
-TEST(UserAuthTrace, SecretsAreMasked) {
-  EXPECT_STREQ(maskedSecret("tok"), "***");
-  EXPECT_STREQ(maskedSecret(""), "");
-  EXPECT_STREQ(maskedSecret(static_cast<const char*>(nullptr)), "");
-  EXPECT_STREQ(maskedSecret(std::string("L1")), "***");
 }
 
 }  // namespace
