@@ -37,7 +37,8 @@ struct CurlTransport::Transfer {
   }
 
   SteadyClock::time_point deadline() const {
-    return lastProgress + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(request.timeout));
+    return lastProgress +
+           std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(request.timeout));
   }
 
   static size_t onBody(char* data, size_t size, size_t count, void* self) {

@@ -42,7 +42,7 @@ class CurlTransport final : public Transport {
   bool stopping_ = false;
 
   // The worker's own.
-  void* multi_ = nullptr;  // CURLM, kept out of this header.
+  void* multi_ = nullptr;                              // CURLM, kept out of this header.
   std::map<void*, std::unique_ptr<Transfer>> active_;  // By CURL easy handle.
 
   std::thread worker_;  // Last: starts once everything above exists.

@@ -37,12 +37,15 @@ std::string quotedParameter(std::string_view text) {
 }  // namespace
 
 std::string escapeFormValue(std::string_view text) {
-  return escape(text, [](unsigned char c) { return isAlphanumeric(c) || c == '-' || c == '.' || c == '_' || c == '~'; });
+  return escape(text,
+                [](unsigned char c) { return isAlphanumeric(c) || c == '-' || c == '.' || c == '_' || c == '~'; });
 }
 
 std::string escapeURL(std::string_view text) {
   static constexpr std::string_view kLegal = "-_.!~*'();/?:@&=+$,";
-  return escape(text, [](unsigned char c) { return isAlphanumeric(c) || (c < 0x80 && kLegal.find(static_cast<char>(c)) != std::string_view::npos); });
+  return escape(text, [](unsigned char c) {
+    return isAlphanumeric(c) || (c < 0x80 && kLegal.find(static_cast<char>(c)) != std::string_view::npos);
+  });
 }
 
 std::string encodeForm(const FormFields& fields) {

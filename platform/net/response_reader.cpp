@@ -18,7 +18,9 @@ bool acceptsContentType(ResponseReader reader, const Response& response) {
 
 void readResponse(ResponseReader reader, Response& response) {
   if (response.error) return;
-  if (!acceptsContentType(reader, response)) response.error = Error::unacceptableContentType(response.headers.mimeType());
+  if (!acceptsContentType(reader, response)) {
+    response.error = Error::unacceptableContentType(response.headers.mimeType());
+  }
   if (response.status < 200 || response.status > 299) response.error = Error::badStatus(response.status);
   if (response.error || reader != ResponseReader::JsonTextPlain) return;
 

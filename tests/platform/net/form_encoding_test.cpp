@@ -33,7 +33,8 @@ TEST(FormEncoding, FormBodyKeepsTheFieldOrder) {
 }
 
 TEST(FormEncoding, MultipartBodyHasFieldsThenFilesAndTheClosingBoundary) {
-  const std::string body = net::encodeMultipart({{"p", "a&b"}}, {{"file", "head_\"x\".jpg", "image/jpeg", "\xFF\xD8"}}, "B");
+  const std::string body =
+      net::encodeMultipart({{"p", "a&b"}}, {{"file", "head_\"x\".jpg", "image/jpeg", "\xFF\xD8"}}, "B");
   EXPECT_EQ(body,
             "--B\r\nContent-Disposition: form-data; name=\"p\"\r\n\r\na&b\r\n"
             "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"head_%22x%22.jpg\"\r\n"

@@ -92,19 +92,19 @@ TEST_F(HttpClientLoopback, MultipartSendsFieldsFirstThenFilesWithNamesAndTypes) 
     std::string name, fileName, contentType, content;
   };
   std::vector<Part> parts;
-  server_.Post("/uploadimage/", [&](const httplib::Request& request, httplib::Response& response,
-                                    const httplib::ContentReader& read) {
-    read([&](const httplib::MultipartFormData& header) {
-          parts.push_back({header.name, header.filename, header.content_type, ""});
-          return true;
-        },
-         [&](const char* data, size_t size) {
-           parts.back().content.append(data, size);
-           return true;
-         });
-    (void)request;
-    response.set_content(R"({"result":1})", "text/plain");
-  });
+  server_.Post("/uploadimage/",
+               [&](const httplib::Request&, httplib::Response& response, const httplib::ContentReader& read) {
+                 read(
+                     [&](const httplib::MultipartFormData& header) {
+                       parts.push_back({header.name, header.filename, header.content_type, ""});
+                       return true;
+                     },
+                     [&](const char* data, size_t size) {
+                       parts.back().content.append(data, size);
+                       return true;
+                     });
+                 response.set_content(R"({"result":1})", "text/plain");
+               });
   start();
 
   const std::string jpeg("\xFF\xD8\xFF\xE0\0\r\n--x\xFF\xD9", 12);
@@ -281,7 +281,8 @@ TEST_F(HttpClientLoopback, ARefusedConnectionFailsWithNoConnection) {
 }
 
 TEST_F(HttpClientLoopback, CompletionsWaitForTheMainLoop) {
-  server_.Get("/ok", [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
+  server_.Get("/ok",
+              [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
   start();
   bool called = false;
   HttpClient().get(url("/ok"), [&](const net::Response&) { called = true; });

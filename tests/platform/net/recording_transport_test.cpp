@@ -82,7 +82,9 @@ TEST_F(RecordedRequests, ExpectTakesTheOldestMatchingRequestOnce) {
 
 TEST_F(RecordedRequests, ReadersJudgeRecordedAnswersToo) {
   std::optional<net::Response> plain, json, failed;
-  HttpClient(ResponseReader::RawTextPlain, http_).postForm("http://h/a", {}, [&](const net::Response& r) { plain = r; });
+  HttpClient(ResponseReader::RawTextPlain, http_).postForm("http://h/a", {}, [&](const net::Response& r) {
+    plain = r;
+  });
   HttpClient(ResponseReader::JsonTextPlain, http_).get("http://h/b", [&](const net::Response& r) { json = r; });
   HttpClient(ResponseReader::Raw, http_).get("http://h/c", [&](const net::Response& r) { failed = r; });
   http_->expect("/a").respond(200, {}, "body without a type");
