@@ -77,6 +77,9 @@ CurlTransport::~CurlTransport() {
   }
   curl_multi_wakeup(multi_);
   worker_.join();
+  // Abandoned completions go here rather than on the worker: what they hold may belong to
+  // this thread.
+  active_.clear();
   incoming_.clear();
   curl_multi_cleanup(multi_);
 }
@@ -113,12 +116,17 @@ void CurlTransport::run() {
     curl_multi_poll(multi_, nullptr, 0, static_cast<int>(millisecondsToWait()), nullptr);
   }
   for (auto& [easy, transfer] : active_) curl_multi_remove_handle(multi_, easy);
-  active_.clear();
 }
 
 void CurlTransport::start(std::unique_ptr<Transfer> transfer) {
   const Request& request = transfer->request;
   CURL* easy = curl_easy_init();
+  if (!easy) {
+    Response failed;
+    failed.error = Error::cannotConnect("curl could not start the request.");
+    if (transfer->done) transfer->done(std::move(failed));
+    return;
+  }
   transfer->easy = easy;
   curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
