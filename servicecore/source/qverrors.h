@@ -19,3 +19,16 @@ constexpr int kErrStoreFailed = 171134;    // an entry could not be stored in a 
 // Core operations outside the request builders.
 constexpr int kErrInvalidParameter = 171030;      // a missing or unusable argument
 constexpr int kErrServerFileUnreadable = 171031;  // the server-address file cannot be loaded
+
+// TCP transport: why a link was dropped, as the connect error callback reports it. They stay
+// inside the core: its handler only logs them and starts a relogin.
+constexpr int kErrLinkKeepAliveUnanswered = 171300;  // more than three passes without a byte back
+constexpr int kErrLinkKeepAliveCheckFailed = 171301;  // the pass found the socket in error
+constexpr int kErrLinkKeepAliveSendFailed = 171302;   // the heartbeat could not be written
+constexpr int kErrLinkKeepAliveNoLink = 171303;       // a pass found no connection at all
+constexpr int kErrLinkSendNoSlot = 171305;            // the connection was closed under a send
+constexpr int kErrLinkSendFailed = 171306;            // writing a frame failed
+constexpr int kErrLinkPeerClosed = 171307;            // end of stream or a receive error
+constexpr int kErrLinkWaitFailed = 171308;            // the receive thread's wait failed
+constexpr int kErrLinkFrameLength = 171309;           // a frame length below 0 or above 1 MiB
+constexpr int kErrLinkKeepAliveQueued = 171310;       // unanswered heartbeat still queued to send
