@@ -27,10 +27,12 @@ TEST_F(KeepAliveTest, AnsweredHeartbeatsKeepTheLinkAndAskForARelogin) {
     const std::size_t before = service_->counts().heartbeats;
     EXPECT_EQ(transport_.keepAlive(0), 15);  // the default interval of 15000 ms
     EXPECT_EQ(service_->counts().heartbeats, before + 1);
+    // The answer counts once it is received; its log line follows.
+    const char* line = answer == HeartbeatAnswer::kOneByte ? "heart(0)" : "heart(00)";
+    EXPECT_TRUE(LinkRecorder::waitFor([&](const LinkLog& log) { return log.hasLine(line); }));
     const LinkLog log = LinkRecorder::log();
     EXPECT_TRUE(log.errors.empty());
     EXPECT_EQ(log.relogins, 1);
-    EXPECT_TRUE(log.hasLine(answer == HeartbeatAnswer::kOneByte ? "heart(0)" : "heart(00)"));
   }
 }
 

@@ -1,0 +1,127 @@
+// Round trips of one 100-byte frame over loopback: through the TCP transport to the loopback
+// service and back, against a plain socket echo of the same bytes in the same run. The ratio of
+// the two times is the transport's cost over the system's own.
+
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "servicecore/source/QVprotobuf/login/ProtoFrameBuffer.h"
+#include "servicecore/source/tcp/QVTcpTransport.h"
+#include "servicecore/source/tcp/tool_pipes.h"
+#include "tests/servicecore/loopback/LoopbackService.h"
+
+namespace {
+
+constexpr std::size_t kFrameBytes = 100;
+
+// A chat-sized envelope whose frame is exactly kFrameBytes long.
+std::string hundredByteFrame() {
+  MsgLiteInner envelope;
+  envelope.set_type(29);
+  envelope.set_clientno(1);
+  std::string frame;
+  for (std::size_t payload = 0; frame.size() != kFrameBytes; ++payload) {
+    envelope.set_payload(std::string(payload, 'x'));
+    qvproto::writeFrame(envelope, frame);
+  }
+  return frame;
+}
+
+std::atomic<uint64_t> framesReceived{0};
+
+void onReadMessage(const uint8_t*, int32_t, const char*, int32_t) {
+  framesReceived.fetch_add(1, std::memory_order_release);
+  framesReceived.notify_one();
+}
+
+void awaitFrames(uint64_t expected) {
+  uint64_t seen = framesReceived.load(std::memory_order_acquire);
+  while (seen < expected) {
+    framesReceived.wait(seen, std::memory_order_acquire);
+    seen = framesReceived.load(std::memory_order_acquire);
+  }
+}
+
+// wake:1 is the request thread's way: every send is followed by a wake-up of the receive thread.
+void BM_TransportRoundTrip(benchmark::State& state) {
+  loopback::LoopbackService::Options options;
+  options.keepFrames = false;
+  auto service = loopback::LoopbackService::start(options);
+  service->onOtherTypes([](loopback::LoopbackLink& link, const MsgLiteInner& request) {
+    link.sendEnvelope(request);
+  });
+  QVTcpTransport transport;
+  QVTransportOps ops{};
+  ops.readMessage = onReadMessage;
+  transport.init(ops);
+  const std::string frame = hundredByteFrame();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(frame.data());
+  const auto length = static_cast<int32_t>(frame.size());
+
+  uint64_t expected = framesReceived.load() + 1;
+  if (transport.sendMessage(bytes, length, service->host(), service->port(), kLinkModeConnect) != 0) {
+    state.SkipWithError("no link");
+    return;
+  }
+  awaitFrames(expected);
+  for (auto _ : state) {
+    transport.sendMessage(bytes, length, service->host(), service->port(), kLinkModeExisting);
+    if (state.range(0)) _eXosip_wakeup();
+    awaitFrames(++expected);
+  }
+  transport.quit();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 2 * kFrameBytes));
+}
+BENCHMARK(BM_TransportRoundTrip)->ArgName("wake")->Arg(0)->Arg(1)->UseRealTime();
+
+bool readExactly(int socket, char* buffer, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = recv(socket, buffer + done, count - done, 0);
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// The same bytes through a blocking socket pair and an echo thread.
+void BM_RawSocketEcho(benchmark::State& state) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  bind(listener, reinterpret_cast<sockaddr*>(&address), size);
+  listen(listener, 1);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  std::thread echo([listener] {
+    const int peer = accept(listener, nullptr, nullptr);
+    char buffer[kFrameBytes];
+    while (readExactly(peer, buffer, kFrameBytes)) send(peer, buffer, kFrameBytes, MSG_NOSIGNAL);
+    close(peer);
+  });
+  const int client = socket(AF_INET, SOCK_STREAM, 0);
+  connect(client, reinterpret_cast<sockaddr*>(&address), size);
+  const std::string frame = hundredByteFrame();
+  char answer[kFrameBytes];
+  for (auto _ : state) {
+    send(client, frame.data(), frame.size(), MSG_NOSIGNAL);
+    readExactly(client, answer, kFrameBytes);
+  }
+  shutdown(client, SHUT_RDWR);
+  close(client);
+  echo.join();
+  close(listener);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 2 * kFrameBytes));
+}
+BENCHMARK(BM_RawSocketEcho)->UseRealTime();
+
+}  // namespace
