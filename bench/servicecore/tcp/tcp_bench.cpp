@@ -67,7 +67,8 @@ void BM_TransportRoundTrip(benchmark::State& state) {
   const auto length = static_cast<int32_t>(frame.size());
 
   uint64_t expected = framesReceived.load() + 1;
-  if (transport.sendMessage(bytes, length, service->host(), service->port(), kLinkModeConnect) != 0) {
+  if (transport.sendMessage(bytes, length, service->host(), service->port(), kLinkModeConnect) !=
+      0) {
     state.SkipWithError("no link");
     return;
   }

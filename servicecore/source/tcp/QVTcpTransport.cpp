@@ -64,7 +64,7 @@ int QVTcpTransport::init(const QVTransportOps& ops) {
   stopState_.store(kRunning);
   thread_ = CreateWorkerThread(this, &QVTcpTransport::_eXosip_thread, 0);
   if (thread_ == QVThread{}) {
-    TCP_TRACE(kTraceFatal, "eXosip: Cannot start thread!\n");
+    TCP_TRACE(kTraceFatal, "eXosip: Cannot start thread!");
     stopState_.store(kStopped);
     layer_.clearCallbacks();
     keepAliveRelogin_.store(nullptr);

@@ -25,7 +25,7 @@ struct TcpConnection {
   const int socket;
   const std::string host;  // the host text the connection was opened with, at most 64 characters
   const int32_t port;
-  const int slot;        // its place in the table
+  const int slot;         // its place in the table
   const uint64_t serial;  // unique for the transport's life: tells connections of one slot apart
   std::atomic<bool> closed{false};
   // Keep-alive passes since anything was last received: raised and taken back by the passes,

@@ -93,7 +93,8 @@ int eXtl_tcp::keepAliveConnection(TcpConnection& connection) {
   return 0;
 }
 
-// Waits up to the connect time-out for the receive thread to clear the count.
+// Waits up to the connect time-out for the receive thread to clear the count. Like the socket
+// waits, this one is on the real clock: it waits for bytes, not for the process's time.
 bool eXtl_tcp::waitKeepAliveAnswer(const TcpConnection& connection) {
   std::unique_lock guard(answerLock_);
   return answered_.wait_for(guard, std::chrono::milliseconds(connectTimeout()), [&] {

@@ -58,7 +58,8 @@ int eXtl_tcp::tcp_tl_is_connected(int socket, bool afterConnect) {
   if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &pending, &size) != 0) return -1;
   if (pending == 0) return 0;
   char text[128];
-  TCP_TRACE(kTraceInfo2, "Cannot connect socket node / %s[%d]\n", errorText(pending, text), pending);
+  TCP_TRACE(kTraceInfo2, "Cannot connect socket node / %s[%d]\n", errorText(pending, text),
+            pending);
   if (afterConnect) {
     TCP_TRACE(kTraceInfo2, " connect socket node EINPROGRESS return 2\n");
     return 2;
@@ -107,7 +108,8 @@ int eXtl_tcp::_tcp_tl_connect_socket(const char* host, int32_t port) {
       TCP_TRACE(kTraceError, "Cannot create socket %s!\n", errorText(errno, text));
       continue;
     }
-    const int outcome = connectAddress(socket, address->ai_addr, address->ai_addrlen, node, freePos);
+    const int outcome =
+        connectAddress(socket, address->ai_addr, address->ai_addrlen, node, freePos);
     if (outcome == 0) {
       connected = socket;
       break;
@@ -148,8 +150,8 @@ int eXtl_tcp::connectAddress(int socket, const sockaddr* address, socklen_t leng
     if (state == 0) return 0;
     if (state == 1 || state == 2) {
       TCP_TRACE(kTraceInfo2,
-                "is_connected,socket node:%s, socket %d [pos=%d], family:%d, in progress\n",
-                node, socket, pos, address->sa_family);
+                "is_connected,socket node:%s, socket %d [pos=%d], family:%d, in progress\n", node,
+                socket, pos, address->sa_family);
       return -2;
     }
     return -1;
@@ -179,11 +181,11 @@ int eXtl_tcp::storeConnection(int socket, const char* host, int32_t port) {
   TCP_TRACE(kTraceInfo1, "add socket info , socket %d [pos=%d], ip:%s port=%d\n", socket,
             connection->slot, stored, port);
   sockaddr_storage local{};
+  auto* localAddress = reinterpret_cast<sockaddr*>(&local);
   socklen_t size = sizeof local;
   char localText[64] = "";
-  if (getsockname(socket, reinterpret_cast<sockaddr*>(&local), &size) == 0 &&
-      _eXosip_getnameinfo(reinterpret_cast<sockaddr*>(&local), size, localText,
-                          sizeof localText) == 0) {
+  if (getsockname(socket, localAddress, &size) == 0 &&
+      _eXosip_getnameinfo(localAddress, size, localText, sizeof localText) == 0) {
     TCP_TRACE(kTraceInfo1, "get local ip[%s],socket %d [pos=%d]\n", localText, socket,
               connection->slot);
     if (auto connectOk = connectOk_.load()) connectOk(stored, port, localText);
@@ -193,19 +195,20 @@ int eXtl_tcp::storeConnection(int socket, const char* host, int32_t port) {
   return connection->slot;
 }
 
-int eXtl_tcp::tl_send_message(const uint8_t* frame, int32_t length, const char* host,
-                              int32_t port, int32_t linkMode) {
+int eXtl_tcp::tl_send_message(const uint8_t* frame, int32_t length, const char* host, int32_t port,
+                              int32_t linkMode) {
   if (!frame || length <= 0) return kTransportNoLink;
   std::shared_ptr<TcpConnection> connection = findConnection(tcp_host_text(host), port);
   int pos = -1;
   if (connection) {
-    TCP_TRACE(kTraceInfo2, "reusing connection (to dest=%s:%i)\n", host, port);
+    TCP_TRACE(kTraceInfo2, "reusing connection (to dest=%s:%i)\n", connection->host.c_str(), port);
   } else if (linkMode == kLinkModeConnect) {
     tcp_tl_free();
     pos = _tcp_tl_connect_socket(host, port);
     if (pos == -2) {
-      TCP_TRACE(kTraceWarning, "_tcp_tl_connect_socket select time out res=%d,socket node:%s,type=%d\n",
-                pos, host ? host : "", linkMode);
+      TCP_TRACE(kTraceWarning,
+                "_tcp_tl_connect_socket select time out res=%d,socket node:%s,type=%d\n", pos,
+                host ? host : "", linkMode);
       return kTransportRetry;
     }
     if (pos >= 0) {
@@ -229,8 +232,8 @@ int eXtl_tcp::tl_send_message(const uint8_t* frame, int32_t length, const char* 
               connection->host.c_str(), connection->socket, connection->slot);
     return kTransportSocketError;
   }
-  TCP_TRACE(kTraceInfo1, "Message sent: (to dest=%s:%i) \n%.*s\n", connection->host.c_str(),
-            port, static_cast<int>(length), reinterpret_cast<const char*>(frame));
+  TCP_TRACE(kTraceInfo1, "Message sent: (to dest=%s:%i) \n%.*s\n", connection->host.c_str(), port,
+            static_cast<int>(length), reinterpret_cast<const char*>(frame));
   return writeFrame(*connection, frame, length);
 }
 
@@ -253,7 +256,9 @@ int eXtl_tcp::writeFrame(TcpConnection& connection, const uint8_t* frame, int32_
     return kTransportNoSlot;
   };
   auto fail = [&](int result) {
-    if (_tcp_tl_close_sockinfo(connection)) fireConnectError(kErrLinkSendFailed, host, connection.port);
+    if (_tcp_tl_close_sockinfo(connection)) {
+      fireConnectError(kErrLinkSendFailed, host, connection.port);
+    }
     return result;
   };
   if (connection.closed.load()) return droppedUnderUs();
@@ -268,12 +273,12 @@ int eXtl_tcp::writeFrame(TcpConnection& connection, const uint8_t* frame, int32_
     if (written >= 0) {
       sent += static_cast<int32_t>(written);
       if (sent == length) {
-        TCP_TRACE(kTraceInfo2, "TCP partial write: wrote %i byte of %i\n", static_cast<int>(written),
-                  left);
+        TCP_TRACE(kTraceInfo2, "TCP partial write: wrote %i byte of %i\n",
+                  static_cast<int>(written), left);
         return kTransportSent;
       }
-      TCP_TRACE(kTraceInfo2, "TCP partial write: wrote %i instead of %i\n", static_cast<int>(written),
-                left);
+      TCP_TRACE(kTraceInfo2, "TCP partial write: wrote %i instead of %i\n",
+                static_cast<int>(written), left);
       stalls = 0;
       continue;
     }

@@ -78,7 +78,8 @@ int wait(PipeId id, int seconds, int microseconds) {
   FD_SET(descriptor, &readable);
   timeval limit{seconds, microseconds};
   const bool unlimited = seconds == -1 || microseconds == -1;
-  const int result = select(descriptor + 1, &readable, nullptr, nullptr, unlimited ? nullptr : &limit);
+  const int result =
+      select(descriptor + 1, &readable, nullptr, nullptr, unlimited ? nullptr : &limit);
   const int error = errno;
   TCP_TRACE(kTraceInfo3, "%s  ret=%d \n", name, result);
   if (result == -1 && (error == EINTR || error == EAGAIN)) {

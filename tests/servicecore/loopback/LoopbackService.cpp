@@ -217,7 +217,8 @@ void LoopbackService::run() {
     watched.assign({{wakeRead_, POLLIN, 0}, {listener_, POLLIN, 0}});
     ids.assign(2, 0);
     for (const auto& [id, link] : links_) {
-      const short events = static_cast<short>((reading ? POLLIN : 0) | (link->wantsWrite() ? POLLOUT : 0));
+      const short events =
+          static_cast<short>((reading ? POLLIN : 0) | (link->wantsWrite() ? POLLOUT : 0));
       watched.push_back({link->socket(), events, 0});
       ids.push_back(id);
     }
@@ -285,8 +286,9 @@ void LoopbackService::takeItems(LoopbackLink& link) {
     }
     ReceivedFrame received;
     received.link = link.id();
-    received.decoded = ProtoFrameBuffer::decodeMessage(&received.envelope, item.frame.data(),
-                                                       static_cast<int32_t>(item.frame.size())) == 0;
+    received.decoded =
+        ProtoFrameBuffer::decodeMessage(&received.envelope, item.frame.data(),
+                                        static_cast<int32_t>(item.frame.size())) == 0;
     Handler handler;
     {
       std::lock_guard guard(stateLock_);

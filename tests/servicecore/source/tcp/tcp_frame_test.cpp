@@ -32,7 +32,8 @@ TEST(TcpFrame, FrontOfBufferByCase) {
       {"largest length, body missing", varint(1048576), K::kNeedMore, 3, 1048576},
       {"one past the limit", varint(1048577), K::kBadLength, 3, 1048577},
       {"negative in its low 32 bits", varint(0xffffffffu), K::kBadLength, 5, -1},
-      {"high groups beyond 32 bits ignored", varint((uint64_t{1} << 40) | 5) + "12345", K::kFrame, 6, 5},
+      {"high groups beyond 32 bits ignored", varint((uint64_t{1} << 40) | 5) + "12345", K::kFrame,
+       6, 5},
       {"varint of ten bytes still running", std::string(10, '\x80'), K::kBadLength, 10, 0},
       {"nine running bytes may still end", std::string(9, '\x80'), K::kNeedMore, 0, 0},
   };

@@ -31,8 +31,9 @@ TEST_F(TransportTest, LoginOpensTheLinkAndTheServiceGetsTheEnvelope) {
   EXPECT_EQ(frames[0].envelope.type(), 20u);
   EXPECT_EQ(frames[0].envelope.clientno(), 5u);
   EXPECT_EQ(frames[0].envelope.payload().size(), 30u);
-  EXPECT_EQ(LinkRecorder::log().connects,
-            std::vector<std::string>{"127.0.0.1:" + std::to_string(service_->port()) + " 127.0.0.1"});
+  EXPECT_EQ(
+      LinkRecorder::log().connects,
+      std::vector<std::string>{"127.0.0.1:" + std::to_string(service_->port()) + " 127.0.0.1"});
 }
 
 TEST_F(TransportTest, OtherRequestsNeverConnect) {
@@ -57,8 +58,8 @@ TEST_F(TransportTest, LoginToAnotherAddressClosesTheLinkInUse) {
   ASSERT_TRUE(other);
   const std::string login = envelopeFrame(20, 9);
   ASSERT_EQ(transport_.sendMessage(reinterpret_cast<const uint8_t*>(login.data()),
-                                   static_cast<int32_t>(login.size()), other->host(),
-                                   other->port(), kLinkModeConnect),
+                                   static_cast<int32_t>(login.size()), other->host(), other->port(),
+                                   kLinkModeConnect),
             kTransportSent);
   ASSERT_TRUE(other->waitFor([](const auto& counts) { return counts.frames == 1; }));
   ASSERT_TRUE(service_->waitFor([](const auto& counts) { return counts.linksClosedByPeer == 1; }));
@@ -86,8 +87,7 @@ TEST_F(TransportTest, UnresolvableHostIsNoLink) {
   const std::string login = envelopeFrame(20, 1);
   for (const char* host : {static_cast<const char*>(nullptr), "", "no such host.invalid"}) {
     EXPECT_EQ(transport_.sendMessage(reinterpret_cast<const uint8_t*>(login.data()),
-                                     static_cast<int32_t>(login.size()), host, 1,
-                                     kLinkModeConnect),
+                                     static_cast<int32_t>(login.size()), host, 1, kLinkModeConnect),
               kTransportNoLink);
   }
 }
@@ -95,7 +95,8 @@ TEST_F(TransportTest, UnresolvableHostIsNoLink) {
 TEST_F(TransportTest, CloseConnectionClosesOnlyAKnownLink) {
   EXPECT_EQ(transport_.closeConnection(service_->host(), service_->port()), kTransportNoConnection);
   connectLink();
-  EXPECT_EQ(transport_.closeConnection(service_->host(), service_->port() + 1), kTransportNoConnection);
+  EXPECT_EQ(transport_.closeConnection(service_->host(), service_->port() + 1),
+            kTransportNoConnection);
   EXPECT_EQ(transport_.closeConnection(service_->host(), service_->port()), 0);
   ASSERT_TRUE(service_->waitFor([](const auto& counts) { return counts.linksOpen == 0; }));
   EXPECT_EQ(send(envelopeFrame(29, 3)), kTransportNoLink);
