@@ -1,12 +1,11 @@
-// Operations of the link policy, the login session, the content cipher and the file jobs that
-// the core's frame already calls. Each body here does the least that keeps the core consistent
+// Operations of the link policy, the login session and the file jobs that the core's frame
+// already calls. Each body here does the least that keeps the core consistent
 // (trace, the plain state change, a refusal) and is replaced by the full operation in its own
 // file; when this file is empty it goes.
 
 #include <cstdio>
 
 #include "servicecore/source/qverrors.h"
-#include "servicecore/source/qvinterface.h"
 #include "servicecore/source/servicecore.h"
 #include "servicecore/source/servicecore_files.h"
 #include "servicecore/source/servicecore_globals.h"
@@ -66,10 +65,6 @@ int32_t qvcore_adjust_connect_timeout(QVCore*, int32_t, int32_t) {
 }
 
 bool qvcore_process_auth_state(QVCore*, uint32_t, int32_t, const char*, int32_t) { return true; }
-
-int qvcore_encrypt(QVCore*, char*, int32_t, const char*, const char*) {
-  return kErrInvalidParameter;
-}
 
 int qv_UploadFile(QVCore*, uint32_t*, const char*, const char*, const char*, const char*,
                   const char*, const char*, const char*, int32_t, int32_t, int32_t, const char*,
