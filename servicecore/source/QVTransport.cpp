@@ -25,3 +25,23 @@ void transport_set_keepalive_interval(int32_t ms) {
 void transport_set_connect_timeout(int32_t ms) {
   if (QVTransport* transport = installed.load()) transport->setConnectTimeout(ms);
 }
+
+int transport_send_message(const uint8_t* frame, int32_t length, const char* host, int32_t port,
+                           int32_t linkMode) {
+  QVTransport* transport = installed.load();
+  return transport ? transport->sendMessage(frame, length, host, port, linkMode) : -1;
+}
+
+void transport_close_all() {
+  if (QVTransport* transport = installed.load()) transport->closeAll();
+}
+
+int32_t transport_keep_alive(int32_t force) {
+  QVTransport* transport = installed.load();
+  return transport ? transport->keepAlive(force) : -1;
+}
+
+int transport_wakeup() {
+  QVTransport* transport = installed.load();
+  return transport ? transport->wakeup() : -2;
+}

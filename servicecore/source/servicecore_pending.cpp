@@ -22,10 +22,6 @@ void on_server_core_ConnectErr(int32_t reason, const char* host, int32_t port, i
            host ? host : "", port, authType);
 }
 
-void read_message(const uint8_t*, int32_t length, const char* host, int32_t port) {
-  QV_TRACE("read_message,len=%d,address=%s,port=%d", length, host ? host : "", port);
-}
-
 void on_server_core_keep_alive_relogin(int32_t) { QV_TRACE("on_server_core_keep_alive_relogin()"); }
 
 void on_server_core_ConnectOK(const char* host, int32_t port, const char* localIp) {
@@ -58,6 +54,18 @@ void qvcore_pause_network(QVCore* core) {
 }
 
 void qvcore_set_bAuthState(QVCore*, int32_t flag) { g_bAuthState = flag != 0; }
+
+int32_t qvcore_keep_alive(QVCore*, int32_t force) {
+  QV_TRACE("qvcore_keep_alive;g_bAuthState=%d,if true,send heartpaket;type=%d \n",
+           g_bAuthState.load(), force);
+  if (g_bAuthState) {
+    const int32_t due = transport_keep_alive(force);
+    if (due >= 0) return due;
+  }
+  return g_keepAliveIntervalMs / 1000;
+}
+
+int qvcore_reinit_network(QVCore*, int32_t) { return 0; }
 
 int32_t qvcore_adjust_connect_timeout(QVCore*, int32_t, int32_t) {
   transport_set_connect_timeout(kConnectTimeoutMs);
