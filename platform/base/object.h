@@ -1,8 +1,10 @@
 #pragma once
 
+#include <any>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace foundation {
 
@@ -38,6 +40,16 @@ class Object : public std::enable_shared_from_this<Object> {
   std::weak_ptr<T> weakSelf() {
     return self<T>();
   }
+
+  // Values stored on an object by key identity (the address of a static), for state a class
+  // does not declare. An empty value removes the entry. Belongs to the object's thread.
+  void setAssociated(const void* key, std::any value);
+  // The value stored under the key; empty when there is none.
+  std::any associated(const void* key) const;
+
+ private:
+  // Most objects never carry one, and those that do carry one or two: a short list.
+  std::vector<std::pair<const void*, std::any>> associated_;
 };
 
 template <class T, class... Args>

@@ -1,0 +1,234 @@
+#include "platform/foundation/plist.h"
+
+#include <tinyxml2.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/foundation/base64.h"
+
+namespace foundation::plist {
+namespace {
+
+using tinyxml2::XMLElement;
+
+bool isBlankText(std::string_view text) {
+  return text.find_first_not_of(" \t\n\r") == std::string_view::npos;
+}
+
+// Whole seconds as plists write them, and a fraction (to the nanosecond) only when there is one.
+std::string dateText(double secondsSince1970) {
+  double whole = std::floor(secondsSince1970);
+  long long nanoseconds = std::llround((secondsSince1970 - whole) * 1e9);
+  if (nanoseconds >= 1000000000) whole += 1, nanoseconds = 0;
+  const std::time_t seconds = static_cast<std::time_t>(whole);
+  std::tm parts{};
+  if (!gmtime_r(&seconds, &parts)) return {};
+  char text[64];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
+  std::string result = text;
+  if (nanoseconds > 0) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, ".%09lld", nanoseconds);
+    result += digits;
+    while (result.back() == '0') result.pop_back();
+  }
+  return result + "Z";
+}
+
+std::optional<double> parseDate(std::string_view text) {
+  // YYYY-MM-DDTHH:MM:SS[.fraction]Z
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  auto number = [&](std::size_t at, std::size_t width, int& out) {
+    if (at + width > text.size()) return false;
+    const auto parsed = std::from_chars(text.data() + at, text.data() + at + width, out);
+    return parsed.ec == std::errc() && parsed.ptr == text.data() + at + width;
+  };
+  if (text.size() < 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+      text[16] != ':' || text.back() != 'Z' || !number(0, 4, year) || !number(5, 2, month) ||
+      !number(8, 2, day) || !number(11, 2, hour) || !number(14, 2, minute) || !number(17, 2, second)) {
+    return std::nullopt;
+  }
+  double fraction = 0;
+  const std::string_view rest = text.substr(19, text.size() - 20);
+  if (!rest.empty()) {
+    if (rest.size() < 2 || rest[0] != '.') return std::nullopt;
+    const auto parsed = std::from_chars(rest.data(), rest.data() + rest.size(), fraction);
+    if (parsed.ec != std::errc() || parsed.ptr != rest.data() + rest.size()) return std::nullopt;
+  }
+  std::tm parts{};
+  parts.tm_year = year - 1900;
+  parts.tm_mon = month - 1;
+  parts.tm_mday = day;
+  parts.tm_hour = hour;
+  parts.tm_min = minute;
+  parts.tm_sec = second;
+  return static_cast<double>(timegm(&parts)) + fraction;
+}
+
+template <class Number>
+std::optional<Number> parseNumber(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  Number number{};
+  const auto parsed = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size()) return std::nullopt;
+  return number;
+}
+
+std::optional<Value> readElement(const XMLElement& element) {
+  const std::string_view name = element.Name();
+  const char* rawText = element.GetText();
+  const std::string_view text = rawText ? rawText : "";
+  if (name == "string") return Value(std::string(text));
+  if (name == "true") return Value(true);
+  if (name == "false") return Value(false);
+  if (name == "integer") {
+    if (auto number = parseNumber<std::int64_t>(text)) return Value(*number);
+    if (auto number = parseNumber<std::uint64_t>(text)) return Value(*number);
+    return std::nullopt;
+  }
+  if (name == "real") {
+    if (auto number = parseNumber<double>(text)) return Value(*number);
+    return std::nullopt;
+  }
+  if (name == "date") {
+    if (auto seconds = parseDate(text)) return makeDate(Date{*seconds});
+    return std::nullopt;
+  }
+  if (name == "data") {
+    if (auto bytes = base64::decode(text, base64::Lenient)) return makeData(*bytes);
+    return std::nullopt;
+  }
+  if (name == "array") {
+    Value array = Value::array();
+    for (const XMLElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement()) {
+      auto item = readElement(*child);
+      if (!item) return std::nullopt;
+      array.push_back(std::move(*item));
+    }
+    return array;
+  }
+  if (name == "dict") {
+    Value dict = Value::object();
+    for (const XMLElement* key = element.FirstChildElement(); key; key = key->NextSiblingElement()) {
+      const XMLElement* item = key->NextSiblingElement();
+      if (std::string_view(key->Name()) != "key" || !item) return std::nullopt;
+      auto value = readElement(*item);
+      if (!value) return std::nullopt;
+      dict[key->GetText() ? key->GetText() : ""] = std::move(*value);
+      key = item;
+    }
+    return dict;
+  }
+  return std::nullopt;
+}
+
+// tinyxml2 escapes markup characters but writes a carriage return as it is, which every XML
+// reader turns into a line feed; and a text of blanks alone reads back as nothing. Both need a
+// character reference, which the printer's protected Write lets us put out unescaped.
+class Printer : public tinyxml2::XMLPrinter {
+ public:
+  Printer() : XMLPrinter(nullptr, false) {}
+
+  void pushExactText(const std::string& text) {
+    PushText("");  // Closes the start tag.
+    std::size_t at = 0;
+    if (!text.empty() && isBlankText(text)) {
+      writeReference(text[0]);
+      at = 1;
+    }
+    while (at < text.size()) {
+      const std::size_t cr = text.find('\r', at);
+      const std::string part = text.substr(at, cr == std::string::npos ? std::string::npos : cr - at);
+      if (!part.empty()) PushText(part.c_str());
+      if (cr == std::string::npos) break;
+      writeReference('\r');
+      at = cr + 1;
+    }
+  }
+
+ private:
+  void writeReference(char c) {
+    char reference[16];
+    std::snprintf(reference, sizeof reference, "&#%d;", static_cast<int>(static_cast<unsigned char>(c)));
+    Write(reference);
+  }
+};
+
+void writeText(Printer& printer, const char* element, const std::string& text) {
+  printer.OpenElement(element);
+  printer.pushExactText(text);
+  printer.CloseElement();
+}
+
+void writeElement(Printer& printer, const Value& value) {
+  switch (value.type()) {
+    case Value::value_t::object:
+      printer.OpenElement("dict");
+      for (const auto& [key, item] : value.items()) {
+        if (item.is_null()) continue;
+        writeText(printer, "key", key);
+        writeElement(printer, item);
+      }
+      printer.CloseElement();
+      break;
+    case Value::value_t::array:
+      printer.OpenElement("array");
+      for (const auto& item : value) {
+        if (!item.is_null()) writeElement(printer, item);
+      }
+      printer.CloseElement();
+      break;
+    case Value::value_t::string:
+      writeText(printer, "string", value.get_ref<const std::string&>());
+      break;
+    case Value::value_t::boolean:
+      printer.OpenElement(value.get<bool>() ? "true" : "false");
+      printer.CloseElement();
+      break;
+    case Value::value_t::number_integer:
+    case Value::value_t::number_unsigned:
+      writeText(printer, "integer", textOf(value));
+      break;
+    case Value::value_t::number_float:
+      writeText(printer, "real", textOf(value));
+      break;
+    case Value::value_t::binary:
+      if (auto date = dateValue(value)) {
+        writeText(printer, "date", dateText(date->secondsSince1970));
+      } else {
+        writeText(printer, "data", base64::encode(dataValue(value)));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+std::optional<Value> read(std::string_view xml) {
+  tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+  if (document.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) return std::nullopt;
+  const XMLElement* root = document.RootElement();
+  if (!root || std::string_view(root->Name()) != "plist") return std::nullopt;
+  const XMLElement* top = root->FirstChildElement();
+  if (!top) return Value();
+  if (top->NextSiblingElement()) return std::nullopt;
+  return readElement(*top);
+}
+
+std::string write(const Value& value) {
+  Printer printer;
+  printer.PushDeclaration(R"(xml version="1.0" encoding="UTF-8")");
+  printer.OpenElement("plist");
+  printer.PushAttribute("version", "1.0");
+  writeElement(printer, value);
+  printer.CloseElement();
+  return printer.CStr();
+}
+
+}  // namespace foundation::plist

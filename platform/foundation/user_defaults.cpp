@@ -1,0 +1,89 @@
+#include "platform/foundation/user_defaults.h"
+
+#include "platform/foundation/bundle.h"
+#include "platform/foundation/files.h"
+#include "platform/foundation/plist.h"
+#include "platform/foundation/shared.h"
+
+namespace foundation {
+namespace {
+
+// A bundle without an identifier still gets a preferences file of its own.
+constexpr const char* kUnidentifiedDomain = "defaults";
+
+}  // namespace
+
+UserDefaults& UserDefaults::standard() { return *Shared<UserDefaults>::instance(); }
+
+void UserDefaults::ensureLoaded() const {
+  if (loaded_) return;
+  loaded_ = true;
+  std::string domain = Bundle::main().identifier();
+  if (domain.empty()) domain = kUnidentifiedDomain;
+  path_ = files::libraryDir() + "/Preferences/" + domain + ".plist";
+  values_ = Value::object();
+  if (auto bytes = files::read(path_)) {
+    // An unreadable file counts as no settings, as a fresh install would have.
+    if (auto stored = plist::read(*bytes); stored && stored->is_object()) values_ = std::move(*stored);
+  }
+}
+
+Value UserDefaults::object(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  ensureLoaded();
+  return get(values_, key);
+}
+
+void UserDefaults::set(std::string_view key, Value value) {
+  if (value.is_null()) return remove(key);
+  std::lock_guard lock(mutex_);
+  ensureLoaded();
+  values_[std::string(key)] = std::move(value);
+  changed_ = true;
+}
+
+void UserDefaults::remove(std::string_view key) {
+  std::lock_guard lock(mutex_);
+  ensureLoaded();
+  const auto it = values_.find(key);
+  if (it == values_.end()) return;
+  values_.erase(it);
+  changed_ = true;
+}
+
+void UserDefaults::removeAll() {
+  std::lock_guard lock(mutex_);
+  ensureLoaded();
+  if (values_.empty()) return;
+  values_ = Value::object();
+  changed_ = true;
+}
+
+bool UserDefaults::boolFor(std::string_view key) const { return boolValue(object(key)); }
+std::int64_t UserDefaults::integerFor(std::string_view key) const { return longLongValue(object(key)); }
+std::uint64_t UserDefaults::unsignedFor(std::string_view key) const { return unsignedValue(object(key)); }
+double UserDefaults::doubleFor(std::string_view key) const { return doubleValue(object(key)); }
+std::string UserDefaults::stringFor(std::string_view key) const { return textOf(object(key)); }
+std::string UserDefaults::dataFor(std::string_view key) const { return dataValue(object(key)); }
+std::optional<Date> UserDefaults::dateFor(std::string_view key) const { return dateValue(object(key)); }
+
+bool UserDefaults::synchronize() {
+  std::lock_guard lock(mutex_);
+  ensureLoaded();
+  if (!changed_) return true;
+  const auto slash = path_.rfind('/');
+  if (!files::createDirectories(path_.substr(0, slash)) || !files::writeAtomic(path_, plist::write(values_))) {
+    return false;
+  }
+  changed_ = false;
+  return true;
+}
+
+void UserDefaults::reloadForTest() {
+  std::lock_guard lock(mutex_);
+  loaded_ = false;
+  changed_ = false;
+  values_ = Value::object();
+}
+
+}  // namespace foundation
