@@ -48,7 +48,8 @@ std::string tapView(ui::View& view) {
   const ui::Point point = centreInWindow(view);
   auto hit = window->hitTest(point);
   if (!hit) return "nothing takes a touch at " + ui::describe(point) + " for " + ui::describeView(view);
-  if (hit.get() != &view && !hit->isDescendantOf(&view)) {
+  // A view that takes no touches passes them to what lies under it, which may be its container.
+  if (!hit->isDescendantOf(&view) && !view.isDescendantOf(hit.get())) {
     return "the touch meant for " + ui::describeView(view) + " lands on " + ui::describeView(*hit);
   }
   if (auto control = std::dynamic_pointer_cast<ui::Control>(hit)) {

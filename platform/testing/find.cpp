@@ -18,8 +18,8 @@ void collect(ui::View& view, const Matcher& matcher, Visibility visibility,
   for (const auto& child : children) collect(*child, matcher, visibility, found);
 }
 
-void collectTexts(const ui::View& view, std::vector<std::string>& texts) {
-  if (!isShown(view)) return;
+void collectTexts(const ui::View& view, std::vector<std::string>& texts, bool shown = false) {
+  if (!shown && !isShown(view)) return;
   if (const auto* label = dynamic_cast<const ui::Label*>(&view); label && !label->text().empty()) {
     texts.push_back(label->text());
   }
@@ -79,9 +79,9 @@ std::vector<std::shared_ptr<ui::View>> findAllIn(ui::View& root, const Matcher& 
   return found;
 }
 
-std::vector<std::string> textsIn(const ui::View& root) {
+std::vector<std::string> textsIn(const ui::View& root, bool rootShown) {
   std::vector<std::string> texts;
-  collectTexts(root, texts);
+  collectTexts(root, texts, rootShown);
   return texts;
 }
 

@@ -40,7 +40,9 @@ enum class Visibility { VisibleOnly, All };
 std::vector<std::shared_ptr<ui::View>> findAllIn(ui::View& root, const Matcher& matcher,
                                                  Visibility visibility = Visibility::VisibleOnly);
 
-// The texts a view shows: labels, button titles, text fields (visible ones only).
-std::vector<std::string> textsIn(const ui::View& root);
+// The texts a view shows: labels, button titles, text fields (visible ones only). With
+// `rootShown` the root counts as shown whatever its own alpha and hidden flag say (an overlay
+// taken off after fading out still tells what it showed).
+std::vector<std::string> textsIn(const ui::View& root, bool rootShown = false);
 
 }  // namespace testkit

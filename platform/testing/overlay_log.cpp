@@ -20,7 +20,7 @@ void OverlayLog::removed(ui::View& view, double time) {
   for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
     if (it->onScreen() && it->view.lock().get() == &view) {
       it->removedAt = time;
-      it->textsWhenRemoved = textsIn(view);
+      it->textsWhenRemoved = textsIn(view, true);
       return;
     }
   }

@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "platform/ui/pull_to_refresh.h"
 #include "platform/ui/view.h"
 
 namespace ui {
 
-class PullToRefresh;
 class ScrollView;
 
 class ScrollViewDelegate {
