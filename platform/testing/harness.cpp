@@ -88,6 +88,7 @@ Harness::Harness(HarnessOptions options) {
   ui::Screen::main().setSizeForTest(options.screenSize);
   ui::Device::current().resetForTest();
   ui::AnimationLog::shared().clear();
+  ui::AnimationLog::shared().setRecording(true);
   ui::AlertView::resetForTest();
   ui::setInconsistencyHandler([](const std::string& message) { ADD_FAILURE() << message; });
   ui::Window::setSubviewObserver([this](ui::Window&, ui::View& view, bool added) {
@@ -113,6 +114,7 @@ Harness::~Harness() {
   foundation::RunLoop::main().resetForTest();
   ui::setInconsistencyHandler(nullptr);
   ui::AnimationLog::shared().clear();
+  ui::AnimationLog::shared().setRecording(false);
   ui::Screen::main().resetForTest();
   ui::Device::current().resetForTest();
   dispatch::setManual(false);

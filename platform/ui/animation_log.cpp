@@ -31,6 +31,10 @@ void AnimationLog::noteChange(View& view, const char* property) {
 
 void AnimationLog::runViewAnimation(double duration, double delay, AnimationOptions options,
                                     std::function<void()> changes, View* transitionView) {
+  if (!shared().isRecording()) {
+    if (changes) changes();
+    return;
+  }
   AnimationRecord record;
   record.kind = AnimationRecord::Kind::View;
   record.startTime = foundation::clock().now();

@@ -13,7 +13,8 @@ namespace ui {
 class View;
 
 // Every animation started, in order: view animations (with the view properties their change
-// step set) and layer animations (with the layer's key). Tests read it; main thread only.
+// step set) and layer animations (with the layer's key). Records are kept only while
+// recording is on (tests turn it on), so a running app does not pile them up. Main thread only.
 struct AnimationRecord {
   enum class Kind { View, Layer };
   struct Change {
@@ -40,7 +41,11 @@ class AnimationLog {
  public:
   static AnimationLog& shared();
 
-  void add(AnimationRecord record) { records_.push_back(std::move(record)); }
+  void setRecording(bool recording) { recording_ = recording; }
+  bool isRecording() const { return recording_; }
+  void add(AnimationRecord record) {
+    if (recording_) records_.push_back(std::move(record));
+  }
   const std::vector<AnimationRecord>& records() const { return records_; }
   void clear() { records_.clear(); }
 
@@ -53,6 +58,7 @@ class AnimationLog {
 
  private:
   std::vector<AnimationRecord> records_;
+  bool recording_ = false;
 };
 
 }  // namespace ui

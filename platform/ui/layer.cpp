@@ -55,15 +55,17 @@ void Layer::addAnimation(std::shared_ptr<Animation> animation, std::string key) 
   if (key.empty()) key = uniqueKey();
   removeAnimation(key);
 
-  AnimationRecord record;
-  record.kind = AnimationRecord::Kind::Layer;
-  record.startTime = foundation::clock().now();
-  record.delay = animation->beginDelay;
-  record.duration = animation->activeDuration();
-  record.key = key;
-  record.layerOwner = owningView_ ? owningView_->className() : className();
-  record.animation = animation;
-  AnimationLog::shared().add(std::move(record));
+  if (AnimationLog::shared().isRecording()) {
+    AnimationRecord record;
+    record.kind = AnimationRecord::Kind::Layer;
+    record.startTime = foundation::clock().now();
+    record.delay = animation->beginDelay;
+    record.duration = animation->activeDuration();
+    record.key = key;
+    record.layerOwner = owningView_ ? owningView_->className() : className();
+    record.animation = animation;
+    AnimationLog::shared().add(std::move(record));
+  }
 
   Running running{animation};
   const double length = animation->activeDuration();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "platform/base/clock.h"
 #include "platform/base/log.h"
 #include "platform/ui/animation_log.h"
 #include "platform/ui/label.h"
@@ -364,11 +365,14 @@ void TableView::endUpdates() {
 }
 
 void TableView::queueUpdate(Update update, TableViewRowAnimation, const char* name) {
-  AnimationRecord record;
-  record.kind = AnimationRecord::Kind::View;
-  record.duration = kRowAnimationDuration;
-  record.changes.push_back({weakSelf<View>(), className(), name});
-  AnimationLog::shared().add(std::move(record));
+  if (AnimationLog::shared().isRecording()) {
+    AnimationRecord record;
+    record.kind = AnimationRecord::Kind::View;
+    record.startTime = foundation::clock().now();
+    record.duration = kRowAnimationDuration;
+    record.changes.push_back({weakSelf<View>(), className(), name});
+    AnimationLog::shared().add(std::move(record));
+  }
   const bool alone = updateDepth_ == 0;
   if (alone) beginUpdates();
   pending_.push_back(std::move(update));
