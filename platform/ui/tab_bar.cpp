@@ -1,5 +1,7 @@
 #include "platform/ui/tab_bar.h"
 
+#include <algorithm>
+
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 
