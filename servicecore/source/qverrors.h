@@ -1,0 +1,21 @@
+#pragma once
+
+// Result codes of the core's own operations. Every function of the client API and every core
+// operation returns 0 for success or one of these six-digit codes; modules that add operations
+// add their codes here, in their own range.
+
+// Client API and core context.
+constexpr int kErrCoreExists = 171000;      // initialize while a core exists
+constexpr int kErrCoreNotCreated = 171001;  // the core could not be made
+constexpr int kErrNullArgument = 171002;    // initialize without a callback table
+constexpr int kErrNoCore = 171003;          // any request while no core exists
+constexpr int kErrLinkNotWanted = 171004;   // a login state that arrives while logged out
+
+// Request builders.
+constexpr int kErrBadArgument = 171130;    // a required argument is missing or empty
+constexpr int kErrEncodeFailed = 171132;   // the record or its envelope could not be built
+constexpr int kErrStoreFailed = 171134;    // an entry could not be stored in a table
+
+// Core operations outside the request builders.
+constexpr int kErrInvalidParameter = 171030;      // a missing or unusable argument
+constexpr int kErrServerFileUnreadable = 171031;  // the server-address file cannot be loaded

@@ -1,0 +1,170 @@
+#include "servicecore/source/qvinterface.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "servicecore/source/qverrors.h"
+#include "servicecore/source/servicecore.h"
+
+namespace {
+
+// Requests whose record builders the service manager does not have yet are refused the way a
+// builder refuses a record it cannot build: no client number is taken and no answer follows.
+// Each forward below that returns this is completed by pointing it at its builder.
+constexpr int kRequestNotBuilt = kErrEncodeFailed;
+
+// The last call id handed out by makeCall: 64 characters and a terminator, so that an id of the
+// full length still ends.
+char callIdBuffer[65];
+
+}  // namespace
+
+int qvcore_login(QVCore* core, uint32_t*, const char*, const char*, const char*, int32_t,
+                 const char*, int32_t, int32_t, int32_t, const char*) {
+  const int result = kRequestNotBuilt;
+  if (result == 0) core->m_authState = 1;
+  return result;
+}
+
+int qvcore_logout(QVCore* core, uint32_t*) {
+  core->m_callStateMachine->ReleaseAllCalls();
+  return kRequestNotBuilt;
+}
+
+int qvcore_reportDeviceToken(QVCore*, uint32_t*, const char*) { return kRequestNotBuilt; }
+int qvcore_setPersonInfo(QVCore*, uint32_t*, const char*, int32_t, const char*, const char*) {
+  return kRequestNotBuilt;
+}
+int qvcore_getPersonInfo(QVCore*, uint32_t*, const char*) { return kRequestNotBuilt; }
+int qvcore_getUserState(QVCore*, uint32_t*, const char* const*, int32_t) {
+  return kRequestNotBuilt;
+}
+int qvcore_getOnlineMultiDevice(QVCore*, uint32_t*) { return kRequestNotBuilt; }
+int qvcore_makeCallback(QVCore*, uint32_t*, const char*, const char*, const char*, const char*) {
+  return kRequestNotBuilt;
+}
+int qvcore_queryOfflineCall(QVCore*, uint32_t*, const char*) { return kRequestNotBuilt; }
+
+int qvcore_uploadUserDeviceDetail(QVCore* core, uint32_t* clientNo, const char* companyId,
+                                  const char* companyPwd, const char* device, const char* mac,
+                                  const char* imsi, const char* phoneNumber,
+                                  const char* pushToken, int32_t latitude, int32_t longitude) {
+  return core->m_fileClient->AsynUploadUserDeviceDetail(clientNo, companyId, companyPwd, device,
+                                                        mac, imsi, phoneNumber, pushToken,
+                                                        latitude, longitude);
+}
+
+int qvcore_sendTextMessage(QVCore*, uint32_t*, int32_t, const char*, const char*, const char*) {
+  return kRequestNotBuilt;
+}
+int qvcore_sendMcmMessage(QVCore*, uint32_t*, int32_t, const char*, const char*, const char*,
+                          const char*, const char*, const char*) {
+  return kRequestNotBuilt;
+}
+int qvcore_syncMessage(QVCore*, uint32_t*, const char*) { return kRequestNotBuilt; }
+int qvcore_deleteReadMessage(QVCore*, uint32_t*, const char*) { return kRequestNotBuilt; }
+int qvcore_confirmPushMessageVer(QVCore*, uint32_t*, uint64_t) { return kRequestNotBuilt; }
+
+int qvcore_createGroup(QVCore*, uint32_t*, const char*, int32_t, const char*, const char*, int32_t,
+                       const char*, int32_t, int32_t, const char*, bool) {
+  return kRequestNotBuilt;
+}
+int qvcore_dismissGroup(QVCore*, uint32_t*, const char*) { return kRequestNotBuilt; }
+int qvcore_quitGroup(QVCore*, uint32_t*, const char*) { return kRequestNotBuilt; }
+int qvcore_joinGroup(QVCore*, uint32_t*, const char*, const char*) { return kRequestNotBuilt; }
+int qvcore_confirmJoinGroup(QVCore*, uint32_t*, const char*, const char*, int32_t) {
+  return kRequestNotBuilt;
+}
+int qvcore_inviteJoinGroup(QVCore*, uint32_t*, const char*, const char*, const char* const*,
+                           int32_t, int32_t) {
+  return kRequestNotBuilt;
+}
+int qvcore_confirmInviteJoinGroup(QVCore*, uint32_t*, const char*, const char*, int32_t) {
+  return kRequestNotBuilt;
+}
+int qvcore_queryOwnGroups(QVCore*, uint32_t*, const char*, int32_t, int32_t) {
+  return kRequestNotBuilt;
+}
+int qvcore_getGroupDetail(QVCore*, uint32_t*, const char*) { return kRequestNotBuilt; }
+int qvcore_modifyGroup(QVCore*, uint32_t*, const char*, const char*, int32_t, const char*,
+                       const char*, int32_t, const char*, int32_t, const char*) {
+  return kRequestNotBuilt;
+}
+int qvcore_searchPublicGroups(QVCore*, uint32_t*, int32_t, const char*) {
+  return kRequestNotBuilt;
+}
+int qvcore_queryGroupMembers(QVCore*, uint32_t*, const char*, const char*, int32_t) {
+  return kRequestNotBuilt;
+}
+int qvcore_deleteGroupMember(QVCore*, uint32_t*, const char*, const char*) {
+  return kRequestNotBuilt;
+}
+int qvcore_queryGroupMemberCard(QVCore*, uint32_t*, const char*, const char*) {
+  return kRequestNotBuilt;
+}
+int qvcore_modifyMemberCard(QVCore*, uint32_t*, const char*, const char*, const char*,
+                            const char*, const char*, const char*) {
+  return kRequestNotBuilt;
+}
+int qvcore_forbidMemberSpeak(QVCore*, uint32_t*, const char*, const char*, int32_t) {
+  return kRequestNotBuilt;
+}
+int qvcore_setGroupMessageRule(QVCore*, uint32_t*, const char*, int32_t, int32_t) {
+  return kRequestNotBuilt;
+}
+int qvcore_setGroupMemberRole(QVCore*, uint32_t*, const char*, const char*, int32_t) {
+  return kRequestNotBuilt;
+}
+
+int qvcore_createMultimediaMeeting(QVCore*, uint32_t*, int32_t, const char*, const char*,
+                                   const char*, int32_t, int32_t, bool, bool) {
+  return kRequestNotBuilt;
+}
+int qvcore_queryMeetingMembers(QVCore*, uint32_t*, int32_t, const char*) {
+  return kRequestNotBuilt;
+}
+int qvcore_dismissMultimediaMeeting(QVCore*, uint32_t*, int32_t, const char*) {
+  return kRequestNotBuilt;
+}
+int qvcore_queryMultimediaMeetings(QVCore*, uint32_t*, int32_t, const char*) {
+  return kRequestNotBuilt;
+}
+int qvcore_inviteJoinMultimediaMeeting(QVCore*, uint32_t*, const char*, const char*, bool, bool,
+                                       const char*) {
+  return kRequestNotBuilt;
+}
+int qvcore_deleteMemberMultimediaMeeting(QVCore*, uint32_t*, int32_t, const char*, const char*,
+                                         bool) {
+  return kRequestNotBuilt;
+}
+int qvcore_createInterphoneMeeting(QVCore*, uint32_t*, const char* const*, int32_t) {
+  return kRequestNotBuilt;
+}
+int qvcore_controlInterphoneMic(QVCore*, uint32_t*, bool, const char*) { return kRequestNotBuilt; }
+int qvcore_publishVideo(QVCore*, uint32_t*, const char*) { return kRequestNotBuilt; }
+int qvcore_unpublishVideo(QVCore*, uint32_t*, const char*) { return kRequestNotBuilt; }
+
+int qvcore_makeCall(QVCore* core, const char** callIdOut, int32_t callType, const char* called) {
+  const std::string callId = core->m_callStateMachine->GenerateCallID();
+  std::memset(callIdBuffer, 0, sizeof callIdBuffer);
+  std::memcpy(callIdBuffer, callId.data(), std::min(callId.size(), sizeof callIdBuffer - 1));
+  core->m_callStateMachine->makeCall(callIdBuffer, callType, called);
+  if (callIdOut) *callIdOut = callIdBuffer;
+  return 0;
+}
+
+int qvcore_acceptCall(QVCore* core, const char* callId, int32_t type) {
+  core->m_callStateMachine->acceptCall(callId, type);
+  return 0;
+}
+
+int qvcore_alertingCall(QVCore* core, const char* callId) {
+  core->m_callStateMachine->alertingCall(callId);
+  return 0;
+}
+
+int qvcore_releaseCall(QVCore* core, const char* callId, int32_t reason) {
+  core->m_callStateMachine->releaseCall(callId, reason);
+  return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+// Process-wide values of the core, one each per process. The words are atomics: the client
+// API's threads write them while core threads read them. The two network texts are written and
+// read only on the client API's caller thread.
+
+constexpr int32_t kDefaultNetworkType = 3;           // 3G until the client reports otherwise
+constexpr int32_t kDefaultKeepAliveIntervalMs = 60000;  // the 3G interval
+
+// The client wants the link: set by login and network changes, cleared by logout, release and
+// the move to the background.
+extern std::atomic<bool> linkEnabled;
+// The core keeps the login alive by itself: heartbeats and relogins are allowed.
+extern std::atomic<bool> g_bAuthState;
+// 0 none, 1 Wi-Fi, 2 4G, 3 3G, 4 2G, 5 LAN, 6 other.
+extern std::atomic<int32_t> g_NetworkType;
+extern std::atomic<int32_t> g_NetSubType;
+extern std::string g_NetIP;
+extern std::string g_NetId;
+// The keep-alive interval handed to the transport.
+extern std::atomic<int32_t> g_keepAliveIntervalMs;
+// Kept for the device-detail upload.
+extern std::atomic<float> g_latitude;
+extern std::atomic<float> g_longitude;
+
+// The account of the file server's requests. The values below are only the defaults that a
+// client's setPrivateCloud replaces; nothing else is built in.
+constexpr char kDefaultCompanyId[] = "marisovela";
+constexpr char kDefaultCompanyPassword[] = "kvm480";
+struct QVCompanyAccount {
+  std::string id = kDefaultCompanyId;
+  std::string password = kDefaultCompanyPassword;
+};
+QVCompanyAccount qvcore_company_account();
+void qvcore_set_company_account(const char* id, const char* password);
+
+// Back to the process-start values (tests).
+void qvcore_reset_globals();

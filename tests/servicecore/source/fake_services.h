@@ -1,0 +1,155 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "servicecore/source/QVCallControl.h"
+#include "servicecore/source/QVFileClient.h"
+#include "servicecore/source/QVTransport.h"
+
+// Stand-ins for the services above the core, recording what the core asks of them into one
+// ordered log. Each owns a thread the way the real service does and joins it on the contract's
+// terms, so tests can see that no service thread outlives the core.
+
+class ServiceLog {
+ public:
+  static void add(std::string entry);
+  static std::vector<std::string> entries();
+  static bool contains(const std::string& entry);
+  static void clear();
+};
+
+// Threads of the fakes that are still running.
+extern std::atomic<int> g_fakeThreadsRunning;
+
+// A thread that idles until stopped; stop() joins it.
+class IdleThread {
+ public:
+  void start();
+  void stop();
+  ~IdleThread() { stop(); }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+class FakeCallControl final : public QVCallControl {
+ public:
+  explicit FakeCallControl(QVCore&) { ServiceLog::add("call:create"); }
+  ~FakeCallControl() override;
+
+  int RunCallStateMachine() override;
+  int setMediaTrace(bool on, const char* file, QVTraceLineCallback callback) override;
+  void setNetworkType(int32_t type) override;
+  void setLocalIP(const char* ip) override;
+  void setSelfSipNo(const char*) override {}
+  void setSelfAccount(const char*) override {}
+  std::string GenerateCallID() override;
+  int makeCall(const char* callId, int32_t callType, const char* called) override;
+  int acceptCall(const char* callId, int32_t type) override;
+  int alertingCall(const char* callId) override;
+  int releaseCall(const char* callId, int32_t reason) override;
+  void ReleaseAllCalls() override { ServiceLog::add("call:ReleaseAllCalls"); }
+  void PostCallEvent(const char*, int32_t) override {}
+  int TcpProtolBufEventReport(const uint8_t*, int32_t) override { return 0; }
+  int setVideoView(void*, void*) override { return record("setVideoView"); }
+  int getCameraInfo(CameraInfo**) override { return record("getCameraInfo"); }
+  int selectCamera(int32_t, int32_t, int32_t, int32_t, bool) override {
+    return record("selectCamera");
+  }
+  const char* getCurrentCall() override { return "current-call"; }
+  bool getRecordingStatus() override { return false; }
+  int setLoudSpeakerStatus(bool) override { return record("setLoudSpeakerStatus"); }
+  bool getLoudSpeakerStatus() override { return true; }
+  int setMute(bool) override { return record("setMute"); }
+  bool getMuteStatus() override { return true; }
+  int setLocalCamera(const char*, bool) override { return record("setLocalCamera"); }
+  int setAudioConfigEnabled(int32_t, bool, int32_t) override {
+    return record("setAudioConfigEnabled");
+  }
+  int getAudioConfigEnabled(int32_t, bool*, int32_t*) override {
+    return record("getAudioConfigEnabled");
+  }
+  int setCodecEnabled(int32_t, bool) override { return record("setCodecEnabled"); }
+  bool getCodecEnabled(int32_t) override { return true; }
+  int setCodecNack(bool, bool) override { return record("setCodecNack"); }
+  int getCallStatistics(const char*, bool, MediaStatisticsInfo*) override {
+    return record("getCallStatistics");
+  }
+  void setVideoBitRates(int32_t) override { record("setVideoBitRates"); }
+  int getNetworkStatistic(const char*, int64_t*, int64_t*, int64_t*, int64_t*, int64_t*) override {
+    return record("getNetworkStatistic");
+  }
+  void setAudioVadFlag(bool) override { record("setAudioVadFlag"); }
+  int setUserData(int32_t, const char*) override { return record("setUserData"); }
+  int getUserData(int32_t, char*, int32_t) override { return record("getUserData"); }
+  int sendDTMF(const char*, char) override { return record("sendDTMF"); }
+  int requestSwitchCallMediaType(const char*, int32_t) override {
+    return record("requestSwitchCallMediaType");
+  }
+  int responseSwitchCallMediaType(const char*, int32_t) override {
+    return record("responseSwitchCallMediaType");
+  }
+  int setVideoConferenceAddr(const char*) override { return record("setVideoConferenceAddr"); }
+  int setVideoConferenceLocalNamePrefix(const char*) override {
+    return record("setVideoConferenceLocalNamePrefix");
+  }
+  int requestMemberVideo(const char*, const char*, const char*, void*, int32_t) override {
+    return record("requestMemberVideo");
+  }
+  int stopMemberVideo(const char*, const char*, const char*) override {
+    return record("stopMemberVideo");
+  }
+  int releaseVideoConference() override { return record("releaseVideoConference"); }
+
+  // What every forwarded operation answers, so tests see the machine's result come back.
+  static constexpr int kResult = 4711;
+  // The next ids GenerateCallID hands out, in order; "QV<n>@" once they run out.
+  static std::vector<std::string> nextCallIds;
+
+ private:
+  static int record(const char* operation);
+
+  IdleThread eventThread_;
+  int generated_ = 0;
+};
+
+class FakeFileClient final : public QVFileClient {
+ public:
+  explicit FakeFileClient(QVCore& core) : core_(core) { ServiceLog::add("file:create"); }
+  ~FakeFileClient() override;
+
+  int SetFileServerAddr(const char* host, int32_t port) override;
+  void SetLoadBalancerAddr(const char* host, int32_t port) override;
+  int Stop() override;
+  // Runs the job on a thread of its own, which reports through core slot 8 with reason 200.
+  int AsynUploadUserDeviceDetail(uint32_t* clientNo, const char* companyId, const char* companyPwd,
+                                 const char* device, const char* mac, const char* imsi,
+                                 const char* phoneNumber, const char* pushToken, int32_t latitude,
+                                 int32_t longitude) override;
+
+ private:
+  QVCore& core_;  // Not owned.
+  std::vector<std::thread> jobs_;
+};
+
+class FakeTransport final : public QVTransport {
+ public:
+  int init(const QVTransportOps& ops) override;
+  void quit() override;
+  void setKeepaliveInterval(int32_t ms) override;
+  void setConnectTimeout(int32_t ms) override;
+
+  QVTransportOps ops{};
+  std::atomic<int32_t> keepAliveIntervalMs{0};
+
+ private:
+  IdleThread receiveThread_;
+};
