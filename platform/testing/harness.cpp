@@ -15,6 +15,7 @@
 #include "platform/foundation/locale_defaults.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/shared.h"
+#include "platform/net/transport.h"
 #include "platform/testing/drive.h"
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
@@ -85,6 +86,8 @@ Harness::Harness(HarnessOptions options) {
   dispatch::setManual(true);
   foundation::RunLoop::main().resetForTest();
   ui::Window::installLayoutPass();
+  http_ = std::make_shared<net::RecordingTransport>();
+  net::Transport::install(http_);
   ui::Screen::main().setSizeForTest(options.screenSize);
   ui::Device::current().resetForTest();
   ui::AnimationLog::shared().clear();

@@ -11,6 +11,7 @@
 
 #include "platform/base/virtual_clock.h"
 #include "platform/foundation/value.h"
+#include "platform/net/recording_transport.h"
 #include "platform/testing/find.h"
 #include "platform/testing/overlay_log.h"
 #include "platform/testing/recorders.h"
@@ -53,8 +54,9 @@ class AlertDriver {
 };
 
 // One screen test's world: a virtual clock at 2016-03-01 10:00 +08:00, manual dispatch queues,
-// a temporary sandbox and bundle, a 320 x 568 screen, zh_CN in Asia/Shanghai, a key window,
-// and logs of overlays, notifications, animations and log lines. Teardown shuts the clock,
+// a temporary sandbox and bundle, a 320 x 568 screen, zh_CN in Asia/Shanghai, a recording
+// HTTP transport installed for every client, a key window, and logs of overlays,
+// notifications, animations and log lines. Teardown shuts the clock,
 // destroys every shared instance (app singletons too) and puts the process back.
 // Drive actions (tap, type, select, click, back, selectTab) settle the main loop afterwards.
 // One at a time, on the test's thread.
@@ -135,6 +137,9 @@ class Harness {
   double now() const;
   foundation::VirtualClock& clock() { return *clock_; }
 
+  // Every HTTP request of the app, answered when the test says so.
+  net::RecordingTransport& http() { return *http_; }
+
   // What happened.
   OverlayLog& overlays() { return overlays_; }
   NotificationLog& notifications() { return notifications_; }
@@ -144,7 +149,7 @@ class Harness {
   const std::string& sandboxRoot() const { return sandbox_; }
   const std::string& bundleRoot() const { return bundle_; }
 
-  // Test-world pieces of other modules (a recording HTTP transport, ...): one per type, made
+  // Test-world pieces of other modules (fake servers, service recorders): one per type, made
   // on first use, dropped at teardown before the shared instances.
   template <class T>
   T& extension() {
@@ -163,6 +168,7 @@ class Harness {
   std::string savedLocale_;
   std::string savedZone_;
   std::shared_ptr<foundation::VirtualClock> clock_;
+  std::shared_ptr<net::RecordingTransport> http_;
   LogCapture logs_;
   NotificationLog notifications_;
   OverlayLog overlays_;

@@ -14,6 +14,7 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/locale_defaults.h"
 #include "platform/foundation/shared.h"
+#include "platform/net/http_client.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -193,6 +194,20 @@ TEST(Harness, SetsUpTheWorldAndPutsTheProcessBack) {
   EXPECT_TRUE(foundation::usingSystemClock());
   EXPECT_FALSE(dispatch::isManual());
   EXPECT_EQ(foundation::defaultLocale(), localeBefore);
+}
+
+TEST(Harness, HttpRequestsWaitForTheTestsAnswer) {
+  testkit::Harness h;
+  std::string body;
+  net::HttpClient().get("http://app.example.com/velqo/version?x=1", [&](const net::Response& response) {
+    body = response.body;
+  });
+  auto call = h.http().expect("velqo/version");
+  ASSERT_TRUE(call);
+  call.respond(200, {}, "ok");
+  EXPECT_EQ(body, "") << "completions run on the main loop";
+  h.runUntilIdle();
+  EXPECT_EQ(body, "ok");
 }
 
 TEST(Harness, PumpUntilWaitsForRealThreadsWithinItsTimeout) {
