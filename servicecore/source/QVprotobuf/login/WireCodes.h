@@ -14,6 +14,7 @@ inline constexpr int kFrameEndedEarly = 171104;        // a zero or end-group ta
 // Request builders and answer handlers.
 inline constexpr int kArgumentMissing = 171130;  // a required argument or value is missing; nothing is sent
 inline constexpr int kRecordCodingFailed = 171132;    // a record or envelope cannot be framed or decoded
+inline constexpr int kSignatureNotMade = 171133;      // the login signature could not be made; nothing is sent
 inline constexpr int kContentInflateFailed = 171142;  // a compressed message text does not inflate
 
 }  // namespace qvproto
