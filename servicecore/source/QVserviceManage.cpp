@@ -26,3 +26,15 @@ int QVserviceManage::SetServerAddress(const char* versionText, const char* host,
   connectorPort_ = port;
   return 0;
 }
+
+int QVserviceManage::SetConnectorAddress(const char* host, int32_t port) {
+  copyText(connectorHost_, sizeof connectorHost_, host);
+  connectorPort_ = port;
+  return 0;
+}
+
+int QVserviceManage::SetRedirectAddress(const char* host, int32_t port) {
+  copyText(redirectHost_, sizeof redirectHost_, host);
+  redirectPort_ = port;
+  return 0;
+}

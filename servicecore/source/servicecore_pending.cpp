@@ -1,5 +1,5 @@
-// Operations of the link policy, the login session, the content cipher and the file jobs that
-// the core's frame already calls. Each body here does the least that keeps the core consistent
+// Operations of the link policy, the login session, the service manager's queues, the content
+// cipher and the file jobs that the core's frame already calls. Each body here does the least that keeps the core consistent
 // (trace, the plain state change, a refusal) and is replaced by the full operation in its own
 // file; when this file is empty it goes.
 
@@ -67,6 +67,22 @@ int32_t qvcore_adjust_connect_timeout(QVCore*, int32_t, int32_t) {
 
 bool qvcore_process_auth_state(QVCore*, uint32_t, int32_t, const char*, int32_t) { return true; }
 
+int qvcore_reinit_network(QVCore*, int32_t) {
+  if (!linkEnabled || !g_bAuthState) return 0;
+  QV_TRACE("qvcore_reinit_network()");
+  return 0;
+}
+
+// No relogin token is kept yet.
+void QVserviceManage::ClearSimplyLoginToken() {}
+
+// Until the queues exist nothing waits in them.
+int QVserviceManage::GetReqQueueSize() { return 0; }
+int QVserviceManage::CountPendingRequests(int32_t, int32_t* count) {
+  *count = 0;
+  return 0;
+}
+
 int qvcore_encrypt(QVCore*, char*, int32_t, const char*, const char*) {
   return kErrInvalidParameter;
 }
@@ -85,17 +101,6 @@ int qv_process_onupload_file(QVCore*, uint32_t, int32_t, int32_t, FileJobRecord*
 int qv_process_ondownload_file(QVCore*, uint32_t, int32_t, int32_t, FileJobRecord*) { return 0; }
 int qvcore_compressAndUploadLogfile(QVCore*, bool, int32_t, int32_t, int64_t) { return 0; }
 
-int qvcore_set_ServerArr(QVCore*, const char* path, const char*, int32_t) {
-  return path && *path ? kErrServerFileUnreadable : kErrInvalidParameter;
-}
-
-int qvcore_process_ondownload_serverfile(QVCore*, uint32_t, int32_t, int32_t, FileJobRecord*) {
-  return 0;
-}
-int qvcore_process_fileserver_state(QVCore*, uint32_t, int32_t) { return 0; }
-int qvcore_process_lvsserver_state(QVCore*, const char* ip, int32_t) {
-  return ip ? 0 : kErrInvalidParameter;
-}
 int qvcore_process_ping_server(QVCore*, uint32_t, int32_t, int32_t, int32_t, int32_t,
                                FileJobRecord*, float) {
   return 0;
