@@ -1,7 +1,7 @@
 // Operations of the link policy, the login session, the service manager's queues, the content
-// cipher and the file jobs that the core's frame already calls. Each body here does the least that keeps the core consistent
-// (trace, the plain state change, a refusal) and is replaced by the full operation in its own
-// file; when this file is empty it goes.
+// cipher and the file jobs that the core's frame already calls. Each body here does the least
+// that keeps the core consistent (trace, the plain state change, a refusal) and is replaced by
+// the full operation in its own file; when this file is empty it goes.
 
 #include <cstdio>
 
