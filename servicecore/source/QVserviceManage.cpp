@@ -81,6 +81,23 @@ int QVserviceManage::SetConnectorAddress(const char* host, int32_t port) {
   return 0;
 }
 
+int QVserviceManage::SetRedirectAddress(const char* host, int32_t port) {
+  std::lock_guard guard(addressLock_);
+  redirectHost_ = limited(host, kConnectorHostMax);
+  redirectPort_ = port;
+  return 0;
+}
+
+std::string QVserviceManage::redirectHost() const {
+  std::lock_guard guard(addressLock_);
+  return redirectHost_;
+}
+
+int32_t QVserviceManage::redirectPort() const {
+  std::lock_guard guard(addressLock_);
+  return redirectPort_;
+}
+
 std::string QVserviceManage::connectorHost() const {
   std::lock_guard guard(addressLock_);
   return connectorHost_;

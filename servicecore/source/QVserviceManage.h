@@ -83,6 +83,14 @@ class QVserviceManage {
   std::string connectorHost() const;
   int32_t connectorPort() const;
   std::string versionText() const;
+  // A connector left for the next reconnect, which makes it the connector address. The host is
+  // kept to 127 characters like the connector's: a shorter cut would name another host. An empty
+  // host or port 0 leaves no redirect.
+  int SetRedirectAddress(const char* host, int32_t port);
+  std::string redirectHost() const;
+  int32_t redirectPort() const;
+  // Forgets the relogin token of the last login answer, so the next login is a full one.
+  void ClearSimplyLoginToken();
 
   // Queues. The puts copy the record and wake the queue's thread.
   int PutReqMessage(const ServiceMessage& record);
@@ -184,6 +192,8 @@ class QVserviceManage {
   std::string connectorHost_;
   int32_t connectorPort_ = 0;
   std::string versionText_;
+  std::string redirectHost_;
+  int32_t redirectPort_ = 0;
   std::string mcmAgentId_;  // the customer-service agent of the latest event-47 request
 
   mutable std::mutex requestQueueLock_;

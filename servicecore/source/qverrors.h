@@ -31,3 +31,8 @@ constexpr int kLoginUnderWay = 100;           // local answer of a login that is
 // Core operations outside the request builders.
 constexpr int kErrInvalidParameter = 171030;      // a missing or unusable argument
 constexpr int kErrServerFileUnreadable = 171031;  // the server-address file cannot be loaded
+constexpr int kErrNoServerAddress = 171034;       // no address of the kind, or nothing to write
+constexpr int kErrServerFileBuild = 171035;       // the address file's document cannot be built
+
+// File client.
+constexpr int kErrFileServerUnreachable = 171251;  // a file job could not connect to its server

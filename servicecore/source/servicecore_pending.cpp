@@ -65,7 +65,11 @@ int32_t qvcore_keep_alive(QVCore*, int32_t force) {
   return g_keepAliveIntervalMs / 1000;
 }
 
-int qvcore_reinit_network(QVCore*, int32_t) { return 0; }
+int qvcore_reinit_network(QVCore*, int32_t) {
+  if (!linkEnabled || !g_bAuthState) return 0;
+  QV_TRACE("qvcore_reinit_network()");
+  return 0;
+}
 
 int32_t qvcore_adjust_connect_timeout(QVCore*, int32_t, int32_t) {
   transport_set_connect_timeout(kConnectTimeoutMs);
@@ -73,6 +77,9 @@ int32_t qvcore_adjust_connect_timeout(QVCore*, int32_t, int32_t) {
 }
 
 bool qvcore_process_auth_state(QVCore*, uint32_t, int32_t, const char*, int32_t) { return true; }
+
+// No relogin token is kept yet.
+void QVserviceManage::ClearSimplyLoginToken() {}
 
 int qv_UploadFile(QVCore*, uint32_t*, const char*, const char*, const char*, const char*,
                   const char*, const char*, const char*, int32_t, int32_t, int32_t, const char*,
@@ -88,17 +95,6 @@ int qv_process_onupload_file(QVCore*, uint32_t, int32_t, int32_t, FileJobRecord*
 int qv_process_ondownload_file(QVCore*, uint32_t, int32_t, int32_t, FileJobRecord*) { return 0; }
 int qvcore_compressAndUploadLogfile(QVCore*, bool, int32_t, int32_t, int64_t) { return 0; }
 
-int qvcore_set_ServerArr(QVCore*, const char* path, const char*, int32_t) {
-  return path && *path ? kErrServerFileUnreadable : kErrInvalidParameter;
-}
-
-int qvcore_process_ondownload_serverfile(QVCore*, uint32_t, int32_t, int32_t, FileJobRecord*) {
-  return 0;
-}
-int qvcore_process_fileserver_state(QVCore*, uint32_t, int32_t) { return 0; }
-int qvcore_process_lvsserver_state(QVCore*, const char* ip, int32_t) {
-  return ip ? 0 : kErrInvalidParameter;
-}
 int qvcore_process_ping_server(QVCore*, uint32_t, int32_t, int32_t, int32_t, int32_t,
                                FileJobRecord*, float) {
   return 0;

@@ -168,6 +168,19 @@ int FakeFileClient::AsynUploadUserDeviceDetail(uint32_t* clientNo, const char* c
   return 0;
 }
 
+int FakeFileClient::AsynDownloadServerAddrFile(uint32_t* clientNo, const char* url,
+                                               const char* companyPwd, const char* companyId,
+                                               const char* localPath, uint32_t offset,
+                                               uint32_t version, int32_t type, int32_t extra) {
+  ServiceLog::add(std::string("file:AsynDownloadServerAddrFile(") + (url ? url : "null") + "," +
+                  companyPwd + "," + companyId + "," + localPath + "," + std::to_string(offset) +
+                  "," + std::to_string(version) + "," + std::to_string(type) + "," +
+                  std::to_string(extra) + ")");
+  if (downloadResult != 0) return downloadResult;
+  if (*clientNo == 0) *clientNo = ++lastDownloadJob_;
+  return 0;
+}
+
 int FakeTransport::init(const QVTransportOps& given) {
   ServiceLog::add("transport:init");
   ops = given;

@@ -134,9 +134,17 @@ class FakeFileClient final : public QVFileClient {
                                  const char* device, const char* mac, const char* imsi,
                                  const char* phoneNumber, const char* pushToken, int32_t latitude,
                                  int32_t longitude) override;
+  // Records the request and numbers the job (from 100 up); the job never ends by itself: tests
+  // deliver its completion. Answers downloadResult, starting no job when that is not 0.
+  int AsynDownloadServerAddrFile(uint32_t* clientNo, const char* url, const char* companyPwd,
+                                 const char* companyId, const char* localPath, uint32_t offset,
+                                 uint32_t version, int32_t type, int32_t extra) override;
+
+  int downloadResult = 0;
 
  private:
   QVCore& core_;  // Not owned.
+  uint32_t lastDownloadJob_ = 99;
   std::vector<std::thread> jobs_;
 };
 
