@@ -16,8 +16,6 @@
 namespace {
 
 constexpr char kTraceFile[] = "KRTClient";
-// The file client could not reach its server.
-constexpr int32_t kFileServerUnreachable = 171251;
 constexpr int32_t kAnswerOk = 200;
 
 const KRTClientCallbacks kNoCallbacks{};
@@ -97,7 +95,7 @@ void uploadLogDone(QVCore* core, uint32_t clientNo, int32_t reason) {
 
 void downloadFileDone(QVCore* core, uint32_t clientNo, int32_t reason, int32_t offset,
                       FileJobRecord* job) {
-  if (reason == kFileServerUnreachable) qvcore_process_lvsserver_state(core, "127.0.0.1", 0);
+  if (reason == kErrFileServerUnreachable) qvcore_process_lvsserver_state(core, "127.0.0.1", 0);
   const int result = qv_process_ondownload_file(core, clientNo, reason, offset, job);
   forward(client().onDownloadFile, clientNo, result != 0 ? result : reason, offset);
 }

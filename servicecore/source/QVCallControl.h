@@ -34,6 +34,12 @@ struct MediaStatisticsInfo {
   uint32_t packetsReceived = 0;
 };
 
+// Call messages the service manager posts about a call-signalling request (envelope type 127):
+// it could not be sent or a login cancelled it; it got no answer in time or the rate guard
+// refused it.
+constexpr int32_t CallMsg_Connector_Err = 32;
+constexpr int32_t CallMsg_Connector_Expired = 33;
+
 // What the core needs of the call state machine. The core creates one per context through the
 // factory registered with qvcore_set_services (the call layer registers QVCallStateMachine; tests
 // register fakes), deletes it when the context is destroyed, and reaches it only while a core

@@ -30,3 +30,4 @@ int transport_close_connection(const char* host, int32_t port) {
   return transport().closeConnection(host, port);
 }
 int32_t transport_keep_alive(int32_t force) { return transport().keepAlive(force); }
+int transport_wakeup() { return transport().wakeup(); }

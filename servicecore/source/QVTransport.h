@@ -20,13 +20,13 @@ struct QVTransportOps {
 };
 
 // Link modes of transport_send_message.
-constexpr int32_t kLinkModeConnect = -2;   // a login: connect when there is no link to the address
-constexpr int32_t kLinkModeExisting = -1;  // every other request: use an existing link only
+constexpr int32_t kLinkModeConnect = -2;   // open a connection when none to the address exists
+constexpr int32_t kLinkModeExisting = -1;  // use an existing connection only
 
 // Results of transport_send_message.
 constexpr int kTransportSent = 0;
-constexpr int kTransportRetry = 1;          // not sent, try again
-constexpr int kTransportNoLink = -1;        // no usable link
+constexpr int kTransportRetry = 1;          // not sent yet (the connection is still being set up)
+constexpr int kTransportNoLink = -1;        // no usable connection
 constexpr int kTransportSocketError = -2;   // the socket is in error
 constexpr int kTransportNoSlot = -20;       // the connection was closed under the send
 constexpr int kTransportWaitFailed = -30;   // waiting to write failed or stalled
@@ -34,12 +34,14 @@ constexpr int kTransportWriteFailed = -31;  // the write failed
 // Result of transport_close_connection.
 constexpr int kTransportNoConnection = -6;
 
-// The link under the core. One transport serves the process: the TCP transport
-// (QVTcpTransport) unless a test installs another. The core reaches it only through the
-// transport_* functions below.
+// The link under the core. One transport serves the process: the TCP transport (QVTcpTransport)
+// unless a test installs another. The core reaches it only through the transport_* functions
+// below.
 //
-// Contract: quit() stops the transport's own thread and joins it. Only init, quit and the two
-// settings are required; the defaults of the others describe a transport without a link.
+// Contract: quit() stops the transport's own thread and joins it. The service manager's request
+// thread sends, runs the keep-alive and wakes the transport; closeAll() and closeConnection()
+// may come from any thread. The wake-up pipes of the core's other threads are theirs
+// (QVWakeupPipe), not the transport's.
 class QVTransport {
  public:
   QVTransport() = default;
@@ -52,19 +54,17 @@ class QVTransport {
   virtual void setKeepaliveInterval(int32_t ms) = 0;
   virtual void setConnectTimeout(int32_t ms) = 0;
 
-  virtual int sendMessage(const uint8_t* /*frame*/, int32_t /*length*/, const char* /*host*/,
-                          int32_t /*port*/, int32_t /*linkMode*/) {
-    return kTransportNoLink;
-  }
-  virtual void closeAll() {}
-  virtual int closeConnection(const char* /*host*/, int32_t /*port*/) {
-    return kTransportNoConnection;
-  }
-  // Seconds until the next keep-alive pass is due.
-  virtual int32_t keepAlive(int32_t /*force*/) { return kNoKeepAliveSeconds; }
-
-  // A day: what a transport without heartbeats asks its caller to wait.
-  static constexpr int32_t kNoKeepAliveSeconds = 86400;
+  // Writes one frame (varint length and envelope) to host:port; see transport_send_message.
+  virtual int sendMessage(const uint8_t* frame, int32_t length, const char* host, int32_t port,
+                          int32_t linkMode) = 0;
+  virtual void closeAll() = 0;
+  // 0, or kTransportNoConnection when no connection to host:port exists.
+  virtual int closeConnection(const char* host, int32_t port) = 0;
+  // force 0: a keep-alive pass now; 1: only when the interval has passed. Seconds until the next
+  // pass is due.
+  virtual int32_t keepAlive(int32_t force) = 0;
+  // Makes the transport's own loop look at its connections again (a new one may exist).
+  virtual int wakeup() = 0;
 };
 
 // Installs the process's transport (not owned; it must outlive every core). Null puts the TCP
@@ -77,16 +77,17 @@ int transport_init(const QVTransportOps& ops);
 void transport_quit();
 void transport_set_keepalive_interval(int32_t ms);
 void transport_set_connect_timeout(int32_t ms);
-
-// Writes one frame (varint length + envelope) to the link of host:port. linkMode
-// kLinkModeConnect opens that link when there is none (closing every other first);
-// kLinkModeExisting only uses an existing one. Returns one of the kTransport* results.
+// Writes one frame to host:port. kLinkModeConnect (a login) opens a connection to the address
+// when there is none, closing every other first; kLinkModeExisting only uses an existing one.
+// Returns one of the kTransport* results: 0 sent; 1 worth one more try at once; negative: not
+// sent.
 int transport_send_message(const uint8_t* frame, int32_t length, const char* host, int32_t port,
                            int32_t linkMode);
 // Closes every connection.
 void transport_close_all();
 // Closes the connection to host:port: 0, or kTransportNoConnection.
 int transport_close_connection(const char* host, int32_t port);
-// The keep-alive timer. force 0 runs a pass with heartbeats now; 1 only when the interval has
-// passed. Returns the seconds until the next pass is due.
+// Seconds until the next keep-alive pass is due.
 int32_t transport_keep_alive(int32_t force);
+// Wakes the transport's loop: the write's result.
+int transport_wakeup();

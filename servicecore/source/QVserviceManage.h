@@ -1,39 +1,218 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "servicecore/source/QVWakeupPipe.h"
+#include "servicecore/source/QVCoreCallbacks.h"
+#include "servicecore/source/common.h"
 
 class QVCore;
+class MsgLiteInner;
+namespace google::protobuf {
+class MessageLite;
+}
 
-// The service manager: the request and response queues between the client API and the link,
-// with their threads, the pending-request table, the request builders and the answer handlers.
-// One exists per core context, created by the context's constructor and deleted by its
-// destructor; everything without a context pointer reaches it through qvcore_service_manage().
+// Status words of the manager's two threads.
+enum QVProcessStatus : int32_t {
+  PROCESS_STATUS_STOP = 0,     // asked to leave its loop
+  PROCESS_STATUS_RUNNING = 1,  // in its loop
+  PROCESS_STATUS_OVER = 2,     // left its loop
+};
+
+// The service manager: everything to the server passes its request queue and request thread,
+// everything from it (answers, pushes, and the answers the manager makes up when a request fails,
+// is refused or times out) passes its response queue and response thread. Between them the
+// pending-request table holds each request the transport took until its answer comes.
 //
-// This frame holds what the core's life cycle and address setters use; the queues, threads and
-// builders join it as members.
+// One exists per core context, created by the context's constructor (both threads start at once)
+// and deleted by its destructor; code without a context reaches it through
+// qvcore_service_manage(). The queue, table and client-number operations may be called from any
+// thread; the handlers run on the response thread, one at a time.
+//
+// Lock order: the pending table's lock is never held while another lock of the manager is taken;
+// local answers and call messages are made after it is released.
 class QVserviceManage {
  public:
+  // The record of both queues; the queues keep their own copies.
+  struct ServiceMessage {
+    uint32_t clientNo = 0xFFFFFFFF;  // 0 in the keep-alive marker
+    uint32_t type = 0;               // envelope type; 0xFFFFFFFF marks the keep-alive marker
+    std::string callId;              // call-signalling requests (type 127) only
+    std::string data;                // the framed envelope: varint length, then the envelope
+    // Made by this manager (a local answer), not received: such answers have already been
+    // accounted for in the pending table.
+    bool isLocalAnswer = false;
+
+    void SetData(const void* bytes, std::size_t length);
+  };
+
+  // One request the transport took and whose answer has not come.
+  struct PendingRequest {
+    uint32_t type = 0;
+    uint32_t status = 0;    // kWaiting, or kAnsweredLocally after its time-out
+    int64_t sentTime = 0;   // clock seconds when the transport took it
+    std::string callId;     // call-signalling requests only, at most 64 characters
+  };
+  static constexpr uint32_t kWaiting = 0;
+  static constexpr uint32_t kAnsweredLocally = 4;
+
+  static constexpr uint32_t kKeepAliveMarkerType = 0xFFFFFFFF;
+  static constexpr int32_t kResponseTimeOutSeconds = 60;
+
   explicit QVserviceManage(QVCore& core);
   QVserviceManage(const QVserviceManage&) = delete;
   QVserviceManage& operator=(const QVserviceManage&) = delete;
+  // Stops and joins both threads (when StopProcessing has not), then drops what is queued.
   ~QVserviceManage();
 
-  // Asks both threads to leave their loops and wakes them; 0. Called when the core stops.
+  // Asks both threads to leave their loops, wakes them and joins them; 0. Nothing starts them
+  // again: records queued afterwards stay until the manager is deleted. Called when the core
+  // stops; never from one of the manager's own threads.
   int StopProcessing();
 
-  // The connector the request thread sends to and the version text of the login: the version is
-  // kept to 31 characters, the host to 127. 0.
+  // The connector the request thread sends to and the version text of the login (kept to 31
+  // characters; the host to 127). SetServerAddress also forgets the customer-service agent id.
   int SetServerAddress(const char* versionText, const char* host, int32_t port);
+  int SetConnectorAddress(const char* host, int32_t port);
+  std::string connectorHost() const;
+  int32_t connectorPort() const;
+  std::string versionText() const;
+  // A connector left for the next reconnect, which makes it the connector address. The host is
+  // kept to 127 characters like the connector's: a shorter cut would name another host. An empty
+  // host or port 0 leaves no redirect.
+  int SetRedirectAddress(const char* host, int32_t port);
+  std::string redirectHost() const;
+  int32_t redirectPort() const;
+  // Forgets the relogin token of the last login answer, so the next login is a full one.
+  void ClearSimplyLoginToken();
 
-  const char* connectorHost() const { return connectorHost_; }
-  int32_t connectorPort() const { return connectorPort_; }
-  const char* versionText() const { return versionText_; }
-  bool stopRequested() const { return stopRequested_; }
+  // Queues. The puts copy the record and wake the queue's thread.
+  int PutReqMessage(const ServiceMessage& record);
+  // At the head: login and relogin, the message-version confirmation, the speed-test result.
+  int PutReqMessageFront(const ServiceMessage& record);
+  int GetReqMessage(ServiceMessage& record);  // 0, or 171131 when empty
+  void PutResMessage(const ServiceMessage& record);
+  int GetResMessage(ServiceMessage& record);  // 0, or 171131 when empty
+  std::size_t GetReqQueueSize() const;
+  int WakeResponseThread();
+
+  // 1, 2, ... 4294967295, 1, ...: never 0.
+  uint32_t GetNextClientNo();
+  static constexpr uint32_t FollowingClientNo(uint32_t last) { return last == 0xFFFFFFFF ? 1 : last + 1; }
+
+  // Pending-request table (QVserviceManage_pending.cpp).
+  int AddPendingRequest(uint32_t clientNo, const PendingRequest& entry);
+  int ErasePendingRequest(uint32_t clientNo);
+  // 0 and the entry's type, or 171135 when there is none.
+  int GetPendingRequestType(uint32_t clientNo, uint32_t& type) const;
+  // Requests still waiting for their answer: all of them as the result, those of `type` in count.
+  std::size_t CountPendingRequests(uint32_t type, std::size_t& count) const;
+  // Before a login is sent: every waiting request is answered locally with 171141 (call
+  // signalling: message 32), in ascending client-number order; the table is empty afterwards.
+  void ClearPendingRequests();
+  // Seconds the idle response thread may sleep: until the oldest waiting request can time out,
+  // or a day when none waits.
+  int32_t ComputeResponseWait() const;
+  // Answers every request older than the response time-out locally with 171137 (call signalling:
+  // message 33, entry dropped). The entry stays, marked, so that its late answer is recognised.
+  void TimeOutCheck();
+
+  // Queues the keep-alive marker: the request thread then sends a heartbeat at once. 0.
+  int AsynKeepAliveNOW();
+
+  // Request builders' common end (QVserviceManage_dispatch.cpp). `inner` is the builder's
+  // record, null for a request without one. A client number cell holding 0 gets a new number
+  // written into it first; null asks for a new number without writing it back. Queued at the
+  // tail. 0, or 171132 when the record or the envelope cannot be framed (nothing queued).
+  int PutMsgLiteRequest(uint32_t* clientNo, uint32_t type, const google::protobuf::MessageLite* inner);
+  // The same with a number the caller has taken already.
+  int PutMsgLiteRequestFixedNo(uint32_t clientNo, uint32_t type, const google::protobuf::MessageLite* inner);
+  // For builders that fill further envelope fields (token, enciphered payload) or queue at the
+  // head: frames `envelope` and queues it with its own type and client number. 0 or 171132.
+  enum class QueuePosition { Tail, Head };
+  int PutEnvelopeRequest(const MsgLiteInner& envelope, QueuePosition position);
+
+  // The transport's read entry, on its receive thread: one whole frame. A call-signalling push
+  // goes straight to the call state machine; every other frame that decodes is queued for the
+  // response thread. The frame is copied.
+  void ReadMessage(const uint8_t* frame, int32_t length, const char* host, int32_t port);
+
+  // Queues an answer of this manager's own: an envelope of type, client number and code only,
+  // which reaches the request's answer handler like the server's answer would.
+  void PutLocalAnswer(uint32_t type, uint32_t clientNo, uint32_t code);
+
+  // Steps of every received answer, before its handler: a pending request of another type gets
+  // a local 171138 (returned); code 202 (returned) stops the answer and keeps its request
+  // pending, any code but 100 ends the request's pending entry.
+  int verifyType(const MsgLiteInner& envelope);
+  int checkConnectAck(const MsgLiteInner& envelope);
+  // An envelope-level relogin order (codes 550000-559999) that no handler took: core slot 1
+  // with (clientNo, errcode, authState 0, "").
+  void setonReloginConnector(uint32_t clientNo, uint32_t errcode);
+
+  std::atomic<int32_t> IsReqProcessing{PROCESS_STATUS_RUNNING};
+  std::atomic<int32_t> IsResProcessing{PROCESS_STATUS_RUNNING};
+
+  // A core callback slot of the shape (core, clientNo, reason).
+  using ResultSlot = void (*QVCoreCallbacks::*)(QVCore*, uint32_t clientNo, int32_t reason);
 
  private:
+
+  // Threads (QVserviceManage_threads.cpp).
+  static void* DoReqProc_QVserviceManage(void* manager);
+  static void* DoResProc_QVserviceManage(void* manager);
+  void ReqMessageProcess();
+  void SendRequest(const ServiceMessage& record);
+  void RequestNotSent(const ServiceMessage& record, int code);
+  bool ProtectServerCheck(const ServiceMessage& record);
+  void ResMessageProcess();
+  void PostCallEvent(const std::string& callId, int32_t messageId);
+  int WakeRequestThread();
+
+  // Answers and pushes (QVserviceManage_dispatch.cpp).
+  int DispatchRecord(const ServiceMessage& record);
+  void DispatchAnswer(const MsgLiteInner& envelope, bool isLocalAnswer);
+  bool HandleAnswer(const MsgLiteInner& envelope);
+  bool HandlePush(const MsgLiteInner& envelope);
+  bool DropLateAnswer(const MsgLiteInner& envelope);
+  int onAsynResult(const MsgLiteInner& envelope, ResultSlot slot);
+  int QueueRequest(uint32_t clientNo, uint32_t type, const google::protobuf::MessageLite* inner);
+
+  void ClearQueues();
+
   QVCore& core_;  // Not owned: the context owns this manager.
-  char connectorHost_[128] = {};
+
+  mutable std::mutex addressLock_;
+  std::string connectorHost_;
   int32_t connectorPort_ = 0;
-  char versionText_[32] = {};
-  bool stopRequested_ = false;
+  std::string versionText_;
+  std::string redirectHost_;
+  int32_t redirectPort_ = 0;
+  std::string mcmAgentId_;  // the customer-service agent of the latest event-47 request
+
+  mutable std::mutex requestQueueLock_;
+  std::deque<ServiceMessage> requestQueue_;
+  mutable std::mutex responseQueueLock_;
+  std::deque<ServiceMessage> responseQueue_;
+
+  std::atomic<uint32_t> lastClientNo_{0};
+
+  mutable std::mutex pendingLock_;
+  std::map<uint32_t, PendingRequest> pending_;
+
+  // The request-rate guard's fixed window; touched by the request thread only.
+  int32_t protectCount_ = 0;
+  int64_t protectWindowStart_ = 0;
+
+  QVWakeupPipe requestWake_{"tool"};
+  QVWakeupPipe responseWake_{"tool_1"};
+  std::mutex stopLock_;  // one StopProcessing joins
+  QVThread requestThread_{};
+  QVThread responseThread_{};
 };

@@ -40,6 +40,8 @@ int SleepMicroseconds(int32_t microseconds) {
   return clock.sleepUntil(clock.now() + microseconds / 1e6) ? 0 : -1;
 }
 
+int64_t GetTimeSeconds() { return static_cast<int64_t>(std::floor(foundation::clock().now())); }
+
 uint64_t GetTimeOfDayMs(TimeOfDay* split) {
   // Whole microseconds, rounded: the clock's double cannot hold every microsecond exactly.
   const auto total = static_cast<int64_t>(std::llround(foundation::clock().now() * 1e6));
@@ -53,7 +55,7 @@ uint64_t GetTimeOfDayMs(TimeOfDay* split) {
 }
 
 void GetTimeStampText(char* buffer) {
-  const auto now = static_cast<time_t>(std::floor(foundation::clock().now()));
+  const auto now = static_cast<time_t>(GetTimeSeconds());
   tm local{};
   localtime_r(&now, &local);
   std::snprintf(buffer, 15, "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,

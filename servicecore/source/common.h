@@ -29,6 +29,9 @@ int MutexUnlock(QVMutex* mutex);
 // Sleeps on the process clock; 0, or -1 when the clock was shut down first.
 int SleepMicroseconds(int32_t microseconds);
 
+// Whole seconds since 1970 on the process clock (what time(NULL) gives on the system clock).
+int64_t GetTimeSeconds();
+
 struct TimeOfDay {
   int32_t seconds = 0;       // low 32 bits of the seconds since 1970
   int32_t microseconds = 0;  // 0..999999

@@ -16,9 +16,26 @@ constexpr int kErrBadArgument = 171130;    // a required argument is missing or 
 constexpr int kErrEncodeFailed = 171132;   // the record or its envelope could not be built
 constexpr int kErrStoreFailed = 171134;    // an entry could not be stored in a table
 
+// Service manager: internal results, and the local answers a request gets in place of the
+// server's (they reach the client through the request's own answer callback).
+constexpr int kErrQueueEmpty = 171131;        // internal: nothing to take from a queue
+constexpr int kErrNoPendingRequest = 171135;  // internal: no pending entry for the number
+constexpr int kErrResponseTimeOut = 171137;   // no answer within the response time-out
+constexpr int kErrWrongAnswerType = 171138;   // the answer's type differs from the request's
+constexpr int kErrSendFailed = 171139;        // the transport failed to send
+constexpr int kErrNotSent = 171140;           // the transport could not take it in two tries
+constexpr int kErrCancelledByLogin = 171141;  // a login was sent while it was pending
+constexpr int kErrRateGuard = 171144;         // refused: too many requests in a minute
+constexpr int kLoginUnderWay = 100;           // local answer of a login that is being sent
+
 // Core operations outside the request builders.
 constexpr int kErrInvalidParameter = 171030;      // a missing or unusable argument
 constexpr int kErrServerFileUnreadable = 171031;  // the server-address file cannot be loaded
+constexpr int kErrNoServerAddress = 171034;       // no address of the kind, or nothing to write
+constexpr int kErrServerFileBuild = 171035;       // the address file's document cannot be built
+
+// File client.
+constexpr int kErrFileServerUnreachable = 171251;  // a file job could not connect to its server
 
 // TCP transport: why a link was dropped, as the connect error callback reports it. They stay
 // inside the core: its handler only logs them and starts a relogin.

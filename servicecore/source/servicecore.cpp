@@ -1,11 +1,10 @@
 #include "servicecore/source/servicecore.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
 
-#include "platform/base/clock.h"
+#include "servicecore/source/common.h"
 #include "servicecore/source/qverrors.h"
 #include "servicecore/source/servicecore_files.h"
 #include "servicecore/source/servicecore_globals.h"
@@ -55,6 +54,8 @@ QVCore::QVCore(const QVCoreServices& services) {
 }
 
 QVCore::~QVCore() {
+  // The manager's threads post to the call state machine: they end first.
+  if (m_serviceManage) m_serviceManage->StopProcessing();
   m_callStateMachine.reset();
   currentServiceManage.store(nullptr);
   m_serviceManage.reset();
@@ -137,7 +138,7 @@ int qvcore_add_proxy_addr(QVCore* core, const std::string& key, const ProxyAddr&
 }
 
 uint16_t qvcore_random(QVCore* core, uint16_t count) {
-  const auto now = static_cast<int64_t>(std::floor(foundation::clock().now()));
+  const int64_t now = GetTimeSeconds();
   int draws = 1;
   if (core->m_randomReseed) {
     core->m_randomReseed = false;

@@ -53,14 +53,15 @@ class QVCore {
   bool complete() const { return m_serviceManage && m_callStateMachine && m_fileClient; }
 
   QVCoreCallbacks m_callbacks{};  // copied by qvcore_init; fixed afterwards
-  uint32_t m_XMLverson = 0;       // version of the loaded server-address file
+  // Version of the server-address file in use; loads and downloads run on different threads.
+  std::atomic<uint32_t> m_XMLverson{0};
   std::unique_ptr<QVserviceManage> m_serviceManage;
   std::unique_ptr<QVCallControl> m_callStateMachine;
   std::unique_ptr<QVFileClient> m_fileClient;
   // 0 not logged in, 1 login in progress, 2 authenticated, 3 waiting for a new login.
   std::atomic<int32_t> m_authState{0};
   std::atomic<int64_t> reloginStartTimeSecondLatest{0};
-  int32_t m_serverFileRetries = 3;
+  std::atomic<int32_t> m_serverFileRetries{3};  // address-file downloads left after failures
   uint32_t m_logUploadClientNo[3] = {};
   std::atomic<bool> m_encryptEnabled{false};
   // Message-version confirmation; worked only on the response thread.
@@ -69,11 +70,12 @@ class QVCore {
   int32_t m_confirmThreshold = 10;
   std::string m_ServerAddrFileName;
   std::string m_ServerAddrFileDir;
-  int32_t m_isSandbox = 0;
+  std::atomic<int32_t> m_isSandbox{0};
+  // The running address-file download: worked only under the download's own lock.
   std::string m_DownloadServerAddrFile;
   uint32_t m_downloadServerAddrFileId = 0;
   std::string m_serverFileUrl;
-  bool m_serverFileEnabled = true;
+  std::atomic<bool> m_serverFileEnabled{true};
   std::map<std::string, ProxyAddr> m_ServiceCoreProxyAddrMap;  // under m_proxyAddrsLock
   std::mutex m_proxyAddrsLock;
   bool m_randomReseed = false;

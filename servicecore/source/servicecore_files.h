@@ -23,10 +23,41 @@ int qv_process_ondownload_file(QVCore* core, uint32_t clientNo, int32_t reason, 
 int qvcore_compressAndUploadLogfile(QVCore* core, bool enable, int32_t level, int32_t policy,
                                     int64_t timeOutStamp);
 
-// Loads the server-address file into the table.
+// The server-address file: an XML document with the root "ServerAddr" (attribute "version") and
+// the groups "Connector", "LVS" and "FileServer" of "server" elements ("host", "port",
+// "priority"). A file that cannot be read whole (not XML, empty, a group, "server", "host" or
+// "port" missing) is kErrServerFileUnreadable and leaves the table in use as it was.
+
+// Remembers the file's path (and its directory), the sandbox flag and the SDK version text, then
+// loads the file into the table with its priorities and hands each kind of server to its
+// consumer (by priority in a group with priorities, else at random). The service manager's
+// connector is emptied first, so a failed load leaves it without one. 0, kErrInvalidParameter
+// or kErrServerFileUnreadable. Called on the client API's thread before the link starts; the
+// paths are read-only afterwards.
 int qvcore_set_ServerArr(QVCore* core, const char* path, const char* sdkVersion, int32_t sandbox);
+// Reads a downloaded file into the table: every entry of priority 0 and of the file's version;
+// its addresses must be clean host texts and real ports. Writes the file's version to *version
+// once the document is read. Nothing else changes. 0, kErrInvalidParameter or
+// kErrServerFileUnreadable.
+int qvcore_read_serverxml(QVCore* core, const char* path, uint32_t* version);
+// Writes the table to path (indented), replacing the file: 0, kErrInvalidParameter,
+// kErrNoServerAddress for an empty table (nothing written), kErrServerFileBuild, or the XML
+// library's save error.
+int qvcore_write_serverxml(QVCore* core, const char* path);
+// Writes the table to the file in use, keeping the previous file as its ".bak" backup; the
+// backup is put back when the write fails.
+void qvcore_save_serverxml(QVCore* core);
 // Where newer address files are downloaded from; 0, or kErrInvalidParameter.
 int qvcore_set_serverfile_dns(QVCore* core, bool enable, const char* host, int32_t port);
+// Asks the file client for the address file of version (url may be null), into the file's
+// ".tmp" copy. Nothing is asked for the version in use, nor for the source already being
+// fetched. policy 1: reconnect to a new Connector once the file is in place. 0 or the file
+// client's refusal.
+int qvcore_download_serverfile(QVCore* core, uint32_t version, const char* url, int32_t policy);
+// The download's completion (other jobs are ignored): a file of another version replaces the
+// file in use (kept as ".bak") and the table, then new servers are chosen; a failure to connect
+// is retried up to three times, a second apart. Runs on the file client's worker thread; with
+// policy 1 it waits there (up to a minute) for the link to be idle before it reconnects.
 int qvcore_process_ondownload_serverfile(QVCore* core, uint32_t clientNo, int32_t reason,
                                          int32_t offset, FileJobRecord* job);
 

@@ -15,6 +15,8 @@ std::atomic<float> g_longitude{0};
 namespace {
 std::mutex companyLock;
 QVCompanyAccount company;
+std::mutex cipherKeyLock;
+std::string cipherKey = kDefaultContentCipherKey;
 }  // namespace
 
 QVCompanyAccount qvcore_company_account() {
@@ -28,6 +30,16 @@ void qvcore_set_company_account(const char* id, const char* password) {
   company.password = password;
 }
 
+std::string qvcore_content_cipher_key() {
+  std::lock_guard guard(cipherKeyLock);
+  return cipherKey;
+}
+
+void qvcore_set_content_cipher_key(const char* key) {
+  std::lock_guard guard(cipherKeyLock);
+  cipherKey = key ? key : kDefaultContentCipherKey;
+}
+
 void qvcore_reset_globals() {
   linkEnabled = false;
   g_bAuthState = false;
@@ -38,6 +50,7 @@ void qvcore_reset_globals() {
   g_keepAliveIntervalMs = kDefaultKeepAliveIntervalMs;
   g_latitude = 0;
   g_longitude = 0;
+  qvcore_set_content_cipher_key(nullptr);
   std::lock_guard guard(companyLock);
   company = QVCompanyAccount{};
 }

@@ -38,5 +38,13 @@ struct QVCompanyAccount {
 QVCompanyAccount qvcore_company_account();
 void qvcore_set_company_account(const char* id, const char* password);
 
+// The key of the message payloads' content cipher (see ContentCipher.h). It is what the server
+// uses, so the default below is the value every peer holds; a deployment with another server key
+// sets its own.
+constexpr char kDefaultContentCipherKey[] = "c2f8a5d1e7b4c9f3a6e0d8b2f5c1a7e4";
+std::string qvcore_content_cipher_key();
+// Null puts the default back.
+void qvcore_set_content_cipher_key(const char* key);
+
 // Back to the process-start values (tests).
 void qvcore_reset_globals();

@@ -1,12 +1,11 @@
-// Operations of the link policy, the login session, the content cipher and the file jobs that
-// the core's frame already calls. Each body here does the least that keeps the core consistent
+// Operations of the link policy, the login session and the file jobs that the core's frame
+// already calls. Each body here does the least that keeps the core consistent
 // (trace, the plain state change, a refusal) and is replaced by the full operation in its own
 // file; when this file is empty it goes.
 
 #include <cstdio>
 
 #include "servicecore/source/qverrors.h"
-#include "servicecore/source/qvinterface.h"
 #include "servicecore/source/servicecore.h"
 #include "servicecore/source/servicecore_files.h"
 #include "servicecore/source/servicecore_globals.h"
@@ -21,10 +20,6 @@ constexpr int32_t kConnectTimeoutMs = 10000;  // the 3G value
 void on_server_core_ConnectErr(int32_t reason, const char* host, int32_t port, int32_t authType) {
   QV_TRACE("on_server_core_ConnectErr,reason=%d,address=%s,port=%d,authtype=%d", reason,
            host ? host : "", port, authType);
-}
-
-void read_message(const uint8_t*, int32_t length, const char* host, int32_t port) {
-  QV_TRACE("read_message,len=%d,address=%s,port=%d", length, host ? host : "", port);
 }
 
 void on_server_core_keep_alive_relogin(int32_t) { QV_TRACE("on_server_core_keep_alive_relogin()"); }
@@ -60,6 +55,22 @@ void qvcore_pause_network(QVCore* core) {
 
 void qvcore_set_bAuthState(QVCore*, int32_t flag) { g_bAuthState = flag != 0; }
 
+int32_t qvcore_keep_alive(QVCore*, int32_t force) {
+  QV_TRACE("qvcore_keep_alive;g_bAuthState=%d,if true,send heartpaket;type=%d \n",
+           g_bAuthState.load(), force);
+  if (g_bAuthState) {
+    const int32_t due = transport_keep_alive(force);
+    if (due >= 0) return due;
+  }
+  return g_keepAliveIntervalMs / 1000;
+}
+
+int qvcore_reinit_network(QVCore*, int32_t) {
+  if (!linkEnabled || !g_bAuthState) return 0;
+  QV_TRACE("qvcore_reinit_network()");
+  return 0;
+}
+
 int32_t qvcore_adjust_connect_timeout(QVCore*, int32_t, int32_t) {
   transport_set_connect_timeout(kConnectTimeoutMs);
   return kConnectTimeoutMs;
@@ -67,9 +78,8 @@ int32_t qvcore_adjust_connect_timeout(QVCore*, int32_t, int32_t) {
 
 bool qvcore_process_auth_state(QVCore*, uint32_t, int32_t, const char*, int32_t) { return true; }
 
-int qvcore_encrypt(QVCore*, char*, int32_t, const char*, const char*) {
-  return kErrInvalidParameter;
-}
+// No relogin token is kept yet.
+void QVserviceManage::ClearSimplyLoginToken() {}
 
 int qv_UploadFile(QVCore*, uint32_t*, const char*, const char*, const char*, const char*,
                   const char*, const char*, const char*, int32_t, int32_t, int32_t, const char*,
@@ -85,17 +95,6 @@ int qv_process_onupload_file(QVCore*, uint32_t, int32_t, int32_t, FileJobRecord*
 int qv_process_ondownload_file(QVCore*, uint32_t, int32_t, int32_t, FileJobRecord*) { return 0; }
 int qvcore_compressAndUploadLogfile(QVCore*, bool, int32_t, int32_t, int64_t) { return 0; }
 
-int qvcore_set_ServerArr(QVCore*, const char* path, const char*, int32_t) {
-  return path && *path ? kErrServerFileUnreadable : kErrInvalidParameter;
-}
-
-int qvcore_process_ondownload_serverfile(QVCore*, uint32_t, int32_t, int32_t, FileJobRecord*) {
-  return 0;
-}
-int qvcore_process_fileserver_state(QVCore*, uint32_t, int32_t) { return 0; }
-int qvcore_process_lvsserver_state(QVCore*, const char* ip, int32_t) {
-  return ip ? 0 : kErrInvalidParameter;
-}
 int qvcore_process_ping_server(QVCore*, uint32_t, int32_t, int32_t, int32_t, int32_t,
                                FileJobRecord*, float) {
   return 0;

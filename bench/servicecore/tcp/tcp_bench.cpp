@@ -15,7 +15,6 @@
 
 #include "servicecore/source/QVprotobuf/login/ProtoFrameBuffer.h"
 #include "servicecore/source/tcp/QVTcpTransport.h"
-#include "servicecore/source/tcp/tool_pipes.h"
 #include "tests/servicecore/loopback/LoopbackService.h"
 
 namespace {
@@ -75,7 +74,7 @@ void BM_TransportRoundTrip(benchmark::State& state) {
   awaitFrames(expected);
   for (auto _ : state) {
     transport.sendMessage(bytes, length, service->host(), service->port(), kLinkModeExisting);
-    if (state.range(0)) _eXosip_wakeup();
+    if (state.range(0)) transport.wakeup();
     awaitFrames(++expected);
   }
   transport.quit();

@@ -10,7 +10,6 @@
 #include "platform/base/clock.h"
 #include "servicecore/source/qverrors.h"
 #include "servicecore/source/tcp/tcp_trace.h"
-#include "servicecore/source/tcp/tool_pipes.h"
 
 namespace {
 
@@ -18,20 +17,9 @@ constexpr char kTraceFile[] = "QVTcpTransport";
 // The receive thread wakes for data, for its pipe, or after a day.
 constexpr time_t kReceiveWaitSeconds = 86400;
 // Pause after a failed wait, so a lasting failure does not spin.
-constexpr suseconds_t kFailedWaitPauseMicroseconds = 10000;
+constexpr int32_t kFailedWaitPauseMicroseconds = 10000;
 
 int64_t nowSeconds() { return static_cast<int64_t>(std::floor(foundation::clock().now())); }
-
-// Waits on the receive thread's pipe alone, so a stop cuts the pause short.
-void pauseOnPipe() {
-  const int pipe = eXosip_wakeup_read_descr();
-  if (pipe < 0 || pipe >= FD_SETSIZE) return;
-  fd_set readable;
-  FD_ZERO(&readable);
-  FD_SET(pipe, &readable);
-  timeval limit{0, kFailedWaitPauseMicroseconds};
-  if (select(pipe + 1, &readable, nullptr, nullptr, &limit) > 0) eXosip_wakeup_drain();
-}
 
 }  // namespace
 
@@ -49,8 +37,8 @@ int QVTcpTransport::init(const QVTransportOps& ops) {
   if (stopState_.load() != kStopped) return -1;
   print_ = ops.print;
   tcp_trace_set_hook(print_);
-  if (transport_open_pipes() != 0) {
-    TCP_TRACE(kTraceFatal, "eXosip: Cannot create wake-up pipes!\n");
+  if (receiveWake_.readDescriptor() < 0) {
+    TCP_TRACE(kTraceFatal, "eXosip: Cannot create wake-up pipe!\n");
     tcp_trace_clear_hook(print_);
     return -1;
   }
@@ -81,9 +69,7 @@ void QVTcpTransport::quit() {
     return;
   }
   stopState_.store(kStopping);
-  _eXosip_wakeup();
-  tool_wakeup();
-  tool_1_wakeup();
+  receiveWake_.wake();
   if (JoinWorkerThread(thread_) != 0) TCP_TRACE(kTraceError, "eXosip: can't terminate thread!\n");
   thread_ = QVThread{};
 
@@ -112,7 +98,7 @@ int32_t QVTcpTransport::keepAlive(int32_t force) {
   TCP_TRACE(kTraceInfo2, "keep alive:");
   lastKeepAliveSeconds_.store(now);
   const int failures = layer_.tcp_tl_keepalive();
-  _eXosip_wakeup();
+  receiveWake_.wake();
   if (failures == 0) {
     if (auto relogin = keepAliveRelogin_.load()) relogin(0);
   }
@@ -125,14 +111,15 @@ void* QVTcpTransport::_eXosip_thread(void* transport) {
     if (self->_eXosip_read_message() < 0) {
       TCP_TRACE(kTraceError, "eXosip: read message error");
       self->layer_.fireConnectError(kErrLinkWaitFailed, "", 0);
-      pauseOnPipe();
+      // On the pipe, so that a stop cuts the pause short.
+      self->receiveWake_.wait(0, kFailedWaitPauseMicroseconds);
     }
   }
   return nullptr;
 }
 
 int QVTcpTransport::_eXosip_read_message() {
-  const int pipe = eXosip_wakeup_read_descr();
+  const int pipe = receiveWake_.readDescriptor();
   fd_set readable;
   FD_ZERO(&readable);
   int highest = -1;
@@ -162,7 +149,7 @@ int QVTcpTransport::_eXosip_read_message() {
     }
     return -1;
   }
-  if (pipe >= 0 && FD_ISSET(pipe, &readable)) eXosip_wakeup_drain();
+  if (pipe >= 0 && FD_ISSET(pipe, &readable)) receiveWake_.drain();
   if (ready > 0 && stopState_.load() == kRunning) layer_.tl_read(readable, watched_);
   watched_.clear();
   return 0;

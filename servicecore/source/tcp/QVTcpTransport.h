@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "servicecore/source/QVTransport.h"
+#include "servicecore/source/QVWakeupPipe.h"
 #include "servicecore/source/common.h"
 #include "servicecore/source/tcp/eXtl_tcp.h"
 
@@ -27,7 +28,8 @@ class QVTcpTransport final : public QVTransport {
   // The process's transport (never destroyed: threads may use it until exit).
   static QVTcpTransport& sharedInstance();
 
-  // 0; -1 when already started, when a wake-up pipe cannot be made or the thread cannot start.
+  // 0; -1 when already started, when its wake-up pipe could not be made or the thread cannot
+  // start.
   int init(const QVTransportOps& ops) override;
   // Stops and joins the receive thread, then closes every connection. Logs and returns when
   // already stopped.
@@ -42,6 +44,8 @@ class QVTcpTransport final : public QVTransport {
   int closeConnection(const char* host, int32_t port) override {
     return layer_.tl_close_connection(host, port);
   }
+  // Wakes the receive thread, so that it waits on a new connection too.
+  int wakeup() override { return receiveWake_.wake(); }
   // The keep-alive timer: force 0 runs a pass now, 1 only once the interval has passed since
   // the last one (or the clock went back). Returns the seconds until the next pass is due.
   int32_t keepAlive(int32_t force) override;
@@ -53,7 +57,8 @@ class QVTcpTransport final : public QVTransport {
   // One wait of the receive thread: 0, or -1 when it failed.
   int _eXosip_read_message();
 
-  eXtl_tcp layer_;
+  QVWakeupPipe receiveWake_{"_eXosip"};  // before layer_, which uses it
+  eXtl_tcp layer_{receiveWake_};
   std::atomic<int> stopState_{kStopped};
   std::atomic<int64_t> lastKeepAliveSeconds_{0};
   std::atomic<decltype(QVTransportOps::keepAliveRelogin)> keepAliveRelogin_{nullptr};

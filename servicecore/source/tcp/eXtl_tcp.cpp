@@ -10,7 +10,6 @@
 #include "servicecore/source/qverrors.h"
 #include "servicecore/source/tcp/tcp_frame.h"
 #include "servicecore/source/tcp/tcp_trace.h"
-#include "servicecore/source/tcp/tool_pipes.h"
 
 namespace {
 
@@ -82,7 +81,7 @@ bool eXtl_tcp::_tcp_tl_close_sockinfo(TcpConnection& connection) {
     answered_.notify_all();
   }
   // The receive thread drops the socket from its wait.
-  _eXosip_wakeup();
+  receiveWake_.wake();
   return true;
 }
 

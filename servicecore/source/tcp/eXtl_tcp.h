@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "servicecore/source/QVTransport.h"
+#include "servicecore/source/QVWakeupPipe.h"
 #include "servicecore/source/tcp/TcpConnection.h"
 
 // The TCP transport layer: a table of three connections and the steps on it (connect, send a
@@ -28,7 +29,8 @@ class eXtl_tcp {
   // More keep-alive passes than this without a byte back drop the connection.
   static constexpr int32_t kUnansweredKeepAliveMax = 3;
 
-  eXtl_tcp() = default;
+  // receiveWake: the pipe the receive thread waits on beside the sockets. Not owned.
+  explicit eXtl_tcp(QVWakeupPipe& receiveWake) : receiveWake_(receiveWake) {}
   eXtl_tcp(const eXtl_tcp&) = delete;
   eXtl_tcp& operator=(const eXtl_tcp&) = delete;
   ~eXtl_tcp();
@@ -111,7 +113,8 @@ class eXtl_tcp {
   std::shared_ptr<TcpConnection> findConnection(const std::string& host, int32_t port) const;
   std::vector<std::shared_ptr<TcpConnection>> connections() const;
 
-  mutable std::mutex lock_;  // the table lock
+  QVWakeupPipe& receiveWake_;  // Not owned: the transport's, which outlives this layer.
+  mutable std::mutex lock_;    // the table lock
   Slot slots_[kTableSize];
   uint64_t nextSerial_ = 1;  // under lock_
 

@@ -12,7 +12,6 @@
 #include "servicecore/source/tcp/eXtl_tcp.h"
 #include "servicecore/source/tcp/eXutils.h"
 #include "servicecore/source/tcp/tcp_trace.h"
-#include "servicecore/source/tcp/tool_pipes.h"
 
 namespace {
 
@@ -191,7 +190,7 @@ int eXtl_tcp::storeConnection(int socket, const char* host, int32_t port) {
     if (auto connectOk = connectOk_.load()) connectOk(stored, port, localText);
   }
   // The receive thread adds the socket to its wait.
-  _eXosip_wakeup();
+  receiveWake_.wake();
   return connection->slot;
 }
 

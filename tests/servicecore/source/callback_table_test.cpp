@@ -219,7 +219,7 @@ TEST_F(CallbackTableTest, CallEventsAreTracedWithNullTextsShownEmpty) {
   KRTClient::setTraceFlag(true, nullptr, 0, nullptr, nullptr, 0, 0);
   ClientRecorder::clear();
   core_->m_callbacks.onRemoteVideoRatio(core_, nullptr, 320, 240, true, nullptr);
-  const auto calls = ClientRecorder::calls();
+  const auto calls = ClientRecorder::apiCalls();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_NE(calls[0].find("onRemoteVideoRatio,CallidOrConferenceId=,width=320,height=240,"
                           "isVideoConference=1,member=\n"),

@@ -287,9 +287,9 @@ TEST_F(ClientApiTest, SetServiceAddrFeedsTheManagerTheFileClientAndTheAddressTab
   ASSERT_EQ(setServiceAddr("5.2.0r", "10.1.1.1", 8085, "10.2.2.2", 8090), 0);
   ASSERT_EQ(setServiceAddr("5.2.0r", "10.1.1.1", 8085, "10.2.2.2", 8090), 0);
   QVCore* current = core();
-  EXPECT_STREQ(current->m_serviceManage->connectorHost(), "10.1.1.1");
+  EXPECT_EQ(current->m_serviceManage->connectorHost(), "10.1.1.1");
   EXPECT_EQ(current->m_serviceManage->connectorPort(), 8085);
-  EXPECT_STREQ(current->m_serviceManage->versionText(), "5.2.0r");
+  EXPECT_EQ(current->m_serviceManage->versionText(), "5.2.0r");
   EXPECT_TRUE(ServiceLog::contains("file:SetFileServerAddr(10.2.2.2,8090)"));
   ASSERT_EQ(current->m_ServiceCoreProxyAddrMap.size(), 2u) << "the second call replaced both";
   EXPECT_EQ(current->m_ServiceCoreProxyAddrMap.at("10.1.1.18085").type, kProxyConnector);
@@ -333,7 +333,7 @@ TEST_F(ClientApiTest, NetworkTypeNamesInTheTrace) {
   ClientRecorder::clear();
   setNetworkType(7, 0, nullptr, nullptr, true);
   setNetworkType(5, 0, "10.0.0.2", "office", false);
-  const auto calls = ClientRecorder::calls();
+  const auto calls = ClientRecorder::apiCalls();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_NE(calls[0].find("setNetworkType (networktype=unkonw,forceReconnect=1)"), std::string::npos);
   EXPECT_NE(calls[1].find("setNetworkType (networktype=LAN,ip=10.0.0.2,netId=office,forceReconnect=0)"),
@@ -350,13 +350,13 @@ TEST_F(ClientApiTest, PrivateCloudNeedsBothTextsAndNeverTracesThePassword) {
 
   setPrivateCloud("acme", nullptr);
   setPrivateCloud(nullptr, "secret");
-  EXPECT_TRUE(ClientRecorder::calls().empty());
+  EXPECT_TRUE(ClientRecorder::apiCalls().empty());
   EXPECT_EQ(qvcore_company_account().id, "marisovela");
 
   setPrivateCloud("acme", "s3cret-pass");
   EXPECT_EQ(qvcore_company_account().id, "acme");
   EXPECT_EQ(qvcore_company_account().password, "s3cret-pass");
-  const auto calls = ClientRecorder::calls();
+  const auto calls = ClientRecorder::apiCalls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_NE(calls[0].find("setPrivateCloud companyID=acme, companyPwd="), std::string::npos);
   EXPECT_EQ(calls[0].find("s3cret-pass"), std::string::npos);

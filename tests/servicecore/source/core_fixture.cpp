@@ -8,6 +8,8 @@
 
 #include "platform/base/clock.h"
 #include "servicecore/source/KRTClient.h"
+#include "servicecore/source/QVprotobuf/login/ProtoFrameBuffer.h"
+#include "servicecore/source/QVprotobuf/login/MsgLite.pb.h"
 #include "servicecore/source/servicecore.h"
 
 // --- ServiceLog and the fakes ---------------------------------------------------------------
@@ -115,6 +117,15 @@ int FakeCallControl::releaseCall(const char* callId, int32_t reason) {
   return kResult;
 }
 
+void FakeCallControl::PostCallEvent(const char* callId, int32_t messageId) {
+  ServiceLog::add(std::string("call:PostCallEvent(") + callId + "," + std::to_string(messageId) + ")");
+}
+
+int FakeCallControl::TcpProtolBufEventReport(const uint8_t*, int32_t length) {
+  ServiceLog::add("call:TcpProtolBufEventReport(" + std::to_string(length) + ")");
+  return 0;
+}
+
 int FakeCallControl::record(const char* operation) {
   ServiceLog::add(std::string("call:") + operation);
   return kResult;
@@ -157,6 +168,19 @@ int FakeFileClient::AsynUploadUserDeviceDetail(uint32_t* clientNo, const char* c
   return 0;
 }
 
+int FakeFileClient::AsynDownloadServerAddrFile(uint32_t* clientNo, const char* url,
+                                               const char* companyPwd, const char* companyId,
+                                               const char* localPath, uint32_t offset,
+                                               uint32_t version, int32_t type, int32_t extra) {
+  ServiceLog::add(std::string("file:AsynDownloadServerAddrFile(") + (url ? url : "null") + "," +
+                  companyPwd + "," + companyId + "," + localPath + "," + std::to_string(offset) +
+                  "," + std::to_string(version) + "," + std::to_string(type) + "," +
+                  std::to_string(extra) + ")");
+  if (downloadResult != 0) return downloadResult;
+  if (*clientNo == 0) *clientNo = ++lastDownloadJob_;
+  return 0;
+}
+
 int FakeTransport::init(const QVTransportOps& given) {
   ServiceLog::add("transport:init");
   ops = given;
@@ -176,6 +200,42 @@ void FakeTransport::setKeepaliveInterval(int32_t ms) {
 
 void FakeTransport::setConnectTimeout(int32_t ms) {
   ServiceLog::add("transport:connectTimeout(" + std::to_string(ms) + ")");
+}
+
+int FakeTransport::sendMessage(const uint8_t* frame, int32_t length, const char* host, int32_t port,
+                               int32_t linkMode) {
+  MsgLiteInner envelope;
+  ProtoFrameBuffer::decodeMessage(&envelope, frame, length);
+  std::lock_guard guard(sendLock_);
+  sent_.push_back({envelope.type(), envelope.clientno(), linkMode, host, port});
+  if (scripted_.empty()) return otherwise_;
+  const int result = scripted_.front();
+  scripted_.erase(scripted_.begin());
+  return result;
+}
+
+void FakeTransport::closeAll() { ServiceLog::add("transport:closeAll"); }
+
+int FakeTransport::closeConnection(const char* host, int32_t port) {
+  ServiceLog::add("transport:closeConnection(" + std::string(host ? host : "") + ":" +
+                  std::to_string(port) + ")");
+  return 0;
+}
+
+int32_t FakeTransport::keepAlive(int32_t force) {
+  if (force == 0) ServiceLog::add("transport:keepAlive(0)");
+  return 60;
+}
+
+void FakeTransport::scriptSends(std::vector<int> results, int otherwise) {
+  std::lock_guard guard(sendLock_);
+  scripted_ = std::move(results);
+  otherwise_ = otherwise;
+}
+
+std::vector<FakeTransport::Sent> FakeTransport::sent() {
+  std::lock_guard guard(sendLock_);
+  return sent_;
 }
 
 // --- ClientRecorder -------------------------------------------------------------------------
@@ -300,6 +360,14 @@ KRTClientCallbacks ClientRecorder::table() {
 std::vector<std::string> ClientRecorder::calls() {
   std::lock_guard guard(recorderLock);
   return recorded;
+}
+std::vector<std::string> ClientRecorder::apiCalls() {
+  std::vector<std::string> kept;
+  for (std::string& call : calls()) {
+    const bool traceLine = call.rfind("1(", 0) == 0;
+    if (!traceLine || call.find("<KRTClient:") != std::string::npos) kept.push_back(std::move(call));
+  }
+  return kept;
 }
 void ClientRecorder::clear() {
   std::lock_guard guard(recorderLock);

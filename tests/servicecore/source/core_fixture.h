@@ -37,6 +37,9 @@ class ClientRecorder {
 
   static KRTClientCallbacks table();
   static std::vector<std::string> calls();
+  // calls() without the trace lines that the core's own threads (service manager, wake-up
+  // pipes, keep-alive) write whenever they wake: the lines of the client API stay.
+  static std::vector<std::string> apiCalls();
   static void clear();
   static void add(std::string call);
 };

@@ -57,8 +57,8 @@ class FakeCallControl final : public QVCallControl {
   int alertingCall(const char* callId) override;
   int releaseCall(const char* callId, int32_t reason) override;
   void ReleaseAllCalls() override { ServiceLog::add("call:ReleaseAllCalls"); }
-  void PostCallEvent(const char*, int32_t) override {}
-  int TcpProtolBufEventReport(const uint8_t*, int32_t) override { return 0; }
+  void PostCallEvent(const char* callId, int32_t messageId) override;
+  int TcpProtolBufEventReport(const uint8_t* frame, int32_t length) override;
   int setVideoView(void*, void*) override { return record("setVideoView"); }
   int getCameraInfo(CameraInfo**) override { return record("getCameraInfo"); }
   int selectCamera(int32_t, int32_t, int32_t, int32_t, bool) override {
@@ -134,22 +134,55 @@ class FakeFileClient final : public QVFileClient {
                                  const char* device, const char* mac, const char* imsi,
                                  const char* phoneNumber, const char* pushToken, int32_t latitude,
                                  int32_t longitude) override;
+  // Records the request and numbers the job (from 100 up); the job never ends by itself: tests
+  // deliver its completion. Answers downloadResult, starting no job when that is not 0.
+  int AsynDownloadServerAddrFile(uint32_t* clientNo, const char* url, const char* companyPwd,
+                                 const char* companyId, const char* localPath, uint32_t offset,
+                                 uint32_t version, int32_t type, int32_t extra) override;
+
+  int downloadResult = 0;
 
  private:
   QVCore& core_;  // Not owned.
+  uint32_t lastDownloadJob_ = 99;
   std::vector<std::thread> jobs_;
 };
 
+// Records what the request thread hands it. Sends answer 0 (taken) unless results are scripted.
 class FakeTransport final : public QVTransport {
  public:
+  // One frame handed to sendMessage, decoded.
+  struct Sent {
+    uint32_t type = 0;
+    uint32_t clientNo = 0;
+    int32_t linkMode = 0;
+    std::string host;
+    int32_t port = 0;
+  };
+
   int init(const QVTransportOps& ops) override;
   void quit() override;
   void setKeepaliveInterval(int32_t ms) override;
   void setConnectTimeout(int32_t ms) override;
+  int sendMessage(const uint8_t* frame, int32_t length, const char* host, int32_t port,
+                  int32_t linkMode) override;
+  void closeAll() override;
+  int closeConnection(const char* host, int32_t port) override;
+  // Heartbeats now (force 0) are logged as "transport:keepAlive(0)"; the due time is a minute.
+  int32_t keepAlive(int32_t force) override;
+  int wakeup() override { return 1; }
+
+  // The next sends answer these, in order; then 0 again. `otherwise` answers once they run out.
+  void scriptSends(std::vector<int> results, int otherwise = 0);
+  std::vector<Sent> sent();
 
   QVTransportOps ops{};
   std::atomic<int32_t> keepAliveIntervalMs{0};
 
  private:
   IdleThread receiveThread_;
+  std::mutex sendLock_;
+  std::vector<int> scripted_;
+  int otherwise_ = 0;
+  std::vector<Sent> sent_;
 };

@@ -50,7 +50,8 @@ TEST_F(CoreContextTest, StopSendsTheLinkNoticeThenStopsTheServicesInOrder) {
   EXPECT_EQ(notices, std::vector<std::string>{"0,86400000"});
   const std::vector<std::string> expected = {"linkNotice", "transport:quit", "file:Stop"};
   EXPECT_EQ(ServiceLog::entries(), expected);
-  EXPECT_TRUE(core->m_serviceManage->stopRequested());
+  EXPECT_EQ(core->m_serviceManage->IsReqProcessing, PROCESS_STATUS_OVER) << "stopping joins";
+  EXPECT_EQ(core->m_serviceManage->IsResProcessing, PROCESS_STATUS_OVER);
 }
 
 TEST_F(CoreContextTest, RandomPicksStayInRangeAndReseedOnceAfterALoad) {

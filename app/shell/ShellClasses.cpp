@@ -1,0 +1,16 @@
+#include "app/shell/ShellClasses.h"
+
+#include "app/shell/PersonInfoModel.h"
+#include "app/shell/TempModel.h"
+#include "app/shell/UserModel.h"
+#include "platform/foundation/class_registry.h"
+
+namespace shell {
+
+void registerClasses() {
+  foundation::ClassRegistry::add<PersonInfoModel>();
+  foundation::ClassRegistry::add<TempModel>();
+  foundation::ClassRegistry::add<UserModel>();
+}
+
+}  // namespace shell

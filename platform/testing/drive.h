@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/geometry.h"
+
+namespace ui {
+class ScrollView;
+class TextField;
+class View;
+}  // namespace ui
+
+// What a finger and a keyboard do to views, as the platform delivers it. The harness wraps
+// these with settling and failure messages.
+namespace testkit {
+
+// The view a touch at the centre of `view` lands on, or null (off screen, nothing there).
+std::shared_ptr<ui::View> catcherOf(const ui::View& view);
+
+// Taps the centre of `view`. The touch goes to the view the hit test finds, which must be
+// `view`, inside it, or (when `view` takes no touches) a view containing it: an enabled control gets TouchDown then TouchUpInside; otherwise the
+// nearest tap recognizer that may begin takes it; otherwise a table row under it is selected;
+// otherwise the touch travels up the responder chain. "" on success, else what went wrong.
+std::string tapView(ui::View& view);
+
+// Types text into the field cluster by cluster (each asks shouldChangeCharacters); it becomes
+// first responder first. How many clusters went in.
+size_t typeText(ui::TextField& field, std::string_view text);
+
+// Drags a scroll view's content past its top (or bottom) and lets go.
+void pullDown(ui::ScrollView& scroll);
+void pullUp(ui::ScrollView& scroll);
+// Drags until the offset is `offset` (settling inside the content).
+void dragTo(ui::ScrollView& scroll, ui::Point offset);
+
+}  // namespace testkit

@@ -1,0 +1,88 @@
+#include "platform/testing/find.h"
+
+#include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/text_field.h"
+
+namespace testkit {
+namespace {
+
+bool isShown(const ui::View& view) { return !view.isHidden() && view.alpha() >= 0.01; }
+
+void collect(ui::View& view, const Matcher& matcher, Visibility visibility,
+             std::vector<std::shared_ptr<ui::View>>& found) {
+  if (visibility == Visibility::VisibleOnly && !isShown(view)) return;
+  if (matcher(view)) found.push_back(view.self<ui::View>());
+  const auto children = view.subviews();
+  for (const auto& child : children) collect(*child, matcher, visibility, found);
+}
+
+void collectTexts(const ui::View& view, std::vector<std::string>& texts, bool shown = false) {
+  if (!shown && !isShown(view)) return;
+  if (const auto* label = dynamic_cast<const ui::Label*>(&view); label && !label->text().empty()) {
+    texts.push_back(label->text());
+  }
+  if (const auto* field = dynamic_cast<const ui::TextField*>(&view); field && !field->text().empty()) {
+    texts.push_back(field->text());
+  }
+  for (const auto& child : view.subviews()) collectTexts(*child, texts);
+}
+
+}  // namespace
+
+Matcher operator&&(Matcher a, Matcher b) {
+  return {[a, b](const ui::View& view) { return a(view) && b(view); }, a.description + " and " + b.description};
+}
+
+Matcher anything() { return {nullptr, "any view"}; }
+
+Matcher byTag(int tag) {
+  return {[tag](const ui::View& view) { return view.tag() == tag; }, "tag " + std::to_string(tag)};
+}
+
+Matcher byText(std::string text) {
+  return {[text](const ui::View& view) {
+            if (const auto* label = dynamic_cast<const ui::Label*>(&view)) return label->text() == text;
+            if (const auto* button = dynamic_cast<const ui::Button*>(&view)) return button->currentTitle() == text;
+            if (const auto* field = dynamic_cast<const ui::TextField*>(&view)) {
+              return field->text() == text || (field->text().empty() && field->placeholder() == text);
+            }
+            return false;
+          },
+          "text \"" + text + "\""};
+}
+
+Matcher byClassName(std::string name) {
+  return {[name](const ui::View& view) { return view.className() == name; }, "class " + name};
+}
+
+Matcher byAccessibilityId(std::string id) {
+  return {[id](const ui::View& view) { return view.accessibilityIdentifier() == id; }, "accessibility id " + id};
+}
+
+Matcher byImage(std::string name) {
+  return {[name](const ui::View& view) {
+            const auto named = [&](const std::shared_ptr<ui::Image>& image) { return image && image->name() == name; };
+            if (const auto* imageView = dynamic_cast<const ui::ImageView*>(&view)) return named(imageView->currentImage());
+            if (const auto* button = dynamic_cast<const ui::Button*>(&view)) {
+              return named(button->currentImage()) || named(button->currentBackgroundImage());
+            }
+            return false;
+          },
+          "image \"" + name + "\""};
+}
+
+std::vector<std::shared_ptr<ui::View>> findAllIn(ui::View& root, const Matcher& matcher, Visibility visibility) {
+  std::vector<std::shared_ptr<ui::View>> found;
+  collect(root, matcher, visibility, found);
+  return found;
+}
+
+std::vector<std::string> textsIn(const ui::View& root, bool rootShown) {
+  std::vector<std::string> texts;
+  collectTexts(root, texts, rootShown);
+  return texts;
+}
+
+}  // namespace testkit

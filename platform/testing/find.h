@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/view.h"
+
+namespace testkit {
+
+// A test of one view, with words for failure messages. Join them with &&.
+struct Matcher {
+  std::function<bool(const ui::View&)> test;
+  std::string description;
+
+  bool operator()(const ui::View& view) const { return !test || test(view); }
+};
+
+Matcher operator&&(Matcher a, Matcher b);
+
+Matcher anything();
+Matcher byTag(int tag);
+// A label's text, a button's current title, a text field's text or placeholder.
+Matcher byText(std::string text);
+Matcher byClassName(std::string name);
+template <class T>
+Matcher byClass() {
+  return {[](const ui::View& view) { return dynamic_cast<const T*>(&view) != nullptr; },
+          std::string("class ") + T::staticClassName()};
+}
+Matcher byAccessibilityId(std::string id);
+// An image view's current image or a button's current image or background, by its name.
+Matcher byImage(std::string name);
+
+enum class Visibility { VisibleOnly, All };
+
+// Depth-first from `root` (the root included); hidden or fully transparent subtrees are
+// skipped unless Visibility::All.
+std::vector<std::shared_ptr<ui::View>> findAllIn(ui::View& root, const Matcher& matcher,
+                                                 Visibility visibility = Visibility::VisibleOnly);
+
+// The texts a view shows: labels, button titles, text fields (visible ones only). With
+// `rootShown` the root counts as shown whatever its own alpha and hidden flag say (an overlay
+// taken off after fading out still tells what it showed).
+std::vector<std::string> textsIn(const ui::View& root, bool rootShown = false);
+
+}  // namespace testkit

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+namespace ui {
+
+enum class UserInterfaceIdiom { Phone, Pad };
+enum class DeviceOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, FaceUp, FaceDown };
+
+// The phone the app runs on: an "iPhone" on system version "8.0" held upright, unless a test
+// says otherwise. Main thread only.
+class Device {
+ public:
+  static Device& current();
+
+  const std::string& systemVersion() const { return systemVersion_; }
+  // The version read as a number ("8.0" is 8, "7.1.2" is 7.1).
+  double systemVersionNumber() const;
+  const std::string& model() const { return model_; }
+  const std::string& name() const { return name_; }
+  UserInterfaceIdiom userInterfaceIdiom() const { return UserInterfaceIdiom::Phone; }
+  DeviceOrientation orientation() const { return orientation_; }
+
+  // Test side.
+  void setSystemVersionForTest(std::string version) { systemVersion_ = std::move(version); }
+  void setModelForTest(std::string model) { model_ = std::move(model); }
+  void setNameForTest(std::string name) { name_ = std::move(name); }
+  void resetForTest() { *this = Device(); }
+
+ private:
+  std::string systemVersion_ = "8.0";
+  std::string model_ = "iPhone";
+  std::string name_ = "iPhone";
+  DeviceOrientation orientation_ = DeviceOrientation::Portrait;
+};
+
+}  // namespace ui

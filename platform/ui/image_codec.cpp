@@ -1,0 +1,175 @@
+#include "platform/ui/image_codec.h"
+
+#include <png.h>
+// jpeglib.h needs FILE and size_t declared first.
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/base/log.h"
+
+namespace ui {
+namespace {
+
+bool startsWith(std::string_view bytes, std::string_view signature) {
+  return bytes.size() >= signature.size() && std::memcmp(bytes.data(), signature.data(), signature.size()) == 0;
+}
+
+std::optional<Bitmap> decodePng(std::string_view bytes) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    foundation::logf("PNG decode failed: %s", image.message);
+    return std::nullopt;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  Bitmap bitmap(static_cast<int>(image.width), static_cast<int>(image.height));
+  if (!png_image_finish_read(&image, nullptr, bitmap.rgba.data(), 0, nullptr)) {
+    foundation::logf("PNG decode failed: %s", image.message);
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  return bitmap;
+}
+
+// libjpeg reports errors by calling error_exit, which must not return: it jumps back here.
+struct JpegError {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void onJpegError(j_common_ptr info) {
+  char message[JMSG_LENGTH_MAX];
+  info->err->format_message(info, message);
+  foundation::logf("JPEG codec failed: %s", message);
+  std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+// Only trivially destructible locals live between setjmp and a longjmp into it.
+bool decodeJpegInto(std::string_view bytes, std::vector<std::uint8_t>& rgb, int& width, int& height) {
+  jpeg_decompress_struct info;
+  JpegError error;
+  info.err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = onJpegError;
+  if (setjmp(error.jump)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  width = static_cast<int>(info.output_width);
+  height = static_cast<int>(info.output_height);
+  rgb.resize(static_cast<size_t>(width) * height * 3);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = &rgb[static_cast<size_t>(info.output_scanline) * width * 3];
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+std::optional<Bitmap> decodeJpeg(std::string_view bytes) {
+  std::vector<std::uint8_t> rgb;
+  int width = 0;
+  int height = 0;
+  if (!decodeJpegInto(bytes, rgb, width, height)) return std::nullopt;
+  Bitmap bitmap(width, height);
+  for (size_t i = 0, pixels = static_cast<size_t>(width) * height; i < pixels; ++i) {
+    std::copy_n(&rgb[i * 3], 3, &bitmap.rgba[i * 4]);
+    bitmap.rgba[i * 4 + 3] = 255;
+  }
+  return bitmap;
+}
+
+bool encodeJpegFrom(const std::vector<std::uint8_t>& rgb, int width, int height, int quality, unsigned char*& out,
+                    unsigned long& size) {
+  jpeg_compress_struct info;
+  JpegError error;
+  info.err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = onJpegError;
+  if (setjmp(error.jump)) {
+    jpeg_destroy_compress(&info);
+    return false;
+  }
+  jpeg_create_compress(&info);
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(&rgb[static_cast<size_t>(info.next_scanline) * width * 3]);
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return true;
+}
+
+}  // namespace
+
+ImageType ImageCodec::sniff(std::string_view bytes) {
+  if (startsWith(bytes, "\x89PNG\r\n\x1a\n")) return ImageType::Png;
+  if (startsWith(bytes, "\xFF\xD8")) return ImageType::Jpeg;
+  if (startsWith(bytes, "GIF87a") || startsWith(bytes, "GIF89a")) return ImageType::Gif;
+  if (startsWith(bytes, "BM")) return ImageType::Bmp;
+  return ImageType::Unknown;
+}
+
+std::optional<Bitmap> ImageCodec::decode(std::string_view bytes) {
+  switch (sniff(bytes)) {
+    case ImageType::Png:
+      return decodePng(bytes);
+    case ImageType::Jpeg:
+      return decodeJpeg(bytes);
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string ImageCodec::encodePng(const Bitmap& bitmap) {
+  if (bitmap.isEmpty()) return {};
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(bitmap.width);
+  image.height = static_cast<png_uint_32>(bitmap.height);
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, bitmap.rgba.data(), 0, nullptr)) return {};
+  std::string out(size, '\0');
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, bitmap.rgba.data(), 0, nullptr)) {
+    foundation::logf("PNG encode failed: %s", image.message);
+    return {};
+  }
+  out.resize(size);
+  return out;
+}
+
+std::string ImageCodec::encodeJpeg(const Bitmap& bitmap, double quality) {
+  if (bitmap.isEmpty()) return {};
+  std::vector<std::uint8_t> rgb(static_cast<size_t>(bitmap.width) * bitmap.height * 3);
+  for (size_t i = 0, pixels = static_cast<size_t>(bitmap.width) * bitmap.height; i < pixels; ++i) {
+    std::copy_n(&bitmap.rgba[i * 4], 3, &rgb[i * 3]);
+  }
+  const int level = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  const bool ok = encodeJpegFrom(rgb, bitmap.width, bitmap.height, std::max(level, 1), buffer, size);
+  std::string out = ok && buffer ? std::string(reinterpret_cast<const char*>(buffer), size) : std::string();
+  std::free(buffer);
+  return out;
+}
+
+}  // namespace ui

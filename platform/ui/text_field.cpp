@@ -1,0 +1,69 @@
+#include "platform/ui/text_field.h"
+
+#include "platform/foundation/notification_center.h"
+
+namespace ui {
+
+TextField::TextField(Rect frame) : Control(frame) {}
+
+void TextField::setText(std::string text) {
+  text_ = std::move(text);
+  setNeedsDisplay();
+}
+
+bool TextField::becomeFirstResponder() {
+  if (isFirstResponder()) return true;
+  auto keepAlive = self<TextField>();
+  if (auto delegate = delegate_.lock(); delegate && !delegate->shouldBeginEditing(*this)) return false;
+  if (!Control::becomeFirstResponder()) return false;
+  editing_ = true;
+  if (auto delegate = delegate_.lock()) delegate->didBeginEditing(*this);
+  sendActions(ControlEvent::EditingDidBegin);
+  return true;
+}
+
+bool TextField::resignFirstResponder() {
+  if (!editing_) return Control::resignFirstResponder();
+  auto keepAlive = self<TextField>();
+  if (auto delegate = delegate_.lock(); delegate && !delegate->shouldEndEditing(*this)) return false;
+  editing_ = false;
+  Control::resignFirstResponder();
+  if (auto delegate = delegate_.lock()) delegate->didEndEditing(*this);
+  sendActions(ControlEvent::EditingDidEnd);
+  return true;
+}
+
+bool TextField::replace(foundation::text::Range range, const std::string& replacement) {
+  auto keepAlive = self<TextField>();
+  if (auto delegate = delegate_.lock(); delegate && !delegate->shouldChangeCharacters(*this, range, replacement)) {
+    return false;
+  }
+  text_ = foundation::text::utf16Substr(text_, 0, range.location) + replacement +
+          foundation::text::utf16Substr(text_, range.end());
+  setNeedsDisplay();
+  sendActions(ControlEvent::EditingChanged);
+  foundation::NotificationCenter::defaultCenter().post(notify::kTextFieldTextDidChange, {}, {}, keepAlive);
+  return true;
+}
+
+bool TextField::simulateTyping(const std::string& characters) {
+  return replace({foundation::text::utf16Length(text_), 0}, characters);
+}
+
+bool TextField::simulateDeleteBackward() {
+  const auto characters = foundation::text::composedCharacters(text_);
+  if (characters.empty()) return false;
+  const size_t last = foundation::text::utf16Length(characters.back());
+  const size_t length = foundation::text::utf16Length(text_);
+  return replace({length - last, last}, "");
+}
+
+bool TextField::simulateReturn() {
+  auto keepAlive = self<TextField>();
+  auto delegate = delegate_.lock();
+  const bool agreed = !delegate || delegate->shouldReturn(*this);
+  if (agreed) sendActions(ControlEvent::EditingDidEndOnExit);
+  return agreed;
+}
+
+}  // namespace ui

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/text.h"
+#include "platform/ui/control.h"
+#include "platform/ui/font.h"
+
+namespace ui {
+
+class TextField;
+
+class TextFieldDelegate {
+ public:
+  virtual ~TextFieldDelegate() = default;
+  virtual bool shouldBeginEditing(TextField&) { return true; }
+  virtual void didBeginEditing(TextField&) {}
+  virtual bool shouldEndEditing(TextField&) { return true; }
+  virtual void didEndEditing(TextField&) {}
+  // `range` in UTF-16 units of the current text.
+  virtual bool shouldChangeCharacters(TextField&, foundation::text::Range /*range*/, const std::string& /*replacement*/) {
+    return true;
+  }
+  virtual bool shouldClear(TextField&) { return true; }
+  virtual bool shouldReturn(TextField&) { return true; }
+};
+
+enum class KeyboardType { Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, EmailAddress, DecimalPad };
+enum class ReturnKeyType { Default, Go, Next, Done, Search, Send };
+enum class TextBorderStyle { None, Line, Bezel, RoundedRect };
+
+namespace notify {
+// Posted with the field as sender after each edit by the user.
+inline constexpr const char* kTextFieldTextDidChange = "TextFieldTextDidChangeNotification";
+}  // namespace notify
+
+// One line of editable text. Editing starts when it becomes first responder (if the delegate
+// agrees) and ends when it resigns. Only the user's edits (the test driver's typing) ask the
+// delegate and send the editing events; setText() changes the text silently. Main thread only.
+class TextField : public Control {
+  FOUNDATION_CLASS(TextField)
+
+ public:
+  explicit TextField(Rect frame = {});
+
+  const std::string& text() const { return text_; }
+  void setText(std::string text);
+  const std::string& placeholder() const { return placeholder_; }
+  void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
+  const Font& font() const { return font_; }
+  void setFont(Font font) { font_ = std::move(font); }
+  Color textColor() const { return textColor_; }
+  void setTextColor(Color color) { textColor_ = color; }
+  bool isSecureTextEntry() const { return secure_; }
+  void setSecureTextEntry(bool secure) { secure_ = secure; }
+  KeyboardType keyboardType() const { return keyboardType_; }
+  void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
+  ReturnKeyType returnKeyType() const { return returnKeyType_; }
+  void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
+  TextBorderStyle borderStyle() const { return borderStyle_; }
+  void setBorderStyle(TextBorderStyle style) { borderStyle_ = style; }
+  void setDelegate(std::weak_ptr<TextFieldDelegate> delegate) { delegate_ = std::move(delegate); }
+  std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
+  bool isEditing() const { return editing_; }
+
+  bool canBecomeFirstResponder() const override { return isEnabled(); }
+  bool becomeFirstResponder() override;
+  bool resignFirstResponder() override;
+
+  // Test side: what the keyboard does.
+  // Inserts `characters` at the end; false when the delegate refused.
+  bool simulateTyping(const std::string& characters);
+  // Deletes the last character; false when refused or empty.
+  bool simulateDeleteBackward();
+  // The return key: true when the delegate's shouldReturn agreed.
+  bool simulateReturn();
+
+ private:
+  bool replace(foundation::text::Range range, const std::string& replacement);
+
+  std::string text_;
+  std::string placeholder_;
+  Font font_ = Font::system(17);
+  Color textColor_ = Color::black();
+  bool secure_ = false;
+  KeyboardType keyboardType_ = KeyboardType::Default;
+  ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
+  TextBorderStyle borderStyle_ = TextBorderStyle::None;
+  std::weak_ptr<TextFieldDelegate> delegate_;
+  bool editing_ = false;
+};
+
+}  // namespace ui

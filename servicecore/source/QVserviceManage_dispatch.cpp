@@ -1,0 +1,239 @@
+// Envelopes in and out of the service manager: the request builders' common end, the transport's
+// read entry, the local answers, and the dispatch of every answer and push to its handler.
+
+#include "servicecore/source/QVserviceManage.h"
+
+#include "servicecore/source/QVprotobuf/login/Envelope.h"
+#include "servicecore/source/QVprotobuf/login/ProtoFrameBuffer.h"
+#include "servicecore/source/qverrors.h"
+#include "servicecore/source/servicecore.h"
+#include "servicecore/source/servicecore_link.h"
+#include "servicecore/source/servicecore_trace.h"
+
+namespace {
+
+constexpr char kTraceFile[] = "QVserviceManage";
+constexpr uint32_t kSpeedResultType = 5;
+constexpr uint32_t kCallSignallingType = 127;
+constexpr uint32_t kConnectAck = 202;
+
+// The server orders a relogin through the envelope's code when no handler takes the envelope.
+bool isReloginCode(uint32_t code) { return code >= 550000 && code <= 559999; }
+// The server orders the client to reconnect from scratch.
+bool isNetworkResetCode(uint32_t code) { return code == 580002 || code == 590008; }
+
+}  // namespace
+
+int QVserviceManage::PutMsgLiteRequest(uint32_t* clientNo, uint32_t type,
+                                       const google::protobuf::MessageLite* inner) {
+  uint32_t number = clientNo ? *clientNo : 0;
+  if (number == 0) {
+    number = GetNextClientNo();
+    if (clientNo) *clientNo = number;
+  }
+  return QueueRequest(number, type, inner);
+}
+
+int QVserviceManage::PutMsgLiteRequestFixedNo(uint32_t clientNo, uint32_t type,
+                                              const google::protobuf::MessageLite* inner) {
+  return QueueRequest(clientNo, type, inner);
+}
+
+int QVserviceManage::QueueRequest(uint32_t clientNo, uint32_t type,
+                                  const google::protobuf::MessageLite* inner) {
+  MsgLiteInner envelope;
+  if (qvproto::fillRequestEnvelope(envelope, type, clientNo, inner) != 0) return kErrEncodeFailed;
+  return PutEnvelopeRequest(envelope, QueuePosition::Tail);
+}
+
+int QVserviceManage::PutEnvelopeRequest(const MsgLiteInner& envelope, QueuePosition position) {
+  ProtoFrameBuffer frame;
+  if (frame.encodeMessage(&envelope) != 0) return kErrEncodeFailed;
+  ServiceMessage record;
+  record.clientNo = envelope.clientno();
+  record.type = envelope.type();
+  record.SetData(frame.data(), static_cast<std::size_t>(frame.length()));
+  if (position == QueuePosition::Head) {
+    PutReqMessageFront(record);
+  } else {
+    PutReqMessage(record);
+  }
+  return 0;
+}
+
+void QVserviceManage::ReadMessage(const uint8_t* frame, int32_t length, const char*, int32_t) {
+  MsgLiteInner envelope;
+  if (ProtoFrameBuffer::decodeMessage(&envelope, frame, length) != 0) return;
+  if (envelope.type() == kCallSignallingType && !envelope.has_clientno()) {
+    // Call signalling must not wait behind answers and pushes.
+    if (core_.m_callStateMachine) core_.m_callStateMachine->TcpProtolBufEventReport(frame, length);
+    return;
+  }
+  ServiceMessage record;
+  record.SetData(frame, static_cast<std::size_t>(length));
+  PutResMessage(record);
+}
+
+void QVserviceManage::PutLocalAnswer(uint32_t type, uint32_t clientNo, uint32_t code) {
+  MsgLiteInner envelope;
+  envelope.set_type(type);
+  envelope.set_clientno(clientNo);
+  envelope.set_errorcode(code);
+  ProtoFrameBuffer frame;
+  if (frame.encodeMessage(&envelope) != 0) return;
+  ServiceMessage record;
+  record.SetData(frame.data(), static_cast<std::size_t>(frame.length()));
+  record.isLocalAnswer = true;
+  PutResMessage(record);
+}
+
+int QVserviceManage::DispatchRecord(const ServiceMessage& record) {
+  MsgLiteInner envelope;
+  if (ProtoFrameBuffer::decodeMessage(&envelope, record.data.data(),
+                                      static_cast<int32_t>(record.data.size())) != 0) {
+    return kErrEncodeFailed;
+  }
+  const uint32_t code = envelope.errorcode();
+  if (!envelope.has_type()) {
+    QV_TRACE("prototype err,protoerrorcode=%d,protoclientno=%u \n", static_cast<int32_t>(code),
+             envelope.clientno());
+    if (isReloginCode(code)) setonReloginConnector(envelope.clientno(), code);
+    return 0;
+  }
+  QV_TRACE("prototype=%u \n", envelope.type());
+  if (!envelope.has_clientno()) {
+    if (!HandlePush(envelope) && isReloginCode(code)) setonReloginConnector(0, code);
+    return 0;
+  }
+  DispatchAnswer(envelope, record.isLocalAnswer);
+  return 0;
+}
+
+void QVserviceManage::DispatchAnswer(const MsgLiteInner& envelope, bool isLocalAnswer) {
+  const uint32_t code = envelope.errorcode();
+  const uint32_t clientNo = envelope.clientno();
+  QV_TRACE("prototype=%u,protoerrorcode=%u,protoclientno=%u \n", envelope.type(), code, clientNo);
+  if (isNetworkResetCode(code)) {
+    QV_TRACE("qvcore_reinit_network()\n");
+    qvcore_reinit_network(&core_, 0);
+  }
+  // A local answer was made from the pending table already; only the server's answers update it.
+  if (!isLocalAnswer) {
+    if (DropLateAnswer(envelope)) return;
+    verifyType(envelope);
+    if (checkConnectAck(envelope) != 0) return;
+  }
+  if (!HandleAnswer(envelope) && isReloginCode(code)) setonReloginConnector(clientNo, code);
+}
+
+bool QVserviceManage::DropLateAnswer(const MsgLiteInner& envelope) {
+  const uint32_t code = envelope.errorcode();
+  {
+    std::lock_guard guard(pendingLock_);
+    const auto found = pending_.find(envelope.clientno());
+    if (found == pending_.end() || found->second.status != kAnsweredLocally) return false;
+    if (code != kLoginUnderWay && code != kConnectAck) pending_.erase(found);
+  }
+  // The caller has had its one result (the time-out); a second would contradict it.
+  QV_TRACE("late answer dropped,prototype=%u,protoerrorcode=%u,protoclientno=%u \n",
+           envelope.type(), code, envelope.clientno());
+  return true;
+}
+
+int QVserviceManage::verifyType(const MsgLiteInner& envelope) {
+  uint32_t pendingType = 0;
+  if (GetPendingRequestType(envelope.clientno(), pendingType) != 0) return 0;
+  if (pendingType == envelope.type()) return 0;
+  QV_TRACE("verifyType err, ret=%d,localtype=%d,servicetype=%u,protoclientno=%u\n",
+           kErrWrongAnswerType, static_cast<int32_t>(pendingType), envelope.type(),
+           envelope.clientno());
+  PutLocalAnswer(pendingType, envelope.clientno(), kErrWrongAnswerType);
+  return kErrWrongAnswerType;
+}
+
+int QVserviceManage::checkConnectAck(const MsgLiteInner& envelope) {
+  const uint32_t code = envelope.errorcode();
+  if (code == kConnectAck) {
+    QV_TRACE("QV_SERVICE_MANAGE_CONNECT_ACK \n");
+    return kConnectAck;
+  }
+  if (code != kLoginUnderWay) ErasePendingRequest(envelope.clientno());
+  return 0;
+}
+
+void QVserviceManage::setonReloginConnector(uint32_t clientNo, uint32_t errcode) {
+  QV_TRACE("setonReloginConnector,errcode=%d,protoclientno=%u \n", static_cast<int32_t>(errcode),
+           clientNo);
+  if (core_.m_callbacks.onConnect) {
+    core_.m_callbacks.onConnect(&core_, clientNo, static_cast<int32_t>(errcode), 0, "");
+  }
+}
+
+namespace {
+
+// Answers that hand on their result code alone, and the handler each stands for.
+struct ResultAnswer {
+  uint32_t type;
+  QVserviceManage::ResultSlot slot;
+};
+using C = QVCoreCallbacks;
+constexpr ResultAnswer kResultAnswers[] = {
+    {12, &C::onAnswerType12},                   // onAsynResultType12
+    {31, &C::onDismissGroup},                   // onAsynDismissGroup
+    {32, &C::onQuitGroup},                      // onAsynQuitGroup
+    {33, &C::onJoinGroup},                      // onAsynJoinGroup
+    {34, &C::onReplyRequestJoinGroup},          // onAsynConfirmJoinGroup
+    {35, &C::onInviteJoinGroup},                // onAsynInviteJoinGroup
+    {38, &C::onForbidMemberSpeakGroup},         // onAsynForbidMemberSpeak
+    {39, &C::onModifyGroup},                    // onAsynModifyGroup
+    {40, &C::onReplyInviteJoinGroup},           // onAsynConfirmInviteJoinGroup
+    {43, &C::onDeleteGroupMember},              // onAsynDeleteGroupMember
+    {45, &C::onModifyGroupMemberCard},          // onAsynModifyMemberCard
+    {46, &C::onSetGroupMessageRule},            // onAsynSetGroupMessageRule
+    {48, &C::onDeleteMemberMultiMediaMeeting},  // onAsynDeleteMultimediaMeetingMember
+    {49, &C::onDismissMultiMediaMeeting},       // onAsynDismissMultimediaMeeting
+    {52, &C::onInviteJoinMultiMediaMeeting},    // onAsynInviteJoinChatRoom
+    {56, &C::onMakeCallBack},                   // onAsynCallBackAction
+    {57, &C::onPublishVideo},                   // onAsynPublishVideo
+    {58, &C::onUnpublishVideo},                 // onAsynUnpublishVideo
+    {72, &C::onDeleteReadMessage},              // onAsynDeleteReadMsg
+    {73, &C::onQueryOfflineCall},               // onAsynQueryOfflineCall
+    {74, &C::onSetGroupMemberRole},             // onAsynSetGroupMemberRole
+};
+
+}  // namespace
+
+// The answer handlers by envelope type. Handlers that decode a record join the switch as their
+// requests are built (login 20, logout 21, person info 23 and 24, sync 27, send 29, the group,
+// meeting and user-state answers, customer service 126); until then such an answer only passes
+// the relogin check. False: no handler for the type.
+bool QVserviceManage::HandleAnswer(const MsgLiteInner& envelope) {
+  const uint32_t type = envelope.type();
+  if (type == kSpeedResultType) return true;  // the server's receipt: nobody waits for it
+  for (const ResultAnswer& answer : kResultAnswers) {
+    if (answer.type != type) continue;
+    onAsynResult(envelope, answer.slot);
+    return true;
+  }
+  switch (type) {
+    default:
+      return false;
+  }
+}
+
+// The push handlers by envelope type (address transfer 3, speed-test order 5, kick-off 6, log
+// upload 7, address update 8, multi-device state 11, presence 17, new-message notice 18, message
+// 19, customer service 126, server command 129) join here as they are built; call signalling
+// (127) never arrives here. False: no handler for the type.
+bool QVserviceManage::HandlePush(const MsgLiteInner& envelope) {
+  switch (envelope.type()) {
+    default:
+      return false;
+  }
+}
+
+int QVserviceManage::onAsynResult(const MsgLiteInner& envelope, ResultSlot slot) {
+  const auto reason = static_cast<int32_t>(envelope.errorcode());
+  if (core_.m_callbacks.*slot) (core_.m_callbacks.*slot)(&core_, envelope.clientno(), reason);
+  return reason;
+}

@@ -1,0 +1,124 @@
+// The pending-request table of the service manager: one entry per request the transport took,
+// keyed by client number, walked in ascending order. Local answers and call messages are made
+// after the table's lock is released, in the order the walk found them.
+
+#include "servicecore/source/QVserviceManage.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "servicecore/source/QVCallControl.h"
+#include "servicecore/source/common.h"
+#include "servicecore/source/qverrors.h"
+#include "servicecore/source/servicecore_trace.h"
+
+namespace {
+
+constexpr char kTraceFile[] = "QVserviceManage";
+constexpr uint32_t kCallSignallingType = 127;
+constexpr uint32_t kAuthType = 20;
+constexpr int32_t kIdleResponseWaitSeconds = 86400;
+
+}  // namespace
+
+int QVserviceManage::AddPendingRequest(uint32_t clientNo, const PendingRequest& entry) {
+  std::lock_guard guard(pendingLock_);
+  pending_.insert_or_assign(clientNo, entry);
+  return 0;
+}
+
+int QVserviceManage::ErasePendingRequest(uint32_t clientNo) {
+  std::lock_guard guard(pendingLock_);
+  pending_.erase(clientNo);
+  return 0;
+}
+
+int QVserviceManage::GetPendingRequestType(uint32_t clientNo, uint32_t& type) const {
+  std::lock_guard guard(pendingLock_);
+  const auto found = pending_.find(clientNo);
+  if (found == pending_.end()) return kErrNoPendingRequest;
+  type = found->second.type;
+  return 0;
+}
+
+std::size_t QVserviceManage::CountPendingRequests(uint32_t type, std::size_t& count) const {
+  std::lock_guard guard(pendingLock_);
+  std::size_t waiting = 0;
+  count = 0;
+  for (const auto& [clientNo, entry] : pending_) {
+    if (entry.status != kWaiting) continue;
+    ++waiting;
+    if (entry.type == type) ++count;
+  }
+  return waiting;
+}
+
+void QVserviceManage::ClearPendingRequests() {
+  std::map<uint32_t, PendingRequest> cleared;
+  {
+    std::lock_guard guard(pendingLock_);
+    cleared.swap(pending_);
+  }
+  for (const auto& [clientNo, entry] : cleared) {
+    // A request answered locally already has had its one result.
+    if (entry.status != kWaiting) continue;
+    if (entry.type == kCallSignallingType) {
+      PostCallEvent(entry.callId, CallMsg_Connector_Err);
+    } else {
+      PutLocalAnswer(entry.type, clientNo, kErrCancelledByLogin);
+    }
+  }
+}
+
+int32_t QVserviceManage::ComputeResponseWait() const {
+  const int64_t now = GetTimeSeconds();
+  int64_t oldest = now;
+  bool anyWaiting = false;
+  {
+    std::lock_guard guard(pendingLock_);
+    for (const auto& [clientNo, entry] : pending_) {
+      // Entries answered locally only wait for a late answer to recognise; they set no alarm.
+      if (entry.status != kWaiting) continue;
+      anyWaiting = true;
+      oldest = std::min(oldest, entry.sentTime);
+    }
+  }
+  if (!anyWaiting) return kIdleResponseWaitSeconds;
+  const int64_t wait = kResponseTimeOutSeconds + oldest - now + 1;
+  return wait < 0 ? 1 : static_cast<int32_t>(std::min<int64_t>(wait, kIdleResponseWaitSeconds));
+}
+
+void QVserviceManage::TimeOutCheck() {
+  std::vector<std::pair<uint32_t, PendingRequest>> expired;
+  {
+    std::lock_guard guard(pendingLock_);
+    const int64_t now = GetTimeSeconds();
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      PendingRequest& entry = it->second;
+      if (entry.status != kWaiting || now - entry.sentTime <= kResponseTimeOutSeconds) {
+        ++it;
+        continue;
+      }
+      expired.emplace_back(it->first, entry);
+      if (entry.type == kCallSignallingType) {
+        it = pending_.erase(it);
+      } else {
+        entry.status = kAnsweredLocally;
+        ++it;
+      }
+    }
+  }
+  for (const auto& [clientNo, entry] : expired) {
+    if (entry.type == kCallSignallingType) {
+      PostCallEvent(entry.callId, CallMsg_Connector_Expired);
+      continue;
+    }
+    PutLocalAnswer(entry.type, clientNo, kErrResponseTimeOut);
+    if (entry.type != kAuthType) {
+      // An unanswered request is the first sign of a dead link: a heartbeat tests it.
+      QV_TRACE("TimeOutCheck(),ERR_QV_SERVICE_MANAGE_TIME_OUT_RESPONSE, AsynKeepAliveNOW\n");
+      AsynKeepAliveNOW();
+    }
+  }
+}

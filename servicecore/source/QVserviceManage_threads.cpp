@@ -1,0 +1,155 @@
+// The service manager's two threads: the request thread takes requests from the request queue,
+// guards the request rate and hands each to the transport; the response thread takes answers and
+// pushes from the response queue, dispatches them and answers locally what timed out.
+
+#include "servicecore/source/QVserviceManage.h"
+
+#include <algorithm>
+#include <string>
+
+#include "servicecore/source/QVTransport.h"
+#include "servicecore/source/qverrors.h"
+#include "servicecore/source/servicecore.h"
+#include "servicecore/source/servicecore_globals.h"
+#include "servicecore/source/servicecore_link.h"
+#include "servicecore/source/servicecore_trace.h"
+
+namespace {
+
+constexpr char kTraceFile[] = "QVserviceManage";
+constexpr uint32_t kAuthType = 20;
+constexpr uint32_t kCallSignallingType = 127;
+constexpr std::size_t kCallIdMax = 64;
+constexpr int kSendAttempts = 2;
+// A wait that failed is not retried at once, so that a broken pipe cannot spin a thread.
+constexpr int32_t kWaitErrorPauseMicroseconds = 100000;
+
+// The request-rate guard: a fixed window opened by the first request after the previous window
+// has ended; it admits that request and this many more.
+constexpr int64_t kProtectWindowSeconds = 60;
+constexpr int32_t kProtectMaxRequests = 300;
+
+}  // namespace
+
+void* QVserviceManage::DoReqProc_QVserviceManage(void* manager) {
+  auto* self = static_cast<QVserviceManage*>(manager);
+  while (self->IsReqProcessing.load() != PROCESS_STATUS_STOP) self->ReqMessageProcess();
+  self->IsReqProcessing = PROCESS_STATUS_OVER;
+  QV_TRACE("DoReqProc_QVserviceManage IsReqProcessing=PROCESS_STATUS_OVER\n");
+  return nullptr;
+}
+
+void* QVserviceManage::DoResProc_QVserviceManage(void* manager) {
+  auto* self = static_cast<QVserviceManage*>(manager);
+  while (self->IsResProcessing.load() != PROCESS_STATUS_STOP) self->ResMessageProcess();
+  self->IsResProcessing = PROCESS_STATUS_OVER;
+  QV_TRACE("DoResProc_QVserviceManage IsResProcessing=PROCESS_STATUS_OVER\n");
+  return nullptr;
+}
+
+void QVserviceManage::ReqMessageProcess() {
+  ServiceMessage record;
+  if (GetReqMessage(record) != 0) {
+    // Idle: sleep until the next heartbeat is due or a request arrives. At least a second, so
+    // that a keep-alive interval below one second cannot make the thread spin.
+    const int32_t seconds = std::max(qvcore_keep_alive(&core_, 1), 1);
+    if (requestWake_.wait(seconds, 0) < 0) SleepMicroseconds(kWaitErrorPauseMicroseconds);
+    return;
+  }
+  QV_TRACE("prototype=%u,protoclientno=%d \n", record.type, static_cast<int32_t>(record.clientNo));
+  if (!ProtectServerCheck(record)) return;
+  if (record.type == kAuthType) {
+    // The client hears that its login is under way before the requests it replaces end.
+    PutLocalAnswer(kAuthType, record.clientNo, kLoginUnderWay);
+    ClearPendingRequests();
+  }
+  if (record.type == kKeepAliveMarkerType) {
+    qvcore_keep_alive(&core_, 0);
+    return;
+  }
+  SendRequest(record);
+}
+
+void QVserviceManage::SendRequest(const ServiceMessage& record) {
+  const bool isLogin = record.type == kAuthType;
+  std::string host;
+  int32_t port = 0;
+  {
+    std::lock_guard guard(addressLock_);
+    host = connectorHost_;
+    port = connectorPort_;
+  }
+  const auto* frame = reinterpret_cast<const uint8_t*>(record.data.data());
+  const auto length = static_cast<int32_t>(record.data.size());
+  for (int attempt = 0; attempt < kSendAttempts; ++attempt) {
+    const int sent = transport_send_message(frame, length, host.c_str(), port,
+                                            isLogin ? kLinkModeConnect : kLinkModeExisting);
+    QV_TRACE("ReqMessageProcess,transport_send_message,ret=%d\n", sent);
+    transport_wakeup();
+    if (sent < 0) {
+      RequestNotSent(record, kErrSendFailed);
+      return;
+    }
+    if (sent == 0) {
+      PendingRequest entry;
+      entry.type = record.type;
+      entry.status = kWaiting;
+      entry.sentTime = GetTimeSeconds();
+      if (record.type == kCallSignallingType) entry.callId = record.callId.substr(0, kCallIdMax);
+      AddPendingRequest(record.clientNo, entry);
+      WakeResponseThread();  // it sleeps until the oldest pending request can time out
+      if (core_.m_callbacks.linkNotice) core_.m_callbacks.linkNotice(&core_, 1, g_keepAliveIntervalMs);
+      return;
+    }
+    // A login opens its own connection: one still being set up is dropped for a fresh try.
+    if (isLogin && attempt + 1 < kSendAttempts) transport_close_all();
+  }
+  RequestNotSent(record, kErrNotSent);
+}
+
+void QVserviceManage::RequestNotSent(const ServiceMessage& record, int code) {
+  if (record.type == kCallSignallingType) {
+    PostCallEvent(record.callId, CallMsg_Connector_Err);
+  } else {
+    PutLocalAnswer(record.type, record.clientNo, static_cast<uint32_t>(code));
+  }
+  // A failed send hints at a dead link: a heartbeat now tests it. A failed login does not, as it
+  // had no link to test.
+  qvcore_keep_alive(&core_, record.type == kAuthType ? 1 : 0);
+}
+
+bool QVserviceManage::ProtectServerCheck(const ServiceMessage& record) {
+  const int64_t now = GetTimeSeconds();
+  if (now - protectWindowStart_ > kProtectWindowSeconds) {
+    protectWindowStart_ = now;
+    protectCount_ = 0;
+    return true;
+  }
+  if (protectCount_ < kProtectMaxRequests) {
+    ++protectCount_;
+    return true;
+  }
+  QV_TRACE("ProtectServerCheck,ERR,ret=%d,type=%d, protoclientNo=%u\n", kErrRateGuard,
+           static_cast<int32_t>(record.type), record.clientNo);
+  if (record.type == kCallSignallingType) {
+    PostCallEvent(record.callId, CallMsg_Connector_Expired);
+  } else if (record.type != kKeepAliveMarkerType) {  // a heartbeat has no caller to answer
+    PutLocalAnswer(record.type, record.clientNo, kErrRateGuard);
+  }
+  return false;
+}
+
+void QVserviceManage::ResMessageProcess() {
+  ServiceMessage record;
+  if (GetResMessage(record) != 0) {
+    if (responseWake_.wait(ComputeResponseWait(), 0) < 0) SleepMicroseconds(kWaitErrorPauseMicroseconds);
+    TimeOutCheck();
+    return;
+  }
+  if (DispatchRecord(record) != 0) return;
+  TimeOutCheck();
+}
+
+void QVserviceManage::PostCallEvent(const std::string& callId, int32_t messageId) {
+  if (core_.m_callStateMachine) core_.m_callStateMachine->PostCallEvent(callId.c_str(), messageId);
+}

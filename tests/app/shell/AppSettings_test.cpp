@@ -1,0 +1,135 @@
+#include "app/shell/AppSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/shell/AppGeneral.h"
+#include "platform/base/log.h"
+#include "platform/foundation/plist.h"
+#include "platform/foundation/shared.h"
+#include "tests/app/shell/shell_fixture.h"
+
+namespace {
+
+using foundation::Value;
+
+class Settings : public Shell {
+ protected:
+  void TearDown() override {
+    foundation::setLogSink({});
+    Shell::TearDown();
+  }
+
+  void installOverrides(const Value& overrides) {
+    writeBundleFile("AppSettings.plist", foundation::plist::write(overrides));
+  }
+
+  void captureLog() {
+    logged_.clear();
+    foundation::setLogSink([this](std::string_view line) { logged_.emplace_back(line); });
+  }
+
+  std::vector<std::string> logged_;
+};
+
+// Usable constants other than the built-in ones.
+Value otherScrambler() {
+  return Value{{"Filler", "z"},
+               {"InnerInsertions", Value::array({2, 4, 6})},
+               {"OuterInsertions", Value::array({3, 9, 27})},
+               {"InnerPrefix", "abcdefghijklmnopqrstuvwxyz01234"},
+               {"OuterPrefix", "ABCDEFGHIJKL"},
+               {"InnerMinimumLength", 40},
+               {"OuterMinimumLength", 50}};
+}
+
+TEST_F(Settings, BuiltInConstantsAreUsable) {
+  const AppSettings defaults = AppSettings::defaults();
+  EXPECT_TRUE(defaults.scrambler.isUsable());
+  EXPECT_EQ(defaults.aes128FixedIV.size(), 16u);
+  EXPECT_EQ(AppSettings::current()->scrambler.innerPrefix, defaults.scrambler.innerPrefix)
+      << "no resource: the defaults are in force";
+}
+
+TEST_F(Settings, TheBundleResourceOverridesTheDefaults) {
+  installOverrides(Value{{"Scrambler", otherScrambler()}, {"AES128", Value{{"FixedIV", "0123456789abcdef"}}}});
+  const auto current = AppSettings::current();
+  EXPECT_EQ(current->scrambler.filler, 'z');
+  EXPECT_EQ(current->scrambler.outerInsertions, (std::array<std::size_t, 3>{3, 9, 27}));
+  EXPECT_EQ(current->scrambler.outerPrefix, "ABCDEFGHIJKL");
+  EXPECT_EQ(current->scrambler.outerMinimumLength, 50u);
+  EXPECT_EQ(current->aes128FixedIV, "0123456789abcdef");
+
+  const std::string scrambled = AppGeneral::encodingGTM("appid=10001&version=2.0");
+  EXPECT_TRUE(scrambled.starts_with("ABCDEFGHIJKL"));
+  EXPECT_EQ(AppGeneral::decodingGTM(scrambled), "appid=10001&version=2.0");
+}
+
+TEST_F(Settings, PartialOverridesKeepTheOtherDefaults) {
+  installOverrides(Value{{"Scrambler", Value{{"Filler", "#"}}}});
+  const auto current = AppSettings::current();
+  EXPECT_EQ(current->scrambler.filler, '#');
+  EXPECT_EQ(current->scrambler.innerPrefix, AppSettings::defaults().scrambler.innerPrefix);
+  EXPECT_EQ(current->aes128FixedIV, AppSettings::defaults().aes128FixedIV);
+}
+
+TEST_F(Settings, UnusableOverridesLeaveTheirGroupAtTheDefaultsWithoutLoggingValues) {
+  struct Case {
+    const char* name;
+    const char* key;
+    Value value;
+  };
+  const Case cases[] = {
+      {"empty filler", "Filler", ""},
+      {"two-character filler", "Filler", "zz"},
+      {"blank filler", "Filler", " "},
+      {"equal insertions", "InnerInsertions", Value::array({2, 2, 6})},
+      {"descending insertions", "OuterInsertions", Value::array({27, 9, 3})},
+      {"two insertions", "OuterInsertions", Value::array({3, 9})},
+      {"negative insertion", "InnerInsertions", Value::array({-1, 4, 6})},
+      {"short prefix", "InnerPrefix", "abc"},
+      {"prefix outside Base64", "OuterPrefix", "ABCDEFGHIJK="},
+      {"minimum too small for the removals", "OuterMinimumLength", 12 + 25},
+      {"text for a number", "InnerMinimumLength", "40"},
+      {"number for a text", "OuterPrefix", 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Value scrambler = otherScrambler();
+    scrambler[c.key] = c.value;
+    installOverrides(Value{{"Scrambler", scrambler}, {"AES128", Value{{"FixedIV", "0123456789abcdef"}}}});
+    foundation::resetShared();
+    captureLog();
+
+    const auto current = AppSettings::current();
+    EXPECT_EQ(current->scrambler.outerPrefix, AppSettings::defaults().scrambler.outerPrefix);
+    EXPECT_EQ(current->scrambler.filler, AppSettings::defaults().scrambler.filler);
+    EXPECT_EQ(current->aes128FixedIV, "0123456789abcdef") << "the other group still applies";
+    ASSERT_EQ(logged_.size(), 1u);
+    EXPECT_NE(logged_[0].find("Scrambler"), std::string::npos);
+    EXPECT_EQ(logged_[0].find("ABCDEFGHIJKL"), std::string::npos);
+  }
+
+  for (const char* iv : {"short", "0123456789abcdefg", "0123456789abcdé"}) {
+    SCOPED_TRACE(iv);
+    installOverrides(Value{{"AES128", Value{{"FixedIV", iv}}}});
+    foundation::resetShared();
+    captureLog();
+    EXPECT_EQ(AppSettings::current()->aes128FixedIV, AppSettings::defaults().aes128FixedIV);
+    ASSERT_EQ(logged_.size(), 1u);
+    EXPECT_EQ(logged_[0].find(iv), std::string::npos);
+  }
+}
+
+TEST_F(Settings, SetCurrentReplacesUntilTheProcessEnds) {
+  AppSettings custom = AppSettings::defaults();
+  custom.aes128FixedIV = "fedcba9876543210";
+  AppSettings::setCurrent(custom);
+  EXPECT_EQ(AppSettings::current()->aes128FixedIV, "fedcba9876543210");
+  foundation::resetShared();
+  EXPECT_EQ(AppSettings::current()->aes128FixedIV, AppSettings::defaults().aes128FixedIV);
+}
+
+}  // namespace

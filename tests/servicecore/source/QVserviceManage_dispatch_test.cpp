@@ -1,0 +1,191 @@
+#include <string>
+#include <vector>
+
+#include "servicecore/source/KRTClient.h"
+#include "servicecore/source/QVprotobuf/login/Envelope.h"
+#include "servicecore/source/servicecore_globals.h"
+#include "tests/servicecore/source/service_manage_fixture.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Answers reach the client through the handler of their type: 72 is client slot 25, 73 slot 47.
+
+TEST_F(ServiceManageTest, AnAnswerReachesItsHandlerAndEndsItsRequest) {
+  const uint32_t clientNo = request(kDeleteRead);
+  ASSERT_TRUE(becomesPending(clientNo));
+  answer(kDeleteRead, clientNo, 200);
+  ASSERT_TRUE(clientGets("25(1,200)"));
+  EXPECT_FALSE(isPending(clientNo));
+}
+
+TEST_F(ServiceManageTest, ALoginAnswersItselfWithHundredThenCancelsWhatWasPendingInOrder) {
+  KRTClient::setTraceFlag(true, nullptr, 0, nullptr, nullptr, 0, 0);
+  for (uint32_t clientNo : {30u, 10u, 20u}) ASSERT_TRUE(becomesPending(request(kDeleteRead, clientNo)));
+  const uint32_t call = callRequest("call-1");
+  ASSERT_TRUE(becomesPending(call));
+
+  MsgLiteInner login;
+  ASSERT_EQ(qvproto::fillRequestEnvelope(login, 20, 50, nullptr), 0);
+  ASSERT_EQ(manager().PutEnvelopeRequest(login, QVserviceManage::QueuePosition::Head), 0);
+  ASSERT_TRUE(clientGets("25(30,171141)"));
+
+  // The login's own local answer is dispatched first (its handler is the login session's); the
+  // trace shows where it went.
+  Strings order;
+  for (const std::string& call : ClientRecorder::calls()) {
+    if (call.find("prototype=20,protoerrorcode=100,protoclientno=50") != std::string::npos) {
+      order.push_back("login:100");
+    } else if (call.rfind("25(", 0) == 0) {
+      order.push_back(call);
+    }
+  }
+  EXPECT_EQ(order, (Strings{"login:100", "25(10,171141)", "25(20,171141)", "25(30,171141)"}));
+  EXPECT_TRUE(ServiceLog::contains("call:PostCallEvent(call-1,32)"));
+  EXPECT_TRUE(becomesPending(50)) << "the login itself was sent";
+  for (uint32_t cleared : {10u, 20u, 30u, call}) EXPECT_FALSE(isPending(cleared));
+  EXPECT_EQ(transport_.sent().back().linkMode, kLinkModeConnect);
+}
+
+TEST_F(ServiceManageTest, NoAnswerInTimeGivesTimeOutAndTheLateAnswerNoSecondResult) {
+  g_bAuthState = true;
+  const uint32_t clientNo = request(kDeleteRead);
+  ASSERT_TRUE(becomesPending(clientNo));
+  clock_->advance(60);
+  settle();
+  EXPECT_FALSE(clientGot("25(1,171137)")) << "sixty seconds are not too late yet";
+
+  clock_->advance(1);
+  ASSERT_TRUE(clientGets("25(1,171137)"));
+  EXPECT_TRUE(eventually([] { return ServiceLog::contains("transport:keepAlive(0)"); }))
+      << "a heartbeat tests the link";
+
+  answer(kDeleteRead, clientNo, 200);
+  settle();
+  EXPECT_EQ(results(), Strings{"25(1,171137)"});
+  EXPECT_FALSE(isPending(clientNo)) << "the late answer ended the entry";
+}
+
+TEST_F(ServiceManageTest, AnAnswerOfAnotherTypeStillReachesItsHandlerAndTheRequestGets171138) {
+  const uint32_t clientNo = request(kDeleteRead);
+  ASSERT_TRUE(becomesPending(clientNo));
+  answer(kOfflineCall, clientNo, 200);
+  ASSERT_TRUE(clientGets("25(1,171138)"));
+  EXPECT_EQ(results(), (Strings{"47(1,200)", "25(1,171138)"}));
+  EXPECT_FALSE(isPending(clientNo));
+}
+
+TEST_F(ServiceManageTest, ConnectAcknowledgementKeepsTheRequestPendingUntilItTimesOut) {
+  const uint32_t clientNo = request(kDeleteRead);
+  ASSERT_TRUE(becomesPending(clientNo));
+  answer(kDeleteRead, clientNo, 202);
+  settle();
+  EXPECT_TRUE(results().empty()) << "202 reaches no handler";
+  EXPECT_TRUE(isPending(clientNo));
+  clock_->advance(61);
+  EXPECT_TRUE(clientGets("25(1,171137)"));
+}
+
+TEST_F(ServiceManageTest, AnAnswerWithHundredReachesItsHandlerAndKeepsTheRequestPending) {
+  const uint32_t clientNo = request(kDeleteRead);
+  ASSERT_TRUE(becomesPending(clientNo));
+  answer(kDeleteRead, clientNo, 100);
+  ASSERT_TRUE(clientGets("25(1,100)"));
+  EXPECT_TRUE(isPending(clientNo));
+}
+
+TEST_F(ServiceManageTest, ReloginCodesGoToTheLoginStateOnlyWhereNoHandlerTakesThem) {
+  linkEnabled = true;
+  answer(15, 7, 550001);  // the confirmation has no answer handler
+  answer(kDeleteRead, 8, 550002);
+  push(99, 550003);
+  MsgLiteInner untyped;
+  untyped.set_clientno(9);
+  untyped.set_errorcode(559999);
+  receive(untyped);
+  answer(16, 10, 549999);
+  settle();
+  EXPECT_EQ(results(), (Strings{"2(7,550001,\"\")", "25(8,550002)", "2(0,550003,\"\")", "2(9,559999,\"\")"}));
+}
+
+TEST_F(ServiceManageTest, FailedSendsAreAnsweredLocally) {
+  g_bAuthState = true;
+  transport_.scriptSends({-1});
+  request(kDeleteRead);
+  ASSERT_TRUE(clientGets("25(1,171139)"));
+  EXPECT_TRUE(eventually([] { return ServiceLog::contains("transport:keepAlive(0)"); }));
+
+  transport_.scriptSends({1, 1});
+  request(kDeleteRead);
+  ASSERT_TRUE(clientGets("25(2,171140)"));
+  EXPECT_EQ(transport_.sent().size(), 3u) << "one try, then two";
+  EXPECT_FALSE(ServiceLog::contains("transport:closeAll"));
+  EXPECT_FALSE(isPending(1));
+  EXPECT_FALSE(isPending(2));
+}
+
+TEST_F(ServiceManageTest, ALoginThatCannotBeSentYetClosesTheConnectionsBeforeTryingAgain) {
+  transport_.scriptSends({1, 1});
+  MsgLiteInner login;
+  ASSERT_EQ(qvproto::fillRequestEnvelope(login, 20, 5, nullptr), 0);
+  ASSERT_EQ(manager().PutEnvelopeRequest(login, QVserviceManage::QueuePosition::Head), 0);
+  ASSERT_TRUE(eventually([&] { return transport_.sent().size() == 2; }));
+  settle();
+  Strings closes;
+  for (const std::string& entry : ServiceLog::entries()) {
+    if (entry == "transport:closeAll") closes.push_back(entry);
+  }
+  EXPECT_EQ(closes.size(), 1u) << "between the two tries";
+  EXPECT_FALSE(isPending(5));
+}
+
+TEST_F(ServiceManageTest, TheRateGuardRefusesTheRequestPastThreeHundredAndOneInAMinute) {
+  transport_.scriptSends({}, -1);  // every send fails: nothing stays pending
+  for (int i = 0; i < 301; ++i) request(16);  // no answer handler
+  const uint32_t refused = request(kDeleteRead);
+  ASSERT_EQ(refused, 302u);
+  ASSERT_TRUE(clientGets("25(302,171144)"));
+  EXPECT_EQ(transport_.sent().size(), 301u) << "the refused request was not sent";
+
+  clock_->advance(61);
+  request(kDeleteRead);
+  ASSERT_TRUE(clientGets("25(303,171139)")) << "a new window admits it";
+  EXPECT_EQ(transport_.sent().size(), 302u);
+}
+
+TEST_F(ServiceManageTest, CallSignallingPushesBypassTheResponseQueue) {
+  MsgLiteInner signal;
+  signal.set_type(127);
+  signal.set_payload("invite");
+  receive(signal);
+  // Handed over on the transport's own thread, before the read entry returned.
+  EXPECT_TRUE(ServiceLog::contains("call:TcpProtolBufEventReport(11)"));
+
+  const uint32_t clientNo = callRequest("call-2");
+  ASSERT_TRUE(becomesPending(clientNo));
+  answer(127, clientNo, 200);
+  settle();
+  EXPECT_FALSE(isPending(clientNo)) << "a call-signalling answer goes the answers' way";
+  Strings reports;
+  for (const std::string& entry : ServiceLog::entries()) {
+    if (entry.rfind("call:TcpProtolBufEventReport", 0) == 0) reports.push_back(entry);
+  }
+  EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(ServiceManageTest, CallSignallingFailuresAreCallMessagesNotAnswers) {
+  transport_.scriptSends({-1});
+  callRequest("failed");
+  ASSERT_TRUE(eventually([] { return ServiceLog::contains("call:PostCallEvent(failed,32)"); }));
+
+  const uint32_t clientNo = callRequest("silent");
+  ASSERT_TRUE(becomesPending(clientNo));
+  clock_->advance(61);
+  ASSERT_TRUE(eventually([] { return ServiceLog::contains("call:PostCallEvent(silent,33)"); }));
+  EXPECT_FALSE(isPending(clientNo));
+  settle();
+  EXPECT_TRUE(results().empty());
+}
+
+}  // namespace
