@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "servicecore/source/QVprotobuf/login/ProtoFrameBuffer.h"
@@ -150,6 +151,8 @@ TEST_F(TransportTest, NothingIsSentOnceStopped) {
 
 TEST(TcpTransportLifecycle, QuitJoinsTheReceiveThread) {
   QVTcpTransport transport;
+  // A sanitizer's runtime may start a helper thread with the process's first new thread.
+  std::thread([] {}).join();
   const std::size_t before = threadCount();
   ASSERT_EQ(transport.init(LinkRecorder::ops()), 0);
   EXPECT_EQ(threadCount(), before + 1);
