@@ -98,12 +98,49 @@ void overrideAes128(const Value& group, std::string& fixedIV) {
   fixedIV = std::move(read);
 }
 
+// Placeholders: a deployment puts its own accounts into the bundle's AppSettings.plist.
+AppSettings::Services defaultServices() {
+  AppSettings::Services services;
+  services.appKey = "000000000000000000000000";
+  services.weChatAppId = "wx0000000000000000";
+  services.weChatAppSecret = "00000000000000000000000000000000";
+  services.qqAppId = "0000000000";
+  services.qqAppKey = "0000000000000000";
+  services.shareRedirectURL = "http://127.0.0.1/share";
+  services.appStoreId = "0000000000";
+  services.guideWebHost = "http://127.0.0.1/guide/";
+  return services;
+}
+
+bool isAppKey(std::string_view key) {
+  return key.size() == 24 &&
+         std::all_of(key.begin(), key.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+void overrideServices(const Value& group, AppSettings::Services& services) {
+  if (group.is_null()) return;
+  AppSettings::Services read = services;
+  const bool wellTyped = group.is_object() && readText(group, "AppKey", read.appKey) &&
+                         readText(group, "WeChatAppId", read.weChatAppId) &&
+                         readText(group, "WeChatAppSecret", read.weChatAppSecret) &&
+                         readText(group, "QQAppId", read.qqAppId) && readText(group, "QQAppKey", read.qqAppKey) &&
+                         readText(group, "ShareRedirectURL", read.shareRedirectURL) &&
+                         readText(group, "AppStoreId", read.appStoreId) &&
+                         readText(group, "GuideWebHost", read.guideWebHost);
+  if (!wellTyped || !isAppKey(read.appKey)) {
+    foundation::log("AppSettings: the Services overrides are not usable; the built-in values stay");
+    return;
+  }
+  services = std::move(read);
+}
+
 }  // namespace
 
 AppSettings AppSettings::defaults() {
   AppSettings settings;
   settings.scrambler = defaultScrambler();
   settings.aes128FixedIV = "q7Lr2Xc9Vn4Tz1Hs";
+  settings.services = defaultServices();
   return settings;
 }
 
@@ -111,6 +148,7 @@ AppSettings AppSettings::overriddenBy(const Value& overrides) {
   AppSettings settings = defaults();
   overrideScrambler(foundation::get(overrides, "Scrambler"), settings.scrambler);
   overrideAes128(foundation::get(overrides, "AES128"), settings.aes128FixedIV);
+  overrideServices(foundation::get(overrides, "Services"), settings.services);
   return settings;
 }
 

@@ -17,11 +17,34 @@
 //              (arrays of three integers), InnerPrefix, OuterPrefix (strings),
 //              InnerMinimumLength, OuterMinimumLength (integers)
 //   AES128     dict: FixedIV (string of 16 ASCII characters)
+//   Services   dict: AppKey (24 lower-case hexadecimal digits), WeChatAppId, WeChatAppSecret,
+//              QQAppId, QQAppKey, ShareRedirectURL, AppStoreId, GuideWebHost (strings)
+//
+// The outside services' ids, keys and secrets are deployment values: the defaults are
+// placeholders, and nothing here ever writes them to the log.
 struct AppSettings {
+  // The app's accounts with the outside services.
+  struct Services {
+    // One key shared by the push, analytics, feedback, remote configuration, share and
+    // update-check services.
+    std::string appKey;
+    std::string weChatAppId;
+    std::string weChatAppSecret;
+    std::string qqAppId;
+    std::string qqAppKey;
+    // Where the share service sends the user back after a share or login.
+    std::string shareRedirectURL;
+    // The app's page in the store is ".../app/id" followed by this.
+    std::string appStoreId;
+    // The web host of the newcomer guide pages, ending in "/".
+    std::string guideWebHost;
+  };
+
   // Request and reply body scrambling, shared with the application server.
   ScramblerSettings scrambler;
   // The IV of AES128's one-argument operations, shared with the offer-wall provider.
   std::string aes128FixedIV;
+  Services services;
 
   static AppSettings defaults();
   // The defaults with the overrides of a settings dictionary (the plist's form) applied.

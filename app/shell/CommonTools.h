@@ -2,12 +2,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/ui/color.h"
+#include "platform/ui/image.h"
+
 // Small class-level checks and conversions shared by the screens: character classes, phone
-// numbers and e-mail addresses, the emoji of the chat emoji panel, image types, duration
-// texts, Base64. Texts are UTF-8. Stateless except for the emoji converter; any thread.
+// numbers and e-mail addresses, the emoji of the chat emoji panel, image types, image drawing
+// and writing, duration texts, Base64. Texts are UTF-8. Stateless except for the emoji
+// converter; any thread, except the image operations, which draw and encode on the main
+// thread.
 class CommonTools {
  public:
   // Image kinds told by their first bytes.
@@ -46,5 +52,15 @@ class CommonTools {
   // "%02d小时%02d分%02d秒" from an hour on, else "%02d分%02d秒" from a minute on, else "%02d秒".
   static std::string getTimeString(std::int64_t seconds);
   static ImageType getImageTypeByData(std::string_view bytes);
+
+  // A 1 x 1 image (scale 1) of the colour.
+  static std::shared_ptr<ui::Image> createImageWithColor(ui::Color color);
+  // The image drawn to fill width x height at scale 1, centred, the overflow cut off; null
+  // for no image.
+  static std::shared_ptr<ui::Image> compressImage(const std::shared_ptr<ui::Image>& image, double width,
+                                                  double height);
+  // Writes the image's PNG (a path ending in ".png") or JPEG (quality 0.7) encoding to the
+  // path, atomically; false for no image, no path, or a failure.
+  static bool writeImage(const std::shared_ptr<ui::Image>& image, std::string_view path);
   static std::string base64forData(std::string_view bytes);
 };

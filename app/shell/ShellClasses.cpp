@@ -1,5 +1,6 @@
 #include "app/shell/ShellClasses.h"
 
+#include "app/shell/AppDelegate.h"
 #include "app/shell/PersonInfoModel.h"
 #include "app/shell/TempModel.h"
 #include "app/shell/UserModel.h"
@@ -8,6 +9,7 @@
 namespace shell {
 
 void registerClasses() {
+  foundation::ClassRegistry::add<AppDelegate>();
   foundation::ClassRegistry::add<PersonInfoModel>();
   foundation::ClassRegistry::add<TempModel>();
   foundation::ClassRegistry::add<UserModel>();

@@ -2,8 +2,8 @@
 
 namespace shell {
 
-// Registers the app shell's classes that are created by name (archived models, screens named
-// in resource lists). The app entry and test fixtures call it before anything is unarchived.
+// Registers the app shell's classes that are created by name (the app delegate, archived
+// models). The app entry and test fixtures call it before anything is unarchived.
 void registerClasses();
 
 }  // namespace shell

@@ -1,10 +1,18 @@
 #include "platform/services/push.h"
 
+#include "platform/foundation/format.h"
 #include "platform/foundation/shared.h"
+#include "platform/foundation/text.h"
 
 namespace services {
 
 using foundation::Value;
+
+std::string deviceTokenText(std::string_view token) {
+  std::string text = foundation::format("%@", foundation::makeData(token));
+  for (const char* noise : {"<", ">", " "}) text = foundation::text::replaceAll(text, noise, "");
+  return text;
+}
 
 Push& Push::shared() { return *foundation::Shared<Push>::instance(); }
 
@@ -14,6 +22,7 @@ void Push::start(std::string appKey, Value launchOptions) {
 
 void Push::registerForRemoteNotifications(int types, bool withSettings) {
   record("registerForRemoteNotifications", {{"types", types}, {"withSettings", withSettings}});
+  if (onRegister) onRegister(types, withSettings);
 }
 
 void Push::setLogEnabled(bool enabled) { record("setLogEnabled", {{"enabled", enabled}}); }
@@ -37,6 +46,10 @@ void Push::didReceiveRemoteNotification(Value payload) {
 
 void Push::deliverToken(const std::string& token) {
   if (onToken) onToken(token);
+}
+
+void Push::failRegistration(const std::string& error) {
+  if (onRegistrationError) onRegistrationError(error);
 }
 
 void Push::deliverRemote(const Value& payload) {

@@ -4,6 +4,8 @@
 
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/shared.h"
+#include "platform/services/local_notifications.h"
+#include "platform/services/push.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 
@@ -33,7 +35,42 @@ void Application::setState(ApplicationState state, const char* notice) {
   foundation::NotificationCenter::defaultCenter().post(notice);
 }
 
+void Application::connectNotificationServices() {
+  auto& push = services::Push::shared();
+  push.onRegister = [](int types, bool withSettings) {
+    auto& application = shared();
+    const auto asked = static_cast<NotificationTypes>(types);
+    if (withSettings) {
+      application.registerUserNotificationSettings(asked);
+      application.registerForRemoteNotifications();
+    } else {
+      application.registerForRemoteNotificationTypes(asked);
+    }
+  };
+  push.onToken = [](const std::string& token) {
+    auto& application = shared();
+    if (auto delegate = application.delegate_) delegate->didRegisterForRemoteNotifications(application, token);
+  };
+  push.onRegistrationError = [](const std::string& error) {
+    auto& application = shared();
+    if (auto delegate = application.delegate_) delegate->didFailToRegisterForRemoteNotifications(application, error);
+  };
+  push.onRemoteNotification = [](const foundation::Value& payload) {
+    auto& application = shared();
+    if (auto delegate = application.delegate_) delegate->didReceiveRemoteNotification(application, payload);
+  };
+  // Outside the active state the system shows the notification itself; the app hears nothing.
+  services::LocalNotifications::shared().onFire = [](const services::LocalNotification& notification) {
+    auto& application = shared();
+    auto delegate = application.delegate_;
+    if (delegate && application.state_ == ApplicationState::Active) {
+      delegate->didReceiveLocalNotification(application, notification);
+    }
+  };
+}
+
 bool Application::launch(std::shared_ptr<ApplicationDelegate> delegate, const foundation::Value& options) {
+  connectNotificationServices();
   delegate_ = std::move(delegate);
   state_ = ApplicationState::Inactive;
   terminated_ = false;

@@ -11,6 +11,10 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/responder.h"
 
+namespace services {
+struct LocalNotification;
+}  // namespace services
+
 namespace ui {
 
 class Application;
@@ -53,6 +57,8 @@ class ApplicationDelegate {
   virtual void didRegisterForRemoteNotifications(Application&, const std::string& /*deviceToken*/) {}
   virtual void didFailToRegisterForRemoteNotifications(Application&, const std::string& /*error*/) {}
   virtual void didReceiveRemoteNotification(Application&, const foundation::Value& /*userInfo*/) {}
+  // A local notification that fired while the app was active.
+  virtual void didReceiveLocalNotification(Application&, const services::LocalNotification&) {}
   virtual InterfaceOrientationMask supportedInterfaceOrientations(Application&, Window*) {
     return InterfaceOrientationMask::AllButUpsideDown;
   }
@@ -69,8 +75,10 @@ inline constexpr const char* kApplicationWillTerminate = "ApplicationWillTermina
 }  // namespace notify
 
 // The running app: its state, windows, badge, status bar and the links it hands to other
-// apps. One per process (a shared instance, dropped by foundation::resetShared()).
-// Main thread only.
+// apps. One per process (a shared instance, dropped by foundation::resetShared()). Launching
+// connects the system's side of the push and local-notification services to it: permission
+// requests, device tokens, registration failures and remote notifications reach the delegate,
+// and local notifications that fire while the app is active too. Main thread only.
 class Application : public Responder {
   FOUNDATION_CLASS(Application)
 
@@ -133,6 +141,7 @@ class Application : public Responder {
 
  private:
   void setState(ApplicationState state, const char* notice);
+  static void connectNotificationServices();
 
   std::shared_ptr<ApplicationDelegate> delegate_;
   ApplicationState state_ = ApplicationState::Inactive;

@@ -85,6 +85,16 @@ Rect AffineTransform::apply(const Rect& r) const {
 std::string describe(Point p) { return "{" + number(p.x) + ", " + number(p.y) + "}"; }
 std::string describe(Size s) { return "{" + number(s.width) + ", " + number(s.height) + "}"; }
 std::string describe(const Rect& r) { return "{" + describe(r.origin) + ", " + describe(r.size) + "}"; }
+Rect rectFromString(std::string_view text) {
+  // Exactly "{{x, y}, {w, h}}" with blanks allowed between the parts.
+  const std::string whole(text);
+  double x = 0, y = 0, width = 0, height = 0;
+  int consumed = 0;
+  const int read = std::sscanf(whole.c_str(), " { { %lf , %lf } , { %lf , %lf } }%n", &x, &y, &width, &height, &consumed);
+  if (read != 4 || static_cast<size_t>(consumed) != whole.size()) return {};
+  return {x, y, width, height};
+}
+
 std::ostream& operator<<(std::ostream& out, Point p) { return out << describe(p); }
 std::ostream& operator<<(std::ostream& out, Size s) { return out << describe(s); }
 std::ostream& operator<<(std::ostream& out, const Rect& r) { return out << describe(r); }

@@ -2,6 +2,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 // Plain value types of the UI toolkit's geometry, in points. Origins are top-left; y grows down.
 namespace ui {
@@ -92,6 +93,9 @@ struct AffineTransform {
 std::string describe(Point p);
 std::string describe(Size s);
 std::string describe(const Rect& r);
+// The rectangle of a text in describe()'s form "{{x, y}, {width, height}}"; the zero rectangle
+// for any other text.
+Rect rectFromString(std::string_view text);
 std::ostream& operator<<(std::ostream& out, Point p);
 std::ostream& operator<<(std::ostream& out, Size s);
 std::ostream& operator<<(std::ostream& out, const Rect& r);

@@ -45,4 +45,13 @@ TEST(Geometry, ColoursFromHex) {
   for (const char* bad : {"", "fff", "12345g", "1234567"}) EXPECT_EQ(ui::Color::hex(bad), ui::Color::clear()) << bad;
 }
 
+TEST(Geometry, RectanglesReadBackFromTheirText) {
+  const Rect rect{20, 100.5, 80, -3};
+  EXPECT_EQ(ui::rectFromString(ui::describe(rect)), rect);
+  EXPECT_EQ(ui::rectFromString(" {{1,2},{3,4}}"), (Rect{1, 2, 3, 4}));
+  for (const char* bad : {"", "{{1, 2}, {3}}", "{{1, 2}, {3, 4}} extra", "1, 2, 3, 4"}) {
+    EXPECT_EQ(ui::rectFromString(bad), Rect{}) << bad;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,14 @@
+#include "app/account/AccountClasses.h"
+
+#include "app/account/LoginViewController.h"
+#include "app/account/UserCenterVC.h"
+#include "platform/foundation/class_registry.h"
+
+namespace account {
+
+void registerClasses() {
+  foundation::ClassRegistry::add<LoginViewController>();
+  foundation::ClassRegistry::add<UserCenterVC>();
+}
+
+}  // namespace account

@@ -1,0 +1,3 @@
+#include "app/calls/VoipCallController.h"
+
+void VoipCallController::setIsRandom(bool random) { isRandom_ = random; }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/shell/BaseViewController.h"
+
+// The call screen. So far only whether it runs a random call; the call itself comes with the
+// call screens. Main thread only.
+class VoipCallController : public BaseViewController {
+  FOUNDATION_CLASS(VoipCallController)
+
+ public:
+  bool isRandom() const { return isRandom_; }
+  void setIsRandom(bool random);
+
+ private:
+  bool isRandom_ = false;
+};

@@ -1,0 +1,10 @@
+#include "app/chat/ChatClasses.h"
+
+#include "app/chat/MessageVC.h"
+#include "platform/foundation/class_registry.h"
+
+namespace chat {
+
+void registerClasses() { foundation::ClassRegistry::add<MessageVC>(); }
+
+}  // namespace chat

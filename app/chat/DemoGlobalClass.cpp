@@ -1,0 +1,12 @@
+#include "app/chat/DemoGlobalClass.h"
+
+#include "platform/foundation/shared.h"
+#include "platform/foundation/user_defaults.h"
+
+std::shared_ptr<DemoGlobalClass> DemoGlobalClass::sharedInstance() {
+  return foundation::Shared<DemoGlobalClass>::instance();
+}
+
+std::string DemoGlobalClass::userName() const {
+  return foundation::UserDefaults::standard().stringFor(kUserDefaultUsernameKey);
+}

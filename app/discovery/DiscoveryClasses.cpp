@@ -1,0 +1,16 @@
+#include "app/discovery/DiscoveryClasses.h"
+
+#include "app/discovery/FindVC.h"
+#include "app/discovery/HomeVC.h"
+#include "app/discovery/RankingVC.h"
+#include "platform/foundation/class_registry.h"
+
+namespace discovery {
+
+void registerClasses() {
+  foundation::ClassRegistry::add<HomeVC>();
+  foundation::ClassRegistry::add<RankingVC>();
+  foundation::ClassRegistry::add<FindVC>();
+}
+
+}  // namespace discovery

@@ -1,0 +1,5 @@
+#include "app/shell/PopMessageView.h"
+
+std::shared_ptr<PopMessageView> PopMessageView::PopViewClicked(std::function<void(const std::string&)>) {
+  return nullptr;
+}
