@@ -12,3 +12,7 @@ void QVDevice::application(ui::Application*, const std::string& deviceToken) {
   defaults.set(kApplicationDeviceTokenKey, services::deviceTokenText(deviceToken));
   defaults.synchronize();
 }
+
+void QVDevice::logout(std::function<void(const QVError&)> completion) {
+  if (completion) completion(QVError{kQVErrorCoreMissing, "the communication core does not exist"});
+}

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "KRTiPhoneSDK/QVError.h"
 #include "platform/base/object.h"
 
 namespace ui {
@@ -15,7 +17,8 @@ class QVDeviceDelegate;
 inline constexpr const char* kApplicationDeviceTokenKey = "application_deviceToken";
 
 // The communication client's one facade object for the app. So far it holds its delegate and
-// the push token; login, messages and calls come with the client API. Main thread.
+// the push token, and answers a logout; login, messages and calls come with the client API.
+// Main thread.
 class QVDevice : public foundation::Object {
   FOUNDATION_CLASS(QVDevice)
 
@@ -30,6 +33,11 @@ class QVDevice : public foundation::Object {
   // The push token (raw bytes) for the communication login: its hexadecimal text goes to user
   // defaults under "application_deviceToken". Nothing for an empty token.
   void application(ui::Application* application, const std::string& deviceToken);
+
+  // Disconnects from the communication service; `completion` (may be empty) gets the result
+  // once. Until the service core is attached the core is missing, so the answer is the
+  // core's refusal (kQVErrorCoreMissing), at once.
+  void logout(std::function<void(const QVError&)> completion);
 
  private:
   std::weak_ptr<QVDeviceDelegate> delegate_;

@@ -1,5 +1,6 @@
 #include "app/account/AccountClasses.h"
 
+#include "app/account/EditPersonInfoVC.h"
 #include "app/account/LoginViewController.h"
 #include "app/account/UserCenterVC.h"
 #include "platform/foundation/class_registry.h"
@@ -7,6 +8,7 @@
 namespace account {
 
 void registerClasses() {
+  foundation::ClassRegistry::add<EditPersonInfoVC>();
   foundation::ClassRegistry::add<LoginViewController>();
   foundation::ClassRegistry::add<UserCenterVC>();
 }

@@ -1,26 +1,119 @@
 #include "app/shell/AppGeneral.h"
 
-#include "platform/foundation/shared.h"
+#include "app/account/EditPersonInfoVC.h"
+#include "app/chat/DemoGlobalClass.h"
+#include "app/shell/CusTabBarController.h"
+#include "app/shell/UserModel.h"
+#include "platform/foundation/class_registry.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/ui/navigation_controller.h"
 
 namespace {
 
-struct InstalledReports {
-  AppGeneral::SessionReports reports;
-};
+using foundation::Value;
 
-// A copy: a report may install others while it runs.
-AppGeneral::SessionReports installed() { return foundation::Shared<InstalledReports>::instance()->reports; }
+constexpr const char* kLoginPath = "velqo/login/";
+// What the home list gets from a successful online report: keep the sex filter, drop the
+// type filter.
+constexpr const char* kKeepSexFilter = "4";
+// "online_kind" of the reports made here; the call screens also send 2 during a call.
+constexpr int kOnlineKindIdle = 1;
+
+// The online-state report's parameters.
+Value stateReport(const char* state, std::int64_t kind) {
+  return Value{
+      {"state", state}, {"online_kind", kind}, {"push_opened", AppGeneral::sharedInstance()->isClosePush() ? 0 : 1}};
+}
+
+std::int64_t resultOf(const Value& reply) { return foundation::longLongValue(foundation::get(reply, "result")); }
 
 }  // namespace
 
-void AppGeneral::setSessionReports(SessionReports reports) {
-  foundation::Shared<InstalledReports>::instance()->reports = std::move(reports);
+void AppGeneral::LogOut() {
+  auto& defaults = foundation::UserDefaults::standard();
+  defaults.remove(kLoginStateKey);
+  defaults.remove(kLoginThirdPlatformKey);
+  defaults.synchronize();
+  DemoGlobalClass::logOut();
+  auto self = sharedInstance();
+  self->closeTimer();
+  self->setUpAppdelegateRootCtrl(true);
 }
 
-void AppGeneral::reStartTimer() {
-  if (const auto restart = installed().reStartTimer) restart();
+void AppGeneral::loginWithPhone(const std::string& phone, const std::string& pwd) {
+  Value parameters{{"mobile", phone}, {"pwd", pwd}};
+  if (const std::string& token = sharedInstance()->token(); !token.empty()) parameters["token"] = token;
+  NetWorkConnect::manager()->postDataWith(parameters, kLoginPath, [](const Value& reply, const auto&) {
+    if (resultOf(reply) == 1) UserModel::SaveLogIN(true);
+  });
+}
+
+void AppGeneral::showEmergency() {
+  auto self = sharedInstance();
+  if (!self->alertEmergency_) {
+    self->alertEmergency_ = foundation::make<ui::AlertView>(
+        "提示", "您的账号已经被禁用", std::weak_ptr<ui::AlertViewDelegate>(), "我知道了", std::vector<std::string>{});
+  }
+  if (!self->alertEmergency_->isVisible()) self->alertEmergency_->show();
+}
+
+void AppGeneral::toEditPersonInfo() {
+  auto tabs = rootTabBar();
+  if (!tabs) return;
+  if (!UserModel::logInState()) {
+    LogOut();
+    userOffline();
+    return;
+  }
+  auto form = foundation::ClassRegistry::create<EditPersonInfoVC>(EditPersonInfoVC::staticClassName());
+  auto presenter = tabs->selectedViewController();
+  if (!form || !presenter) return;
+  form->setIsNeedFill(true);
+  form->setSex(static_cast<std::int64_t>(UserModel::sharedInstance()->sex()));
+  presenter->presentViewController(foundation::make<ui::NavigationController>(std::move(form)), true);
+}
+
+void AppGeneral::userOnline() {
+  if (!foundation::UserDefaults::standard().boolFor(kLoginStateKey)) {
+    closeTimer();
+    return;
+  }
+  NetWorkConnect::manager()->postDataWith(
+      stateReport("1", kOnlineKindIdle), kOnlineStatePath, [](const Value& reply, const auto&) {
+        if (resultOf(reply) != 1) return;
+        foundation::NotificationCenter::defaultCenter().post(kNotificationRefreshHomeList, kKeepSexFilter);
+      });
+}
+
+void AppGeneral::userOnlineKind(std::int64_t kind, NetWorkConnect::Result result) {
+  result_ = std::move(result);
+  std::weak_ptr<AppGeneral> weak = weakSelf<AppGeneral>();
+  NetWorkConnect::manager()->postDataWith(stateReport("1", kind), kOnlineStatePath,
+                                          [weak](const Value& reply, const std::optional<net::Error>& error) {
+                                            auto self = weak.lock();
+                                            // The completion given last answers, also for an earlier report.
+                                            NetWorkConnect::Result completion = self ? self->result_ : nullptr;
+                                            if (completion) completion(reply, error);
+                                          });
 }
 
 void AppGeneral::userOffline() {
-  if (const auto report = installed().userOffline) report();
+  NetWorkConnect::manager()->postDataWith(stateReport("0", kOnlineKindIdle), kOnlineStatePath, nullptr);
+}
+
+void AppGeneral::reStartTimer() {
+  closeTimer();
+  if (!foundation::UserDefaults::standard().boolFor(kLoginStateKey)) return;
+  std::weak_ptr<AppGeneral> weak = weakSelf<AppGeneral>();
+  timer_ = foundation::Timer::scheduled(kOnlineReportInterval, true, [weak](foundation::Timer&) {
+    if (auto self = weak.lock()) self->userOnline();
+  });
+}
+
+void AppGeneral::closeTimer() {
+  if (!timer_) return;
+  timer_->setFireDate(foundation::Date::distantFuture());
+  timer_->invalidate();
+  timer_.reset();
 }

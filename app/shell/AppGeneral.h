@@ -7,8 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "app/shell/NetWorkConnect.h"
 #include "platform/base/object.h"
+#include "platform/base/timer.h"
 #include "platform/foundation/value.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/tab_bar_controller.h"
 
 class CusTabBarController;
@@ -16,6 +19,9 @@ class CusTabBarController;
 // Notifications the shell posts.
 inline constexpr const char* kNotificationAcceptNotice = "NOTIFICATION_ACCEPT_NOTICE";
 inline constexpr const char* kNotificationRefreshDriftBottleCount = "NOTIFICATION_REFREASH_DRIFTBOTTLE_COUNT";
+inline constexpr const char* kNotificationRefreshHomeList = "NOTIFICATION_REFREASH_HOME_LIST";
+// User-defaults key marking a QQ or WeChat login.
+inline constexpr const char* kLoginThirdPlatformKey = "LOGIN_THIRD_PLATFORM";
 
 // The app-wide object of the app layer: one shared instance with the app's state and, as
 // class-level operations, the toolbox that every screen uses. The shared instance is the main
@@ -25,7 +31,8 @@ inline constexpr const char* kNotificationRefreshDriftBottleCount = "NOTIFICATIO
 //   AppGeneral+Scrambler.cpp   request and reply body scrambling
 //   AppGeneral+Toolbox.cpp     text measuring, per-day keys, remote configuration values, JSON
 //   AppGeneral+Root.cpp        the window's root, the tab bar's delegate and its marks
-//   AppGeneral+Session.cpp     online-state reports
+//   AppGeneral+Session.cpp     logout, silent login, the account-disabled alert, profile
+//                              completion, online-state reports and their timer
 // Main thread, except where an operation says otherwise.
 class AppGeneral : public foundation::Object, public ui::TabBarControllerDelegate {
   FOUNDATION_CLASS(AppGeneral)
@@ -102,22 +109,49 @@ class AppGeneral : public foundation::Object, public ui::TabBarControllerDelegat
 
   // --- Session lifecycle ---
 
-  // Restarts the online-state report timer.
-  void reStartTimer();
-  // Reports the user offline to the application server.
+  // Ends the user's stay: the login flags go, the communication client logs out, the online
+  // timer stops and the login screen becomes the window's root. It sends no offline report:
+  // its callers do, where they want one.
+  static void LogOut();
+  // The silent login after a registration: posts the number, the password as given and the
+  // push token (when known) to "velqo/login/"; on success only the login flag is stored.
+  static void loginWithPhone(const std::string& phone, const std::string& pwd);
+  // The account-disabled alert: made once, shown unless it is up already.
+  static void showEmergency();
+  // Over the main tab bar: presents the profile form to be completed when logged in, else
+  // logs out and reports offline. Nothing while the login screen is the root.
+  static void toEditPersonInfo();
+  // The online timer's action: stops the timer once logged out, else reports online and has
+  // the home list reload on success.
+  void userOnline();
+  // Reports online with that kind; the reply goes to the completion last given here.
+  void userOnlineKind(std::int64_t kind, NetWorkConnect::Result result);
+  // Reports offline; the reply is not looked at.
   static void userOffline();
-  // The online-state reports post through the application-server client, which does not
-  // exist yet: until it does, the two operations above reach these stand-ins (none set: they
-  // do nothing), and tests install them to see the calls.
-  struct SessionReports {
-    std::function<void()> reStartTimer;
-    std::function<void()> userOffline;
-  };
-  static void setSessionReports(SessionReports reports);
+  // Stops the online timer and, while logged in, starts a new one that reports every
+  // kOnlineReportInterval seconds, the first one interval from now.
+  void reStartTimer();
+  void closeTimer();
+  bool isOnlineTimerRunning() const { return timer_ != nullptr; }
+
+  static constexpr double kOnlineReportInterval = 360;
+
+  // Set by the call screens when a random call starts or its screen closes.
+  bool isPlayRadom() const { return isPlayRadom_; }
+  void setIsPlayRadom(bool playing) { isPlayRadom_ = playing; }
+  // The coin price of the house on offer, from the house list's reply.
+  std::int64_t buyHouseCoin() const { return buyHouseCoin_; }
+  void setBuyHouseCoin(std::int64_t coins) { buyHouseCoin_ = coins; }
+  const std::shared_ptr<ui::AlertView>& alertEmergency() const { return alertEmergency_; }
 
  private:
   std::string token_;
   bool isInstallQQ_ = false;
   bool isClosePush_ = false;
   std::int64_t selectIndex_ = 0;
+  NetWorkConnect::Result result_;
+  std::shared_ptr<foundation::Timer> timer_;
+  bool isPlayRadom_ = false;
+  std::int64_t buyHouseCoin_ = 0;
+  std::shared_ptr<ui::AlertView> alertEmergency_;
 };

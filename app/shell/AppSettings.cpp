@@ -109,6 +109,7 @@ AppSettings::Services defaultServices() {
   services.shareRedirectURL = "http://127.0.0.1/share";
   services.appStoreId = "0000000000";
   services.guideWebHost = "http://127.0.0.1/guide/";
+  services.assistantAccount = "8000000000000001";
   return services;
 }
 
@@ -126,12 +127,48 @@ void overrideServices(const Value& group, AppSettings::Services& services) {
                          readText(group, "QQAppId", read.qqAppId) && readText(group, "QQAppKey", read.qqAppKey) &&
                          readText(group, "ShareRedirectURL", read.shareRedirectURL) &&
                          readText(group, "AppStoreId", read.appStoreId) &&
-                         readText(group, "GuideWebHost", read.guideWebHost);
+                         readText(group, "GuideWebHost", read.guideWebHost) &&
+                         readText(group, "AssistantAccount", read.assistantAccount);
   if (!wellTyped || !isAppKey(read.appKey)) {
     foundation::log("AppSettings: the Services overrides are not usable; the built-in values stay");
     return;
   }
   services = std::move(read);
+}
+
+// The loopback application server of the app's run command and tests listens here; a
+// deployment puts its own hosts and salt into the bundle's AppSettings.plist.
+AppSettings::AppServer defaultAppServer() {
+  AppSettings::AppServer server;
+  server.hosts = {"http://127.0.0.1:18081/", "http://127.0.0.1:18082/", "http://127.0.0.1:18083/",
+                  "http://127.0.0.1:18084/"};
+  server.checksumSalt = std::string(AppSettings::AppServer::kChecksumSaltLength, '0');
+  return server;
+}
+
+bool readHosts(const Value& group, std::array<std::string, AppSettings::AppServer::kHostCount>& into) {
+  const Value& value = foundation::get(group, "Hosts");
+  if (value.is_null()) return true;
+  if (!value.is_array() || value.size() != into.size()) return false;
+  for (std::size_t i = 0; i < into.size(); ++i) {
+    if (!value[i].is_string()) return false;
+    std::string host = value[i].get<std::string>();
+    if (host.empty() || host.back() != '/') return false;
+    into[i] = std::move(host);
+  }
+  return true;
+}
+
+void overrideAppServer(const Value& group, AppSettings::AppServer& server) {
+  if (group.is_null()) return;
+  AppSettings::AppServer read = server;
+  const bool wellTyped =
+      group.is_object() && readHosts(group, read.hosts) && readText(group, "ChecksumSalt", read.checksumSalt);
+  if (!wellTyped || read.checksumSalt.size() != AppSettings::AppServer::kChecksumSaltLength) {
+    foundation::log("AppSettings: the AppServer overrides are not usable; the built-in values stay");
+    return;
+  }
+  server = std::move(read);
 }
 
 }  // namespace
@@ -141,6 +178,7 @@ AppSettings AppSettings::defaults() {
   settings.scrambler = defaultScrambler();
   settings.aes128FixedIV = "q7Lr2Xc9Vn4Tz1Hs";
   settings.services = defaultServices();
+  settings.appServer = defaultAppServer();
   return settings;
 }
 
@@ -149,6 +187,7 @@ AppSettings AppSettings::overriddenBy(const Value& overrides) {
   overrideScrambler(foundation::get(overrides, "Scrambler"), settings.scrambler);
   overrideAes128(foundation::get(overrides, "AES128"), settings.aes128FixedIV);
   overrideServices(foundation::get(overrides, "Services"), settings.services);
+  overrideAppServer(foundation::get(overrides, "AppServer"), settings.appServer);
   return settings;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
 #include "app/shell/BodyScrambler.h"
 #include "platform/foundation/value.h"
+#include "platform/net/http_client.h"
 
 // The app's built-in keys, IVs and salts, in one place. The defaults are in AppSettings.cpp;
 // the resource "AppSettings.plist" of the main bundle overrides them group by group, and tests
@@ -18,7 +20,10 @@
 //              InnerMinimumLength, OuterMinimumLength (integers)
 //   AES128     dict: FixedIV (string of 16 ASCII characters)
 //   Services   dict: AppKey (24 lower-case hexadecimal digits), WeChatAppId, WeChatAppSecret,
-//              QQAppId, QQAppKey, ShareRedirectURL, AppStoreId, GuideWebHost (strings)
+//              QQAppId, QQAppKey, ShareRedirectURL, AppStoreId, GuideWebHost,
+//              AssistantAccount (strings)
+//   AppServer  dict: Hosts (array of four base addresses, each ending in "/"), ChecksumSalt
+//              (string of 19 characters)
 //
 // The outside services' ids, keys and secrets are deployment values: the defaults are
 // placeholders, and nothing here ever writes them to the log.
@@ -38,6 +43,25 @@ struct AppSettings {
     std::string appStoreId;
     // The web host of the newcomer guide pages, ending in "/".
     std::string guideWebHost;
+    // The communication account of the system assistant (16 digits), used while the remote
+    // configuration names none.
+    std::string assistantAccount;
+  };
+
+  // The application server.
+  struct AppServer {
+    static constexpr std::size_t kHostCount = 4;
+    static constexpr std::size_t kChecksumSaltLength = 19;
+
+    // Base addresses ending in "/", by role (NetWorkConnect chooses by path): every other path
+    // and all uploads; online-state reports; per-minute call reports; other users' profiles,
+    // albums and guard lists.
+    std::array<std::string, kHostCount> hosts;
+    // Put before the parameters of a request checksum.
+    std::string checksumSalt;
+    // Seconds a request may stand still before it fails: the HTTP client's default. Only code
+    // changes it (tests shorten it); the resource does not.
+    double requestTimeout = net::HttpClient::kDefaultTimeout;
   };
 
   // Request and reply body scrambling, shared with the application server.
@@ -45,6 +69,7 @@ struct AppSettings {
   // The IV of AES128's one-argument operations, shared with the offer-wall provider.
   std::string aes128FixedIV;
   Services services;
+  AppServer appServer;
 
   static AppSettings defaults();
   // The defaults with the overrides of a settings dictionary (the plist's form) applied.

@@ -23,4 +23,6 @@ Error Error::unacceptableContentType(std::string_view contentType) {
 
 Error Error::notJson() { return {kErrorNotJson, "The data is not a JSON object or array."}; }
 
+Error Error::fileDoesNotExist() { return {kErrorFileDoesNotExist, "The file to send does not exist."}; }
+
 }  // namespace net

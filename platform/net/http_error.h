@@ -10,6 +10,7 @@ inline constexpr int kErrorTimedOut = -1001;
 inline constexpr int kErrorCannotConnect = -1004;
 inline constexpr int kErrorBadStatus = -1011;
 inline constexpr int kErrorUnacceptableContentType = -1016;
+inline constexpr int kErrorFileDoesNotExist = -1100;
 inline constexpr int kErrorNotJson = 3840;
 
 // Why a request ended without an acceptable response.
@@ -23,6 +24,8 @@ struct Error {
   static Error badStatus(int status);
   static Error unacceptableContentType(std::string_view contentType);
   static Error notJson();
+  // A file to be sent cannot be read.
+  static Error fileDoesNotExist();
 
   bool operator==(const Error&) const = default;
 };

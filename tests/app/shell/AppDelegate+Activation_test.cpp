@@ -4,6 +4,7 @@
 
 #include "app/chat/DeviceDelegateHelper.h"
 #include "app/shell/AppDelegate.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/services/remote_config.h"
 #include "platform/services/update_checker.h"
@@ -34,15 +35,20 @@ TEST_F(Activation, PostsItsNotificationsInOrderAndRefreshesTheMarks) {
   EXPECT_TRUE(AppGeneral::sharedInstance()->isInstallQQ());
   ASSERT_EQ(services::UpdateChecker::shared().checks().size(), 1u);
   EXPECT_EQ(services::UpdateChecker::shared().checks()[0].channel, "App Store");
-  EXPECT_TRUE(reports.empty()) << "logged out: no online timer";
+  EXPECT_FALSE(AppGeneral::sharedInstance()->isOnlineTimerRunning()) << "logged out: no online timer";
   EXPECT_EQ(app->popups, 1);
 }
 
 TEST_F(Activation, ALoggedInUsersOnlineTimerRestartsAtEveryActivation) {
   start(true);
+  EXPECT_TRUE(stateReports().empty()) << "a restart itself reports nothing";
+  h.advance(200);
   h.enterBackground();
   h.becomeActive();
-  EXPECT_EQ(reports, (std::vector<std::string>{"reStartTimer", "reStartTimer"}));
+  h.advance(AppGeneral::kOnlineReportInterval - 1);
+  EXPECT_TRUE(stateReports().empty()) << "the first timer's tick is gone with it";
+  h.advance(1);
+  EXPECT_EQ(stateReports(), (std::vector<std::string>{"1"}));
 }
 
 TEST_F(Activation, TheBackgroundMarksTheReturnAndTellsTheRecorders) {
@@ -57,11 +63,12 @@ TEST_F(Activation, TheBackgroundMarksTheReturnAndTellsTheRecorders) {
 
 TEST_F(Activation, TerminationPostsTheHangUpNoticeThenReportsOffline) {
   start(true);
-  reports.clear();
-  size_t hangUpsBeforeReport = 0;
-  AppGeneral::setSessionReports({{}, [&] { hangUpsBeforeReport = h.notifications().count(kNotificationHangUpCall); }});
+  std::vector<std::string> reportsAtHangUp{"none"};
+  auto observation = foundation::NotificationCenter::defaultCenter().observe(
+      kNotificationHangUpCall, [&](const foundation::Notification&) { reportsAtHangUp = stateReports(); });
   h.terminate();
-  EXPECT_EQ(hangUpsBeforeReport, 1u);
+  EXPECT_TRUE(reportsAtHangUp.empty());
+  EXPECT_EQ(stateReports(), (std::vector<std::string>{"0"}));
 }
 
 // The store-rating prompt or the launch popup, at an activation after the first launch.

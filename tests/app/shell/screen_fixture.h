@@ -11,7 +11,9 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/ShellClasses.h"
+#include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
+#include "app/shell/testing/FakeAppServer.h"
 #include "platform/testing/harness.h"
 
 // An app delegate that counts the launch popups instead of deciding them.
@@ -31,14 +33,11 @@ inline void registerAppClasses() {
 inline testkit::HarnessOptions appBundle() { return {.bundleRoot = VELQO_APP_RESOURCES}; }
 
 // One screen test's world on the app's own resource bundle (version "2.0.1", the tab list, the
-// images), with every app class registered. The online-state reports are recorded.
+// images), with every app class registered. Requests to the application server are caught by
+// `server`.
 class Screens : public ::testing::Test {
  protected:
-  Screens() : h(appBundle()) {
-    registerAppClasses();
-    AppGeneral::setSessionReports({[this] { reports.push_back("reStartTimer"); },
-                                   [this] { reports.push_back("userOffline"); }});
-  }
+  Screens() : h(appBundle()) { registerAppClasses(); }
 
   // Launches the app, logged in or not, and makes it active.
   std::shared_ptr<CountingAppDelegate> start(bool loggedIn) {
@@ -57,7 +56,13 @@ class Screens : public ::testing::Test {
     return names;
   }
 
-  // Before the harness: the reports outlive its teardown.
-  std::vector<std::string> reports;
+  // The "state" of every online-state report sent so far.
+  std::vector<std::string> stateReports() const {
+    std::vector<std::string> states;
+    for (const auto& report : server.sent(kOnlineStatePath)) states.push_back(report.param("state"));
+    return states;
+  }
+
   testkit::Harness h;
+  app::testing::FakeAppServer server{h.http()};
 };

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/shell/NetWorkConnect.h"
+#include "app/shell/testing/LoopbackAppServer.h"
+#include "platform/net/curl_transport.h"
+#include "tests/app/shell/screen_fixture.h"
+
+// What a request's callback got, and in which state the app was when it ran.
+struct Answer {
+  bool called = false;
+  int calls = 0;
+  foundation::Value reply;
+  std::optional<net::Error> error;
+};
+
+// The app, launched and logged in, talking real HTTP to a loopback application server.
+class AppServerLoopback : public Screens {
+ protected:
+  void SetUp() override {
+    loopback = app::testing::LoopbackAppServer::start();
+    ASSERT_TRUE(loopback);
+    loopback->installAsAppServer();
+    net::Transport::install(std::make_shared<net::CurlTransport>());
+    start(true);
+  }
+
+  // Sends with a callback that records its answer and pumps until it ran.
+  Answer await(const std::function<void(NetWorkConnect::Result)>& send) {
+    auto answer = std::make_shared<Answer>();
+    send([answer](const foundation::Value& reply, const std::optional<net::Error>& error) {
+      answer->called = true;
+      ++answer->calls;
+      answer->reply = reply;
+      answer->error = error;
+    });
+    EXPECT_TRUE(h.pumpUntil([&] { return answer->called; }, 5)) << "no answer";
+    h.runUntilIdle();
+    return *answer;
+  }
+
+  // Every request that reached the path.
+  std::vector<app::testing::ServerRequest> received(std::string_view path) const {
+    std::vector<app::testing::ServerRequest> found;
+    for (auto& request : loopback->requests()) {
+      if (request.path == path) found.push_back(std::move(request));
+    }
+    return found;
+  }
+
+  std::unique_ptr<app::testing::LoopbackAppServer> loopback;
+};
