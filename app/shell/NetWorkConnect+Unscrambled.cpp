@@ -1,7 +1,5 @@
 // The requests that go out unscrambled: the outside login services' user information, and
 // two plain forms of the application-server request that nothing in the app calls.
-#include "app/shell/NetWorkConnect.h"
-
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -10,6 +8,7 @@
 #include "app/shell/CMD5.h"
 #include "app/shell/CyHudView.h"
 #include "app/shell/HYActivityIndicator.h"
+#include "app/shell/NetWorkConnect.h"
 #include "app/shell/QueryText.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/format.h"
@@ -63,9 +62,9 @@ void NetWorkConnect::onOutsideReply(const net::Response& response, const Result&
 }
 
 void NetWorkConnect::postDatawithFinalParameter(const Value& parameters, const std::string& url, Result result) {
+  const Value all = withAppVersion(parameters);
   net::FormFields fields;
-  for (const auto& [key, value] : withAppVersion(parameters).items())
-    fields.emplace_back(key, foundation::textOf(value));
+  for (const auto& [key, value] : all.items()) fields.emplace_back(key, foundation::textOf(value));
   const std::string address = AppSettings::current()->appServer.hosts[0] + url;
   makeClient(net::ResponseReader::Raw, address)
       .postForm(address, std::move(fields), [url, result = std::move(result)](const net::Response& response) {

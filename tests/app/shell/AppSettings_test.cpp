@@ -148,6 +148,32 @@ TEST_F(Settings, TheServiceAccountsComeFromTheBundleWhole) {
   }
 }
 
+TEST_F(Settings, TheApplicationServerComesFromTheBundleWithoutLoggingTheSalt) {
+  const Value hosts = Value::array({"https://a.example.com/", "https://b.example.com/api/", "http://c/", "http://d/"});
+  installOverrides(Value{{"AppServer", Value{{"Hosts", hosts}, {"ChecksumSalt", "s3cr3t-0123456789ab"}}}});
+  const auto current = AppSettings::current();
+  EXPECT_EQ(current->appServer.hosts[1], "https://b.example.com/api/");
+  EXPECT_EQ(current->appServer.checksumSalt, "s3cr3t-0123456789ab");
+  EXPECT_EQ(AppSettings::defaults().appServer.hosts[0], "http://127.0.0.1:18081/") << "the loopback server's";
+
+  const Value unusable[] = {
+      Value{{"Hosts", Value::array({"http://a/", "http://b/", "http://c/"})}},
+      Value{{"Hosts", Value::array({"http://a/", "http://b/", "http://c/", "http://d"})}},
+      Value{{"Hosts", Value::array({"http://a/", "http://b/", "http://c/", 4})}},
+      Value{{"ChecksumSalt", "s3cr3t-short"}},
+  };
+  for (const Value& group : unusable) {
+    SCOPED_TRACE(group.dump());
+    installOverrides(Value{{"AppServer", group}});
+    foundation::resetShared();
+    captureLog();
+    EXPECT_EQ(AppSettings::current()->appServer.hosts, AppSettings::defaults().appServer.hosts);
+    ASSERT_EQ(logged_.size(), 1u);
+    EXPECT_NE(logged_[0].find("AppServer"), std::string::npos);
+    EXPECT_EQ(logged_[0].find("s3cr3t"), std::string::npos);
+  }
+}
+
 TEST_F(Settings, SetCurrentReplacesUntilTheProcessEnds) {
   AppSettings custom = AppSettings::defaults();
   custom.aes128FixedIV = "fedcba9876543210";
