@@ -1,5 +1,7 @@
 // The requests that go out unscrambled: the outside login services' user information, and
 // two plain forms of the application-server request that nothing in the app calls.
+#include "app/shell/NetWorkConnect.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -8,7 +10,6 @@
 #include "app/shell/CMD5.h"
 #include "app/shell/CyHudView.h"
 #include "app/shell/HYActivityIndicator.h"
-#include "app/shell/NetWorkConnect.h"
 #include "app/shell/QueryText.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/format.h"

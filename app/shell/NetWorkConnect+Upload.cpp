@@ -1,6 +1,7 @@
+#include "app/shell/NetWorkConnect.h"
+
 #include "app/shell/AppSettings.h"
 #include "app/shell/HYActivityIndicator.h"
-#include "app/shell/NetWorkConnect.h"
 #include "platform/base/date.h"
 #include "platform/base/run_loop.h"
 #include "platform/foundation/date_formatter.h"

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/CyHudView.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/QueryText.h"
-#include "platform/base/date.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/format.h"
 #include "platform/foundation/json.h"
@@ -58,9 +56,7 @@ bool NetWorkConnect::isDontMessageURL(std::string_view path) {
   return std::find(kQuietPaths.begin(), kQuietPaths.end(), path) != kQuietPaths.end();
 }
 
-std::string NetWorkConnect::getUnixStr() const {
-  return foundation::format("%lld", static_cast<long long>(std::trunc(foundation::Date::now().secondsSince1970)));
-}
+std::string NetWorkConnect::getUnixStr() const { return AppGeneral::getUnixStr(); }
 
 Value NetWorkConnect::getBase64(const Value& parameters) const {
   Value query = parameters.is_object() ? parameters : Value::object();
