@@ -63,6 +63,9 @@ std::unique_ptr<LoopbackAppServer> LoopbackAppServer::start(Options options) {
 bool LoopbackAppServer::listen(std::size_t index, int port) {
   auto server = std::make_unique<httplib::Server>();
   if (!options_.keepAlive) server->set_keep_alive_max_count(1);
+  // A reply goes out as two writes (head, then body): without this the body waits for the
+  // client's delayed acknowledgement of the head.
+  server->set_tcp_nodelay(true);
   const int host = static_cast<int>(index) + 1;
   server->Post(".*", [this, host](const httplib::Request& request, httplib::Response& response,
                                   const httplib::ContentReader& reader) {
