@@ -35,16 +35,16 @@ std::string percentDecode(std::string_view text) {
 }
 
 // "k=v&k=v" split as the server splits an unscrambled query: at every "&", then at the first
-// "=" of each piece; nothing is unescaped.
+// "=" of each part; nothing is unescaped.
 std::vector<std::pair<std::string, std::string>> splitQuery(std::string_view query) {
   std::vector<std::pair<std::string, std::string>> fields;
   if (query.empty()) return fields;
-  for (const std::string& piece : foundation::text::split(query, "&")) {
-    const auto equals = piece.find('=');
+  for (const std::string& pair : foundation::text::split(query, "&")) {
+    const auto equals = pair.find('=');
     if (equals == std::string::npos) {
-      fields.emplace_back(piece, "");
+      fields.emplace_back(pair, "");
     } else {
-      fields.emplace_back(piece.substr(0, equals), piece.substr(equals + 1));
+      fields.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
     }
   }
   return fields;
