@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -91,6 +92,53 @@ class QVserviceManage {
   int32_t redirectPort() const;
   // Forgets the relogin token of the last login answer, so the next login is a full one.
   void ClearSimplyLoginToken();
+  // The relogin token (the link id of the last login answer); empty when none is held.
+  std::string simplyLoginToken() const;
+
+  // What the last login that asked to keep it left for the relogins and the logout, each text
+  // cut to its field's width as the service has always received it.
+  struct LoginData {
+    std::string userName;   // 127 characters
+    std::string token;      // 127
+    std::string timestamp;  // 15; the caller's time stamp, empty when none was given
+    std::string appId;      // 32
+    std::string imei;       // 19
+    uint32_t device = 1;
+    uint32_t authType = 1;
+    uint32_t mode = 2;  // 1 turns into 2 with the first login answer that has content
+  };
+  LoginData loginData() const;
+
+  // Login session (QVserviceManage_login.cpp). Each builder hands the client number back
+  // through its first argument (0 in it asks for a new one) and returns 0, 171130 (a missing
+  // text), 171133 (no signature could be made) or 171132 (not encodable); nothing is queued on a
+  // refusal. Login and relogin go to the head of the request queue, the logout to the tail.
+  // Asynlogin also refuses with 171143 a first login (mode 1) while another login is pending.
+  int Asynlogin(uint32_t* tcpMsgIdOut, const char* userName, const char* token, const char* appId,
+                uint32_t authType, uint32_t device, bool save, const char* imei,
+                uint32_t networkType, uint32_t mode, const char* timestamp);
+  // From the kept login data; a held relogin token makes it a token relogin (type 2).
+  int AsynRelogin(uint32_t* clientNo, uint32_t networkType);
+  int Asynlogout(uint32_t* clientNo);
+  // The signing time (local time, 14 digits) and the upper-case MD5 hex digest of appId,
+  // userName, that time and token: 0, or 171130 when a text is missing.
+  static int makeLoginSignature(const char* userName, const char* token, const char* appId,
+                                std::string& timestamp, std::string& signature);
+
+  // Message requests (QVserviceManage_messages.cpp): 0, 171130 or 171132 as above; all go to
+  // the tail of the request queue but the version confirmation, which goes to the head. Texts
+  // over 200 bytes go compressed; sends and customer-service requests are enciphered while the
+  // core's enciphering is on.
+  int AsyncSendMessage(uint32_t* clientNo, int32_t msgType, const char* text, const char* receiver,
+                       const char* userData);
+  int AsynSendMcmMessage(uint32_t* clientNo, int32_t event, const char* account,
+                         const char* content, const char* userData, const char* msgJsonData,
+                         const char* options, const char* customData);
+  int AsynSyncMessage(uint32_t* clientNo, const char* versionList);
+  int AsynConfirmPushMessageVer(uint32_t* clientNo, uint64_t version);
+  int AsynDeleteReadMsg(uint32_t* clientNo, const char* msgId, const char* second);
+  // The customer-service agent of the latest agent login (event 47); empty when none.
+  std::string mcmAgentId() const;
 
   // Queues. The puts copy the record and wake the queue's thread.
   int PutReqMessage(const ServiceMessage& record);
@@ -182,6 +230,35 @@ class QVserviceManage {
   bool HandlePush(const MsgLiteInner& envelope);
   bool DropLateAnswer(const MsgLiteInner& envelope);
   int onAsynResult(const MsgLiteInner& envelope, ResultSlot slot);
+
+  // Login session answers and the kick-off push (QVserviceManage_login.cpp).
+  int onAsynlogin(const MsgLiteInner& envelope);
+  int onAsynloginout(const MsgLiteInner& envelope);
+  int onPushAuthState(const MsgLiteInner& envelope);
+  // Received message content (QVserviceManage_received.cpp).
+  int onPushMessageVer(const MsgLiteInner& envelope);
+  int onPushMessage(const MsgLiteInner& envelope);
+  int onAsynSyncMessage(const MsgLiteInner& envelope);
+  int onPushMcmMessage(const MsgLiteInner& envelope);
+  int onAsynSendMcmMessage(const MsgLiteInner& envelope);
+  int onAsyncSendMessage(const MsgLiteInner& envelope);
+  int onAsynSetPersonInfo(const MsgLiteInner& envelope);
+  int onAsynGetPersonInfo(const MsgLiteInner& envelope);
+
+  // The first step of every receiving handler: the inner record out of an answer or push whose
+  // code is 200 and whose payload is not empty, deciphered first when `decipher` allows it and
+  // the envelope says so. 0; kNothingToDecode; 171132 when the record does not decode.
+  // `handler` names the decipher trace line; null writes none.
+  static constexpr int kNothingToDecode = -1;
+  enum class Decipher { Never, WhenMarked };
+  int TakeInnerRecord(const MsgLiteInner& envelope, google::protobuf::MessageLite& record,
+                      Decipher decipher, const char* handler) const;
+  // The common end of the send and customer-service builders: the framed record in an envelope,
+  // its payload enciphered while the core's enciphering is on, queued at the tail. The client
+  // number is taken only once the record is framed; `builder` names the trace lines.
+  int PutPossiblyEnciphered(uint32_t* clientNo, uint32_t type,
+                            const google::protobuf::MessageLite& record, const char* builder,
+                            const std::function<void(const MsgLiteInner&)>& traceQueued);
   int QueueRequest(uint32_t clientNo, uint32_t type, const google::protobuf::MessageLite* inner);
 
   void ClearQueues();
@@ -195,6 +272,12 @@ class QVserviceManage {
   std::string redirectHost_;
   int32_t redirectPort_ = 0;
   std::string mcmAgentId_;  // the customer-service agent of the latest event-47 request
+
+  // The login session's own: written by the logins and the login answer (API and response
+  // threads), read by relogins on any thread.
+  mutable std::mutex loginLock_;
+  LoginData loginData_;
+  std::string simplyLoginToken_;
 
   mutable std::mutex requestQueueLock_;
   std::deque<ServiceMessage> requestQueue_;

@@ -4,6 +4,13 @@
 #include "servicecore/source/QVserviceManage.h"
 
 #include "servicecore/source/QVprotobuf/login/Envelope.h"
+#include "servicecore/source/QVprotobuf/login/LoginAnswer.h"
+#include "servicecore/source/QVprotobuf/login/McmRequest.h"
+#include "servicecore/source/QVprotobuf/login/MessageRequests.h"
+#include "servicecore/source/QVprotobuf/login/PersonInfoRequests.h"
+#include "servicecore/source/QVprotobuf/login/ReceivedMessages.h"
+#include "servicecore/source/QVprotobuf/login/SessionRequests.h"
+#include "servicecore/source/QVprotobuf/login/UserAuthRequest.h"
 #include "servicecore/source/QVprotobuf/login/ProtoFrameBuffer.h"
 #include "servicecore/source/qverrors.h"
 #include "servicecore/source/servicecore.h"
@@ -204,9 +211,8 @@ constexpr ResultAnswer kResultAnswers[] = {
 }  // namespace
 
 // The answer handlers by envelope type. Handlers that decode a record join the switch as their
-// requests are built (login 20, logout 21, person info 23 and 24, sync 27, send 29, the group,
-// meeting and user-state answers, customer service 126); until then such an answer only passes
-// the relogin check. False: no handler for the type.
+// requests are built (the group, meeting and user-state answers); until then such an answer only
+// passes the relogin check. False: no handler for the type.
 bool QVserviceManage::HandleAnswer(const MsgLiteInner& envelope) {
   const uint32_t type = envelope.type();
   if (type == kSpeedResultType) return true;  // the server's receipt: nobody waits for it
@@ -216,17 +222,49 @@ bool QVserviceManage::HandleAnswer(const MsgLiteInner& envelope) {
     return true;
   }
   switch (type) {
+    case qvproto::kUserAuthType:
+      onAsynlogin(envelope);
+      return true;
+    case qvproto::kLogoutType:
+      onAsynloginout(envelope);
+      return true;
+    case qvproto::kSetPersonInfoType:
+      onAsynSetPersonInfo(envelope);
+      return true;
+    case qvproto::kGetPersonInfoType:
+      onAsynGetPersonInfo(envelope);
+      return true;
+    case qvproto::kSyncMessageType:
+      onAsynSyncMessage(envelope);
+      return true;
+    case qvproto::kSendMessageType:
+      onAsyncSendMessage(envelope);
+      return true;
+    case qvproto::kMcmType:
+      onAsynSendMcmMessage(envelope);
+      return true;
     default:
       return false;
   }
 }
 
-// The push handlers by envelope type (address transfer 3, speed-test order 5, kick-off 6, log
-// upload 7, address update 8, multi-device state 11, presence 17, new-message notice 18, message
-// 19, customer service 126, server command 129) join here as they are built; call signalling
-// (127) never arrives here. False: no handler for the type.
+// The push handlers by envelope type (address transfer 3, speed-test order 5, log upload 7,
+// address update 8, multi-device state 11, presence 17 and server command 129 join here as they
+// are built); call signalling (127) never arrives here. False: no handler for the type.
 bool QVserviceManage::HandlePush(const MsgLiteInner& envelope) {
   switch (envelope.type()) {
+    case qvproto::kKickoffType:
+      onPushAuthState(envelope);
+      return true;
+    case qvproto::kMessageNoticeType:
+      onPushMessageVer(envelope);
+      return true;
+    case qvproto::kPushedMessageType:
+      onPushMessage(envelope);
+      return true;
+    case qvproto::kMcmType:
+      onPushMcmMessage(envelope);
+      return true;
     default:
       return false;
   }
