@@ -49,6 +49,9 @@ class QVserviceManage {
     // Made by this manager (a local answer), not received: such answers have already been
     // accounted for in the pending table.
     bool isLocalAnswer = false;
+    // A local answer standing in for the server's answer to a pending request (time-out,
+    // cancelled by a login): it is the result only when the server's answer is not reached first.
+    bool standsInForAnswer = false;
 
     void SetData(const void* bytes, std::size_t length);
   };
@@ -56,12 +59,20 @@ class QVserviceManage {
   // One request the transport took and whose answer has not come.
   struct PendingRequest {
     uint32_t type = 0;
-    uint32_t status = 0;    // kWaiting, or kAnsweredLocally after its time-out
+    uint32_t status = 0;    // kWaiting, or one of the answered states below
     int64_t sentTime = 0;   // clock seconds when the transport took it
     std::string callId;     // call-signalling requests only, at most 64 characters
   };
   static constexpr uint32_t kWaiting = 0;
+  // A local answer (time-out, cancelled by a login) is queued for the request. Of it and the
+  // server's answer, the one the response thread reaches first is the request's one result.
+  static constexpr uint32_t kLocalAnswerQueued = 3;
+  // The local answer was the result; the entry stays so that a late server answer is dropped.
   static constexpr uint32_t kAnsweredLocally = 4;
+  // The server's answer was the result; the entry goes when its queued local answer is dropped.
+  static constexpr uint32_t kAnsweredByServer = 5;
+  // Entries answered locally are forgotten after this: no server answers that late.
+  static constexpr int64_t kForgetAnsweredSeconds = 600;
 
   static constexpr uint32_t kKeepAliveMarkerType = 0xFFFFFFFF;
   static constexpr int32_t kResponseTimeOutSeconds = 60;
@@ -156,19 +167,22 @@ class QVserviceManage {
 
   // Pending-request table (QVserviceManage_pending.cpp).
   int AddPendingRequest(uint32_t clientNo, const PendingRequest& entry);
+  // Ends the entry of an answered request; one whose local answer is still queued stays until
+  // that answer is dropped.
   int ErasePendingRequest(uint32_t clientNo);
-  // 0 and the entry's type, or 171135 when there is none.
+  // 0 and the type of a request still waiting for its answer, or 171135 when there is none.
   int GetPendingRequestType(uint32_t clientNo, uint32_t& type) const;
   // Requests still waiting for their answer: all of them as the result, those of `type` in count.
   std::size_t CountPendingRequests(uint32_t type, std::size_t& count) const;
   // Before a login is sent: every waiting request is answered locally with 171141 (call
-  // signalling: message 32), in ascending client-number order; the table is empty afterwards.
+  // signalling: message 32), in ascending client-number order; none is waiting afterwards.
   void ClearPendingRequests();
   // Seconds the idle response thread may sleep: until the oldest waiting request can time out,
   // or a day when none waits.
   int32_t ComputeResponseWait() const;
   // Answers every request older than the response time-out locally with 171137 (call signalling:
-  // message 33, entry dropped). The entry stays, marked, so that its late answer is recognised.
+  // message 33, entry dropped). The entry stays, marked, so that its late answer is recognised,
+  // until kForgetAnsweredSeconds have passed.
   void TimeOutCheck();
 
   // Queues the keep-alive marker: the request thread then sends a heartbeat at once. 0.
@@ -225,10 +239,15 @@ class QVserviceManage {
 
   // Answers and pushes (QVserviceManage_dispatch.cpp).
   int DispatchRecord(const ServiceMessage& record);
-  void DispatchAnswer(const MsgLiteInner& envelope, bool isLocalAnswer);
+  void DispatchAnswer(const MsgLiteInner& envelope, const ServiceMessage& record);
   bool HandleAnswer(const MsgLiteInner& envelope);
   bool HandlePush(const MsgLiteInner& envelope);
   bool DropLateAnswer(const MsgLiteInner& envelope);
+  // A local answer standing in for the server's: true when it is the request's result, false
+  // when the server's answer was reached first.
+  bool ClaimStandInAnswer(uint32_t clientNo);
+  void PutStandInAnswer(uint32_t type, uint32_t clientNo, uint32_t code);
+  void PutLocalEnvelope(uint32_t type, uint32_t clientNo, uint32_t code, bool standsIn);
   int onAsynResult(const MsgLiteInner& envelope, ResultSlot slot);
 
   // Login session answers and the kick-off push (QVserviceManage_login.cpp).

@@ -82,6 +82,11 @@ void QVserviceManage::ReadMessage(const uint8_t* frame, int32_t length, const ch
 }
 
 void QVserviceManage::PutLocalAnswer(uint32_t type, uint32_t clientNo, uint32_t code) {
+  PutLocalEnvelope(type, clientNo, code, false);
+}
+
+void QVserviceManage::PutLocalEnvelope(uint32_t type, uint32_t clientNo, uint32_t code,
+                                       bool standsIn) {
   MsgLiteInner envelope;
   envelope.set_type(type);
   envelope.set_clientno(clientNo);
@@ -91,6 +96,7 @@ void QVserviceManage::PutLocalAnswer(uint32_t type, uint32_t clientNo, uint32_t 
   ServiceMessage record;
   record.SetData(frame.data(), static_cast<std::size_t>(frame.length()));
   record.isLocalAnswer = true;
+  record.standsInForAnswer = standsIn;
   PutResMessage(record);
 }
 
@@ -112,11 +118,11 @@ int QVserviceManage::DispatchRecord(const ServiceMessage& record) {
     if (!HandlePush(envelope) && isReloginCode(code)) setonReloginConnector(0, code);
     return 0;
   }
-  DispatchAnswer(envelope, record.isLocalAnswer);
+  DispatchAnswer(envelope, record);
   return 0;
 }
 
-void QVserviceManage::DispatchAnswer(const MsgLiteInner& envelope, bool isLocalAnswer) {
+void QVserviceManage::DispatchAnswer(const MsgLiteInner& envelope, const ServiceMessage& record) {
   const uint32_t code = envelope.errorcode();
   const uint32_t clientNo = envelope.clientno();
   QV_TRACE("prototype=%u,protoerrorcode=%u,protoclientno=%u \n", envelope.type(), code, clientNo);
@@ -124,8 +130,15 @@ void QVserviceManage::DispatchAnswer(const MsgLiteInner& envelope, bool isLocalA
     QV_TRACE("qvcore_reinit_network()\n");
     qvcore_reinit_network(&core_, 0);
   }
-  // A local answer was made from the pending table already; only the server's answers update it.
-  if (!isLocalAnswer) {
+  // A local answer was made from the pending table already; only the server's answers update it,
+  // and a stand-in for the server's answer gives way when that answer was reached first.
+  if (record.isLocalAnswer) {
+    if (record.standsInForAnswer && !ClaimStandInAnswer(clientNo)) {
+      QV_TRACE("local answer dropped,prototype=%u,protoerrorcode=%u,protoclientno=%u \n",
+               envelope.type(), code, clientNo);
+      return;
+    }
+  } else {
     if (DropLateAnswer(envelope)) return;
     verifyType(envelope);
     if (checkConnectAck(envelope) != 0) return;
@@ -138,8 +151,14 @@ bool QVserviceManage::DropLateAnswer(const MsgLiteInner& envelope) {
   {
     std::lock_guard guard(pendingLock_);
     const auto found = pending_.find(envelope.clientno());
-    if (found == pending_.end() || found->second.status != kAnsweredLocally) return false;
-    if (code != kLoginUnderWay && code != kConnectAck) pending_.erase(found);
+    if (found == pending_.end() || found->second.status == kWaiting) return false;
+    const bool final = code != kLoginUnderWay && code != kConnectAck;
+    if (found->second.status == kLocalAnswerQueued && final) {
+      // Reached before the local answer: this one is the result, the local one gives way.
+      found->second.status = kAnsweredByServer;
+      return false;
+    }
+    if (found->second.status == kAnsweredLocally && final) pending_.erase(found);
   }
   // The caller has had its one result (the time-out); a second would contradict it.
   QV_TRACE("late answer dropped,prototype=%u,protoerrorcode=%u,protoclientno=%u \n",
