@@ -165,7 +165,8 @@ int QVserviceManage::Asynlogin(uint32_t* tcpMsgIdOut, const char* userName, cons
   request.digest = loginDigest;
   UserAuthInner record;
   const int filled = qvproto::fillLogin(record, request);
-  if (filled != 0) return filled == qvproto::kArgumentMissing ? kErrBadArgument : kErrSignatureNotMade;
+  if (filled != 0)
+    return filled == qvproto::kArgumentMissing ? kErrBadArgument : kErrSignatureNotMade;
 
   uint32_t clientNo = tcpMsgIdOut ? *tcpMsgIdOut : 0;
   const int queued = queueAuthRequest(*this, &clientNo, record, nullptr);
@@ -239,7 +240,8 @@ int QVserviceManage::onAsynlogin(const MsgLiteInner& envelope) {
   uint32_t authState = 0;
   std::optional<std::string> json;
   if (taken == 0) {
-    qvproto::LoginAnswer answer = qvproto::userAuthRespJson(record, qv_trace_secret(record.linkid().c_str()));
+    qvproto::LoginAnswer answer =
+        qvproto::userAuthRespJson(record, qv_trace_secret(record.linkid().c_str()));
     authState = answer.authState;
     if (record.has_linkid()) {
       {
@@ -249,11 +251,13 @@ int QVserviceManage::onAsynlogin(const MsgLiteInner& envelope) {
       QV_TRACE("onAsynlogin, m_simplyLoginToken=%s\n", qv_trace_secret(record.linkid().c_str()));
     }
     if (record.has_transferpolicy()) {
-      authState = applyTransferPolicy(core_, record.transferpolicy(), record.authstate(), authState);
+      authState =
+          applyTransferPolicy(core_, record.transferpolicy(), record.authstate(), authState);
     }
     if (record.has_ipspeedtestpolicy()) startSpeedTests(core_, record.ipspeedtestpolicy());
     if (record.has_loguploadpolicy() && core_.m_callbacks.onReceiveServerEnableTrace) {
-      const qvproto::TraceOrder order = qvproto::traceOrder(record.loguploadpolicy(), GetTimeSeconds());
+      const qvproto::TraceOrder order =
+          qvproto::traceOrder(record.loguploadpolicy(), GetTimeSeconds());
       core_.m_callbacks.onReceiveServerEnableTrace(&core_, order.on, order.level, order.policy,
                                                    order.timeOutStamp);
     }

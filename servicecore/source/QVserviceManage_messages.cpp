@@ -111,11 +111,10 @@ int QVserviceManage::AsynSendMcmMessage(uint32_t* clientNo, int32_t event, const
     std::lock_guard guard(addressLock_);
     if (qvproto::fillMcmData(record, request, mcmAgentId_) != 0) return kErrBadArgument;
   }
-  return PutPossiblyEnciphered(clientNo, qvproto::kMcmType, record, "AsynSendMcmMessage",
-                               [](const MsgLiteInner& envelope) {
-                                 QV_TRACE("AsynSendMcmMessage,errcode=%d,protoclientno=%u \n", 0,
-                                          envelope.clientno());
-                               });
+  return PutPossiblyEnciphered(
+      clientNo, qvproto::kMcmType, record, "AsynSendMcmMessage", [](const MsgLiteInner& envelope) {
+        QV_TRACE("AsynSendMcmMessage,errcode=%d,protoclientno=%u \n", 0, envelope.clientno());
+      });
 }
 
 int QVserviceManage::AsynSyncMessage(uint32_t* clientNo, const char* versionList) {

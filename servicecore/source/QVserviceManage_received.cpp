@@ -24,21 +24,29 @@ constexpr char kTraceFile[] = "QVserviceManage";
 constexpr uint32_t kAnswerOk = 200;
 constexpr std::size_t kCipherBlock = 8;
 
-const char* orNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
+const char* orNull(const std::optional<std::string>& text) {
+  return text ? text->c_str() : nullptr;
+}
 
 // A JSON text as the trace may show it: every value of `key` masked. The keys masked hold Base64
 // from the JSON printer, so each value is one quoted run without quotes inside.
-std::string masked(std::string json, std::string_view key) {
-  const std::string quotedKey = "\"" + std::string(key) + "\":";
-  for (std::size_t at = json.find(quotedKey); at != std::string::npos; at = json.find(quotedKey, at)) {
+std::string masked(const std::string& json, std::string_view key) {
+  std::string quotedKey(1, '"');
+  quotedKey.append(key).append("\":");
+  std::string out;
+  out.reserve(json.size());
+  std::size_t copied = 0;
+  for (std::size_t at = json.find(quotedKey); at != std::string::npos;
+       at = json.find(quotedKey, at + quotedKey.size())) {
     const std::size_t open = json.find('"', at + quotedKey.size());
     const std::size_t close = open == std::string::npos ? open : json.find('"', open + 1);
     if (close == std::string::npos) break;
-    const char* mask = qv_trace_secret(json.substr(open + 1, close - open - 1).c_str());
-    json.replace(open + 1, close - open - 1, mask);
-    at = open + 1;
+    out.append(json, copied, open + 1 - copied);
+    out += qv_trace_secret(json.substr(open + 1, close - open - 1).c_str());
+    copied = close;
   }
-  return json;
+  out.append(json, copied, std::string::npos);
+  return out;
 }
 
 // What the trace may show of a JSON text that carries message content; built only while the
@@ -96,7 +104,8 @@ int QVserviceManage::onPushMessage(const MsgLiteInner& envelope) {
              outcome.result, outcome.destLength, outcome.sourceLength,
              qv_trace_secret(outcome.destLength > 0 ? "inflated text" : ""));
   };
-  const std::optional<qvproto::PushedMessage> pushed = qvproto::pushMessageJson(record, traceInflation);
+  const std::optional<qvproto::PushedMessage> pushed =
+      qvproto::pushMessageJson(record, traceInflation);
   if (!pushed) return 0;
   QV_TRACE("onPushMessage,errcode=%d,jsonstr=%s \n", pushed->code,
            traceable(pushed->json, "msgContent").c_str());

@@ -96,7 +96,9 @@ void QVserviceManage::SendRequest(const ServiceMessage& record) {
     transport_wakeup();
     if (sent == 0) {
       WakeResponseThread();  // it sleeps until the oldest pending request can time out
-      if (core_.m_callbacks.linkNotice) core_.m_callbacks.linkNotice(&core_, 1, g_keepAliveIntervalMs);
+      if (core_.m_callbacks.linkNotice) {
+        core_.m_callbacks.linkNotice(&core_, 1, g_keepAliveIntervalMs);
+      }
       return;
     }
     ErasePendingRequest(record.clientNo);

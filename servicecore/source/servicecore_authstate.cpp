@@ -81,8 +81,8 @@ class AuthStep {
       if (ProxyAddrMapGetSelectStat(core_, kProxyConnector, allTried) != 0 || allTried) {
         core_->m_serverFileRetries = 3;
         if (core_->m_serverFileEnabled) {
-          qvcore_download_serverfile(core_, core_->m_XMLverson + 1,
-                                     core_->m_serverFileUrl.c_str(), kReconnectOnInstall);
+          qvcore_download_serverfile(core_, core_->m_XMLverson + 1, core_->m_serverFileUrl.c_str(),
+                                     kReconnectOnInstall);
         }
         ProxyAddrMapSetSelect(core_, kProxyAllTypes);
       }
@@ -97,7 +97,7 @@ class AuthStep {
   }
 
  private:
-  QVCore* core_;              // Not owned.
+  QVCore* core_;             // Not owned.
   QVserviceManage& manage_;  // The core's.
 };
 
@@ -224,6 +224,7 @@ bool qvcore_process_auth_state(QVCore* core, uint32_t clientNo, int32_t reason, 
   if (reason == kErrSendFailed || reason == kErrNotSent) step.failOver();
   // Number 0 is no relogin of the core's: pushes and relayed orders carry it.
   const uint32_t ownRelogin = reloginClientNo.load();
-  if (ownRelogin != 0 && clientNo == ownRelogin) return processReloginResult(step, reason, authState);
+  if (ownRelogin != 0 && clientNo == ownRelogin)
+    return processReloginResult(step, reason, authState);
   return processClientResult(step, reason, authState);
 }

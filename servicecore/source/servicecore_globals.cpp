@@ -14,7 +14,8 @@ std::atomic<int32_t> g_connectTimeoutMs{kDefaultConnectTimeoutMs};
 // middleboxes forget a quiet link sooner.
 constexpr int32_t kKeepAliveIntervalsMs[kNetworkTypeCount] = {86400000, 180000, 60000, 60000,
                                                               45000,    180000, 45000};
-constexpr int32_t kConnectTimeoutsMs[kNetworkTypeCount] = {0, 5000, 3000, 10000, 20000, 1000, 10000};
+constexpr int32_t kConnectTimeoutsMs[kNetworkTypeCount] = {0,     5000, 3000, 10000,
+                                                           20000, 1000, 10000};
 std::atomic<int32_t> g_keepAliveIntervalTableMs[kNetworkTypeCount] = {
     kKeepAliveIntervalsMs[0], kKeepAliveIntervalsMs[1], kKeepAliveIntervalsMs[2],
     kKeepAliveIntervalsMs[3], kKeepAliveIntervalsMs[4], kKeepAliveIntervalsMs[5],

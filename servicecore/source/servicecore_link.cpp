@@ -30,7 +30,8 @@ void on_server_core_ConnectErr(int32_t reason, const char* host, int32_t port, i
 
 void read_message(const uint8_t* frame, int32_t length, const char* host, int32_t port) {
   QV_TRACE("read_message,len=%d,address=%s,port=%d", length, host ? host : "", port);
-  if (QVserviceManage* manager = qvcore_service_manage()) manager->ReadMessage(frame, length, host, port);
+  if (QVserviceManage* manager = qvcore_service_manage())
+    manager->ReadMessage(frame, length, host, port);
 }
 
 void on_server_core_keep_alive_relogin(int32_t) {
@@ -39,8 +40,8 @@ void on_server_core_keep_alive_relogin(int32_t) {
 }
 
 void on_server_core_ConnectOK(const char* host, int32_t port, const char* localIp) {
-  QV_TRACE("on_server_core_ConnectOK,remoteIp=%s,remotePort=%d,localIp=%s", host ? host : "",
-           port, localIp ? localIp : "");
+  QV_TRACE("on_server_core_ConnectOK,remoteIp=%s,remotePort=%d,localIp=%s", host ? host : "", port,
+           localIp ? localIp : "");
   if (QVCore* core = qvcore_current()) core->m_callStateMachine->setLocalIP(localIp);
 }
 

@@ -10,8 +10,8 @@ class QVCore;
 
 // Values of QVCore::m_authState.
 enum QVAuthState : int32_t {
-  kAuthNone = 0,            // not logged in, or paused
-  kAuthLoginSent = 1,       // a login or relogin is under way
+  kAuthNone = 0,       // not logged in, or paused
+  kAuthLoginSent = 1,  // a login or relogin is under way
   kAuthAuthenticated = 2,
   kAuthWaitingForLogin = 3,  // a relogin is wanted; the keep-alive relogin starts it
 };

@@ -28,7 +28,9 @@ bool isKnownType(int32_t type) { return type >= kNetworkNone && type <= kNetwork
 
 // Wi-Fi and LAN are one kind of network, the mobile ones another. A type above the table counts
 // as belonging to either, so a move from it is not taken for a change of network.
-bool isWifiKind(int32_t type) { return type == kNetworkWifi || type == kNetworkLan || type > kNetworkOther; }
+bool isWifiKind(int32_t type) {
+  return type == kNetworkWifi || type == kNetworkLan || type > kNetworkOther;
+}
 bool isMobileKind(int32_t type) {
   return type == kNetwork4G || type == kNetwork3G || type == kNetwork2G || type > kNetworkOther;
 }
@@ -39,8 +41,8 @@ void qvcore_adjust_keepalive_interval(QVCore* core, int32_t type, int32_t second
   if (isKnownType(type)) g_keepAliveIntervalTableMs[type] = seconds * 1000;
   const int32_t current = g_NetworkType.load();
   if (isKnownType(current)) g_keepAliveIntervalMs = g_keepAliveIntervalTableMs[current].load();
-  QV_TRACE("networktype=%d,g_NetworkType(%d) Adjust KeepAlive interval to (%d ms)\n", type,
-           current, g_keepAliveIntervalMs.load());
+  QV_TRACE("networktype=%d,g_NetworkType(%d) Adjust KeepAlive interval to (%d ms)\n", type, current,
+           g_keepAliveIntervalMs.load());
   qvcore_set_keepalive_interval(core, g_keepAliveIntervalMs);
 }
 

@@ -64,8 +64,8 @@ int FakeCallControl::RunCallStateMachine() {
 }
 
 int FakeCallControl::setMediaTrace(bool on, const char* file, QVTraceLineCallback callback) {
-  ServiceLog::add(std::string("call:setMediaTrace(") + (on ? "1," : "0,") +
-                  (file ? file : "null") + (callback ? ",callback)" : ",null)"));
+  ServiceLog::add(std::string("call:setMediaTrace(") + (on ? "1," : "0,") + (file ? file : "null") +
+                  (callback ? ",callback)" : ",null)"));
   return 0;
 }
 
@@ -110,7 +110,8 @@ int FakeCallControl::releaseCall(const char* callId, int32_t reason) {
 }
 
 void FakeCallControl::PostCallEvent(const char* callId, int32_t messageId) {
-  ServiceLog::add(std::string("call:PostCallEvent(") + callId + "," + std::to_string(messageId) + ")");
+  ServiceLog::add(std::string("call:PostCallEvent(") + callId + "," + std::to_string(messageId) +
+                  ")");
 }
 
 int FakeCallControl::TcpProtolBufEventReport(const uint8_t*, int32_t length) {
@@ -200,8 +201,9 @@ int FakeTransport::sendMessage(const uint8_t* frame, int32_t length, const char*
   MsgLiteInner envelope;
   ProtoFrameBuffer::decodeMessage(&envelope, frame, length);
   std::lock_guard guard(sendLock_);
-  sent_.push_back({envelope.type(), envelope.clientno(), linkMode, host, port,
-                   std::string(reinterpret_cast<const char*>(frame), static_cast<std::size_t>(length))});
+  sent_.push_back(
+      {envelope.type(), envelope.clientno(), linkMode, host, port,
+       std::string(reinterpret_cast<const char*>(frame), static_cast<std::size_t>(length))});
   if (scripted_.empty()) return otherwise_;
   const int result = scripted_.front();
   scripted_.erase(scripted_.begin());

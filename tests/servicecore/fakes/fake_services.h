@@ -13,8 +13,8 @@
 
 // Stand-ins for the services around the core (call control, file client, transport), recording
 // what the core asks of them into one ordered log. Tests and benchmarks use them alike; nothing
-// here depends on a test framework. Each owns a thread the way the real service does and joins it on the contract's
-// terms, so tests can see that no service thread outlives the core.
+// here depends on a test framework. Each owns a thread the way the real service does and joins
+// it on the contract's terms, so tests can see that no service thread outlives the core.
 
 class ServiceLog {
  public:

@@ -67,11 +67,19 @@ MsgLiteInner pushEnvelope(uint32_t type, const google::protobuf::MessageLite& re
 
 LoopbackCommService::LoopbackCommService(LoopbackService& service, Options options)
     : service_(service), options_(std::move(options)) {
-  service_.on(kAuthType, [this](LoopbackLink& link, const MsgLiteInner& request) { onLogin(link, request); });
-  service_.on(kLogoutType, [this](LoopbackLink& link, const MsgLiteInner& request) { onLogout(link, request); });
-  service_.on(kSendType, [this](LoopbackLink& link, const MsgLiteInner& request) { onSendMessage(link, request); });
-  service_.on(kSyncType, [this](LoopbackLink& link, const MsgLiteInner& request) { onSyncMessage(link, request); });
-  service_.on(kConfirmType, [this](LoopbackLink& link, const MsgLiteInner& request) { onConfirm(link, request); });
+  service_.on(kAuthType,
+              [this](LoopbackLink& link, const MsgLiteInner& request) { onLogin(link, request); });
+  service_.on(kLogoutType,
+              [this](LoopbackLink& link, const MsgLiteInner& request) { onLogout(link, request); });
+  service_.on(kSendType, [this](LoopbackLink& link, const MsgLiteInner& request) {
+    onSendMessage(link, request);
+  });
+  service_.on(kSyncType, [this](LoopbackLink& link, const MsgLiteInner& request) {
+    onSyncMessage(link, request);
+  });
+  service_.on(kConfirmType, [this](LoopbackLink& link, const MsgLiteInner& request) {
+    onConfirm(link, request);
+  });
 }
 
 // --- Commands and observations ------------------------------------------------------------
@@ -194,8 +202,9 @@ uint32_t LoopbackCommService::authenticate(const MsgLiteInner& request, std::str
     const std::string& expected = token->second;
     bool valid = false;
     if (auth.authtype() == kSignedLogin) {
-      valid = isSigningTime(auth.timestamp()) &&
-              auth.sig() == upperMd5Hex(auth.appid() + auth.username() + auth.timestamp() + expected);
+      valid =
+          isSigningTime(auth.timestamp()) &&
+          auth.sig() == upperMd5Hex(auth.appid() + auth.username() + auth.timestamp() + expected);
     } else if (auth.authtype() == kPasswordLogin || auth.authtype() == kTokenLogin) {
       valid = auth.password() == expected;
     }

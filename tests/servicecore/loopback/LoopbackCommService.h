@@ -47,7 +47,8 @@ class LoopbackCommService {
   // outlive this object, and its handlers end with this object's use of them: close the service
   // first when both go).
   LoopbackCommService(LoopbackService& service, Options options);
-  explicit LoopbackCommService(LoopbackService& service) : LoopbackCommService(service, Options{}) {}
+  explicit LoopbackCommService(LoopbackService& service)
+      : LoopbackCommService(service, Options{}) {}
   LoopbackCommService(const LoopbackCommService&) = delete;
   LoopbackCommService& operator=(const LoopbackCommService&) = delete;
 
@@ -101,12 +102,12 @@ class LoopbackCommService {
   LoopbackService& service_;  // Not owned.
   const Options options_;
 
-  mutable std::mutex lock_;  // guards what follows
-  std::map<std::string, std::string> tokens_;       // account -> token
-  std::map<std::string, std::string> sessions_;     // link id -> account
+  mutable std::mutex lock_;                          // guards what follows
+  std::map<std::string, std::string> tokens_;        // account -> token
+  std::map<std::string, std::string> sessions_;      // link id -> account
   std::map<std::string, std::string> newestLinkId_;  // account -> link id
-  std::map<uint64_t, std::string> linkAccounts_;    // connection -> account
-  std::map<std::string, uint64_t> accountLinks_;    // account -> connection
+  std::map<uint64_t, std::string> linkAccounts_;     // connection -> account
+  std::map<std::string, uint64_t> accountLinks_;     // account -> connection
   std::map<std::string, uint64_t> confirmed_;
   std::vector<LoginSeen> logins_;
   LoopbackMailbox mailbox_;

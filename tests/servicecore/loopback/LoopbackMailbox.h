@@ -14,8 +14,8 @@ struct StoredMessage {
   std::string sender;
   std::string receiver;
   uint32_t msgType = 1;
-  bool hasMsgType = false;   // the sender's record had the field (absent means text)
-  std::string content;       // as sent: compressed when contentLength is not 0
+  bool hasMsgType = false;  // the sender's record had the field (absent means text)
+  std::string content;      // as sent: compressed when contentLength is not 0
   uint32_t contentLength = 0;
   std::string userData;
   std::string dateCreated;
@@ -31,7 +31,8 @@ class LoopbackMailbox {
   uint64_t newestVersion(const std::string& account) const;
   // The messages of `versionList` ("3,4,5") that the account has, in the list's order; numbers
   // that do not parse or are unknown are left out.
-  std::vector<StoredMessage> select(const std::string& account, const std::string& versionList) const;
+  std::vector<StoredMessage> select(const std::string& account,
+                                    const std::string& versionList) const;
   std::vector<StoredMessage> all(const std::string& account) const;
 
  private:

@@ -32,14 +32,13 @@ TEST_F(LinkPolicyTest, EachNetworkTypeHandsTheTransportItsIntervalAndTimeOut) {
   };
   // Each row differs from the one before, so that every report is a change of type.
   const Case cases[] = {
-      {1, 180000, 5000, 1},   // Wi-Fi
-      {2, 60000, 3000, 2},    // 4G
-      {3, 60000, 10000, 3},   // 3G
-      {4, 45000, 20000, 4},   // 2G
-      {5, 180000, 1000, 5},   // LAN
-      {6, 45000, 10000, 6},   // other
-      {1, 180000, 5000, 1},
-      {0, 45000, 10000, 6},   // none is taken as other
+      {1, 180000, 5000, 1},                        // Wi-Fi
+      {2, 60000, 3000, 2},                         // 4G
+      {3, 60000, 10000, 3},                        // 3G
+      {4, 45000, 20000, 4},                        // 2G
+      {5, 180000, 1000, 5},                        // LAN
+      {6, 45000, 10000, 6},                        // other
+      {1, 180000, 5000, 1}, {0, 45000, 10000, 6},  // none is taken as other
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reported);

@@ -44,7 +44,8 @@ bool LoginTest::sentFrame(uint32_t type, MsgLiteInner& envelope,
   });
   if (!found) return false;
   envelope.Clear();
-  if (ProtoFrameBuffer::decodeMessage(&envelope, frame.data(), static_cast<int32_t>(frame.size())) != 0) {
+  if (ProtoFrameBuffer::decodeMessage(&envelope, frame.data(),
+                                      static_cast<int32_t>(frame.size())) != 0) {
     return false;
   }
   return !inner || qvproto::decodePayload(*inner, envelope.payload(), 0) == 0;

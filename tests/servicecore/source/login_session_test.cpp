@@ -62,8 +62,9 @@ TEST_F(LoginTest, ALoginMissingATextOrBehindAPendingFirstLoginIsRefused) {
                           {kAccount, kToken, kAppId, ""}};
   for (const Case& c : missing) {
     uint32_t clientNo = 0;
-    EXPECT_EQ(KRTClient::login(&clientNo, c.user, c.token, c.appId, kPhone, c.imei, 3, 1, 1, nullptr),
-              171130);
+    EXPECT_EQ(
+        KRTClient::login(&clientNo, c.user, c.token, c.appId, kPhone, c.imei, 3, 1, 1, nullptr),
+        171130);
     EXPECT_EQ(clientNo, 0u);
   }
   EXPECT_EQ(manager().loginData().userName, "") << "a refused login keeps nothing";
@@ -73,7 +74,8 @@ TEST_F(LoginTest, ALoginMissingATextOrBehindAPendingFirstLoginIsRefused) {
   uint32_t clientNo = 0;
   EXPECT_EQ(KRTClient::login(&clientNo, kAccount, kToken, kAppId, kPhone, kImei, 3, 1, 1, nullptr),
             171143);
-  EXPECT_EQ(KRTClient::login(&clientNo, kAccount, kToken, kAppId, kPhone, kImei, 3, 2, 1, nullptr), 0)
+  EXPECT_EQ(KRTClient::login(&clientNo, kAccount, kToken, kAppId, kPhone, kImei, 3, 2, 1, nullptr),
+            0)
       << "a later login (mode 2) replaces a pending one";
 }
 
@@ -82,9 +84,9 @@ TEST_F(LoginTest, EachAuthTypeCarriesItsOwnCredentials) {
     int32_t type;
     const char* timestamp;
     uint32_t sentType;
-    const char* password;   // null: absent
-    const char* sig;        // null: absent
-    const char* stamp;      // null: absent
+    const char* password;  // null: absent
+    const char* sig;       // null: absent
+    const char* stamp;     // null: absent
   };
   const Case cases[] = {
       {3, nullptr, 3, kToken, nullptr, nullptr},
@@ -219,8 +221,8 @@ TEST_F(LoginTest, AKickOffEndsTheCallsAndPausesTheLinkForGood) {
   notice.set_authstate(1);
   notice.set_kickofftext("logged in elsewhere");
   receive(envelopeOf(6, 0, &notice));
-  ASSERT_TRUE(clientGets(
-      connectCall(0, 200, "{\n\t\"authState\":\t1,\n\t\"kickoffText\":\t\"logged in elsewhere\"\n}")));
+  ASSERT_TRUE(clientGets(connectCall(
+      0, 200, "{\n\t\"authState\":\t1,\n\t\"kickoffText\":\t\"logged in elsewhere\"\n}")));
   EXPECT_TRUE(ServiceLog::contains("call:ReleaseAllCalls"));
   EXPECT_TRUE(ServiceLog::contains("transport:closeAll"));
   EXPECT_FALSE(g_bAuthState);
@@ -269,22 +271,23 @@ struct AuthCase {
 constexpr int32_t kStarted = -1;
 constexpr int64_t kRecent = 5;
 
+// clang-format off
 const AuthCase kAuthCases[] = {
     // The core's own relogin.
     {"own 200 authenticates", true, 2, 0, 200, kRecent, true, 2, true, false, false},
     {"own 100 waits", true, 2, 0, 100, kRecent, true, 1, true, false, false},
     {"own 520005 gives up", true, 2, 0, 520005, kRecent, true, 0, false, true, true},
-    {"own 520016 relogs at once unseen", true, 2, 0, 520016, kRecent, false, kStarted, true, true, false},
-    {"own 529999 relogs at once unseen", true, 2, 0, 529999, kRecent, false, kStarted, true, true, false},
-    {"own 520012 inside the throttle waits", true, 2, 0, 520012, kRecent, true, 3, true, true, false},
-    {"own 520012 past the throttle relogs", true, 2, 0, 520012, 10000, true, kStarted, true, true, false},
+    {"own 520016 relogs unseen", true, 2, 0, 520016, kRecent, false, kStarted, true, true, false},
+    {"own 529999 relogs unseen", true, 2, 0, 529999, kRecent, false, kStarted, true, true, false},
+    {"own 520012 throttled", true, 2, 0, 520012, kRecent, true, 3, true, true, false},
+    {"own 520012 past throttle", true, 2, 0, 520012, 10000, true, kStarted, true, true, false},
     {"own 550003 in mode 1 gives up", true, 1, 0, 550003, kRecent, true, 0, false, true, true},
-    {"own 559999 inside a third waits", true, 2, 0, 559999, 3332, false, 3, true, true, false},
-    {"own 559999 past a third relogs", true, 2, 0, 559999, 3333, false, kStarted, true, true, false},
+    {"own 559999 throttled", true, 2, 0, 559999, 3332, false, 3, true, true, false},
+    {"own 559999 past throttle", true, 2, 0, 559999, 3333, false, kStarted, true, true, false},
     {"own 550004 relogs at once", true, 2, 0, 550004, kRecent, false, kStarted, true, true, false},
     {"own 550003 waits", true, 2, 0, 550003, kRecent, true, 3, true, true, false},
     {"own 171141 changes nothing", true, 2, 0, 171141, kRecent, true, 1, true, false, false},
-    {"own 171137 waits for the keep-alive", true, 2, 0, 171137, kRecent, true, 3, true, false, false},
+    {"own 171137 waits", true, 2, 0, 171137, kRecent, true, 3, true, false, false},
     {"own kick-off", true, 2, 1, 200, kRecent, true, 0, false, true, true},
     {"own kick-off elsewhere", true, 2, 4, 200, kRecent, true, 0, false, true, true},
     {"own redirect", true, 2, 2, 200, kRecent, true, 2, true, false, false},
@@ -295,15 +298,16 @@ const AuthCase kAuthCases[] = {
     {"client 520005 gives up", false, 2, 0, 520005, kRecent, true, 0, false, true, true},
     {"client 520012 gives up", false, 2, 0, 520012, kRecent, true, 0, false, true, true},
     {"client 100 waits", false, 2, 0, 100, kRecent, true, 1, true, false, false},
-    {"client 171137 in mode 1 gives up", false, 1, 0, 171137, kRecent, true, 0, false, true, true},
-    {"client 171137 inside the throttle waits", false, 2, 0, 171137, kRecent, true, 3, true, false, false},
-    {"client 171137 past the throttle relogs", false, 2, 0, 171137, 10000, true, kStarted, true, false, false},
-    {"client 550003 waits without its token", false, 2, 0, 550003, kRecent, true, 3, true, true, false},
-    {"client 171141 leaves it to the newer login", false, 2, 0, 171141, kRecent, true, 1, true, false, false},
+    {"client 171137 mode 1 gives up", false, 1, 0, 171137, kRecent, true, 0, false, true, true},
+    {"client 171137 throttled", false, 2, 0, 171137, kRecent, true, 3, true, false, false},
+    {"client 171137 past throttle", false, 2, 0, 171137, 10000, true, kStarted, true, false, false},
+    {"client 550003 drops token", false, 2, 0, 550003, kRecent, true, 3, true, true, false},
+    {"client 171141 replaced", false, 2, 0, 171141, kRecent, true, 1, true, false, false},
     {"client kick-off", false, 2, 1, 200, kRecent, true, 0, false, true, true},
     {"client redirect", false, 2, 2, 200, kRecent, true, 2, true, false, false},
     {"client relogin order", false, 2, 3, 200, kRecent, false, kStarted, true, true, false},
 };
+// clang-format on
 
 TEST_F(LoginTest, EveryAuthenticationResultFollowsItsRow) {
   constexpr uint32_t kOwnRelogin = 4242;

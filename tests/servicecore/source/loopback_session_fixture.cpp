@@ -25,7 +25,8 @@ void LoopbackSessionTest::SetUp() {
 
   qvcore_set_transport(nullptr);  // the TCP transport
   initializeCore();
-  ASSERT_EQ(KRTClient::setServiceAddr("test", service_->host(), service_->port(), "127.0.0.1", 1), 0);
+  ASSERT_EQ(KRTClient::setServiceAddr("test", service_->host(), service_->port(), "127.0.0.1", 1),
+            0);
   KRTClient::setNetworkType(kLan, 0, "127.0.0.1", "lo", false);
 }
 
@@ -39,7 +40,8 @@ void LoopbackSessionTest::TearDown() {
 
 uint32_t LoopbackSessionTest::login(const char* token) {
   uint32_t clientNo = 0;
-  EXPECT_EQ(KRTClient::login(&clientNo, kAccount, token, kAppId, 2, "imei-1", kLan, 1, 1, nullptr), 0);
+  EXPECT_EQ(KRTClient::login(&clientNo, kAccount, token, kAppId, 2, "imei-1", kLan, 1, 1, nullptr),
+            0);
   return clientNo;
 }
 

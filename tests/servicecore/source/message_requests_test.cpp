@@ -98,7 +98,9 @@ TEST_F(MessageRequestTest, AnEncipheredPayloadIsRoundedToWholeBlocksWithItsPlain
                          static_cast<uint32_t>(envelope_.payload().size()),
                          reinterpret_cast<uint8_t*>(plain.data()), qvcore_content_cipher_key());
     SendMsgInner record;
-    ASSERT_EQ(ProtoFrameBuffer::decodeMessage(&record, plain.data(), static_cast<int32_t>(c.plainLength)), 0);
+    ASSERT_EQ(
+        ProtoFrameBuffer::decodeMessage(&record, plain.data(), static_cast<int32_t>(c.plainLength)),
+        0);
     EXPECT_EQ(record.msgcontent(), text);
     EXPECT_EQ(plain.substr(c.plainLength), std::string(c.sentLength - c.plainLength, '\0'))
         << "padded with zeros";
@@ -110,10 +112,12 @@ TEST_F(MessageRequestTest, RefusedRequestsKeepTheClientNumberAndSendNothing) {
   EXPECT_EQ(KRTClient::sendTextMessage(&clientNo, 1, "", "hi", nullptr), 171130);
   EXPECT_EQ(KRTClient::syncMessage(&clientNo, ""), 171130);
   EXPECT_EQ(KRTClient::deleteReadMessage(&clientNo, nullptr), 171130);
-  EXPECT_EQ(KRTClient::sendMcmMessage(&clientNo, 20, "desk", nullptr, nullptr, nullptr, nullptr, nullptr),
-            171130)
+  EXPECT_EQ(
+      KRTClient::sendMcmMessage(&clientNo, 20, "desk", nullptr, nullptr, nullptr, nullptr, nullptr),
+      171130)
       << "20 is no customer-service event";
-  EXPECT_EQ(KRTClient::sendMcmMessage(&clientNo, 65, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+  EXPECT_EQ(KRTClient::sendMcmMessage(&clientNo, 65, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr),
             171130)
       << "no agent logged in";
   EXPECT_EQ(clientNo, 0u);
@@ -146,7 +150,9 @@ TEST_F(MessageRequestTest, AnAgentLoginsIdServesTheAgentsLaterEventsUntilTheAddr
             0);
   EXPECT_EQ(manager().mcmAgentId(), "agent-9");
   clientNo = 0;
-  ASSERT_EQ(KRTClient::sendMcmMessage(&clientNo, 65, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(KRTClient::sendMcmMessage(&clientNo, 65, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr),
+            0);
   ASSERT_TRUE(sendsReach(126, 2));
   ASSERT_TRUE(sentFrame(126, envelope_));
   EXPECT_GT(envelope_.plainlen(), 0u) << "customer-service requests are enciphered too";
@@ -155,7 +161,9 @@ TEST_F(MessageRequestTest, AnAgentLoginsIdServesTheAgentsLaterEventsUntilTheAddr
                        static_cast<uint32_t>(envelope_.payload().size()),
                        reinterpret_cast<uint8_t*>(plain.data()), qvcore_content_cipher_key());
   MCMDataInner record;
-  ASSERT_EQ(ProtoFrameBuffer::decodeMessage(&record, plain.data(), static_cast<int32_t>(envelope_.plainlen())), 0);
+  ASSERT_EQ(ProtoFrameBuffer::decodeMessage(&record, plain.data(),
+                                            static_cast<int32_t>(envelope_.plainlen())),
+            0);
   EXPECT_EQ(record.event(), 65u);
   EXPECT_EQ(record.agentid(), "agent-9");
 

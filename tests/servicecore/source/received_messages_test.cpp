@@ -238,7 +238,8 @@ TEST_F(ReceivedMessageTest, SendAndPersonInfoAnswersReachTheirSlots) {
   receive(envelopeOf(23, 12, &person));
   EXPECT_TRUE(clientGets("7(12,200,5)"));
   receive(envelopeOf(24, 13, &person));
-  EXPECT_TRUE(clientGets("8(13,200,\"{\n\t\"nickname\":\t\"Al\",\n\t\"sex\":\t1,\n\t\"version\":\t5\n}\")"));
+  EXPECT_TRUE(clientGets(
+      "8(13,200,\"{\n\t\"nickname\":\t\"Al\",\n\t\"sex\":\t1,\n\t\"version\":\t5\n}\")"));
   receive(envelopeOf(24, 14, nullptr, 520001));
   EXPECT_TRUE(clientGets("8(14,520001,\"\")"));
 }

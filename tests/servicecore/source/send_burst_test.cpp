@@ -72,7 +72,9 @@ TEST_F(LoopbackSessionTest, EverySendOfABurstCutInTheMiddleEndsWithExactlyOneRes
   std::map<int32_t, int> byReason;
   for (const uint32_t clientNo : sent) {
     const std::vector<int32_t>& reasons = results.at(clientNo);
-    ASSERT_EQ(reasons.size(), 1u) << "send " << clientNo << " got " << reasons.size() << " results, first " << reasons[0] << ", then " << reasons.back();
+    ASSERT_EQ(reasons.size(), 1u) << "send " << clientNo << " got " << reasons.size()
+                                  << " results, first " << reasons[0] << ", then "
+                                  << reasons.back();
     ++byReason[reasons[0]];
     if (reasons[0] == 200) {
       EXPECT_TRUE(delivered.count(texts[clientNo])) << "reported delivered, never kept";
@@ -83,7 +85,8 @@ TEST_F(LoopbackSessionTest, EverySendOfABurstCutInTheMiddleEndsWithExactlyOneRes
     }
   }
   EXPECT_EQ(results.size(), sent.size()) << "no result for a number that was not sent";
-  EXPECT_GE(byReason[200], static_cast<int>(kCutAt) - 1) << "everything before the cut went through";
+  EXPECT_GE(byReason[200], static_cast<int>(kCutAt) - 1)
+      << "everything before the cut went through";
   EXPECT_GT(byReason[kErrCancelledByLogin], 0) << "the cut message ended with the relogin";
   EXPECT_EQ(comm_->logins().size(), 2u) << "one relogin brought the link back";
   EXPECT_EQ(KRTClient::core()->m_authState, kAuthAuthenticated);

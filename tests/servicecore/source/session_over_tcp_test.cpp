@@ -32,7 +32,8 @@ bool sameLogins(const std::vector<LoopbackCommService::LoginSeen>& seen,
                 const std::vector<std::pair<uint32_t, bool>>& expected) {
   if (seen.size() != expected.size()) return false;
   for (std::size_t i = 0; i < seen.size(); ++i) {
-    if (seen[i].authType != expected[i].first || seen[i].accepted != expected[i].second) return false;
+    if (seen[i].authType != expected[i].first || seen[i].accepted != expected[i].second)
+      return false;
   }
   return true;
 }
