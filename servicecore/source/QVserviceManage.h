@@ -167,8 +167,8 @@ class QVserviceManage {
 
   // Pending-request table (QVserviceManage_pending.cpp).
   int AddPendingRequest(uint32_t clientNo, const PendingRequest& entry);
-  // Ends the entry of an answered request; one whose local answer is still queued stays until
-  // that answer is dropped.
+  // Ends the entry of a request the server answered; one with a stand-in local answer queued
+  // stays until that answer is dropped.
   int ErasePendingRequest(uint32_t clientNo);
   // 0 and the type of a request still waiting for its answer, or 171135 when there is none.
   int GetPendingRequestType(uint32_t clientNo, uint32_t& type) const;

@@ -2,13 +2,12 @@
 // keyed by client number, walked in ascending order. Local answers and call messages are made
 // after the table's lock is released, in the order the walk found them.
 
-#include "servicecore/source/QVserviceManage.h"
-
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "servicecore/source/QVCallControl.h"
+#include "servicecore/source/QVserviceManage.h"
 #include "servicecore/source/common.h"
 #include "servicecore/source/qverrors.h"
 #include "servicecore/source/servicecore_trace.h"
@@ -31,7 +30,12 @@ int QVserviceManage::AddPendingRequest(uint32_t clientNo, const PendingRequest& 
 int QVserviceManage::ErasePendingRequest(uint32_t clientNo) {
   std::lock_guard guard(pendingLock_);
   const auto found = pending_.find(clientNo);
-  if (found != pending_.end() && found->second.status != kAnsweredByServer) pending_.erase(found);
+  if (found == pending_.end()) return 0;
+  PendingRequest& entry = found->second;
+  // A login on the request thread may have queued a stand-in answer since this answer was
+  // looked at: the entry stays to have it dropped.
+  if (entry.status == kLocalAnswerQueued) entry.status = kAnsweredByServer;
+  if (entry.status != kAnsweredByServer) pending_.erase(found);
   return 0;
 }
 

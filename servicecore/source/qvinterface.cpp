@@ -24,11 +24,17 @@ char callIdBuffer[65];
 int qvcore_login(QVCore* core, uint32_t* clientNo, const char* userName, const char* token,
                  const char* appId, int32_t device, const char* imei, int32_t networkType,
                  int32_t mode, int32_t authType, const char* timestamp) {
+  // In progress before it is queued: over a fast link the answer can be handled before
+  // Asynlogin returns, and its state must not be overwritten by this one.
+  const int32_t before = core->m_authState.exchange(kAuthLoginSent);
   const int result = core->m_serviceManage->Asynlogin(
       clientNo, userName, token, appId, static_cast<uint32_t>(authType),
       static_cast<uint32_t>(device), true, imei, static_cast<uint32_t>(networkType),
       static_cast<uint32_t>(mode), timestamp);
-  if (result == 0) core->m_authState = kAuthLoginSent;
+  if (result != 0) {
+    int32_t sent = kAuthLoginSent;
+    core->m_authState.compare_exchange_strong(sent, before);
+  }
   return result;
 }
 

@@ -80,9 +80,14 @@ int qvcore_reinit_network(QVCore* core, int32_t throttleSeconds) {
   }
 
   QV_TRACE("qvcore_reinit_network()");
+  // The number is known before the relogin is queued: its answer can come back before
+  // AsynRelogin returns, and must be taken for the core's own.
   uint32_t clientNo = reloginClientNo.load();
+  if (clientNo == 0) {
+    clientNo = manage.GetNextClientNo();
+    reloginClientNo = clientNo;
+  }
   const int built = manage.AsynRelogin(&clientNo, static_cast<uint32_t>(g_NetworkType.load()));
-  reloginClientNo = clientNo;
   if (built != 0) {
     // Nothing went out, so no answer will move the state on: leave the relogin wanted, for the
     // next heartbeat pass to try again.

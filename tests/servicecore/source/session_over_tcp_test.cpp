@@ -166,4 +166,28 @@ TEST_F(LoopbackSessionTest, HeartbeatsFollowTheNetworksInterval) {
   EXPECT_TRUE(service_->waitFor([&](const auto& counts) { return counts.heartbeats > before; }));
 }
 
+TEST_F(LoopbackSessionTest, NoPasswordTextOrLinkIdReachesTheTrace) {
+  KRTClient::setTraceFlag(true, nullptr, 0, nullptr, nullptr, 0, 0);
+  uint32_t clientNo = 0;
+  ASSERT_EQ(KRTClient::login(&clientNo, kAccount, kToken, kAppId, 2, "imei-1", kLan, 1, 3, nullptr),
+            0);  // type 3: the token travels as the password
+  ASSERT_TRUE(clientGetsStartingWith("2(" + std::to_string(clientNo) + ",200,"));
+  const std::string linkId = comm_->linkIdOf(kAccount);
+  send("words nobody else reads", kAccount);
+  ASSERT_TRUE(clientGetsStartingWith("13("));
+  ASSERT_TRUE(service_->dropLink());
+  ASSERT_TRUE(eventually([&] { return comm_->logins().size() == 2; }));
+
+  const std::string encodedText = qvproto::base64Encode("words nobody else reads");
+  std::size_t lines = 0;
+  for (const std::string& call : callsStartingWith("1(")) {
+    ++lines;
+    for (const std::string& secret :
+         {std::string(kToken), linkId, std::string("words nobody else reads"), encodedText}) {
+      EXPECT_EQ(call.find(secret), std::string::npos) << call;
+    }
+  }
+  EXPECT_GT(lines, 50u) << "the road was traced";
+}
+
 }  // namespace
