@@ -38,6 +38,13 @@ TEST_F(LoginTest, ALoginGoesToTheHeadSignedOverTheTimeItWasMade) {
   EXPECT_EQ(auth.authtype(), 1u);
   EXPECT_EQ(auth.timestamp(), kSigningTime);
   EXPECT_EQ(auth.sig(), MD5HexString(std::string(kAppId) + kAccount + kSigningTime + kToken, true));
+  std::string timestamp;
+  std::string signature;
+  ASSERT_EQ(QVserviceManage::makeLoginSignature(kAccount, kToken, kAppId, timestamp, signature), 0);
+  EXPECT_EQ(timestamp, kSigningTime);
+  EXPECT_EQ(signature, auth.sig());
+  EXPECT_EQ(QVserviceManage::makeLoginSignature(kAccount, "", kAppId, timestamp, signature),
+            171130);
   EXPECT_EQ(auth.appid(), kAppId);
   EXPECT_EQ(auth.username(), kAccount);
   EXPECT_EQ(auth.imei(), kImei);
