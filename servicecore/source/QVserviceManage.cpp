@@ -13,12 +13,6 @@ constexpr char kTraceFile[] = "QVserviceManage";
 constexpr std::size_t kVersionTextMax = 31;
 constexpr std::size_t kConnectorHostMax = 127;
 
-std::string limited(const char* text, std::size_t max) {
-  std::string copy = text ? text : "";
-  if (copy.size() > max) copy.resize(max);
-  return copy;
-}
-
 // Moves the head record of a queue out, under the queue's lock; false when it is empty.
 bool takeFront(std::mutex& lock, std::deque<QVserviceManage::ServiceMessage>& queue,
                QVserviceManage::ServiceMessage& record) {
@@ -67,8 +61,8 @@ int QVserviceManage::StopProcessing() {
 
 int QVserviceManage::SetServerAddress(const char* versionText, const char* host, int32_t port) {
   std::lock_guard guard(addressLock_);
-  versionText_ = limited(versionText, kVersionTextMax);
-  connectorHost_ = limited(host, kConnectorHostMax);
+  versionText_ = CopyLimited(versionText, kVersionTextMax);
+  connectorHost_ = CopyLimited(host, kConnectorHostMax);
   connectorPort_ = port;
   mcmAgentId_.clear();
   return 0;
@@ -76,14 +70,14 @@ int QVserviceManage::SetServerAddress(const char* versionText, const char* host,
 
 int QVserviceManage::SetConnectorAddress(const char* host, int32_t port) {
   std::lock_guard guard(addressLock_);
-  connectorHost_ = limited(host, kConnectorHostMax);
+  connectorHost_ = CopyLimited(host, kConnectorHostMax);
   connectorPort_ = port;
   return 0;
 }
 
 int QVserviceManage::SetRedirectAddress(const char* host, int32_t port) {
   std::lock_guard guard(addressLock_);
-  redirectHost_ = limited(host, kConnectorHostMax);
+  redirectHost_ = CopyLimited(host, kConnectorHostMax);
   redirectPort_ = port;
   return 0;
 }

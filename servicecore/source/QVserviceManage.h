@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -48,6 +49,9 @@ class QVserviceManage {
     // Made by this manager (a local answer), not received: such answers have already been
     // accounted for in the pending table.
     bool isLocalAnswer = false;
+    // A local answer standing in for the server's answer to a pending request (time-out,
+    // cancelled by a login): it is the result only when the server's answer is not reached first.
+    bool standsInForAnswer = false;
 
     void SetData(const void* bytes, std::size_t length);
   };
@@ -55,12 +59,20 @@ class QVserviceManage {
   // One request the transport took and whose answer has not come.
   struct PendingRequest {
     uint32_t type = 0;
-    uint32_t status = 0;    // kWaiting, or kAnsweredLocally after its time-out
+    uint32_t status = 0;    // kWaiting, or one of the answered states below
     int64_t sentTime = 0;   // clock seconds when the transport took it
     std::string callId;     // call-signalling requests only, at most 64 characters
   };
   static constexpr uint32_t kWaiting = 0;
+  // A local answer (time-out, cancelled by a login) is queued for the request. Of it and the
+  // server's answer, the one the response thread reaches first is the request's one result.
+  static constexpr uint32_t kLocalAnswerQueued = 3;
+  // The local answer was the result; the entry stays so that a late server answer is dropped.
   static constexpr uint32_t kAnsweredLocally = 4;
+  // The server's answer was the result; the entry goes when its queued local answer is dropped.
+  static constexpr uint32_t kAnsweredByServer = 5;
+  // Entries answered locally are forgotten after this: no server answers that late.
+  static constexpr int64_t kForgetAnsweredSeconds = 600;
 
   static constexpr uint32_t kKeepAliveMarkerType = 0xFFFFFFFF;
   static constexpr int32_t kResponseTimeOutSeconds = 60;
@@ -91,6 +103,53 @@ class QVserviceManage {
   int32_t redirectPort() const;
   // Forgets the relogin token of the last login answer, so the next login is a full one.
   void ClearSimplyLoginToken();
+  // The relogin token (the link id of the last login answer); empty when none is held.
+  std::string simplyLoginToken() const;
+
+  // What the last login that asked to keep it left for the relogins and the logout, each text
+  // cut to its field's width as the service has always received it.
+  struct LoginData {
+    std::string userName;   // 127 characters
+    std::string token;      // 127
+    std::string timestamp;  // 15; the caller's time stamp, empty when none was given
+    std::string appId;      // 32
+    std::string imei;       // 19
+    uint32_t device = 1;
+    uint32_t authType = 1;
+    uint32_t mode = 2;  // 1 turns into 2 with the first login answer that has content
+  };
+  LoginData loginData() const;
+
+  // Login session (QVserviceManage_login.cpp). Each builder hands the client number back
+  // through its first argument (0 in it asks for a new one) and returns 0, 171130 (a missing
+  // text), 171133 (no signature could be made) or 171132 (not encodable); nothing is queued on a
+  // refusal. Login and relogin go to the head of the request queue, the logout to the tail.
+  // Asynlogin also refuses with 171143 a first login (mode 1) while another login is pending.
+  int Asynlogin(uint32_t* tcpMsgIdOut, const char* userName, const char* token, const char* appId,
+                uint32_t authType, uint32_t device, bool save, const char* imei,
+                uint32_t networkType, uint32_t mode, const char* timestamp);
+  // From the kept login data; a held relogin token makes it a token relogin (type 2).
+  int AsynRelogin(uint32_t* clientNo, uint32_t networkType);
+  int Asynlogout(uint32_t* clientNo);
+  // The signing time (local time, 14 digits) and the upper-case MD5 hex digest of appId,
+  // userName, that time and token: 0, or 171130 when a text is missing.
+  static int makeLoginSignature(const char* userName, const char* token, const char* appId,
+                                std::string& timestamp, std::string& signature);
+
+  // Message requests (QVserviceManage_messages.cpp): 0, 171130 or 171132 as above; all go to
+  // the tail of the request queue but the version confirmation, which goes to the head. Texts
+  // over 200 bytes go compressed; sends and customer-service requests are enciphered while the
+  // core's enciphering is on.
+  int AsyncSendMessage(uint32_t* clientNo, int32_t msgType, const char* text, const char* receiver,
+                       const char* userData);
+  int AsynSendMcmMessage(uint32_t* clientNo, int32_t event, const char* account,
+                         const char* content, const char* userData, const char* msgJsonData,
+                         const char* options, const char* customData);
+  int AsynSyncMessage(uint32_t* clientNo, const char* versionList);
+  int AsynConfirmPushMessageVer(uint32_t* clientNo, uint64_t version);
+  int AsynDeleteReadMsg(uint32_t* clientNo, const char* msgId, const char* second);
+  // The customer-service agent of the latest agent login (event 47); empty when none.
+  std::string mcmAgentId() const;
 
   // Queues. The puts copy the record and wake the queue's thread.
   int PutReqMessage(const ServiceMessage& record);
@@ -108,19 +167,22 @@ class QVserviceManage {
 
   // Pending-request table (QVserviceManage_pending.cpp).
   int AddPendingRequest(uint32_t clientNo, const PendingRequest& entry);
+  // Ends the entry of a request the server answered; one with a stand-in local answer queued
+  // stays until that answer is dropped.
   int ErasePendingRequest(uint32_t clientNo);
-  // 0 and the entry's type, or 171135 when there is none.
+  // 0 and the type of a request still waiting for its answer, or 171135 when there is none.
   int GetPendingRequestType(uint32_t clientNo, uint32_t& type) const;
   // Requests still waiting for their answer: all of them as the result, those of `type` in count.
   std::size_t CountPendingRequests(uint32_t type, std::size_t& count) const;
   // Before a login is sent: every waiting request is answered locally with 171141 (call
-  // signalling: message 32), in ascending client-number order; the table is empty afterwards.
+  // signalling: message 32), in ascending client-number order; none is waiting afterwards.
   void ClearPendingRequests();
   // Seconds the idle response thread may sleep: until the oldest waiting request can time out,
   // or a day when none waits.
   int32_t ComputeResponseWait() const;
   // Answers every request older than the response time-out locally with 171137 (call signalling:
-  // message 33, entry dropped). The entry stays, marked, so that its late answer is recognised.
+  // message 33, entry dropped). The entry stays, marked, so that its late answer is recognised,
+  // until kForgetAnsweredSeconds have passed.
   void TimeOutCheck();
 
   // Queues the keep-alive marker: the request thread then sends a heartbeat at once. 0.
@@ -177,11 +239,45 @@ class QVserviceManage {
 
   // Answers and pushes (QVserviceManage_dispatch.cpp).
   int DispatchRecord(const ServiceMessage& record);
-  void DispatchAnswer(const MsgLiteInner& envelope, bool isLocalAnswer);
+  void DispatchAnswer(const MsgLiteInner& envelope, const ServiceMessage& record);
   bool HandleAnswer(const MsgLiteInner& envelope);
   bool HandlePush(const MsgLiteInner& envelope);
   bool DropLateAnswer(const MsgLiteInner& envelope);
+  // A local answer standing in for the server's: true when it is the request's result, false
+  // when the server's answer was reached first.
+  bool ClaimStandInAnswer(uint32_t clientNo);
+  void PutStandInAnswer(uint32_t type, uint32_t clientNo, uint32_t code);
+  void PutLocalEnvelope(uint32_t type, uint32_t clientNo, uint32_t code, bool standsIn);
   int onAsynResult(const MsgLiteInner& envelope, ResultSlot slot);
+
+  // Login session answers and the kick-off push (QVserviceManage_login.cpp).
+  int onAsynlogin(const MsgLiteInner& envelope);
+  int onAsynloginout(const MsgLiteInner& envelope);
+  int onPushAuthState(const MsgLiteInner& envelope);
+  // Received message content (QVserviceManage_received.cpp).
+  int onPushMessageVer(const MsgLiteInner& envelope);
+  int onPushMessage(const MsgLiteInner& envelope);
+  int onAsynSyncMessage(const MsgLiteInner& envelope);
+  int onPushMcmMessage(const MsgLiteInner& envelope);
+  int onAsynSendMcmMessage(const MsgLiteInner& envelope);
+  int onAsyncSendMessage(const MsgLiteInner& envelope);
+  int onAsynSetPersonInfo(const MsgLiteInner& envelope);
+  int onAsynGetPersonInfo(const MsgLiteInner& envelope);
+
+  // The first step of every receiving handler: the inner record out of an answer or push whose
+  // code is 200 and whose payload is not empty, deciphered first when `decipher` allows it and
+  // the envelope says so. 0; kNothingToDecode; 171132 when the record does not decode.
+  // `handler` names the decipher trace line; null writes none.
+  static constexpr int kNothingToDecode = -1;
+  enum class Decipher { Never, WhenMarked };
+  int TakeInnerRecord(const MsgLiteInner& envelope, google::protobuf::MessageLite& record,
+                      Decipher decipher, const char* handler) const;
+  // The common end of the send and customer-service builders: the framed record in an envelope,
+  // its payload enciphered while the core's enciphering is on, queued at the tail. The client
+  // number is taken only once the record is framed; `builder` names the trace lines.
+  int PutPossiblyEnciphered(uint32_t* clientNo, uint32_t type,
+                            const google::protobuf::MessageLite& record, const char* builder,
+                            const std::function<void(const MsgLiteInner&)>& traceQueued);
   int QueueRequest(uint32_t clientNo, uint32_t type, const google::protobuf::MessageLite* inner);
 
   void ClearQueues();
@@ -195,6 +291,12 @@ class QVserviceManage {
   std::string redirectHost_;
   int32_t redirectPort_ = 0;
   std::string mcmAgentId_;  // the customer-service agent of the latest event-47 request
+
+  // The login session's own: written by the logins and the login answer (API and response
+  // threads), read by relogins on any thread.
+  mutable std::mutex loginLock_;
+  LoginData loginData_;
+  std::string simplyLoginToken_;
 
   mutable std::mutex requestQueueLock_;
   std::deque<ServiceMessage> requestQueue_;

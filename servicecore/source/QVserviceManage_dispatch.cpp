@@ -4,6 +4,13 @@
 #include "servicecore/source/QVserviceManage.h"
 
 #include "servicecore/source/QVprotobuf/login/Envelope.h"
+#include "servicecore/source/QVprotobuf/login/LoginAnswer.h"
+#include "servicecore/source/QVprotobuf/login/McmRequest.h"
+#include "servicecore/source/QVprotobuf/login/MessageRequests.h"
+#include "servicecore/source/QVprotobuf/login/PersonInfoRequests.h"
+#include "servicecore/source/QVprotobuf/login/ReceivedMessages.h"
+#include "servicecore/source/QVprotobuf/login/SessionRequests.h"
+#include "servicecore/source/QVprotobuf/login/UserAuthRequest.h"
 #include "servicecore/source/QVprotobuf/login/ProtoFrameBuffer.h"
 #include "servicecore/source/qverrors.h"
 #include "servicecore/source/servicecore.h"
@@ -75,6 +82,11 @@ void QVserviceManage::ReadMessage(const uint8_t* frame, int32_t length, const ch
 }
 
 void QVserviceManage::PutLocalAnswer(uint32_t type, uint32_t clientNo, uint32_t code) {
+  PutLocalEnvelope(type, clientNo, code, false);
+}
+
+void QVserviceManage::PutLocalEnvelope(uint32_t type, uint32_t clientNo, uint32_t code,
+                                       bool standsIn) {
   MsgLiteInner envelope;
   envelope.set_type(type);
   envelope.set_clientno(clientNo);
@@ -84,6 +96,7 @@ void QVserviceManage::PutLocalAnswer(uint32_t type, uint32_t clientNo, uint32_t 
   ServiceMessage record;
   record.SetData(frame.data(), static_cast<std::size_t>(frame.length()));
   record.isLocalAnswer = true;
+  record.standsInForAnswer = standsIn;
   PutResMessage(record);
 }
 
@@ -105,11 +118,11 @@ int QVserviceManage::DispatchRecord(const ServiceMessage& record) {
     if (!HandlePush(envelope) && isReloginCode(code)) setonReloginConnector(0, code);
     return 0;
   }
-  DispatchAnswer(envelope, record.isLocalAnswer);
+  DispatchAnswer(envelope, record);
   return 0;
 }
 
-void QVserviceManage::DispatchAnswer(const MsgLiteInner& envelope, bool isLocalAnswer) {
+void QVserviceManage::DispatchAnswer(const MsgLiteInner& envelope, const ServiceMessage& record) {
   const uint32_t code = envelope.errorcode();
   const uint32_t clientNo = envelope.clientno();
   QV_TRACE("prototype=%u,protoerrorcode=%u,protoclientno=%u \n", envelope.type(), code, clientNo);
@@ -117,8 +130,15 @@ void QVserviceManage::DispatchAnswer(const MsgLiteInner& envelope, bool isLocalA
     QV_TRACE("qvcore_reinit_network()\n");
     qvcore_reinit_network(&core_, 0);
   }
-  // A local answer was made from the pending table already; only the server's answers update it.
-  if (!isLocalAnswer) {
+  // A local answer was made from the pending table already; only the server's answers update it,
+  // and a stand-in for the server's answer gives way when that answer was reached first.
+  if (record.isLocalAnswer) {
+    if (record.standsInForAnswer && !ClaimStandInAnswer(clientNo)) {
+      QV_TRACE("local answer dropped,prototype=%u,protoerrorcode=%u,protoclientno=%u \n",
+               envelope.type(), code, clientNo);
+      return;
+    }
+  } else {
     if (DropLateAnswer(envelope)) return;
     verifyType(envelope);
     if (checkConnectAck(envelope) != 0) return;
@@ -131,8 +151,14 @@ bool QVserviceManage::DropLateAnswer(const MsgLiteInner& envelope) {
   {
     std::lock_guard guard(pendingLock_);
     const auto found = pending_.find(envelope.clientno());
-    if (found == pending_.end() || found->second.status != kAnsweredLocally) return false;
-    if (code != kLoginUnderWay && code != kConnectAck) pending_.erase(found);
+    if (found == pending_.end() || found->second.status == kWaiting) return false;
+    const bool final = code != kLoginUnderWay && code != kConnectAck;
+    if (found->second.status == kLocalAnswerQueued && final) {
+      // Reached before the local answer: this one is the result, the local one gives way.
+      found->second.status = kAnsweredByServer;
+      return false;
+    }
+    if (found->second.status == kAnsweredLocally && final) pending_.erase(found);
   }
   // The caller has had its one result (the time-out); a second would contradict it.
   QV_TRACE("late answer dropped,prototype=%u,protoerrorcode=%u,protoclientno=%u \n",
@@ -204,9 +230,8 @@ constexpr ResultAnswer kResultAnswers[] = {
 }  // namespace
 
 // The answer handlers by envelope type. Handlers that decode a record join the switch as their
-// requests are built (login 20, logout 21, person info 23 and 24, sync 27, send 29, the group,
-// meeting and user-state answers, customer service 126); until then such an answer only passes
-// the relogin check. False: no handler for the type.
+// requests are built (the group, meeting and user-state answers); until then such an answer only
+// passes the relogin check. False: no handler for the type.
 bool QVserviceManage::HandleAnswer(const MsgLiteInner& envelope) {
   const uint32_t type = envelope.type();
   if (type == kSpeedResultType) return true;  // the server's receipt: nobody waits for it
@@ -216,17 +241,49 @@ bool QVserviceManage::HandleAnswer(const MsgLiteInner& envelope) {
     return true;
   }
   switch (type) {
+    case qvproto::kUserAuthType:
+      onAsynlogin(envelope);
+      return true;
+    case qvproto::kLogoutType:
+      onAsynloginout(envelope);
+      return true;
+    case qvproto::kSetPersonInfoType:
+      onAsynSetPersonInfo(envelope);
+      return true;
+    case qvproto::kGetPersonInfoType:
+      onAsynGetPersonInfo(envelope);
+      return true;
+    case qvproto::kSyncMessageType:
+      onAsynSyncMessage(envelope);
+      return true;
+    case qvproto::kSendMessageType:
+      onAsyncSendMessage(envelope);
+      return true;
+    case qvproto::kMcmType:
+      onAsynSendMcmMessage(envelope);
+      return true;
     default:
       return false;
   }
 }
 
-// The push handlers by envelope type (address transfer 3, speed-test order 5, kick-off 6, log
-// upload 7, address update 8, multi-device state 11, presence 17, new-message notice 18, message
-// 19, customer service 126, server command 129) join here as they are built; call signalling
-// (127) never arrives here. False: no handler for the type.
+// The push handlers by envelope type (address transfer 3, speed-test order 5, log upload 7,
+// address update 8, multi-device state 11, presence 17 and server command 129 join here as they
+// are built); call signalling (127) never arrives here. False: no handler for the type.
 bool QVserviceManage::HandlePush(const MsgLiteInner& envelope) {
   switch (envelope.type()) {
+    case qvproto::kKickoffType:
+      onPushAuthState(envelope);
+      return true;
+    case qvproto::kMessageNoticeType:
+      onPushMessageVer(envelope);
+      return true;
+    case qvproto::kPushedMessageType:
+      onPushMessage(envelope);
+      return true;
+    case qvproto::kMcmType:
+      onPushMcmMessage(envelope);
+      return true;
     default:
       return false;
   }

@@ -2,13 +2,12 @@
 // keyed by client number, walked in ascending order. Local answers and call messages are made
 // after the table's lock is released, in the order the walk found them.
 
-#include "servicecore/source/QVserviceManage.h"
-
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "servicecore/source/QVCallControl.h"
+#include "servicecore/source/QVserviceManage.h"
 #include "servicecore/source/common.h"
 #include "servicecore/source/qverrors.h"
 #include "servicecore/source/servicecore_trace.h"
@@ -30,16 +29,40 @@ int QVserviceManage::AddPendingRequest(uint32_t clientNo, const PendingRequest& 
 
 int QVserviceManage::ErasePendingRequest(uint32_t clientNo) {
   std::lock_guard guard(pendingLock_);
-  pending_.erase(clientNo);
+  const auto found = pending_.find(clientNo);
+  if (found == pending_.end()) return 0;
+  PendingRequest& entry = found->second;
+  // A login on the request thread may have queued a stand-in answer since this answer was
+  // looked at: the entry stays to have it dropped.
+  if (entry.status == kLocalAnswerQueued) entry.status = kAnsweredByServer;
+  if (entry.status != kAnsweredByServer) pending_.erase(found);
   return 0;
 }
 
 int QVserviceManage::GetPendingRequestType(uint32_t clientNo, uint32_t& type) const {
   std::lock_guard guard(pendingLock_);
   const auto found = pending_.find(clientNo);
-  if (found == pending_.end()) return kErrNoPendingRequest;
+  if (found == pending_.end() || found->second.status != kWaiting) return kErrNoPendingRequest;
   type = found->second.type;
   return 0;
+}
+
+bool QVserviceManage::ClaimStandInAnswer(uint32_t clientNo) {
+  std::lock_guard guard(pendingLock_);
+  const auto found = pending_.find(clientNo);
+  if (found == pending_.end()) return true;
+  if (found->second.status == kAnsweredByServer) {
+    pending_.erase(found);
+    return false;
+  }
+  // A waiting entry is a newer request under the same number (the core's relogins share one):
+  // it keeps waiting for its own answer.
+  if (found->second.status == kLocalAnswerQueued) found->second.status = kAnsweredLocally;
+  return true;
+}
+
+void QVserviceManage::PutStandInAnswer(uint32_t type, uint32_t clientNo, uint32_t code) {
+  PutLocalEnvelope(type, clientNo, code, true);
 }
 
 std::size_t QVserviceManage::CountPendingRequests(uint32_t type, std::size_t& count) const {
@@ -55,18 +78,32 @@ std::size_t QVserviceManage::CountPendingRequests(uint32_t type, std::size_t& co
 }
 
 void QVserviceManage::ClearPendingRequests() {
-  std::map<uint32_t, PendingRequest> cleared;
+  std::vector<std::pair<uint32_t, PendingRequest>> cleared;
   {
     std::lock_guard guard(pendingLock_);
-    cleared.swap(pending_);
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      PendingRequest& entry = it->second;
+      // A request answered already has had its one result.
+      if (entry.status != kWaiting) {
+        ++it;
+        continue;
+      }
+      cleared.emplace_back(it->first, entry);
+      if (entry.type == kCallSignallingType) {
+        it = pending_.erase(it);
+      } else {
+        // The server's answer may be in the response queue already; the entry tells the
+        // response thread which of the two comes first.
+        entry.status = kLocalAnswerQueued;
+        ++it;
+      }
+    }
   }
   for (const auto& [clientNo, entry] : cleared) {
-    // A request answered locally already has had its one result.
-    if (entry.status != kWaiting) continue;
     if (entry.type == kCallSignallingType) {
       PostCallEvent(entry.callId, CallMsg_Connector_Err);
     } else {
-      PutLocalAnswer(entry.type, clientNo, kErrCancelledByLogin);
+      PutStandInAnswer(entry.type, clientNo, kErrCancelledByLogin);
     }
   }
 }
@@ -96,6 +133,10 @@ void QVserviceManage::TimeOutCheck() {
     const int64_t now = GetTimeSeconds();
     for (auto it = pending_.begin(); it != pending_.end();) {
       PendingRequest& entry = it->second;
+      if (entry.status == kAnsweredLocally && now - entry.sentTime > kForgetAnsweredSeconds) {
+        it = pending_.erase(it);
+        continue;
+      }
       if (entry.status != kWaiting || now - entry.sentTime <= kResponseTimeOutSeconds) {
         ++it;
         continue;
@@ -104,7 +145,7 @@ void QVserviceManage::TimeOutCheck() {
       if (entry.type == kCallSignallingType) {
         it = pending_.erase(it);
       } else {
-        entry.status = kAnsweredLocally;
+        entry.status = kLocalAnswerQueued;
         ++it;
       }
     }
@@ -114,7 +155,7 @@ void QVserviceManage::TimeOutCheck() {
       PostCallEvent(entry.callId, CallMsg_Connector_Expired);
       continue;
     }
-    PutLocalAnswer(entry.type, clientNo, kErrResponseTimeOut);
+    PutStandInAnswer(entry.type, clientNo, kErrResponseTimeOut);
     if (entry.type != kAuthType) {
       // An unanswered request is the first sign of a dead link: a heartbeat tests it.
       QV_TRACE("TimeOutCheck(),ERR_QV_SERVICE_MANAGE_TIME_OUT_RESPONSE, AsynKeepAliveNOW\n");

@@ -82,23 +82,28 @@ void QVserviceManage::SendRequest(const ServiceMessage& record) {
   const auto* frame = reinterpret_cast<const uint8_t*>(record.data.data());
   const auto length = static_cast<int32_t>(record.data.size());
   for (int attempt = 0; attempt < kSendAttempts; ++attempt) {
+    // The request is pending before its bytes leave: over a fast link its answer can reach the
+    // response thread before the send returns, and must find the entry to end it.
+    PendingRequest entry;
+    entry.type = record.type;
+    entry.status = kWaiting;
+    entry.sentTime = GetTimeSeconds();
+    if (record.type == kCallSignallingType) entry.callId = record.callId.substr(0, kCallIdMax);
+    AddPendingRequest(record.clientNo, entry);
     const int sent = transport_send_message(frame, length, host.c_str(), port,
                                             isLogin ? kLinkModeConnect : kLinkModeExisting);
     QV_TRACE("ReqMessageProcess,transport_send_message,ret=%d\n", sent);
     transport_wakeup();
-    if (sent < 0) {
-      RequestNotSent(record, kErrSendFailed);
+    if (sent == 0) {
+      WakeResponseThread();  // it sleeps until the oldest pending request can time out
+      if (core_.m_callbacks.linkNotice) {
+        core_.m_callbacks.linkNotice(&core_, 1, g_keepAliveIntervalMs);
+      }
       return;
     }
-    if (sent == 0) {
-      PendingRequest entry;
-      entry.type = record.type;
-      entry.status = kWaiting;
-      entry.sentTime = GetTimeSeconds();
-      if (record.type == kCallSignallingType) entry.callId = record.callId.substr(0, kCallIdMax);
-      AddPendingRequest(record.clientNo, entry);
-      WakeResponseThread();  // it sleeps until the oldest pending request can time out
-      if (core_.m_callbacks.linkNotice) core_.m_callbacks.linkNotice(&core_, 1, g_keepAliveIntervalMs);
+    ErasePendingRequest(record.clientNo);
+    if (sent < 0) {
+      RequestNotSent(record, kErrSendFailed);
       return;
     }
     // A login opens its own connection: one still being set up is dropped for a fresh try.

@@ -66,3 +66,8 @@ char* GetFileBaseName(char* destination, const char* path, std::size_t length) {
   const char* slash = std::strrchr(path, '/');
   return std::strncpy(destination, slash ? slash + 1 : path, length);
 }
+
+std::string CopyLimited(const char* text, std::size_t max) {
+  if (!text) return {};
+  return std::string(text, strnlen(text, max));
+}

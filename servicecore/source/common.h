@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Thread, mutex and time helpers shared by the core, the call layer and the file client.
 // They keep no state; every one may be called from any thread. Time comes from the process
@@ -46,3 +47,7 @@ void GetTimeStampText(char* buffer);
 // strncpy-style: at most length bytes, the rest NUL-filled. A name of length characters or more
 // is left without a terminator, so callers pass a length larger than any name they expect.
 char* GetFileBaseName(char* destination, const char* path, std::size_t length);
+
+// A C text (null counts as empty) as the core's fixed character fields keep it: its first max
+// bytes.
+std::string CopyLimited(const char* text, std::size_t max);

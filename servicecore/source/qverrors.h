@@ -14,6 +14,8 @@ constexpr int kErrLinkNotWanted = 171004;   // a login state that arrives while 
 // Request builders.
 constexpr int kErrBadArgument = 171130;    // a required argument is missing or empty
 constexpr int kErrEncodeFailed = 171132;   // the record or its envelope could not be built
+constexpr int kErrSignatureNotMade = 171133;  // the login signature could not be made
+constexpr int kErrLoginPending = 171143;      // a first login while another one is pending
 constexpr int kErrStoreFailed = 171134;    // an entry could not be stored in a table
 
 // Service manager: internal results, and the local answers a request gets in place of the

@@ -6,6 +6,7 @@
 
 #include "servicecore/source/qverrors.h"
 #include "servicecore/source/servicecore.h"
+#include "servicecore/source/servicecore_link.h"
 
 namespace {
 
@@ -20,16 +21,26 @@ char callIdBuffer[65];
 
 }  // namespace
 
-int qvcore_login(QVCore* core, uint32_t*, const char*, const char*, const char*, int32_t,
-                 const char*, int32_t, int32_t, int32_t, const char*) {
-  const int result = kRequestNotBuilt;
-  if (result == 0) core->m_authState = 1;
+int qvcore_login(QVCore* core, uint32_t* clientNo, const char* userName, const char* token,
+                 const char* appId, int32_t device, const char* imei, int32_t networkType,
+                 int32_t mode, int32_t authType, const char* timestamp) {
+  // In progress before it is queued: over a fast link the answer can be handled before
+  // Asynlogin returns, and its state must not be overwritten by this one.
+  const int32_t before = core->m_authState.exchange(kAuthLoginSent);
+  const int result = core->m_serviceManage->Asynlogin(
+      clientNo, userName, token, appId, static_cast<uint32_t>(authType),
+      static_cast<uint32_t>(device), true, imei, static_cast<uint32_t>(networkType),
+      static_cast<uint32_t>(mode), timestamp);
+  if (result != 0) {
+    int32_t sent = kAuthLoginSent;
+    core->m_authState.compare_exchange_strong(sent, before);
+  }
   return result;
 }
 
-int qvcore_logout(QVCore* core, uint32_t*) {
+int qvcore_logout(QVCore* core, uint32_t* clientNo) {
   core->m_callStateMachine->ReleaseAllCalls();
-  return kRequestNotBuilt;
+  return core->m_serviceManage->Asynlogout(clientNo);
 }
 
 int qvcore_reportDeviceToken(QVCore*, uint32_t*, const char*) { return kRequestNotBuilt; }
@@ -55,16 +66,25 @@ int qvcore_uploadUserDeviceDetail(QVCore* core, uint32_t* clientNo, const char* 
                                                         latitude, longitude);
 }
 
-int qvcore_sendTextMessage(QVCore*, uint32_t*, int32_t, const char*, const char*, const char*) {
-  return kRequestNotBuilt;
+int qvcore_sendTextMessage(QVCore* core, uint32_t* clientNo, int32_t type, const char* receiver,
+                           const char* text, const char* userData) {
+  return core->m_serviceManage->AsyncSendMessage(clientNo, type, text, receiver, userData);
 }
-int qvcore_sendMcmMessage(QVCore*, uint32_t*, int32_t, const char*, const char*, const char*,
-                          const char*, const char*, const char*) {
-  return kRequestNotBuilt;
+int qvcore_sendMcmMessage(QVCore* core, uint32_t* clientNo, int32_t event, const char* account,
+                          const char* content, const char* userData, const char* msgJsonData,
+                          const char* options, const char* customData) {
+  return core->m_serviceManage->AsynSendMcmMessage(clientNo, event, account, content, userData,
+                                                   msgJsonData, options, customData);
 }
-int qvcore_syncMessage(QVCore*, uint32_t*, const char*) { return kRequestNotBuilt; }
-int qvcore_deleteReadMessage(QVCore*, uint32_t*, const char*) { return kRequestNotBuilt; }
-int qvcore_confirmPushMessageVer(QVCore*, uint32_t*, uint64_t) { return kRequestNotBuilt; }
+int qvcore_syncMessage(QVCore* core, uint32_t* clientNo, const char* version) {
+  return core->m_serviceManage->AsynSyncMessage(clientNo, version);
+}
+int qvcore_deleteReadMessage(QVCore* core, uint32_t* clientNo, const char* msgId) {
+  return core->m_serviceManage->AsynDeleteReadMsg(clientNo, msgId, nullptr);
+}
+int qvcore_confirmPushMessageVer(QVCore* core, uint32_t* clientNo, uint64_t version) {
+  return core->m_serviceManage->AsynConfirmPushMessageVer(clientNo, version);
+}
 
 int qvcore_createGroup(QVCore*, uint32_t*, const char*, int32_t, const char*, const char*, int32_t,
                        const char*, int32_t, int32_t, const char*, bool) {

@@ -100,6 +100,8 @@ int installServerFile(QVCore* core, const std::string& downloaded, const ServerF
   if (task.policy == kReconnectOnInstall) {
     waitForIdleLink(core);
     manage.ClearSimplyLoginToken();
+    // The connector of the new file, not a redirect left from before it.
+    manage.SetRedirectAddress("", 0);
     qvcore_set_ServerArr_policy(core, 0, kProxyConnector);
     qvcore_reinit_network(core, 0);
   } else {

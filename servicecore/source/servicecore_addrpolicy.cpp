@@ -140,6 +140,8 @@ void qvcore_chang_connetcted_tcp(QVCore* core, const char* ip, int32_t port, int
     QVserviceManage& manage = *core->m_serviceManage;
     if (policy == kSwitchNow) {
       manage.ClearSimplyLoginToken();
+      // The newest order wins: a redirect left by an earlier one must not undo this move.
+      manage.SetRedirectAddress("", 0);
       manage.SetConnectorAddress(stored.host.c_str(), stored.port);
       qvcore_reinit_network(core, 0);
     } else {

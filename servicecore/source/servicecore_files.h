@@ -65,6 +65,11 @@ int qvcore_process_ondownload_serverfile(QVCore* core, uint32_t clientNo, int32_
 int qvcore_process_fileserver_state(QVCore* core, uint32_t clientNo, int32_t reason);
 // The load balancer failed; another one is chosen.
 int qvcore_process_lvsserver_state(QVCore* core, const char* ip, int32_t port);
+// Starts a speed test of connector addresses (policy 1: every one held; 2: host and port), as the
+// server orders in its login answer or a push. 0, or the file client's refusal.
+int qvcore_ping_server(QVCore* core, int32_t policy, int32_t uploadPolicy, const char* clientIp,
+                       const char* host, int32_t port, int32_t type, int32_t count,
+                       int32_t timeOut, int32_t sendIntervals);
 // One speed-test probe ended.
 int qvcore_process_ping_server(QVCore* core, uint32_t clientNo, int32_t reason, int32_t avgDelay,
                                int32_t minDelay, int32_t maxDelay, FileJobRecord* job, float lost);

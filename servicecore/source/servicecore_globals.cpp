@@ -9,10 +9,33 @@ std::atomic<int32_t> g_NetSubType{0};
 std::string g_NetIP;
 std::string g_NetId;
 std::atomic<int32_t> g_keepAliveIntervalMs{kDefaultKeepAliveIntervalMs};
+std::atomic<int32_t> g_connectTimeoutMs{kDefaultConnectTimeoutMs};
+// None, Wi-Fi, 4G, 3G, 2G, LAN, other. Wi-Fi and LAN beat every 3 minutes; a mobile network's
+// middleboxes forget a quiet link sooner.
+constexpr int32_t kKeepAliveIntervalsMs[kNetworkTypeCount] = {86400000, 180000, 60000, 60000,
+                                                              45000,    180000, 45000};
+constexpr int32_t kConnectTimeoutsMs[kNetworkTypeCount] = {0,     5000, 3000, 10000,
+                                                           20000, 1000, 10000};
+std::atomic<int32_t> g_keepAliveIntervalTableMs[kNetworkTypeCount] = {
+    kKeepAliveIntervalsMs[0], kKeepAliveIntervalsMs[1], kKeepAliveIntervalsMs[2],
+    kKeepAliveIntervalsMs[3], kKeepAliveIntervalsMs[4], kKeepAliveIntervalsMs[5],
+    kKeepAliveIntervalsMs[6]};
+std::atomic<int32_t> g_connectTimeoutTableMs[kNetworkTypeCount] = {
+    kConnectTimeoutsMs[0], kConnectTimeoutsMs[1], kConnectTimeoutsMs[2], kConnectTimeoutsMs[3],
+    kConnectTimeoutsMs[4], kConnectTimeoutsMs[5], kConnectTimeoutsMs[6]};
+std::atomic<uint32_t> reloginClientNo{0};
 std::atomic<float> g_latitude{0};
 std::atomic<float> g_longitude{0};
 
 namespace {
+
+void resetNetworkTables() {
+  for (int32_t type = 0; type < kNetworkTypeCount; ++type) {
+    g_keepAliveIntervalTableMs[type] = kKeepAliveIntervalsMs[type];
+    g_connectTimeoutTableMs[type] = kConnectTimeoutsMs[type];
+  }
+}
+
 std::mutex companyLock;
 QVCompanyAccount company;
 std::mutex cipherKeyLock;
@@ -48,6 +71,9 @@ void qvcore_reset_globals() {
   g_NetIP.clear();
   g_NetId.clear();
   g_keepAliveIntervalMs = kDefaultKeepAliveIntervalMs;
+  g_connectTimeoutMs = kDefaultConnectTimeoutMs;
+  resetNetworkTables();
+  reloginClientNo = 0;
   g_latitude = 0;
   g_longitude = 0;
   qvcore_set_content_cipher_key(nullptr);

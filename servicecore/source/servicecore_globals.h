@@ -10,6 +10,7 @@
 
 constexpr int32_t kDefaultNetworkType = 3;           // 3G until the client reports otherwise
 constexpr int32_t kDefaultKeepAliveIntervalMs = 60000;  // the 3G interval
+constexpr int32_t kDefaultConnectTimeoutMs = 10000;     // the 3G time-out
 
 // The client wants the link: set by login and network changes, cleared by logout, release and
 // the move to the background.
@@ -23,6 +24,16 @@ extern std::string g_NetIP;
 extern std::string g_NetId;
 // The keep-alive interval handed to the transport.
 extern std::atomic<int32_t> g_keepAliveIntervalMs;
+// The connect time-out handed to the transport.
+extern std::atomic<int32_t> g_connectTimeoutMs;
+// Per network type (the code is the index): the keep-alive interval, and the connect time-out
+// (no entry for type 0, none).
+constexpr int32_t kNetworkTypeCount = 7;
+extern std::atomic<int32_t> g_keepAliveIntervalTableMs[kNetworkTypeCount];
+extern std::atomic<int32_t> g_connectTimeoutTableMs[kNetworkTypeCount];
+// The client number of the core's own relogin: taken by the first relogin, reused by every later
+// one; 0 until then.
+extern std::atomic<uint32_t> reloginClientNo;
 // Kept for the device-detail upload.
 extern std::atomic<float> g_latitude;
 extern std::atomic<float> g_longitude;

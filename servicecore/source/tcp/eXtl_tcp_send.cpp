@@ -231,8 +231,9 @@ int eXtl_tcp::tl_send_message(const uint8_t* frame, int32_t length, const char* 
               connection->host.c_str(), connection->socket, connection->slot);
     return kTransportSocketError;
   }
-  TCP_TRACE(kTraceInfo1, "Message sent: (to dest=%s:%i) \n%.*s\n", connection->host.c_str(), port,
-            static_cast<int>(length), reinterpret_cast<const char*>(frame));
+  // The length alone: the frame holds message texts, passwords and link ids.
+  TCP_TRACE(kTraceInfo1, "Message sent: (to dest=%s:%i) %d bytes\n", connection->host.c_str(), port,
+            static_cast<int>(length));
   return writeFrame(*connection, frame, length);
 }
 

@@ -6,9 +6,6 @@ namespace {
 
 std::atomic<TcpPrintHook> printHook{nullptr};
 
-// One trace line holds 2046 characters; three per byte.
-constexpr std::size_t kDumpBytesMax = 2046 / 3;
-
 void print(TcpPrintHook hook, const char* file, int line, int level, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 void print(TcpPrintHook hook, const char* file, int line, int level, const char* format, ...) {
@@ -33,18 +30,10 @@ void tcp_trace_print(const char* file, int line, int level, const char* format, 
   va_end(args);
 }
 
-void tcp_trace_bytes(const char* file, int line, const uint8_t* bytes, std::size_t count) {
+void tcp_trace_bytes(const char* file, int line, const uint8_t*, std::size_t count) {
   TcpPrintHook hook = printHook.load();
   if (!hook || count == 0) return;
-  static constexpr char kDigits[] = "0123456789abcdef";
-  char text[kDumpBytesMax * 3 + 1];
-  const std::size_t shown = count < kDumpBytesMax ? count : kDumpBytesMax;
-  char* out = text;
-  for (std::size_t i = 0; i < shown; ++i) {
-    *out++ = kDigits[bytes[i] >> 4];
-    *out++ = kDigits[bytes[i] & 0xf];
-    *out++ = ' ';
-  }
-  *out = '\0';
-  print(hook, file, line, kTraceInfo4, "%s", text);
+  // The count alone: the bytes hold message texts, passwords and link ids, which the trace must
+  // never show, and a hex dump shows them as plainly as the text would.
+  print(hook, file, line, kTraceInfo4, "%zu bytes", count);
 }

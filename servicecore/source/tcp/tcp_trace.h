@@ -26,7 +26,8 @@ void tcp_trace_clear_hook(TcpPrintHook hook);
 
 void tcp_trace_print(const char* file, int line, int level, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
-// Prints the bytes as "%02x " pairs at the most verbose level, as many as one line holds.
+// Notes a block of bytes sent or received at the most verbose level: its length, never its
+// contents.
 void tcp_trace_bytes(const char* file, int line, const uint8_t* bytes, std::size_t count);
 
 // In a .cpp: `constexpr char kTraceFile[] = "eXtl_tcp";` then TCP_TRACE(kTraceInfo1, "...").

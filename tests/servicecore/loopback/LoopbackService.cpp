@@ -267,7 +267,8 @@ void LoopbackService::serviceLink(LoopbackLink& link, short events) {
 }
 
 void LoopbackService::takeItems(LoopbackLink& link) {
-  while (true) {
+  // A link a handler hung up serves nothing more, though its bytes may still hold requests.
+  while (!link.hungUp()) {
     LoopbackLink::Item item = link.next();
     if (item.kind == LoopbackLink::Item::kNone) return;
     if (item.kind == LoopbackLink::Item::kBroken) return link.hangUp();

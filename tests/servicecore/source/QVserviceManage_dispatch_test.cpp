@@ -136,7 +136,9 @@ TEST_F(ServiceManageTest, ALoginThatCannotBeSentYetClosesTheConnectionsBeforeTry
   for (const std::string& entry : ServiceLog::entries()) {
     if (entry == "transport:closeAll") closes.push_back(entry);
   }
-  EXPECT_EQ(closes.size(), 1u) << "between the two tries";
+  // One between the two tries; then one from the pause that follows each result of the login
+  // (100, then 171140), as both arrive while the client wants no link.
+  EXPECT_EQ(closes.size(), 3u);
   EXPECT_FALSE(isPending(5));
 }
 

@@ -8,7 +8,7 @@
 
 #include "platform/base/virtual_clock.h"
 #include "servicecore/source/KRTClientCallbacks.h"
-#include "tests/servicecore/source/fake_services.h"
+#include "tests/servicecore/fakes/fake_services.h"
 
 // One test's core world: a virtual clock at 2016-03-01 02:00:00 UTC (TZ fixed to UTC), the fake
 // call control, file client and transport registered, and every process-wide value of the core

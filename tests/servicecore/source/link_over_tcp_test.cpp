@@ -11,6 +11,7 @@
 #include "servicecore/source/QVserviceManage.h"
 #include "servicecore/source/qverrors.h"
 #include "servicecore/source/servicecore.h"
+#include "servicecore/source/servicecore_globals.h"
 #include "tests/servicecore/loopback/LoopbackService.h"
 #include "tests/servicecore/source/core_fixture.h"
 
@@ -42,8 +43,10 @@ class LinkOverTcpTest : public CoreTest {
     return clientNo;
   }
 
-  // A login as the login session queues it: at the head, so it opens the link.
+  // A login as the login session queues it: at the head, so it opens the link. The client
+  // wants the link, or the login's first result would pause it.
   void login() {
+    linkEnabled = true;
     MsgLiteInner envelope;
     envelope.set_type(kLogin);
     envelope.set_clientno(manager().GetNextClientNo());

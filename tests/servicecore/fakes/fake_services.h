@@ -11,9 +11,10 @@
 #include "servicecore/source/QVFileClient.h"
 #include "servicecore/source/QVTransport.h"
 
-// Stand-ins for the services above the core, recording what the core asks of them into one
-// ordered log. Each owns a thread the way the real service does and joins it on the contract's
-// terms, so tests can see that no service thread outlives the core.
+// Stand-ins for the services around the core (call control, file client, transport), recording
+// what the core asks of them into one ordered log. Tests and benchmarks use them alike; nothing
+// here depends on a test framework. Each owns a thread the way the real service does and joins
+// it on the contract's terms, so tests can see that no service thread outlives the core.
 
 class ServiceLog {
  public:
@@ -158,6 +159,7 @@ class FakeTransport final : public QVTransport {
     int32_t linkMode = 0;
     std::string host;
     int32_t port = 0;
+    std::string frame;  // as handed over: varint length, then the envelope
   };
 
   int init(const QVTransportOps& ops) override;
@@ -178,6 +180,7 @@ class FakeTransport final : public QVTransport {
 
   QVTransportOps ops{};
   std::atomic<int32_t> keepAliveIntervalMs{0};
+  std::atomic<int32_t> connectTimeoutMs{0};
 
  private:
   IdleThread receiveThread_;

@@ -1,0 +1,300 @@
+// The login session of the service manager: the login, relogin and logout requests with the
+// login data a relogin needs, the login and logout answers, and the kick-off push.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "servicecore/source/MD5.h"
+#include "servicecore/source/QVprotobuf/login/Envelope.h"
+#include "servicecore/source/QVprotobuf/login/LoginAnswer.h"
+#include "servicecore/source/QVprotobuf/login/MaintenanceOrders.h"
+#include "servicecore/source/QVprotobuf/login/ServerAddress.h"
+#include "servicecore/source/QVprotobuf/login/SessionRequests.h"
+#include "servicecore/source/QVprotobuf/login/SpeedTest.h"
+#include "servicecore/source/QVprotobuf/login/TextArgument.h"
+#include "servicecore/source/QVprotobuf/login/UserAuthRequest.h"
+#include "servicecore/source/QVprotobuf/login/WireCodes.h"
+#include "servicecore/source/QVserviceManage.h"
+#include "servicecore/source/qverrors.h"
+#include "servicecore/source/servicecore.h"
+#include "servicecore/source/servicecore_addrselect.h"
+#include "servicecore/source/servicecore_files.h"
+#include "servicecore/source/servicecore_trace.h"
+
+namespace {
+
+constexpr char kTraceFile[] = "QVserviceManage";
+constexpr int32_t kAnswerOk = 200;
+constexpr uint32_t kFirstLoginMode = 1;
+constexpr uint32_t kLaterLoginMode = 2;
+constexpr uint32_t kAnyConnector = 1;  // the speed test's server kind
+
+// Widths of the kept login data, terminator excluded.
+constexpr std::size_t kUserNameMax = 127;
+constexpr std::size_t kTokenMax = 127;
+constexpr std::size_t kTimestampMax = 15;
+constexpr std::size_t kAppIdMax = 32;
+constexpr std::size_t kImeiMax = 19;
+constexpr std::size_t kTimeStampTextSize = 15;
+
+const char* text(const char* value) { return value ? value : ""; }
+
+std::string loginDigest(const std::string& signing) { return MD5HexString(signing, true); }
+
+// Frames the authentication record into an envelope of type 20 (carrying the relogin token when
+// one is given) and puts it at the head of the request queue.
+int queueAuthRequest(QVserviceManage& manage, uint32_t* clientNo, const UserAuthInner& record,
+                     const std::string* relogToken) {
+  const uint32_t number = *clientNo != 0 ? *clientNo : manage.GetNextClientNo();
+  MsgLiteInner envelope;
+  if (qvproto::fillRequestEnvelope(envelope, qvproto::kUserAuthType, number, &record) != 0) {
+    return kErrEncodeFailed;
+  }
+  if (relogToken) envelope.set_token(*relogToken);
+  *clientNo = number;
+  return manage.PutEnvelopeRequest(envelope, QVserviceManage::QueuePosition::Head);
+}
+
+// The connectors of a transfer policy go into the address table (and the address file); the
+// auth state it orders holds only when it names a usable address or none at all: an order to
+// move to addresses that do not parse is not followed.
+uint32_t applyTransferPolicy(QVCore& core, const TransferPolicy& policy, uint32_t recordState,
+                             uint32_t orderedState) {
+  const std::vector<qvproto::ServerAddress> addresses = qvproto::transferAddresses(policy);
+  if (policy.addrs_size() > 0 && addresses.empty()) {
+    QV_TRACE("onAsynlogin,transfer policy without a usable address,ignored");
+    return recordState;
+  }
+  for (const qvproto::ServerAddress& address : addresses) {
+    qvcore_change_auth_ip(&core, address.host.c_str(), address.port,
+                          static_cast<int32_t>(address.kind));
+  }
+  if (!addresses.empty()) qvcore_save_serverxml(&core);
+  return orderedState;
+}
+
+void startSpeedTests(QVCore& core, const IpSpeedTestPolicy& policy) {
+  for (const qvproto::SpeedTestOrder& order : qvproto::speedTestOrders(policy)) {
+    qvcore_ping_server(&core, order.policy, order.uploadPolicy, order.clientIp.c_str(),
+                       order.host.c_str(), order.port, kAnyConnector, order.count, order.timeOut,
+                       order.sendIntervals);
+  }
+}
+
+}  // namespace
+
+void QVserviceManage::ClearSimplyLoginToken() {
+  std::lock_guard guard(loginLock_);
+  simplyLoginToken_.clear();
+}
+
+std::string QVserviceManage::simplyLoginToken() const {
+  std::lock_guard guard(loginLock_);
+  return simplyLoginToken_;
+}
+
+QVserviceManage::LoginData QVserviceManage::loginData() const {
+  std::lock_guard guard(loginLock_);
+  return loginData_;
+}
+
+int QVserviceManage::makeLoginSignature(const char* userName, const char* token, const char* appId,
+                                        std::string& timestamp, std::string& signature) {
+  if (!qvproto::given(userName) || !qvproto::given(token) || !qvproto::given(appId)) {
+    return kErrBadArgument;
+  }
+  char stamp[kTimeStampTextSize];
+  GetTimeStampText(stamp);
+  timestamp = stamp;
+  // The whole text is signed, however long: a cut one would sign other credentials.
+  signature = loginDigest(qvproto::loginSigningText(appId, userName, stamp, token));
+  return 0;
+}
+
+int QVserviceManage::Asynlogin(uint32_t* tcpMsgIdOut, const char* userName, const char* token,
+                               const char* appId, uint32_t authType, uint32_t device, bool save,
+                               const char* imei, uint32_t networkType, uint32_t mode,
+                               const char* timestamp) {
+  QV_TRACE(
+      "Asynlogin,tcpMsgIdOut=%u,userName=%s,token=%s,appId=%s, authType=%d,device=%d,save=%d,"
+      "imei=%s,networkType=%d,mode=%d,timestamp=%s\n",
+      tcpMsgIdOut ? *tcpMsgIdOut : 0, text(userName), qv_trace_secret(token), text(appId),
+      static_cast<int32_t>(authType), static_cast<int32_t>(device), save, text(imei),
+      static_cast<int32_t>(networkType), static_cast<int32_t>(mode), text(timestamp));
+  if (!qvproto::given(userName) || !qvproto::given(token) || !qvproto::given(appId) ||
+      !qvproto::given(imei)) {
+    return kErrBadArgument;
+  }
+  if (mode == kFirstLoginMode) {
+    std::size_t logins = 0;
+    CountPendingRequests(qvproto::kUserAuthType, logins);
+    if (logins > 0) return kErrLoginPending;
+  }
+  if (save) {
+    {
+      std::lock_guard guard(loginLock_);
+      loginData_.userName = CopyLimited(userName, kUserNameMax);
+      loginData_.token = CopyLimited(token, kTokenMax);
+      loginData_.timestamp = CopyLimited(timestamp, kTimestampMax);
+      loginData_.appId = CopyLimited(appId, kAppIdMax);
+      loginData_.imei = CopyLimited(imei, kImeiMax);
+      loginData_.device = device;
+      loginData_.authType = authType;
+      loginData_.mode = mode;
+    }
+    core_.m_callStateMachine->setSelfSipNo(userName);
+    core_.m_callStateMachine->setSelfAccount(userName);
+  }
+
+  char stamp[kTimeStampTextSize];
+  GetTimeStampText(stamp);
+  const std::string sdkVersion = versionText();
+  qvproto::UserAuthRequest request;
+  request.authType = authType;
+  request.appId = appId;
+  request.userName = userName;
+  request.token = token;
+  request.timestamp = timestamp;
+  request.device = device;
+  request.sdkVersion = sdkVersion.c_str();
+  request.imei = imei;
+  request.mode = mode;
+  request.networkType = networkType;
+  request.signingTime = stamp;
+  request.digest = loginDigest;
+  UserAuthInner record;
+  const int filled = qvproto::fillLogin(record, request);
+  if (filled != 0)
+    return filled == qvproto::kArgumentMissing ? kErrBadArgument : kErrSignatureNotMade;
+
+  uint32_t clientNo = tcpMsgIdOut ? *tcpMsgIdOut : 0;
+  const int queued = queueAuthRequest(*this, &clientNo, record, nullptr);
+  if (tcpMsgIdOut) *tcpMsgIdOut = clientNo;
+  if (queued != 0) return queued;
+  QV_TRACE("Asynlogin,protoclientno=%u \n", clientNo);
+  return 0;
+}
+
+int QVserviceManage::AsynRelogin(uint32_t* clientNo, uint32_t networkType) {
+  LoginData kept;
+  std::string relogToken;
+  {
+    std::lock_guard guard(loginLock_);
+    kept = loginData_;
+    relogToken = simplyLoginToken_;
+  }
+  char stamp[kTimeStampTextSize];
+  GetTimeStampText(stamp);
+  const std::string sdkVersion = versionText();
+  qvproto::UserAuthRequest request;
+  request.authType = kept.authType;
+  request.appId = kept.appId.c_str();
+  request.userName = kept.userName.c_str();
+  request.token = kept.token.c_str();
+  request.timestamp = kept.timestamp.c_str();
+  request.device = kept.device;
+  request.sdkVersion = sdkVersion.c_str();
+  request.imei = kept.imei.c_str();
+  request.mode = kept.mode;
+  request.networkType = networkType;
+  request.signingTime = stamp;
+  request.digest = loginDigest;
+  UserAuthInner record;
+  if (qvproto::fillRelogin(record, request, relogToken.c_str()) != 0) return kErrSignatureNotMade;
+
+  const bool tokenRelogin = record.authtype() == qvproto::kLinkIdRelogin;
+  uint32_t number = clientNo ? *clientNo : 0;
+  const int queued = queueAuthRequest(*this, &number, record, tokenRelogin ? &relogToken : nullptr);
+  if (clientNo) *clientNo = number;
+  if (queued != 0) return queued;
+  if (tokenRelogin) {
+    QV_TRACE("AsynRelogin,protoclientno=%u,token=%s,settoken=%s \n", number,
+             qv_trace_secret(relogToken.c_str()), qv_trace_secret(relogToken.c_str()));
+  }
+  QV_TRACE("AsynRelogin,protoclientno=%u,authtype=%d,prototype=%d \n", number,
+           static_cast<int32_t>(record.authtype()), static_cast<int32_t>(qvproto::kUserAuthType));
+  return 0;
+}
+
+int QVserviceManage::Asynlogout(uint32_t* clientNo) {
+  LogoutInner record;
+  qvproto::fillLogout(record, loginData().imei.c_str());
+  const int queued = PutMsgLiteRequest(clientNo, qvproto::kLogoutType, &record);
+  if (queued != 0) return queued;
+  QV_TRACE("Asynlogout,protoclientno=%u \n", clientNo ? *clientNo : 0);
+  return 0;
+}
+
+int QVserviceManage::onAsynlogin(const MsgLiteInner& envelope) {
+  int32_t reason = static_cast<int32_t>(envelope.errorcode());
+  const uint32_t clientNo = envelope.clientno();
+  QV_TRACE("onAsynlogin,errcode=%d,protoclientno=%u \n", reason, clientNo);
+
+  UserAuthRespInner record;
+  const int taken = TakeInnerRecord(envelope, record, Decipher::Never, nullptr);
+  if (taken != kNothingToDecode) {
+    std::lock_guard guard(loginLock_);
+    if (loginData_.mode == kFirstLoginMode) loginData_.mode = kLaterLoginMode;
+  }
+  uint32_t authState = 0;
+  std::optional<std::string> json;
+  if (taken == 0) {
+    qvproto::LoginAnswer answer =
+        qvproto::userAuthRespJson(record, qv_trace_secret(record.linkid().c_str()));
+    authState = answer.authState;
+    if (record.has_linkid()) {
+      {
+        std::lock_guard guard(loginLock_);
+        simplyLoginToken_ = record.linkid();
+      }
+      QV_TRACE("onAsynlogin, m_simplyLoginToken=%s\n", qv_trace_secret(record.linkid().c_str()));
+    }
+    if (record.has_transferpolicy()) {
+      authState =
+          applyTransferPolicy(core_, record.transferpolicy(), record.authstate(), authState);
+    }
+    if (record.has_ipspeedtestpolicy()) startSpeedTests(core_, record.ipspeedtestpolicy());
+    if (record.has_loguploadpolicy() && core_.m_callbacks.onReceiveServerEnableTrace) {
+      const qvproto::TraceOrder order =
+          qvproto::traceOrder(record.loguploadpolicy(), GetTimeSeconds());
+      core_.m_callbacks.onReceiveServerEnableTrace(&core_, order.on, order.level, order.policy,
+                                                   order.timeOutStamp);
+    }
+    if (record.has_configparams() && record.configparams().has_confirmcount()) {
+      core_.m_confirmThreshold = static_cast<int32_t>(record.configparams().confirmcount());
+    }
+    qv_trace_print("onConnectState", __LINE__, "jsonString=%s", answer.traceJson.c_str());
+    json = std::move(answer.json);
+  } else if (taken != kNothingToDecode) {
+    reason = taken;
+  }
+  if (core_.m_callbacks.onConnect) {
+    core_.m_callbacks.onConnect(&core_, clientNo, reason, static_cast<int32_t>(authState),
+                                json ? json->c_str() : nullptr);
+  }
+  return reason;
+}
+
+int QVserviceManage::onAsynloginout(const MsgLiteInner& envelope) {
+  const auto reason = static_cast<int32_t>(envelope.errorcode());
+  QV_TRACE("onAsynloginout,errcode=%d,protoclientno=%u \n", reason, envelope.clientno());
+  if (core_.m_callbacks.onLogOut) core_.m_callbacks.onLogOut(&core_, envelope.clientno(), reason);
+  return reason;
+}
+
+// The server ends the session (auth state 1 or 4: logged in elsewhere) or orders a move. Client
+// number 0 marks the result as pushed, not as the answer of a login.
+int QVserviceManage::onPushAuthState(const MsgLiteInner& envelope) {
+  UserAuthRespInner record;
+  const int taken = TakeInnerRecord(envelope, record, Decipher::Never, nullptr);
+  if (taken == kNothingToDecode) return 0;
+  qvproto::KickoffNotice notice;
+  if (taken == 0) notice = qvproto::kickoffJson(record);
+  QV_TRACE("onPushAuthState,authState=%u,decoded=%d", notice.authState, taken == 0);
+  if (core_.m_callbacks.onConnect) {
+    core_.m_callbacks.onConnect(&core_, 0, kAnswerOk, static_cast<int32_t>(notice.authState),
+                                notice.json ? notice.json->c_str() : nullptr);
+  }
+  return taken;
+}

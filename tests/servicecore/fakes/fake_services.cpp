@@ -1,0 +1,235 @@
+#include "tests/servicecore/fakes/fake_services.h"
+
+#include <algorithm>
+
+#include "servicecore/source/QVprotobuf/login/MsgLite.pb.h"
+#include "servicecore/source/QVprotobuf/login/ProtoFrameBuffer.h"
+#include "servicecore/source/servicecore.h"
+
+namespace {
+std::mutex logLock;
+std::vector<std::string> logEntries;
+}  // namespace
+
+void ServiceLog::add(std::string entry) {
+  std::lock_guard guard(logLock);
+  logEntries.push_back(std::move(entry));
+}
+std::vector<std::string> ServiceLog::entries() {
+  std::lock_guard guard(logLock);
+  return logEntries;
+}
+bool ServiceLog::contains(const std::string& entry) {
+  std::lock_guard guard(logLock);
+  return std::find(logEntries.begin(), logEntries.end(), entry) != logEntries.end();
+}
+void ServiceLog::clear() {
+  std::lock_guard guard(logLock);
+  logEntries.clear();
+}
+
+std::atomic<int> g_fakeThreadsRunning{0};
+
+void IdleThread::start() {
+  stopping_ = false;
+  ++g_fakeThreadsRunning;
+  thread_ = std::thread([this] {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return stopping_; });
+    --g_fakeThreadsRunning;
+  });
+}
+
+void IdleThread::stop() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+std::vector<std::string> FakeCallControl::nextCallIds;
+
+FakeCallControl::~FakeCallControl() {
+  eventThread_.stop();
+  ServiceLog::add("call:destroy");
+}
+
+int FakeCallControl::RunCallStateMachine() {
+  ServiceLog::add("call:RunCallStateMachine");
+  eventThread_.start();
+  return 0;
+}
+
+int FakeCallControl::setMediaTrace(bool on, const char* file, QVTraceLineCallback callback) {
+  ServiceLog::add(std::string("call:setMediaTrace(") + (on ? "1," : "0,") + (file ? file : "null") +
+                  (callback ? ",callback)" : ",null)"));
+  return 0;
+}
+
+void FakeCallControl::setNetworkType(int32_t type) {
+  ServiceLog::add("call:setNetworkType(" + std::to_string(type) + ")");
+}
+
+void FakeCallControl::setLocalIP(const char* ip) {
+  ServiceLog::add(std::string("call:setLocalIP(") + (ip ? ip : "null") + ")");
+}
+
+std::string FakeCallControl::GenerateCallID() {
+  if (!nextCallIds.empty()) {
+    std::string id = nextCallIds.front();
+    nextCallIds.erase(nextCallIds.begin());
+    return id;
+  }
+  return "QV" + std::to_string(++generated_) + "@";
+}
+
+int FakeCallControl::makeCall(const char* callId, int32_t callType, const char* called) {
+  ServiceLog::add(std::string("call:makeCall(") + callId + "," + std::to_string(callType) + "," +
+                  (called ? called : "null") + ")");
+  return kResult;
+}
+
+int FakeCallControl::acceptCall(const char* callId, int32_t type) {
+  ServiceLog::add(std::string("call:acceptCall(") + (callId ? callId : "null") + "," +
+                  std::to_string(type) + ")");
+  return kResult;
+}
+
+int FakeCallControl::alertingCall(const char* callId) {
+  ServiceLog::add(std::string("call:alertingCall(") + (callId ? callId : "null") + ")");
+  return kResult;
+}
+
+int FakeCallControl::releaseCall(const char* callId, int32_t reason) {
+  ServiceLog::add(std::string("call:releaseCall(") + (callId ? callId : "null") + "," +
+                  std::to_string(reason) + ")");
+  return kResult;
+}
+
+void FakeCallControl::PostCallEvent(const char* callId, int32_t messageId) {
+  ServiceLog::add(std::string("call:PostCallEvent(") + callId + "," + std::to_string(messageId) +
+                  ")");
+}
+
+int FakeCallControl::TcpProtolBufEventReport(const uint8_t*, int32_t length) {
+  ServiceLog::add("call:TcpProtolBufEventReport(" + std::to_string(length) + ")");
+  return 0;
+}
+
+int FakeCallControl::record(const char* operation) {
+  ServiceLog::add(std::string("call:") + operation);
+  return kResult;
+}
+
+FakeFileClient::~FakeFileClient() {
+  for (std::thread& job : jobs_) job.join();
+  ServiceLog::add("file:destroy");
+}
+
+int FakeFileClient::SetFileServerAddr(const char* host, int32_t port) {
+  ServiceLog::add(std::string("file:SetFileServerAddr(") + host + "," + std::to_string(port) + ")");
+  return 0;
+}
+
+void FakeFileClient::SetLoadBalancerAddr(const char* host, int32_t port) {
+  ServiceLog::add(std::string("file:SetLoadBalancerAddr(") + host + "," + std::to_string(port) +
+                  ")");
+}
+
+int FakeFileClient::Stop() {
+  ServiceLog::add("file:Stop");
+  return 0;
+}
+
+int FakeFileClient::AsynUploadUserDeviceDetail(uint32_t* clientNo, const char* companyId,
+                                               const char* companyPwd, const char*, const char*,
+                                               const char*, const char*, const char*,
+                                               int32_t latitude, int32_t longitude) {
+  ServiceLog::add(std::string("file:AsynUploadUserDeviceDetail(") + companyId + "," + companyPwd +
+                  "," + std::to_string(latitude) + "," + std::to_string(longitude) + ")");
+  if (*clientNo == 0) *clientNo = 1;
+  const uint32_t number = *clientNo;
+  QVCore* core = &core_;
+  ++g_fakeThreadsRunning;
+  jobs_.emplace_back([core, number] {
+    core->m_callbacks.deviceDetailDone(core, number, 200);
+    --g_fakeThreadsRunning;
+  });
+  return 0;
+}
+
+int FakeFileClient::AsynDownloadServerAddrFile(uint32_t* clientNo, const char* url,
+                                               const char* companyPwd, const char* companyId,
+                                               const char* localPath, uint32_t offset,
+                                               uint32_t version, int32_t type, int32_t extra) {
+  ServiceLog::add(std::string("file:AsynDownloadServerAddrFile(") + (url ? url : "null") + "," +
+                  companyPwd + "," + companyId + "," + localPath + "," + std::to_string(offset) +
+                  "," + std::to_string(version) + "," + std::to_string(type) + "," +
+                  std::to_string(extra) + ")");
+  if (downloadResult != 0) return downloadResult;
+  if (*clientNo == 0) *clientNo = ++lastDownloadJob_;
+  return 0;
+}
+
+int FakeTransport::init(const QVTransportOps& given) {
+  ServiceLog::add("transport:init");
+  ops = given;
+  receiveThread_.start();
+  return 0;
+}
+
+void FakeTransport::quit() {
+  ServiceLog::add("transport:quit");
+  receiveThread_.stop();
+}
+
+void FakeTransport::setKeepaliveInterval(int32_t ms) {
+  keepAliveIntervalMs = ms;
+  ServiceLog::add("transport:keepalive(" + std::to_string(ms) + ")");
+}
+
+void FakeTransport::setConnectTimeout(int32_t ms) {
+  connectTimeoutMs = ms;
+  ServiceLog::add("transport:connectTimeout(" + std::to_string(ms) + ")");
+}
+
+int FakeTransport::sendMessage(const uint8_t* frame, int32_t length, const char* host, int32_t port,
+                               int32_t linkMode) {
+  MsgLiteInner envelope;
+  ProtoFrameBuffer::decodeMessage(&envelope, frame, length);
+  std::lock_guard guard(sendLock_);
+  sent_.push_back(
+      {envelope.type(), envelope.clientno(), linkMode, host, port,
+       std::string(reinterpret_cast<const char*>(frame), static_cast<std::size_t>(length))});
+  if (scripted_.empty()) return otherwise_;
+  const int result = scripted_.front();
+  scripted_.erase(scripted_.begin());
+  return result;
+}
+
+void FakeTransport::closeAll() { ServiceLog::add("transport:closeAll"); }
+
+int FakeTransport::closeConnection(const char* host, int32_t port) {
+  ServiceLog::add("transport:closeConnection(" + std::string(host ? host : "") + ":" +
+                  std::to_string(port) + ")");
+  return 0;
+}
+
+int32_t FakeTransport::keepAlive(int32_t force) {
+  if (force == 0) ServiceLog::add("transport:keepAlive(0)");
+  return 60;
+}
+
+void FakeTransport::scriptSends(std::vector<int> results, int otherwise) {
+  std::lock_guard guard(sendLock_);
+  scripted_ = std::move(results);
+  otherwise_ = otherwise;
+}
+
+std::vector<FakeTransport::Sent> FakeTransport::sent() {
+  std::lock_guard guard(sendLock_);
+  return sent_;
+}

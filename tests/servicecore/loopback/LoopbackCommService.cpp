@@ -1,0 +1,344 @@
+#include "tests/servicecore/loopback/LoopbackCommService.h"
+
+#include <openssl/evp.h>
+
+#include <cctype>
+
+#include "servicecore/source/QVprotobuf/login/ConfirmMsg.pb.h"
+#include "servicecore/source/QVprotobuf/login/ProtoFrameBuffer.h"
+#include "servicecore/source/QVprotobuf/login/PushMsg.pb.h"
+#include "servicecore/source/QVprotobuf/login/SendMsg.pb.h"
+#include "servicecore/source/QVprotobuf/login/SyncMsg.pb.h"
+#include "servicecore/source/QVprotobuf/login/SyncMsgResp.pb.h"
+#include "servicecore/source/QVprotobuf/login/UserAuth.pb.h"
+#include "servicecore/source/QVprotobuf/login/UserAuthResp.pb.h"
+
+namespace loopback {
+namespace {
+
+constexpr uint32_t kConfirmType = 15;
+constexpr uint32_t kAuthType = 20;
+constexpr uint32_t kLogoutType = 21;
+constexpr uint32_t kSyncType = 27;
+constexpr uint32_t kSendType = 29;
+constexpr uint32_t kKickoffType = 6;
+constexpr uint32_t kPushedMessageType = 19;
+constexpr uint32_t kOk = 200;
+constexpr uint32_t kKickedOff = 1;
+
+constexpr uint32_t kSignedLogin = 1;
+constexpr uint32_t kLinkIdLogin = 2;
+constexpr uint32_t kPasswordLogin = 3;
+constexpr uint32_t kTokenLogin = 5;
+constexpr std::size_t kSigningTimeLength = 14;
+
+// The service's own digest, so that a client's signature is checked against an independent
+// computation: 32 upper-case hex digits.
+std::string upperMd5Hex(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_md5(), nullptr) != 1) return {};
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned int i = 0; i < size; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 15];
+  }
+  return hex;
+}
+
+bool isSigningTime(const std::string& text) {
+  if (text.size() != kSigningTimeLength) return false;
+  for (const char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+MsgLiteInner pushEnvelope(uint32_t type, const google::protobuf::MessageLite& record) {
+  MsgLiteInner envelope;
+  envelope.set_type(type);
+  envelope.set_errorcode(kOk);
+  qvproto::writeFrame(record, *envelope.mutable_payload());
+  return envelope;
+}
+
+}  // namespace
+
+LoopbackCommService::LoopbackCommService(LoopbackService& service, Options options)
+    : service_(service), options_(std::move(options)) {
+  service_.on(kAuthType,
+              [this](LoopbackLink& link, const MsgLiteInner& request) { onLogin(link, request); });
+  service_.on(kLogoutType,
+              [this](LoopbackLink& link, const MsgLiteInner& request) { onLogout(link, request); });
+  service_.on(kSendType, [this](LoopbackLink& link, const MsgLiteInner& request) {
+    onSendMessage(link, request);
+  });
+  service_.on(kSyncType, [this](LoopbackLink& link, const MsgLiteInner& request) {
+    onSyncMessage(link, request);
+  });
+  service_.on(kConfirmType, [this](LoopbackLink& link, const MsgLiteInner& request) {
+    onConfirm(link, request);
+  });
+}
+
+// --- Commands and observations ------------------------------------------------------------
+
+void LoopbackCommService::addAccount(const std::string& account, const std::string& token) {
+  std::lock_guard guard(lock_);
+  tokens_[account] = token;
+}
+
+uint64_t LoopbackCommService::deliver(const std::string& sender, const std::string& receiver,
+                                      const std::string& text) {
+  StoredMessage message;
+  message.sender = sender;
+  message.receiver = receiver;
+  message.content = text;
+  message.dateCreated = options_.dateCreated;
+  Push push;
+  bool online = false;
+  uint64_t version = 0;
+  {
+    std::lock_guard guard(lock_);
+    const StoredMessage& kept = mailbox_.keep(std::move(message));
+    version = kept.version;
+    online = pushFor(kept, push);
+  }
+  // The service thread may be in a handler that waits for lock_: push with it released.
+  if (online) service_.push(push.envelope, push.link);
+  return version;
+}
+
+bool LoopbackCommService::kickOff(const std::string& account, const std::string& text) {
+  uint64_t link = 0;
+  {
+    std::lock_guard guard(lock_);
+    const auto found = accountLinks_.find(account);
+    if (found == accountLinks_.end()) return false;
+    link = found->second;
+  }
+  UserAuthRespInner notice;
+  notice.set_authstate(kKickedOff);
+  notice.set_kickofftext(text);
+  return service_.push(pushEnvelope(kKickoffType, notice), link);
+}
+
+void LoopbackCommService::forgetSessions() {
+  std::lock_guard guard(lock_);
+  sessions_.clear();
+}
+
+void LoopbackCommService::dropLinkAtMessage(std::size_t nth) {
+  std::lock_guard guard(lock_);
+  dropAtMessage_ = nth;
+}
+
+void LoopbackCommService::holdSendAnswers(bool hold) {
+  std::lock_guard guard(lock_);
+  holdSendAnswers_ = hold;
+}
+
+std::vector<StoredMessage> LoopbackCommService::mailbox(const std::string& account) const {
+  std::lock_guard guard(lock_);
+  return mailbox_.all(account);
+}
+
+std::vector<LoopbackCommService::LoginSeen> LoopbackCommService::logins() const {
+  std::lock_guard guard(lock_);
+  return logins_;
+}
+
+uint64_t LoopbackCommService::confirmedVersion(const std::string& account) const {
+  std::lock_guard guard(lock_);
+  const auto found = confirmed_.find(account);
+  return found == confirmed_.end() ? 0 : found->second;
+}
+
+std::string LoopbackCommService::linkIdOf(const std::string& account) const {
+  std::lock_guard guard(lock_);
+  const auto found = newestLinkId_.find(account);
+  return found == newestLinkId_.end() ? std::string() : found->second;
+}
+
+// --- Handlers (service thread) ------------------------------------------------------------
+
+void LoopbackCommService::onLogin(LoopbackLink& link, const MsgLiteInner& request) {
+  std::string account;
+  const uint32_t code = authenticate(request, account);
+  UserAuthRespInner answer;
+  {
+    std::lock_guard guard(lock_);
+    if (code == kOk) {
+      const std::string linkId = "link-" + std::to_string(nextLinkId_++) + "-" + account;
+      sessions_[linkId] = account;
+      newestLinkId_[account] = linkId;
+      linkAccounts_[link.id()] = account;
+      accountLinks_[account] = link.id();
+      answer.set_connectorid(options_.connectorId);
+      answer.set_version(mailbox_.newestVersion(account));
+      answer.set_linkid(linkId);
+    }
+  }
+  link.reply(request, code, code == kOk ? &answer : nullptr);
+}
+
+uint32_t LoopbackCommService::authenticate(const MsgLiteInner& request, std::string& account) {
+  UserAuthInner auth;
+  const bool decoded = decode(request, auth);
+  std::lock_guard guard(lock_);
+  LoginSeen& seen = logins_.emplace_back();
+  if (!decoded) return kUndecodableCode;
+  seen.authType = auth.authtype();
+  uint32_t code = options_.badCredentialsCode;
+  if (auth.authtype() == kLinkIdLogin) {
+    const auto session = sessions_.find(request.token());
+    if (session == sessions_.end()) return options_.unknownLinkIdCode;
+    account = session->second;
+    code = kOk;
+  } else {
+    const auto token = tokens_.find(auth.username());
+    if (token == tokens_.end() || auth.appid() != options_.appId) return code;
+    const std::string& expected = token->second;
+    bool valid = false;
+    if (auth.authtype() == kSignedLogin) {
+      valid =
+          isSigningTime(auth.timestamp()) &&
+          auth.sig() == upperMd5Hex(auth.appid() + auth.username() + auth.timestamp() + expected);
+    } else if (auth.authtype() == kPasswordLogin || auth.authtype() == kTokenLogin) {
+      valid = auth.password() == expected;
+    }
+    if (!valid) return code;
+    account = auth.username();
+    code = kOk;
+  }
+  seen.accepted = true;
+  return code;
+}
+
+void LoopbackCommService::onLogout(LoopbackLink& link, const MsgLiteInner& request) {
+  {
+    std::lock_guard guard(lock_);
+    const auto found = linkAccounts_.find(link.id());
+    if (found != linkAccounts_.end()) {
+      accountLinks_.erase(found->second);
+      linkAccounts_.erase(found);
+    }
+  }
+  link.reply(request, kOk);
+}
+
+void LoopbackCommService::onSendMessage(LoopbackLink& link, const MsgLiteInner& request) {
+  SendMsgInner sent;
+  if (!decode(request, sent)) {
+    link.reply(request, kUndecodableCode);
+    return;
+  }
+  Push push;
+  bool online = false;
+  bool answer = true;
+  {
+    std::lock_guard guard(lock_);
+    if (dropAtMessage_ > 0 && --dropAtMessage_ == 0) {
+      link.hangUp();
+      return;
+    }
+    const std::string sender = accountOf(link.id());
+    if (sender.empty()) {
+      link.reply(request, kNotLoggedInCode);
+      return;
+    }
+    StoredMessage message;
+    message.sender = sender;
+    message.receiver = sent.msgreceiver();
+    message.hasMsgType = sent.has_msgtype();
+    message.msgType = sent.has_msgtype() ? sent.msgtype() : 1;
+    message.content = sent.msgcontent();
+    message.contentLength = sent.msgcontentlen();
+    message.userData = sent.msgdomain();
+    message.dateCreated = options_.dateCreated;
+    online = pushFor(mailbox_.keep(std::move(message)), push);
+    answer = !holdSendAnswers_;
+  }
+  // The sender hears of its message before the receiver gets it, as from the real service.
+  if (answer) link.reply(request, kOk);
+  if (online) service_.push(push.envelope, push.link);
+}
+
+void LoopbackCommService::onSyncMessage(LoopbackLink& link, const MsgLiteInner& request) {
+  SyncMsgInner sync;
+  if (!decode(request, sync)) {
+    link.reply(request, kUndecodableCode);
+    return;
+  }
+  SyncMsgRespInner answer;
+  {
+    std::lock_guard guard(lock_);
+    const std::string account = accountOf(link.id());
+    if (account.empty()) {
+      link.reply(request, kNotLoggedInCode);
+      return;
+    }
+    for (const StoredMessage& kept : mailbox_.select(account, sync.versionlist())) {
+      InstantMessage* message = answer.add_messages();
+      message->set_version(kept.version);
+      if (kept.hasMsgType) message->set_msgtype(kept.msgType);
+      message->set_msgid(kept.msgId);
+      message->set_msgcontent(kept.content);
+      message->set_msgsender(kept.sender);
+      message->set_msgreceiver(kept.receiver);
+      if (!kept.userData.empty()) message->set_msgdomain(kept.userData);
+      message->set_msgdatecreated(kept.dateCreated);
+      if (kept.contentLength != 0) message->set_msgcontentlen(kept.contentLength);
+    }
+  }
+  link.reply(request, kOk, &answer);
+}
+
+void LoopbackCommService::onConfirm(LoopbackLink& link, const MsgLiteInner& request) {
+  ConfirmMsgInner confirm;
+  if (decode(request, confirm)) {
+    std::lock_guard guard(lock_);
+    const std::string account = accountOf(link.id());
+    if (!account.empty()) confirmed_[account] = confirm.version();
+  }
+  link.reply(request, kOk);
+}
+
+// --- Helpers ------------------------------------------------------------------------------
+
+bool LoopbackCommService::decode(const MsgLiteInner& request,
+                                 google::protobuf::MessageLite& record) const {
+  std::string frame = request.payload();
+  if (request.plainlen() != 0) {
+    if (!options_.decipher) return false;
+    frame = options_.decipher(request.payload(), request.plainlen());
+  }
+  return !frame.empty() && ProtoFrameBuffer::decodeMessage(&record, frame.data(),
+                                                           static_cast<int32_t>(frame.size())) == 0;
+}
+
+std::string LoopbackCommService::accountOf(uint64_t link) const {
+  const auto found = linkAccounts_.find(link);
+  return found == linkAccounts_.end() ? std::string() : found->second;
+}
+
+bool LoopbackCommService::pushFor(const StoredMessage& message, Push& push) const {
+  const auto receiver = accountLinks_.find(message.receiver);
+  if (receiver == accountLinks_.end()) return false;
+  PushMsgInner pushed;
+  pushed.set_version(message.version);
+  if (message.hasMsgType) pushed.set_msgtype(message.msgType);
+  pushed.set_msgid(message.msgId);
+  pushed.set_msgcontent(message.content);
+  pushed.set_msgsender(message.sender);
+  pushed.set_msgreceiver(message.receiver);
+  if (!message.userData.empty()) pushed.set_msgdomain(message.userData);
+  pushed.set_msgdatecreated(message.dateCreated);
+  if (message.contentLength != 0) pushed.set_msgcontentlen(message.contentLength);
+  push.link = receiver->second;
+  push.envelope = pushEnvelope(kPushedMessageType, pushed);
+  return true;
+}
+
+}  // namespace loopback

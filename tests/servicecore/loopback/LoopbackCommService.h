@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "servicecore/source/QVprotobuf/login/MsgLite.pb.h"
+#include "tests/servicecore/loopback/LoopbackMailbox.h"
+#include "tests/servicecore/loopback/LoopbackService.h"
+
+namespace loopback {
+
+// The communication service's session and messaging side, on a LoopbackService: accounts log in
+// with the signature the service checks (auth type 1: the upper-case MD5 hex digest of app id,
+// account, time stamp and token) or with the link id it handed out (type 2, in the envelope's
+// token); chat messages (29) are kept per receiver, answered and pushed (19) to the receiver's
+// link; sync requests (27) get the kept messages; confirmations (15) and logouts (21) are
+// answered. Faults on demand: a kick-off push, forgotten link ids, a link dropped at a given
+// message, answers held back.
+//
+// The handlers run on the service thread; the other methods may be called from any thread.
+class LoopbackCommService {
+ public:
+  struct Options {
+    std::string appId = "loopback-app";
+    std::string connectorId = "loopback-connector";
+    std::string dateCreated = "2016-03-01 10:00:00";  // the creation time every message gets
+    // Answer codes of a refused login: wrong credentials, and a link id the service does not
+    // know (the client then logs in afresh).
+    uint32_t badCredentialsCode = 520005;
+    uint32_t unknownLinkIdCode = 520016;
+    // The plain frame of an enciphered payload (the envelope's plainLen set). Without it, such a
+    // request is refused as undecodable.
+    std::function<std::string(std::string_view payload, uint32_t plainLen)> decipher;
+  };
+
+  // Answer codes of the service's own refusals.
+  static constexpr uint32_t kUndecodableCode = 171132;
+  static constexpr uint32_t kNotLoggedInCode = 550001;
+
+  // Installs the handlers of types 15, 20, 21, 27 and 29 on `service` (not owned; it must
+  // outlive this object, and its handlers end with this object's use of them: close the service
+  // first when both go).
+  LoopbackCommService(LoopbackService& service, Options options);
+  explicit LoopbackCommService(LoopbackService& service)
+      : LoopbackCommService(service, Options{}) {}
+  LoopbackCommService(const LoopbackCommService&) = delete;
+  LoopbackCommService& operator=(const LoopbackCommService&) = delete;
+
+  void addAccount(const std::string& account, const std::string& token);
+
+  // A message from an account of the service itself to `receiver`: kept, and pushed when the
+  // receiver is logged in. Its version.
+  uint64_t deliver(const std::string& sender, const std::string& receiver, const std::string& text);
+  // Pushes a kick-off (auth state 1) with `text` to the account's link: false when it has none.
+  bool kickOff(const std::string& account, const std::string& text);
+  // Forgets every link id handed out, as a restarted service would.
+  void forgetSessions();
+  // The link that carries the nth chat message from now (1: the next) is dropped when that
+  // message arrives; the message is neither kept nor answered. 0 cancels.
+  void dropLinkAtMessage(std::size_t nth);
+  // While set, chat messages are kept and pushed but not answered.
+  void holdSendAnswers(bool hold);
+
+  std::vector<StoredMessage> mailbox(const std::string& account) const;
+  // Every login and relogin in arrival order: its auth type, and whether it was accepted.
+  struct LoginSeen {
+    uint32_t authType = 0;
+    bool accepted = false;
+  };
+  std::vector<LoginSeen> logins() const;
+  uint64_t confirmedVersion(const std::string& account) const;
+  // The newest link id handed to the account; empty before its first login.
+  std::string linkIdOf(const std::string& account) const;
+
+ private:
+  struct Push {
+    uint64_t link = 0;
+    MsgLiteInner envelope;
+  };
+
+  void onLogin(LoopbackLink& link, const MsgLiteInner& request);
+  void onLogout(LoopbackLink& link, const MsgLiteInner& request);
+  void onSendMessage(LoopbackLink& link, const MsgLiteInner& request);
+  void onSyncMessage(LoopbackLink& link, const MsgLiteInner& request);
+  void onConfirm(LoopbackLink& link, const MsgLiteInner& request);
+
+  // The account of a login, or the refusal's code.
+  uint32_t authenticate(const MsgLiteInner& request, std::string& account);
+  // The request's inner record, deciphered first when the envelope says so.
+  bool decode(const MsgLiteInner& request, google::protobuf::MessageLite& record) const;
+  // The account logged in on the link; empty when none. Under lock_.
+  std::string accountOf(uint64_t link) const;
+  // The push of a kept message to its receiver's link, when the receiver is logged in. Under lock_.
+  bool pushFor(const StoredMessage& message, Push& push) const;
+
+  LoopbackService& service_;  // Not owned.
+  const Options options_;
+
+  mutable std::mutex lock_;                          // guards what follows
+  std::map<std::string, std::string> tokens_;        // account -> token
+  std::map<std::string, std::string> sessions_;      // link id -> account
+  std::map<std::string, std::string> newestLinkId_;  // account -> link id
+  std::map<uint64_t, std::string> linkAccounts_;     // connection -> account
+  std::map<std::string, uint64_t> accountLinks_;     // account -> connection
+  std::map<std::string, uint64_t> confirmed_;
+  std::vector<LoginSeen> logins_;
+  LoopbackMailbox mailbox_;
+  uint64_t nextLinkId_ = 1;
+  std::size_t dropAtMessage_ = 0;
+  bool holdSendAnswers_ = false;
+};
+
+}  // namespace loopback

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace loopback {
+
+// One chat message as the service keeps it for its receiver.
+struct StoredMessage {
+  uint64_t version = 0;  // in the receiver's store: 1, 2, 3, ...
+  std::string msgId;
+  std::string sender;
+  std::string receiver;
+  uint32_t msgType = 1;
+  bool hasMsgType = false;  // the sender's record had the field (absent means text)
+  std::string content;      // as sent: compressed when contentLength is not 0
+  uint32_t contentLength = 0;
+  std::string userData;
+  std::string dateCreated;
+};
+
+// The messages of every account, numbered per receiver in arrival order. Not thread-safe: its
+// owner locks.
+class LoopbackMailbox {
+ public:
+  // Keeps the message for its receiver and returns it with its version and id.
+  const StoredMessage& keep(StoredMessage message);
+  // The newest version of the account; 0 when it has none.
+  uint64_t newestVersion(const std::string& account) const;
+  // The messages of `versionList` ("3,4,5") that the account has, in the list's order; numbers
+  // that do not parse or are unknown are left out.
+  std::vector<StoredMessage> select(const std::string& account,
+                                    const std::string& versionList) const;
+  std::vector<StoredMessage> all(const std::string& account) const;
+
+ private:
+  std::map<std::string, std::vector<StoredMessage>> byAccount_;
+  uint64_t nextId_ = 1;
+};
+
+}  // namespace loopback

@@ -1,0 +1,155 @@
+// The link policy on the fake transport: intervals and time-outs by network type, what a
+// network report leads to, the reconnect's refusals, the keep-alive step, pause and background.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "servicecore/source/KRTClient.h"
+#include "servicecore/source/common.h"
+#include "servicecore/source/servicecore.h"
+#include "servicecore/source/servicecore_globals.h"
+#include "servicecore/source/servicecore_link.h"
+#include "tests/servicecore/source/login_fixture.h"
+
+namespace {
+
+QVCore& core() { return *KRTClient::core(); }
+
+class LinkPolicyTest : public LoginTest {
+ protected:
+  static void report(int32_t type, const char* ip = "192.168.1.2", const char* netId = "home") {
+    KRTClient::setNetworkType(type, 0, ip, netId, false);
+  }
+};
+
+TEST_F(LinkPolicyTest, EachNetworkTypeHandsTheTransportItsIntervalAndTimeOut) {
+  struct Case {
+    int32_t reported;
+    int32_t keepAliveMs;
+    int32_t connectTimeoutMs;
+    int32_t kept;  // g_NetworkType afterwards
+  };
+  // Each row differs from the one before, so that every report is a change of type.
+  const Case cases[] = {
+      {1, 180000, 5000, 1},                        // Wi-Fi
+      {2, 60000, 3000, 2},                         // 4G
+      {3, 60000, 10000, 3},                        // 3G
+      {4, 45000, 20000, 4},                        // 2G
+      {5, 180000, 1000, 5},                        // LAN
+      {6, 45000, 10000, 6},                        // other
+      {1, 180000, 5000, 1}, {0, 45000, 10000, 6},  // none is taken as other
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reported);
+    report(c.reported);
+    EXPECT_EQ(transport_.keepAliveIntervalMs, c.keepAliveMs);
+    EXPECT_EQ(transport_.connectTimeoutMs, c.connectTimeoutMs);
+    EXPECT_EQ(g_NetworkType, c.kept);
+  }
+  EXPECT_TRUE(linkEnabled) << "every report wants the link";
+}
+
+TEST_F(LinkPolicyTest, TheSameNetworkGetsAHeartbeatAnotherOneAReconnect) {
+  report(1);
+  loggedIn();
+  ServiceLog::clear();
+
+  report(5);  // Wi-Fi to LAN, same address and network
+  ASSERT_TRUE(eventually([] { return ServiceLog::contains("transport:keepAlive(0)"); }));
+  EXPECT_EQ(sentCount(20), 1u) << "no relogin";
+
+  report(2);  // LAN to 4G
+  ASSERT_TRUE(sendsReach(20, 2)) << "a relogin over a new link";
+  EXPECT_EQ(core().m_authState, kAuthLoginSent);
+  EXPECT_EQ(transport_.keepAliveIntervalMs, kReconnectKeepAliveIntervalMs)
+      << "heartbeats every 10 s until the relogin is answered";
+}
+
+TEST_F(LinkPolicyTest, TheSameKindOfNetworkWithAnotherAddressReconnects) {
+  report(1);
+  loggedIn();
+  report(1, "10.0.0.2", "office");
+  EXPECT_TRUE(sendsReach(20, 2));
+}
+
+TEST_F(LinkPolicyTest, AReconnectIsRefusedWhileALoginRunsAndInsideItsThrottle) {
+  report(1);
+  loggedIn();
+  core().m_authState = kAuthLoginSent;
+  EXPECT_EQ(qvcore_reinit_network(&core(), 0), kReinitLoginInProgress);
+
+  core().m_authState = kAuthWaitingForLogin;
+  core().reloginStartTimeSecondLatest = GetTimeSeconds() - 9999;
+  EXPECT_EQ(qvcore_reinit_network(&core(), kReloginThrottleSeconds), kReinitThrottled);
+  EXPECT_EQ(core().m_authState, kAuthWaitingForLogin);
+
+  clock_->advance(1);
+  EXPECT_EQ(qvcore_reinit_network(&core(), kReloginThrottleSeconds), 0);
+  EXPECT_EQ(core().m_authState, kAuthLoginSent);
+  EXPECT_TRUE(sendsReach(20, 2));
+}
+
+TEST_F(LinkPolicyTest, WithoutAKeptLoginTheKeepAliveStepOnlyTellsTheInterval) {
+  report(4);
+  ServiceLog::clear();
+  EXPECT_EQ(qvcore_keep_alive(&core(), 0), 45);
+  EXPECT_FALSE(ServiceLog::contains("transport:keepAlive(0)"));
+  EXPECT_EQ(qvcore_reinit_network(&core(), 0), 0);
+  EXPECT_EQ(sentCount(20), 0u) << "nothing to reconnect";
+}
+
+TEST_F(LinkPolicyTest, APauseWhileTheLinkIsWantedAndKeptDoesNothing) {
+  report(1);
+  loggedIn();
+  ServiceLog::clear();
+  qvcore_pause_network(&core());
+  EXPECT_EQ(core().m_authState, kAuthAuthenticated);
+  EXPECT_EQ(manager().simplyLoginToken(), kLinkId);
+  EXPECT_FALSE(ServiceLog::contains("transport:closeAll"));
+
+  uint32_t clientNo = 0;
+  ASSERT_EQ(KRTClient::logout(&clientNo), 0);
+  ASSERT_TRUE(becomesPending(clientNo));
+  receive(envelopeOf(21, clientNo, nullptr));
+  ASSERT_TRUE(clientGets("3(" + std::to_string(clientNo) + ",200)"));
+  EXPECT_FALSE(g_bAuthState) << "logged out";
+  EXPECT_EQ(core().m_authState, kAuthNone);
+  EXPECT_EQ(manager().simplyLoginToken(), "");
+  EXPECT_TRUE(ServiceLog::contains("transport:closeAll"));
+  EXPECT_EQ(transport_.keepAliveIntervalMs, 86400000);
+}
+
+TEST_F(LinkPolicyTest, InTheBackgroundNothingReconnectsUntilTheNextNetworkReport) {
+  report(1);
+  loggedIn();
+  KRTClient::iphoneFrontToBack();
+  EXPECT_FALSE(linkEnabled);
+  EXPECT_EQ(core().m_authState, kAuthWaitingForLogin);
+  EXPECT_TRUE(ServiceLog::contains("transport:closeAll"));
+
+  transport_.ops.connectError(171303, "", 0, 0);
+  transport_.ops.keepAliveRelogin(0);
+  settle();
+  EXPECT_EQ(sentCount(20), 1u);
+
+  ServiceLog::clear();
+  report(1);  // back in front, same network: a heartbeat, whose missing link reconnects
+  ASSERT_TRUE(eventually([] { return ServiceLog::contains("transport:keepAlive(0)"); }));
+  transport_.ops.connectError(171303, "", 0, 0);
+  EXPECT_TRUE(sendsReach(20, 2));
+}
+
+TEST_F(LinkPolicyTest, AKeepAlivePassWithoutFailureStartsAWantedRelogin) {
+  report(1);
+  loggedIn();
+  core().m_authState = kAuthWaitingForLogin;
+  transport_.ops.keepAliveRelogin(0);
+  EXPECT_TRUE(sendsReach(20, 2));
+  MsgLiteInner envelope;
+  ASSERT_TRUE(sentFrame(20, envelope));
+  EXPECT_EQ(envelope.token(), kLinkId);
+  EXPECT_EQ(envelope.clientno(), reloginClientNo.load()) << "the core's own relogin number";
+}
+
+}  // namespace

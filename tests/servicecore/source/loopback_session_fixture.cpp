@@ -1,0 +1,84 @@
+#include "tests/servicecore/source/loopback_session_fixture.h"
+
+#include "servicecore/source/ContentCipher.h"
+#include "servicecore/source/KRTClient.h"
+#include "servicecore/source/QVTransport.h"
+#include "servicecore/source/servicecore_globals.h"
+
+void LoopbackSessionTest::SetUp() {
+  CoreTest::SetUp();
+  service_ = loopback::LoopbackService::start();
+  ASSERT_TRUE(service_);
+  loopback::LoopbackCommService::Options options;
+  options.appId = kAppId;
+  options.decipher = [](std::string_view payload, uint32_t plainLength) {
+    std::string plain(payload.size() + 8, '\0');
+    ContentCipherDecrypt(reinterpret_cast<const uint8_t*>(payload.data()),
+                         static_cast<uint32_t>(payload.size()),
+                         reinterpret_cast<uint8_t*>(plain.data()), qvcore_content_cipher_key());
+    plain.resize(std::min<std::size_t>(plainLength, payload.size()));
+    return plain;
+  };
+  comm_ = std::make_unique<loopback::LoopbackCommService>(*service_, options);
+  comm_->addAccount(kAccount, kToken);
+  comm_->addAccount(kPeer, "bob-token");
+
+  qvcore_set_transport(nullptr);  // the TCP transport
+  initializeCore();
+  ASSERT_EQ(KRTClient::setServiceAddr("test", service_->host(), service_->port(), "127.0.0.1", 1),
+            0);
+  KRTClient::setNetworkType(kLan, 0, "127.0.0.1", "lo", false);
+}
+
+void LoopbackSessionTest::TearDown() {
+  CoreTest::TearDown();
+  // The service's handlers use the messaging side: the service stops first.
+  service_->close();
+  comm_.reset();
+  service_.reset();
+}
+
+uint32_t LoopbackSessionTest::login(const char* token) {
+  uint32_t clientNo = 0;
+  EXPECT_EQ(KRTClient::login(&clientNo, kAccount, token, kAppId, 2, "imei-1", kLan, 1, 1, nullptr),
+            0);
+  return clientNo;
+}
+
+uint32_t LoopbackSessionTest::loggedIn() {
+  const uint32_t clientNo = login();
+  EXPECT_TRUE(clientGetsStartingWith("2(" + std::to_string(clientNo) + ",200,"));
+  return clientNo;
+}
+
+uint32_t LoopbackSessionTest::send(const std::string& text, const char* receiver) {
+  uint32_t clientNo = 0;
+  EXPECT_EQ(KRTClient::sendTextMessage(&clientNo, 1, receiver, text.c_str(), nullptr), 0);
+  return clientNo;
+}
+
+bool LoopbackSessionTest::clientGets(const std::string& call) {
+  return eventually([&] {
+    for (const std::string& recorded : ClientRecorder::calls()) {
+      if (recorded == call) return true;
+    }
+    return false;
+  });
+}
+
+bool LoopbackSessionTest::clientGetsStartingWith(const std::string& prefix) {
+  return eventually([&] { return !callsStartingWith(prefix).empty(); });
+}
+
+std::vector<std::string> LoopbackSessionTest::callsStartingWith(const std::string& prefix) {
+  std::vector<std::string> found;
+  for (std::string& call : ClientRecorder::calls()) {
+    if (call.rfind(prefix, 0) == 0) found.push_back(std::move(call));
+  }
+  return found;
+}
+
+std::string LoopbackSessionTest::connectCall(uint32_t clientNo, int32_t reason,
+                                             const std::string& json) {
+  return "2(" + std::to_string(clientNo) + "," + std::to_string(reason) + ",\"" + json + "\")";
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/servicecore/loopback/LoopbackCommService.h"
+#include "tests/servicecore/loopback/LoopbackService.h"
+#include "tests/servicecore/source/core_fixture.h"
+
+// A core over the TCP transport with the loopback communication service as its connector: the
+// accounts kAccount (the client's) and kPeer (one the service speaks for) exist, the network is
+// LAN (1 s connect time-out), the core's content cipher is the service's too.
+class LoopbackSessionTest : public CoreTest {
+ protected:
+  static constexpr char kAppId[] = "loopback-app";
+  static constexpr char kAccount[] = "alice";
+  static constexpr char kToken[] = "alice-token";
+  static constexpr char kPeer[] = "bob";
+  static constexpr int32_t kLan = 5;
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // The client API's login of kAccount (mode 1, signed by the core); its client number.
+  uint32_t login(const char* token = kToken);
+  // Logged in: the login's 200 has reached the client.
+  uint32_t loggedIn();
+  // sendTextMessage; expects it queued. Its client number.
+  uint32_t send(const std::string& text, const char* receiver = kPeer);
+
+  static bool clientGets(const std::string& call);
+  // Waits until a client call starts with `prefix`; false when none did in time.
+  static bool clientGetsStartingWith(const std::string& prefix);
+  static std::vector<std::string> callsStartingWith(const std::string& prefix);
+  // The client slot 2 call as ClientRecorder writes it.
+  static std::string connectCall(uint32_t clientNo, int32_t reason, const std::string& json);
+
+  std::unique_ptr<loopback::LoopbackService> service_;
+  std::unique_ptr<loopback::LoopbackCommService> comm_;
+};
