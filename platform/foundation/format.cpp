@@ -9,11 +9,11 @@ namespace {
 
 constexpr const char* kNullText = "(null)";
 
-// Appends printf(spec, value) for one already-typed value.
+// Appends printf(directive, value) for one already-typed value.
 template <class T>
-void appendPrintf(std::string& out, const std::string& spec, T value) {
+void appendPrintf(std::string& out, const std::string& directive, T value) {
   char small[64];
-  const int length = std::snprintf(small, sizeof small, spec.c_str(), value);
+  const int length = std::snprintf(small, sizeof small, directive.c_str(), value);
   if (length < 0) return;
   if (static_cast<std::size_t>(length) < sizeof small) {
     out.append(small, static_cast<std::size_t>(length));
@@ -21,7 +21,7 @@ void appendPrintf(std::string& out, const std::string& spec, T value) {
   }
   const std::size_t start = out.size();
   out.resize(start + static_cast<std::size_t>(length) + 1);
-  std::snprintf(out.data() + start, static_cast<std::size_t>(length) + 1, spec.c_str(), value);
+  std::snprintf(out.data() + start, static_cast<std::size_t>(length) + 1, directive.c_str(), value);
   out.resize(start + static_cast<std::size_t>(length));
 }
 
@@ -139,7 +139,7 @@ std::string fitText(std::string text, bool leftAlign, int width, int precision) 
   return text;
 }
 
-struct Spec {
+struct Directive {
   std::string flags;
   int width = -1;
   int precision = -1;
@@ -172,55 +172,55 @@ std::string formatArgs(std::string_view format, const FormatArg* args, std::size
     }
     out.append(format.substr(at, percent - at));
     std::size_t cursor = percent + 1;
-    Spec spec;
+    Directive directive;
     while (cursor < format.size() && std::string_view("-+ #0'").find(format[cursor]) != std::string_view::npos) {
-      spec.flags += format[cursor++];
+      directive.flags += format[cursor++];
     }
     if (cursor < format.size() && format[cursor] == '*') {
       ++cursor;
-      spec.width = static_cast<int>(signedOf(take()));
-      if (spec.width < 0) spec.flags += '-', spec.width = -spec.width;
+      directive.width = static_cast<int>(signedOf(take()));
+      if (directive.width < 0) directive.flags += '-', directive.width = -directive.width;
     } else if (cursor < format.size() && format[cursor] >= '0' && format[cursor] <= '9') {
-      spec.width = readNumber(cursor);
+      directive.width = readNumber(cursor);
     }
     if (cursor < format.size() && format[cursor] == '.') {
       ++cursor;
       if (cursor < format.size() && format[cursor] == '*') {
         ++cursor;
-        spec.precision = static_cast<int>(signedOf(take()));
+        directive.precision = static_cast<int>(signedOf(take()));
       } else {
-        spec.precision = readNumber(cursor);
+        directive.precision = readNumber(cursor);
       }
     }
     while (cursor < format.size() && std::string_view("hlqLzjt").find(format[cursor]) != std::string_view::npos) {
       const char modifier = format[cursor++];
-      if (modifier == 'h') spec.integerBits = spec.integerBits == 16 ? 8 : 16;
-      else if (modifier != 'L') spec.integerBits = 64;
+      if (modifier == 'h') directive.integerBits = directive.integerBits == 16 ? 8 : 16;
+      else if (modifier != 'L') directive.integerBits = 64;
     }
     if (cursor >= format.size()) {
       out.append(format.substr(percent));  // A cut-off specifier prints as written.
       break;
     }
-    spec.conversion = format[cursor++];
+    directive.conversion = format[cursor++];
     at = cursor;
 
-    std::string printfSpec = "%" + spec.flags;
-    if (spec.width >= 0) printfSpec += std::to_string(spec.width);
-    if (spec.precision >= 0) printfSpec += "." + std::to_string(spec.precision);
-    const bool leftAlign = spec.flags.find('-') != std::string::npos;
+    std::string printfDirective = "%" + directive.flags;
+    if (directive.width >= 0) printfDirective += std::to_string(directive.width);
+    if (directive.precision >= 0) printfDirective += "." + std::to_string(directive.precision);
+    const bool leftAlign = directive.flags.find('-') != std::string::npos;
 
-    switch (spec.conversion) {
+    switch (directive.conversion) {
       case '%':
         out += '%';
         break;
       case 'd':
       case 'i': {
         const std::int64_t value = signedOf(take());
-        const long long narrowed = spec.integerBits == 8    ? static_cast<std::int8_t>(value)
-                                   : spec.integerBits == 16 ? static_cast<std::int16_t>(value)
-                                   : spec.integerBits == 32 ? static_cast<std::int32_t>(value)
+        const long long narrowed = directive.integerBits == 8    ? static_cast<std::int8_t>(value)
+                                   : directive.integerBits == 16 ? static_cast<std::int16_t>(value)
+                                   : directive.integerBits == 32 ? static_cast<std::int32_t>(value)
                                                             : value;
-        appendPrintf(out, printfSpec + "lld", narrowed);
+        appendPrintf(out, printfDirective + "lld", narrowed);
         break;
       }
       case 'u':
@@ -228,15 +228,15 @@ std::string formatArgs(std::string_view format, const FormatArg* args, std::size
       case 'x':
       case 'X': {
         const auto value = static_cast<std::uint64_t>(signedOf(take()));
-        const unsigned long long narrowed = spec.integerBits == 8    ? static_cast<std::uint8_t>(value)
-                                            : spec.integerBits == 16 ? static_cast<std::uint16_t>(value)
-                                            : spec.integerBits == 32 ? static_cast<std::uint32_t>(value)
+        const unsigned long long narrowed = directive.integerBits == 8    ? static_cast<std::uint8_t>(value)
+                                            : directive.integerBits == 16 ? static_cast<std::uint16_t>(value)
+                                            : directive.integerBits == 32 ? static_cast<std::uint32_t>(value)
                                                                      : value;
-        appendPrintf(out, printfSpec + "ll" + spec.conversion, narrowed);
+        appendPrintf(out, printfDirective + "ll" + directive.conversion, narrowed);
         break;
       }
       case 'c':
-        appendPrintf(out, printfSpec + "c", static_cast<int>(static_cast<unsigned char>(signedOf(take()))));
+        appendPrintf(out, printfDirective + "c", static_cast<int>(static_cast<unsigned char>(signedOf(take()))));
         break;
       case 'f':
       case 'F':
@@ -246,11 +246,11 @@ std::string formatArgs(std::string_view format, const FormatArg* args, std::size
       case 'G':
       case 'a':
       case 'A':
-        appendPrintf(out, printfSpec + spec.conversion, doubleOf(take()));
+        appendPrintf(out, printfDirective + directive.conversion, doubleOf(take()));
         break;
       case 's':
       case '@':
-        out += fitText(describe(take()), leftAlign, spec.width, spec.precision);
+        out += fitText(describe(take()), leftAlign, directive.width, directive.precision);
         break;
       case 'p': {
         const FormatArg* arg = take();
@@ -258,9 +258,9 @@ std::string formatArgs(std::string_view format, const FormatArg* args, std::size
                               : arg->kind() == FormatArg::Kind::Text ? arg->text().data()
                                                                      : arg->pointer();
         if (pointer) {
-          appendPrintf(out, printfSpec + "p", pointer);
+          appendPrintf(out, printfDirective + "p", pointer);
         } else {
-          out += fitText("0x0", leftAlign, spec.width, -1);
+          out += fitText("0x0", leftAlign, directive.width, -1);
         }
         break;
       }
