@@ -19,7 +19,7 @@ thread_local const Queue::State* tlRunningQueue = nullptr;
 
 }  // namespace
 
-struct Queue::State {
+struct Queue::State : std::enable_shared_from_this<Queue::State> {
   std::string label;
   std::mutex mutex;
   std::condition_variable wakeUp;
@@ -59,7 +59,9 @@ std::shared_ptr<Queue::State> makeState(std::string label) {
 
 void Queue::State::startWorkerLocked() {
   if (worker.joinable() || stopping) return;
-  worker = std::thread([this] { workerLoop(); });
+  // The worker owns its state too: an item may release the last Queue, whose destructor then
+  // detaches this thread, and the loop still has the lock and the wait to get through.
+  worker = std::thread([self = shared_from_this()] { self->workerLoop(); });
 }
 
 void Queue::State::workerLoop() {

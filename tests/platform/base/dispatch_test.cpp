@@ -1,6 +1,11 @@
 #include "platform/base/dispatch.h"
 
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -93,6 +98,34 @@ TEST(RealQueues, DestroyingAQueueFinishesItsItems) {
     for (int i = 0; i < 50; ++i) queue->async([&] { ++ran; });
   }
   EXPECT_EQ(ran.load(), 50);
+}
+
+// True once the thread with that kernel id has ended, within two seconds of real time.
+bool threadEnds(pid_t tid) {
+  const std::string task = "/proc/self/task/" + std::to_string(tid);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::filesystem::exists(task)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+TEST(RealQueues, AQueueReleasedByItsOwnItemLetsItsThreadEndCleanly) {
+  std::promise<void> released;
+  std::shared_future<void> callerLetGo = released.get_future().share();
+  std::atomic<pid_t> workerTid{0};
+  {
+    auto queue = dispatch::Queue::serial("self-releasing");
+    // Once the caller lets go, the item's copy is the last owner of the queue.
+    queue->async([queue, callerLetGo, &workerTid] {
+      workerTid = gettid();
+      callerLetGo.wait();
+    });
+  }
+  released.set_value();
+  while (workerTid.load() == 0) std::this_thread::yield();
+  EXPECT_TRUE(threadEnds(workerTid.load()));
 }
 
 TEST(RealQueues, GlobalQueueRuns) {
