@@ -55,6 +55,15 @@ std::shared_ptr<Queue::State> makeState(std::string label) {
   return state;
 }
 
+// The queues that still exist, in creation order.
+std::vector<std::shared_ptr<Queue::State>> liveStates() {
+  std::vector<std::shared_ptr<Queue::State>> states;
+  std::lock_guard lock(registryMutex());
+  for (auto& weak : registry())
+    if (auto state = weak.lock()) states.push_back(std::move(state));
+  return states;
+}
+
 }  // namespace
 
 void Queue::State::startWorkerLocked() {
@@ -189,13 +198,7 @@ void Queue::after(double seconds, std::function<void()> work) {
 void setManual(bool manual) {
   manualMode.store(manual);
   if (manual) return;
-  std::vector<std::shared_ptr<Queue::State>> queues;
-  {
-    std::lock_guard lock(registryMutex());
-    for (auto& weak : registry())
-      if (auto state = weak.lock()) queues.push_back(state);
-  }
-  for (auto& state : queues) {
+  for (auto& state : liveStates()) {
     {
       std::lock_guard lock(state->mutex);
       if (!state->items.empty()) state->startWorkerLocked();
@@ -208,18 +211,23 @@ bool isManual() { return manualMode.load(); }
 
 bool inManualItem() { return tlInManualItem; }
 
+void resetForTest() {
+  for (auto& state : liveStates()) {
+    std::deque<std::function<void()>> dropped;
+    {
+      std::lock_guard lock(state->mutex);
+      dropped.swap(state->items);
+    }
+    // What the items captured is released here, outside the lock.
+  }
+}
+
 std::size_t drainManual() {
   if (!manualMode.load() || tlInManualItem) return 0;
   std::size_t ran = 0;
   for (;;) {
-    std::vector<std::shared_ptr<Queue::State>> queues;
-    {
-      std::lock_guard lock(registryMutex());
-      for (auto& weak : registry())
-        if (auto state = weak.lock()) queues.push_back(state);
-    }
     std::size_t pass = 0;
-    for (auto& state : queues)
+    for (auto& state : liveStates())
       while (state->runOneManually()) ++pass;
     if (pass == 0) return ran;
     ran += pass;

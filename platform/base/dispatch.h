@@ -45,5 +45,8 @@ bool isManual();
 std::size_t drainManual();
 // True while the calling thread runs an item of a manual queue.
 bool inManualItem();
+// Drops every item still waiting on a serial or global queue (between tests), so that leaving
+// manual mode does not run one test's leftovers on a worker after its world is gone.
+void resetForTest();
 
 }  // namespace dispatch

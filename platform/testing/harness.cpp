@@ -112,9 +112,12 @@ Harness::~Harness() {
   extensions_.clear();
   window_.reset();
   foundation::RunLoop::main().resetForTest();
+  dispatch::resetForTest();
   clock_->shutdown();
   foundation::resetShared();
+  // Destructors of the shared instances may have queued work of their own.
   foundation::RunLoop::main().resetForTest();
+  dispatch::resetForTest();
   ui::setInconsistencyHandler(nullptr);
   ui::AnimationLog::shared().clear();
   ui::AnimationLog::shared().setRecording(false);

@@ -21,6 +21,7 @@ class VirtualTime : public ::testing::Test {
   }
   void TearDown() override {
     foundation::RunLoop::main().resetForTest();
+    dispatch::resetForTest();
     clock_->shutdown();
     dispatch::setManual(false);
     foundation::setClock(nullptr);

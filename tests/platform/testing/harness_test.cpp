@@ -196,6 +196,20 @@ TEST(Harness, SetsUpTheWorldAndPutsTheProcessBack) {
   EXPECT_EQ(foundation::defaultLocale(), localeBefore);
 }
 
+TEST(Harness, TeardownDropsWorkLeftOnTheQueues) {
+  std::atomic<bool> ran{false};
+  auto captured = std::make_shared<int>(0);
+  const std::weak_ptr<int> watch = captured;
+  {
+    testkit::Harness h;
+    dispatch::Queue::global().async([&ran, captured] { ran = true; });
+    captured.reset();
+  }
+  // Leaving manual mode must not hand the item to a worker that runs it in the next world.
+  EXPECT_FALSE(ran.load());
+  EXPECT_TRUE(watch.expired()) << "the item is dropped at teardown";
+}
+
 TEST(Harness, HttpRequestsWaitForTheTestsAnswer) {
   testkit::Harness h;
   std::string body;
