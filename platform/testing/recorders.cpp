@@ -32,13 +32,28 @@ const NotificationLog::Entry* NotificationLog::last(const std::string& name) con
 }
 
 LogCapture::LogCapture() {
-  foundation::setLogSink([this](std::string_view line) { lines_.emplace_back(line); });
+  foundation::setLogSink([captured = captured_](std::string_view line) {
+    std::lock_guard lock(captured->mutex);
+    captured->lines.emplace_back(line);
+  });
 }
 
 LogCapture::~LogCapture() { foundation::setLogSink(nullptr); }
 
+std::vector<std::string> LogCapture::lines() const {
+  std::lock_guard lock(captured_->mutex);
+  return captured_->lines;
+}
+
 bool LogCapture::contains(const std::string& text) const {
-  return std::any_of(lines_.begin(), lines_.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+  std::lock_guard lock(captured_->mutex);
+  const auto& lines = captured_->lines;
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+void LogCapture::clear() {
+  std::lock_guard lock(captured_->mutex);
+  captured_->lines.clear();
 }
 
 }  // namespace testkit

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,7 +37,8 @@ class NotificationLog {
   foundation::Observation observation_;
 };
 
-// Every line of the process log while it lives.
+// Every line of the process log while it lives, from whichever thread logs it (the core's
+// threads log too).
 class LogCapture {
  public:
   LogCapture();
@@ -43,13 +46,19 @@ class LogCapture {
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
-  const std::vector<std::string>& lines() const { return lines_; }
+  // A copy: other threads may be adding lines meanwhile.
+  std::vector<std::string> lines() const;
   // Some line contains `text`.
   bool contains(const std::string& text) const;
-  void clear() { lines_.clear(); }
+  void clear();
 
  private:
-  std::vector<std::string> lines_;
+  struct Lines {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+  };
+  // Shared with the sink, which a thread may still be running when the capture ends.
+  std::shared_ptr<Lines> captured_ = std::make_shared<Lines>();
 };
 
 }  // namespace testkit

@@ -11,6 +11,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/dispatch.h"
+#include "platform/base/log.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/locale_defaults.h"
 #include "platform/foundation/shared.h"
@@ -208,6 +209,21 @@ TEST(Harness, TeardownDropsWorkLeftOnTheQueues) {
   // Leaving manual mode must not hand the item to a worker that runs it in the next world.
   EXPECT_FALSE(ran.load());
   EXPECT_TRUE(watch.expired()) << "the item is dropped at teardown";
+}
+
+TEST(LogCapture, KeepsEveryLineLoggedFromSeveralThreadsAtOnce) {
+  constexpr int kThreads = 4;
+  constexpr int kLinesEach = 100;
+  testkit::LogCapture capture;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kLinesEach; ++i) foundation::logf("worker %d line %d", t, i);
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(capture.lines().size(), static_cast<size_t>(kThreads * kLinesEach));
+  EXPECT_TRUE(capture.contains("worker 3 line 99"));
 }
 
 TEST(Harness, HttpRequestsWaitForTheTestsAnswer) {
