@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -20,11 +21,26 @@ bool startsWith(std::string_view bytes, std::string_view signature) {
   return bytes.size() >= signature.size() && std::memcmp(bytes.data(), signature.data(), signature.size()) == 0;
 }
 
+// 64 Mi pixels (256 MiB of RGBA), far past any photo the app shows. A header may claim up to a
+// million pixels a side; allocating what it claims would throw out of decode() or exhaust memory.
+constexpr std::uint64_t kMaxDecodedPixels = std::uint64_t{1} << 26;
+
+bool fitsDecodeLimit(std::uint64_t width, std::uint64_t height) {
+  if (width * height <= kMaxDecodedPixels) return true;
+  foundation::logf("Image of %llux%llu pixels is too large to decode", static_cast<unsigned long long>(width),
+                   static_cast<unsigned long long>(height));
+  return false;
+}
+
 std::optional<Bitmap> decodePng(std::string_view bytes) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
     foundation::logf("PNG decode failed: %s", image.message);
+    return std::nullopt;
+  }
+  if (!fitsDecodeLimit(image.width, image.height)) {
+    png_image_free(&image);
     return std::nullopt;
   }
   image.format = PNG_FORMAT_RGBA;
@@ -63,6 +79,10 @@ bool decodeJpegInto(std::string_view bytes, std::vector<std::uint8_t>& rgb, int&
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
+  if (!fitsDecodeLimit(info.image_width, info.image_height)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
   width = static_cast<int>(info.output_width);

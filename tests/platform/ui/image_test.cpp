@@ -1,6 +1,7 @@
 #include "platform/ui/image.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <string>
@@ -39,6 +40,25 @@ TEST(ImageCodec, SniffsBySignature) {
       {"", ImageType::Unknown},
   };
   for (const auto& c : cases) EXPECT_EQ(ImageCodec::sniff(c.bytes), c.type) << c.bytes.size();
+}
+
+// A real 1x1 PNG whose header then claims width x height pixels, its checksum mended.
+std::string pngClaiming(std::uint32_t width, std::uint32_t height) {
+  std::string png = ImageCodec::encodePng(ui::Bitmap(1, 1, Color::white()));
+  constexpr size_t kIhdrType = 12, kIhdrData = 16, kIhdrCrc = 29;
+  const auto putBigEndian = [&](size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) png[at + i] = static_cast<char>(value >> (24 - 8 * i));
+  };
+  putBigEndian(kIhdrData, width);
+  putBigEndian(kIhdrData + 4, height);
+  putBigEndian(kIhdrCrc, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(&png[kIhdrType]), 17)));
+  return png;
+}
+
+TEST(ImageCodec, AHeaderClaimingAHugeImageFailsToDecodeInsteadOfAllocatingIt) {
+  ASSERT_TRUE(ImageCodec::decode(pngClaiming(1, 1))) << "the mended header still reads";
+  EXPECT_FALSE(ImageCodec::decode(pngClaiming(1000000, 1000000)));
+  EXPECT_FALSE(ui::Image::fromData(pngClaiming(1000000, 1000000)));
 }
 
 TEST(ImageCodec, PngIsLosslessAndJpegFollowsQuality) {
