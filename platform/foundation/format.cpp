@@ -1,5 +1,6 @@
 #include "platform/foundation/format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -8,6 +9,9 @@ namespace foundation {
 namespace {
 
 constexpr const char* kNullText = "(null)";
+// Widths and precisions as the format text can spell them; an argument ("*") beyond that,
+// INT_MIN included, is cut to it rather than overflowing or asking for gigabytes of padding.
+constexpr int kMaxFieldNumber = 100000;
 
 // Appends printf(directive, value) for one already-typed value.
 template <class T>
@@ -154,10 +158,14 @@ std::string formatArgs(std::string_view format, const FormatArg* args, std::size
   out.reserve(format.size() + 16 * count);
   std::size_t next = 0;
   auto take = [&]() -> const FormatArg* { return next < count ? &args[next++] : nullptr; };
+  auto takeFieldNumber = [&] {
+    const std::int64_t number = signedOf(take());
+    return static_cast<int>(std::clamp<std::int64_t>(number, -kMaxFieldNumber, kMaxFieldNumber));
+  };
   auto readNumber = [&](std::size_t& at) {
     int number = 0;
     while (at < format.size() && format[at] >= '0' && format[at] <= '9') {
-      if (number < 100000) number = number * 10 + (format[at] - '0');
+      if (number < kMaxFieldNumber) number = number * 10 + (format[at] - '0');
       ++at;
     }
     return number;
@@ -178,7 +186,7 @@ std::string formatArgs(std::string_view format, const FormatArg* args, std::size
     }
     if (cursor < format.size() && format[cursor] == '*') {
       ++cursor;
-      directive.width = static_cast<int>(signedOf(take()));
+      directive.width = takeFieldNumber();
       if (directive.width < 0) directive.flags += '-', directive.width = -directive.width;
     } else if (cursor < format.size() && format[cursor] >= '0' && format[cursor] <= '9') {
       directive.width = readNumber(cursor);
@@ -187,7 +195,7 @@ std::string formatArgs(std::string_view format, const FormatArg* args, std::size
       ++cursor;
       if (cursor < format.size() && format[cursor] == '*') {
         ++cursor;
-        directive.precision = static_cast<int>(signedOf(take()));
+        directive.precision = takeFieldNumber();
       } else {
         directive.precision = readNumber(cursor);
       }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,15 @@ TEST(Format, ConvertsArgumentsToWhatTheSpecifierAsks) {
   EXPECT_EQ(written, 0);
   EXPECT_EQ(format("50%"), "50%");
   EXPECT_EQ(format("%y%d", 1), "%y1");
+}
+
+TEST(Format, WidthsTakenFromArgumentsAreBounded) {
+  EXPECT_EQ(format("[%*d]", -3, 7), "[7  ]");
+  const std::string widest = format("%*d|", std::numeric_limits<int>::min(), 1);
+  EXPECT_EQ(widest.size(), 100001u);
+  EXPECT_EQ(widest.front(), '1');
+  EXPECT_EQ(format("%*d", 5000000000LL, 1).size(), 100000u);
+  EXPECT_EQ(format("%.*f", std::numeric_limits<long long>::min(), 0.5), "0.500000") << "a negative precision is none";
 }
 
 TEST(Format, ObjectSpecifierDescribesEverything) {
