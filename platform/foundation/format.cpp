@@ -43,6 +43,9 @@ std::string dataDescription(const Value& value) {
 }
 
 std::string dateDescription(double secondsSince1970) {
+  // Converting a double past time_t's range (NaN too) is undefined; years this far out have no
+  // calendar form anyway.
+  if (!(std::fabs(secondsSince1970) < 1e17)) return kNullText;
   const std::time_t seconds = static_cast<std::time_t>(std::floor(secondsSince1970));
   std::tm parts{};
   if (!gmtime_r(&seconds, &parts)) return kNullText;

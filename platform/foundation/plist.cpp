@@ -19,14 +19,22 @@ bool isBlankText(std::string_view text) {
   return text.find_first_not_of(" \t\n\r") == std::string_view::npos;
 }
 
+// 0000-01-01 and 10000-01-01 00:00 UTC: the years a date element's four digits can hold.
+constexpr double kEarliestDate = -62167219200.0;
+constexpr double kDateLimit = 253402300800.0;
+
 // Whole seconds as plists write them, and a fraction (to the nanosecond) only when there is one.
-std::string dateText(double secondsSince1970) {
+// Nothing for a date outside the four-digit years (NaN and infinities included), which would
+// write a date element that no reader takes, and so lose the whole document.
+std::optional<std::string> dateText(double secondsSince1970) {
+  if (!(secondsSince1970 >= kEarliestDate && secondsSince1970 < kDateLimit)) return std::nullopt;
   double whole = std::floor(secondsSince1970);
   long long nanoseconds = std::llround((secondsSince1970 - whole) * 1e9);
   if (nanoseconds >= 1000000000) whole += 1, nanoseconds = 0;
+  if (whole >= kDateLimit) return std::nullopt;
   const std::time_t seconds = static_cast<std::time_t>(whole);
   std::tm parts{};
-  if (!gmtime_r(&seconds, &parts)) return {};
+  if (!gmtime_r(&seconds, &parts)) return std::nullopt;
   char text[64];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
   std::string result = text;
@@ -164,12 +172,19 @@ void writeText(Printer& printer, const char* element, const std::string& text) {
   printer.CloseElement();
 }
 
+// Null has no plist form, nor has a date past what dateText() writes: both are left out.
+bool hasPlistForm(const Value& value) {
+  if (value.is_null()) return false;
+  const auto date = dateValue(value);
+  return !date || dateText(date->secondsSince1970).has_value();
+}
+
 void writeElement(Printer& printer, const Value& value) {
   switch (value.type()) {
     case Value::value_t::object:
       printer.OpenElement("dict");
       for (const auto& [key, item] : value.items()) {
-        if (item.is_null()) continue;
+        if (!hasPlistForm(item)) continue;
         writeText(printer, "key", key);
         writeElement(printer, item);
       }
@@ -178,7 +193,7 @@ void writeElement(Printer& printer, const Value& value) {
     case Value::value_t::array:
       printer.OpenElement("array");
       for (const auto& item : value) {
-        if (!item.is_null()) writeElement(printer, item);
+        if (hasPlistForm(item)) writeElement(printer, item);
       }
       printer.CloseElement();
       break;
@@ -198,7 +213,7 @@ void writeElement(Printer& printer, const Value& value) {
       break;
     case Value::value_t::binary:
       if (auto date = dateValue(value)) {
-        writeText(printer, "date", dateText(date->secondsSince1970));
+        if (auto text = dateText(date->secondsSince1970)) writeText(printer, "date", *text);
       } else {
         writeText(printer, "data", base64::encode(dataValue(value)));
       }

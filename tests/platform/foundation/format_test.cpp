@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
@@ -87,6 +88,8 @@ TEST(Format, ObjectSpecifierDescribesEverything) {
       {format("%@", foundation::makeData("")), "<>"},
       {format("%@", foundation::makeDate(foundation::Date{1456797600})), "2016-03-01 02:00:00 +0000"},
       {format("%@", foundation::Date{0}), "1970-01-01 00:00:00 +0000"},
+      {format("%@", foundation::Date{std::nan("")}), "(null)"},
+      {format("%@", foundation::makeDate(foundation::Date{1e300})), "(null)"},
       {format("%@", Value{{"a", 1}, {"b", "x"}}), R"({"a":1,"b":"x"})"},
       {format("file://localhost%@", "/tmp/a.mp4"), "file://localhost/tmp/a.mp4"},
       {format("%@ %@ %@", "138", "0013", "8000"), "138 0013 8000"},

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/foundation/json.h"
 
 using foundation::Value;
@@ -95,6 +98,17 @@ TEST(Plist, NullsAreLeftOutAndAnEmptyDocumentIsNull) {
   const Value value{{"a", nullptr}, {"b", Value::array({nullptr, 1})}};
   EXPECT_EQ(foundation::plist::read(foundation::plist::write(value)), (Value{{"b", Value::array({1})}}));
   EXPECT_EQ(foundation::plist::read(foundation::plist::write(Value())), Value());
+}
+
+TEST(Plist, ADateWithNoPlistFormIsLeftOutAndTheRestStillReadsBack) {
+  const auto date = [](double seconds) { return foundation::makeDate(foundation::Date{seconds}); };
+  const Value value{{"kept", 1},
+                    {"nan", date(std::nan(""))},
+                    {"infinite", date(-std::numeric_limits<double>::infinity())},
+                    {"year 10000", date(253402300800.0)},
+                    {"list", Value::array({date(1e300), date(253402300799.0)})}};
+  EXPECT_EQ(foundation::plist::read(foundation::plist::write(value)),
+            (Value{{"kept", 1}, {"list", Value::array({date(253402300799.0)})}}));
 }
 
 TEST(Plist, RejectsMalformedDocuments) {
