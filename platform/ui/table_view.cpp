@@ -325,6 +325,7 @@ void TableView::scrollToRow(IndexPath path, TableViewScrollPosition position, bo
 }
 
 void TableView::selectRow(IndexPath path, bool animated, TableViewScrollPosition position) {
+  if (path.row < 0 || path.row >= numberOfRows(path.section)) return;
   if (selected_ && *selected_ != path) {
     if (auto cell = cellForRow(*selected_)) cell->setSelected(false, animated);
   }

@@ -102,6 +102,16 @@ TEST_F(TableFixture, UpdatesMoveVisibleCellsAndCheckTheCounts) {
                           "invalid number of rows in section 0");
 }
 
+TEST_F(TableFixture, SelectingARowTheTableDoesNotHaveSelectsNothing) {
+  h.runUntilIdle();
+  table->selectRow({0, 30}, false, ui::TableViewScrollPosition::None);
+  EXPECT_FALSE(table->indexPathForSelectedRow());
+  table->selectRow({3, 0}, false, ui::TableViewScrollPosition::None);
+  rows->counts[0] = 31;
+  table->insertRows({{0, 0}}, ui::TableViewRowAnimation::Fade);  // Moves the selection, if any.
+  EXPECT_FALSE(table->indexPathForSelectedRow());
+}
+
 TEST_F(TableFixture, ATapSelectsTheRowAndTellsTheDelegate) {
   h.runUntilIdle();
   h.select(table, {0, 25});
