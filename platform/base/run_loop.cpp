@@ -37,7 +37,9 @@ RunLoop& RunLoop::main() {
 }
 
 RunLoop& RunLoop::current() {
-  if (std::this_thread::get_id() == mainThreadId().load()) return main();
+  // A manual queue's item runs on the main thread but stands for the queue's worker, whose
+  // loop never runs: timers it schedules must not fire in tests when they never would live.
+  if (isMainThread()) return main();
   thread_local std::unique_ptr<RunLoop> loop(new RunLoop());
   return *loop;
 }

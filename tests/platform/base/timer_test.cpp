@@ -1,5 +1,6 @@
 #include "platform/base/timer.h"
 
+#include <memory>
 #include <vector>
 
 #include "tests/platform/base/virtual_time_fixture.h"
@@ -87,6 +88,18 @@ TEST_F(TimerTest, FireRunsNowAndEndsAOneShot) {
   repeating->fire();
   advance(30);
   EXPECT_EQ(fired, 3) << "fire() does not move a repeating timer's schedule";
+}
+
+TEST_F(TimerTest, ATimerScheduledByAQueueItemWaitsOnTheQueueThreadsLoopWhichNeverRuns) {
+  auto queue = dispatch::Queue::serial("parse");
+  int fired = 0;
+  std::shared_ptr<Timer> timer;
+  queue->async([&] { timer = Timer::scheduled(1, false, [&](Timer&) { ++fired; }); });
+  dispatch::drainManual();
+  advance(5);
+  EXPECT_EQ(fired, 0) << "a worker thread runs no loop, and a manual item stands for one";
+  EXPECT_EQ(foundation::RunLoop::main().timerCount(), 0u);
+  timer->invalidate();
 }
 
 TEST_F(TimerTest, ZeroSecondOneShotRunsOnTheNextTurn) {
