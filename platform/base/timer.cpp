@@ -45,15 +45,12 @@ void Timer::onDue() {
   task_ = 0;
   if (!valid_) return;
   if (repeats_) schedule(due_ + interval_);
-  // Keep the timer alive while its action runs: the action may invalidate it.
-  auto self = this->self<Timer>();
-  Action action = action_;
-  if (action) action(*this);
-  if (!repeats_) invalidate();
+  fire();
 }
 
 void Timer::fire() {
   if (!valid_) return;
+  // Keep the timer alive while its action runs: the action may invalidate it.
   auto self = this->self<Timer>();
   Action action = action_;
   if (action) action(*this);

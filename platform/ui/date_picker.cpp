@@ -1,21 +1,12 @@
 #include "platform/ui/date_picker.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/foundation/calendar.h"
 #include "platform/foundation/date_formatter.h"
+#include "platform/foundation/format.h"
 
 namespace ui {
-namespace {
-
-std::string twoDigits(int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d", value);
-  return text;
-}
-
-}  // namespace
 
 DatePicker::DatePicker(Rect frame, int style, SelectionHandler onSelect)
     : View(frame), style_(style), onSelect_(std::move(onSelect)), date_(foundation::Date::now()) {}
@@ -43,8 +34,9 @@ void DatePicker::simulateSelection(foundation::Date date) {
   if (!onSelect_) return;
   const auto parts = foundation::Calendar::current().components(date_);
   static const foundation::DateFormatter kWeekday("EEEE");
-  onSelect_(std::to_string(parts.year), twoDigits(parts.month), twoDigits(parts.day), twoDigits(parts.hour),
-            twoDigits(parts.minute), kWeekday.string(date_));
+  using foundation::format;
+  onSelect_(std::to_string(parts.year), format("%02d", parts.month), format("%02d", parts.day),
+            format("%02d", parts.hour), format("%02d", parts.minute), kWeekday.string(date_));
 }
 
 }  // namespace ui

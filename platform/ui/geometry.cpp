@@ -5,16 +5,9 @@
 #include <cstdio>
 #include <ostream>
 
+#include "platform/foundation/format.h"
+
 namespace ui {
-namespace {
-
-std::string number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
-
-}  // namespace
 
 bool Rect::contains(const Rect& other) const {
   return other.minX() >= minX() && other.maxX() <= maxX() && other.minY() >= minY() && other.maxY() <= maxY();
@@ -82,8 +75,8 @@ Rect AffineTransform::apply(const Rect& r) const {
   return {left, top, right - left, bottom - top};
 }
 
-std::string describe(Point p) { return "{" + number(p.x) + ", " + number(p.y) + "}"; }
-std::string describe(Size s) { return "{" + number(s.width) + ", " + number(s.height) + "}"; }
+std::string describe(Point p) { return foundation::format("{%g, %g}", p.x, p.y); }
+std::string describe(Size s) { return foundation::format("{%g, %g}", s.width, s.height); }
 std::string describe(const Rect& r) { return "{" + describe(r.origin) + ", " + describe(r.size) + "}"; }
 Rect rectFromString(std::string_view text) {
   // Exactly "{{x, y}, {w, h}}" with blanks allowed between the parts.
