@@ -1,10 +1,9 @@
 #include "app/shell/AppGeneral.h"
 
-#include "app/account/EditPersonInfoVC.h"
-#include "app/chat/DemoGlobalClass.h"
+#include "app/shell/AccountLink.h"
+#include "app/shell/ChatLink.h"
 #include "app/shell/CusTabBarController.h"
 #include "app/shell/UserModel.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/navigation_controller.h"
@@ -35,7 +34,7 @@ void AppGeneral::LogOut() {
   defaults.remove(kLoginStateKey);
   defaults.remove(kLoginThirdPlatformKey);
   defaults.synchronize();
-  DemoGlobalClass::logOut();
+  ChatLink::current()->logOut();
   auto self = sharedInstance();
   self->closeTimer();
   self->setUpAppdelegateRootCtrl(true);
@@ -66,11 +65,10 @@ void AppGeneral::toEditPersonInfo() {
     userOffline();
     return;
   }
-  auto form = foundation::ClassRegistry::create<EditPersonInfoVC>(EditPersonInfoVC::staticClassName());
+  const auto sex = static_cast<std::int64_t>(UserModel::sharedInstance()->sex());
+  auto form = AccountLink::current()->profileCompletionForm(sex);
   auto presenter = tabs->selectedViewController();
   if (!form || !presenter) return;
-  form->setIsNeedFill(true);
-  form->setSex(static_cast<std::int64_t>(UserModel::sharedInstance()->sex()));
   presenter->presentViewController(foundation::make<ui::NavigationController>(std::move(form)), true);
 }
 
