@@ -86,12 +86,17 @@ void AppGeneral::userOnline() {
 
 void AppGeneral::userOnlineKind(std::int64_t kind, NetWorkConnect::Result result) {
   result_ = std::move(result);
+  ++onlineKindReports_;
   std::weak_ptr<AppGeneral> weak = weakSelf<AppGeneral>();
   NetWorkConnect::manager()->postDataWith(stateReport("1", kind), kOnlineStatePath,
                                           [weak](const Value& reply, const std::optional<net::Error>& error) {
                                             auto self = weak.lock();
-                                            // The completion given last answers, also for an earlier report.
-                                            NetWorkConnect::Result completion = self ? self->result_ : nullptr;
+                                            if (!self) return;
+                                            // The completion given last answers, also for an earlier
+                                            // report; once no report waits it goes, and with it the
+                                            // screen it holds.
+                                            NetWorkConnect::Result completion = self->result_;
+                                            if (--self->onlineKindReports_ == 0) self->result_ = nullptr;
                                             if (completion) completion(reply, error);
                                           });
 }
