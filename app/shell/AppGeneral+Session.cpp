@@ -19,7 +19,6 @@ constexpr const char* kKeepSexFilter = "4";
 // "online_kind" of the reports made here; the call screens also send 2 during a call.
 constexpr int kOnlineKindIdle = 1;
 
-// The online-state report's parameters.
 Value stateReport(const char* state, std::int64_t kind) {
   return Value{
       {"state", state}, {"online_kind", kind}, {"push_opened", AppGeneral::sharedInstance()->isClosePush() ? 0 : 1}};
