@@ -1,5 +1,6 @@
 #include "app/account/AccountClasses.h"
 
+#include "app/account/AccountShellLink.h"
 #include "app/account/EditPersonInfoVC.h"
 #include "app/account/LoginViewController.h"
 #include "app/account/UserCenterVC.h"
@@ -11,6 +12,7 @@ void registerClasses() {
   foundation::ClassRegistry::add<EditPersonInfoVC>();
   foundation::ClassRegistry::add<LoginViewController>();
   foundation::ClassRegistry::add<UserCenterVC>();
+  AccountLink::install(std::make_shared<AccountShellLink>());
 }
 
 }  // namespace account

@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/PhotoPager.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
-#include "platform/ui/view_controller.h"
 
 class BaseViewController;
 
 // The full-screen photo pager opened from thumbnails. So far it shows the page it was opened
 // at, whose single tap closes it through the screen that opened it; paging and loading the
 // photos come with the account screens. Main thread only.
-class DDPageCtrlViewController : public ui::ViewController {
+class DDPageCtrlViewController : public PhotoPager {
   FOUNDATION_CLASS(DDPageCtrlViewController)
 
  public:
@@ -27,13 +27,10 @@ class DDPageCtrlViewController : public ui::ViewController {
 
   void loadView() override;
 
-  // The pages, faded out when the pager closes.
-  const std::shared_ptr<ui::ViewController>& pageViewController() const { return pageViewController_; }
-  // The current page's thumbnail picture, moved back to its thumbnail when the pager closes.
-  const std::shared_ptr<ui::ImageView>& ori_imageView() const { return oriImageView_; }
-  // The current page's thumbnail rectangle text.
-  const std::string& ori_frame() const { return oriFrame_; }
-  const std::shared_ptr<ui::Label>& labelCurrent() const { return labelCurrent_; }
+  const std::shared_ptr<ui::ViewController>& pageViewController() const override { return pageViewController_; }
+  const std::shared_ptr<ui::ImageView>& ori_imageView() const override { return oriImageView_; }
+  const std::string& ori_frame() const override { return oriFrame_; }
+  const std::shared_ptr<ui::Label>& labelCurrent() const override { return labelCurrent_; }
   const std::vector<std::string>& dataArray() const { return dataArray_; }
   int currentIndex() const { return currentIndex_; }
 

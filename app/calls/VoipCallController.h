@@ -1,14 +1,15 @@
 #pragma once
 
 #include "app/shell/BaseViewController.h"
+#include "app/shell/CallScreen.h"
 
 // The call screen. So far only whether it runs a random call; the call itself comes with the
 // call screens. Main thread only.
-class VoipCallController : public BaseViewController {
+class VoipCallController : public BaseViewController, public CallScreen {
   FOUNDATION_CLASS(VoipCallController)
 
  public:
-  bool isRandom() const { return isRandom_; }
+  bool isRandom() const override { return isRandom_; }
   void setIsRandom(bool random);
 
  private:

@@ -1,10 +1,14 @@
 #include "app/chat/ChatClasses.h"
 
+#include "app/chat/ChatShellLink.h"
 #include "app/chat/MessageVC.h"
 #include "platform/foundation/class_registry.h"
 
 namespace chat {
 
-void registerClasses() { foundation::ClassRegistry::add<MessageVC>(); }
+void registerClasses() {
+  foundation::ClassRegistry::add<MessageVC>();
+  ChatLink::install(std::make_shared<ChatShellLink>());
+}
 
 }  // namespace chat

@@ -1,8 +1,8 @@
 #include "app/shell/AppDelegate.h"
 
-#include "app/chat/DeviceDelegateHelper.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppSettings.h"
+#include "app/shell/ChatLink.h"
 #include "app/shell/PopMessageView.h"
 #include "app/shell/UserModel.h"
 #include "platform/base/date.h"
@@ -30,7 +30,7 @@ void AppDelegate::didBecomeActive(ui::Application& application) {
   post(kNotificationRefreshHomeNotice);
   post(kNotificationRefreshDriftBottleCount);
   application.setApplicationIconBadgeNumber(0);
-  DeviceDelegateHelper::sharedInstance()->setPreDate(foundation::Date::now());
+  ChatLink::current()->didBecomeActive();
   checkVerson();
   postPushState(application);
   decideRatingOrPopup();
@@ -120,9 +120,7 @@ void AppDelegate::clickedButton(ui::AlertView& alert, int buttonIndex) {
 }
 
 void AppDelegate::didEnterBackground(ui::Application&) {
-  auto helper = DeviceDelegateHelper::sharedInstance();
-  helper->setIsB2F(true);
-  helper->setPreDate(std::nullopt);
+  ChatLink::current()->didEnterBackground();
   post(kNotificationGoToBackground);
 }
 

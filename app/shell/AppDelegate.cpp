@@ -1,11 +1,9 @@
 #include "app/shell/AppDelegate.h"
 
 #include "KRTiPhoneSDK/QVDevice.h"
-#include "app/chat/DemoGlobalClass.h"
-#include "app/chat/DeviceDBHelper.h"
-#include "app/chat/DeviceDelegateHelper.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppSettings.h"
+#include "app/shell/ChatLink.h"
 #include "app/shell/CusTabBarController.h"
 #include "app/shell/LocalNotificationManger.h"
 #include "app/shell/UserModel.h"
@@ -68,13 +66,7 @@ bool AppDelegate::didFinishLaunching(ui::Application& application, const foundat
   services::Share::shared().setWeChat(accounts.weChatAppId, accounts.weChatAppSecret, accounts.shareRedirectURL);
   services::Share::shared().setQQ(accounts.qqAppId, accounts.qqAppKey, accounts.shareRedirectURL);
   dataformater_.emplace("yyyyMMddHH");
-
-  // The communication login itself starts elsewhere; here only its delegate and the store of a
-  // remembered user.
-  QVDevice::sharedInstance()->setDelegate(DeviceDelegateHelper::sharedInstance());
-  auto global = DemoGlobalClass::sharedInstance();
-  global->setIsAutoLogin(getLoginInfo());
-  if (global->isAutoLogin()) DeviceDBHelper::sharedInstance()->openDataBasePath(global->userName());
+  ChatLink::current()->didFinishLaunching(getLoginInfo());
   return true;
 }
 
@@ -88,7 +80,7 @@ void AppDelegate::setupPush(const foundation::Value& launchOptions) {
   push.setAutoAlert(false);
 }
 
-bool AppDelegate::getLoginInfo() const { return !DemoGlobalClass::sharedInstance()->userName().empty(); }
+bool AppDelegate::getLoginInfo() const { return !ChatLink::current()->userName().empty(); }
 
 void AppDelegate::didRegisterForRemoteNotifications(ui::Application& application, const std::string& deviceToken) {
   AppGeneral::sharedInstance()->setToken(services::deviceTokenText(deviceToken));

@@ -3,10 +3,10 @@
 #include <map>
 #include <string_view>
 
-#include "app/account/LoginViewController.h"
-#include "app/calls/VoipCallController.h"
-#include "app/chat/DeviceDBHelper.h"
+#include "app/shell/AccountLink.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/CallScreen.h"
+#include "app/shell/ChatLink.h"
 #include "app/shell/CusTabBarController.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
@@ -48,8 +48,9 @@ void AppGeneral::setUpAppdelegateRootCtrl(bool showLogin) {
   auto window = appWindow();
   if (!window) return;
   if (showLogin) {
-    auto login = foundation::make<LoginViewController>();
-    login->setLogInStytle(3);
+    auto login = AccountLink::current()->rootLoginScreen();
+    // Only a build without the account screens has none.
+    if (!login) return;
     window->setRootViewController(foundation::make<ui::NavigationController>(std::move(login)));
     return;
   }
@@ -92,12 +93,7 @@ void AppGeneral::showFindFlag(bool show) {
   if (auto tabs = rootTabBar()) tabs->showFind(show);
 }
 
-bool AppGeneral::getNoticeCount() {
-  for (const auto& session : DeviceDBHelper::sharedInstance()->getMyCustomSession()) {
-    if (session && session->unreadCount() != 0) return true;
-  }
-  return false;
-}
+bool AppGeneral::getNoticeCount() { return ChatLink::current()->hasUnreadMessages(); }
 
 bool AppGeneral::getCloseState() { return foundation::UserDefaults::standard().boolFor("CLOSE_ALERT"); }
 
@@ -105,7 +101,7 @@ bool AppGeneral::isHavePhone() {
   auto stack = messagesStack();
   if (!stack) return false;
   for (const auto& screen : stack->viewControllers()) {
-    if (auto call = std::dynamic_pointer_cast<VoipCallController>(screen)) return call->isRandom();
+    if (const auto* call = dynamic_cast<const CallScreen*>(screen.get())) return call->isRandom();
   }
   return false;
 }

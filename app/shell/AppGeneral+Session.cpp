@@ -1,10 +1,9 @@
 #include "app/shell/AppGeneral.h"
 
-#include "app/account/EditPersonInfoVC.h"
-#include "app/chat/DemoGlobalClass.h"
+#include "app/shell/AccountLink.h"
+#include "app/shell/ChatLink.h"
 #include "app/shell/CusTabBarController.h"
 #include "app/shell/UserModel.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/navigation_controller.h"
@@ -20,7 +19,6 @@ constexpr const char* kKeepSexFilter = "4";
 // "online_kind" of the reports made here; the call screens also send 2 during a call.
 constexpr int kOnlineKindIdle = 1;
 
-// The online-state report's parameters.
 Value stateReport(const char* state, std::int64_t kind) {
   return Value{
       {"state", state}, {"online_kind", kind}, {"push_opened", AppGeneral::sharedInstance()->isClosePush() ? 0 : 1}};
@@ -35,7 +33,7 @@ void AppGeneral::LogOut() {
   defaults.remove(kLoginStateKey);
   defaults.remove(kLoginThirdPlatformKey);
   defaults.synchronize();
-  DemoGlobalClass::logOut();
+  ChatLink::current()->logOut();
   auto self = sharedInstance();
   self->closeTimer();
   self->setUpAppdelegateRootCtrl(true);
@@ -66,11 +64,10 @@ void AppGeneral::toEditPersonInfo() {
     userOffline();
     return;
   }
-  auto form = foundation::ClassRegistry::create<EditPersonInfoVC>(EditPersonInfoVC::staticClassName());
+  const auto sex = static_cast<std::int64_t>(UserModel::sharedInstance()->sex());
+  auto form = AccountLink::current()->profileCompletionForm(sex);
   auto presenter = tabs->selectedViewController();
   if (!form || !presenter) return;
-  form->setIsNeedFill(true);
-  form->setSex(static_cast<std::int64_t>(UserModel::sharedInstance()->sex()));
   presenter->presentViewController(foundation::make<ui::NavigationController>(std::move(form)), true);
 }
 
@@ -88,12 +85,17 @@ void AppGeneral::userOnline() {
 
 void AppGeneral::userOnlineKind(std::int64_t kind, NetWorkConnect::Result result) {
   result_ = std::move(result);
+  ++onlineKindReports_;
   std::weak_ptr<AppGeneral> weak = weakSelf<AppGeneral>();
   NetWorkConnect::manager()->postDataWith(stateReport("1", kind), kOnlineStatePath,
                                           [weak](const Value& reply, const std::optional<net::Error>& error) {
                                             auto self = weak.lock();
-                                            // The completion given last answers, also for an earlier report.
-                                            NetWorkConnect::Result completion = self ? self->result_ : nullptr;
+                                            if (!self) return;
+                                            // The completion given last answers, also for an earlier
+                                            // report; once no report waits it goes, and with it the
+                                            // screen it holds.
+                                            NetWorkConnect::Result completion = self->result_;
+                                            if (--self->onlineKindReports_ == 0) self->result_ = nullptr;
                                             if (completion) completion(reply, error);
                                           });
 }

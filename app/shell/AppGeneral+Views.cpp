@@ -1,5 +1,7 @@
 #include "app/shell/AppGeneral.h"
 
+#include <utility>
+
 #include "app/shell/CusTabBarController.h"
 #include "app/shell/CyHudView.h"
 #include "platform/base/dispatch.h"
@@ -136,7 +138,9 @@ void AppGeneral::addAnimationWithCenter(ui::Point center, ui::Point start, ui::P
 
 void AppGeneral::animationDidStop(ui::Animation&, bool) {
   if (layerAnimation_) layerAnimation_->removeFromSuperlayer();
-  if (animationComplete_) animationComplete_();
+  // The shared instance outlives every screen: a completion kept after it ran would keep
+  // whatever it holds.
+  if (auto complete = std::exchange(animationComplete_, nullptr)) complete();
 }
 
 void AppGeneral::move(ui::Layer& layer) { layer.removeFromSuperlayer(); }

@@ -189,7 +189,7 @@ class AppGeneral : public foundation::Object, public ui::TabBarControllerDelegat
   // Disables the button for 0.3 s against double taps.
   static void resetButton(const std::shared_ptr<ui::Button>& button);
   // Flies a 20 x 20 picture from `start` to `end` along a curve over `superLayer` (0.8 s),
-  // then calls `complete`. One flight is tracked at a time.
+  // then calls `complete` once and lets it go. One flight is tracked at a time.
   static void addAnimationWithCenter(ui::Point center, ui::Point start, ui::Point end, std::shared_ptr<ui::Image> image,
                                      ui::Layer& superLayer, std::function<void()> complete);
   void animationDidStop(ui::Animation& animation, bool finished) override;
@@ -245,7 +245,8 @@ class AppGeneral : public foundation::Object, public ui::TabBarControllerDelegat
   // The online timer's action: stops the timer once logged out, else reports online and has
   // the home list reload on success.
   void userOnline();
-  // Reports online with that kind; the reply goes to the completion last given here.
+  // Reports online with that kind; the reply goes to the completion last given here, which is
+  // held until no such report waits for its reply.
   void userOnlineKind(std::int64_t kind, NetWorkConnect::Result result);
   // Reports offline; the reply is not looked at.
   static void userOffline();
@@ -271,6 +272,7 @@ class AppGeneral : public foundation::Object, public ui::TabBarControllerDelegat
   bool isClosePush_ = false;
   std::int64_t selectIndex_ = 0;
   NetWorkConnect::Result result_;
+  int onlineKindReports_ = 0;
   std::shared_ptr<foundation::Timer> timer_;
   bool isPlayRadom_ = false;
   std::int64_t buyHouseCoin_ = 0;

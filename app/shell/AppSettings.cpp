@@ -76,7 +76,7 @@ void overrideScrambler(const Value& group, ScramblerSettings& scrambler) {
                          readText(group, "OuterPrefix", read.outerPrefix) &&
                          readCount(group, "InnerMinimumLength", read.innerMinimumLength) &&
                          readCount(group, "OuterMinimumLength", read.outerMinimumLength);
-  read.filler = filler.front();
+  if (wellTyped) read.filler = filler.front();
   if (!wellTyped || !read.isUsable()) {
     foundation::log("AppSettings: the Scrambler overrides are not usable; the built-in values stay");
     return;

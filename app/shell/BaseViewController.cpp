@@ -4,9 +4,10 @@
 #include <array>
 #include <string_view>
 
-#include "app/account/DDPageCtrlViewController.h"
+#include "app/shell/AccountLink.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/CyHudView.h"
+#include "app/shell/PhotoPager.h"
 #include "platform/base/timer.h"
 #include "platform/ui/application.h"
 #include "platform/ui/bar_button_item.h"
@@ -34,7 +35,7 @@ bool isOneOf(std::string_view name, const std::array<std::string_view, N>& names
 }
 
 // The pager shows its thumbnail picture again in place of its pages.
-void letGo(DDPageCtrlViewController& pager) {
+void letGo(PhotoPager& pager) {
   pager.view()->setBackgroundColor(ui::Color::clear());
   if (const auto& original = pager.ori_imageView()) original->setAlpha(1);
   if (const auto& pages = pager.pageViewController()) pages->view()->setAlpha(0);
@@ -204,8 +205,13 @@ void BaseViewController::showImgWithDic(const PhotoDic& dic) {
       pictures.push_back(nullptr);
     }
   }
-  pagePhotoController_ = DDPageCtrlViewController::showDDPagePhotoWithController(
-      *this, dic.imageURLs, std::move(frames), std::move(pictures), dic.currentIndex);
+  pagePhotoController_ = AccountLink::current()->showPhotoPager(*this, dic.imageURLs, std::move(frames),
+                                                               std::move(pictures), dic.currentIndex);
+  // Without the account screens no pager opens, and no tap would ever close it.
+  if (!pagePhotoController_) {
+    isShow_ = false;
+    setLeftItemEnabled(true);
+  }
 }
 
 void BaseViewController::didRecognizeSingleTapWithNotification(const foundation::Notification&) {

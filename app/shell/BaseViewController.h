@@ -14,7 +14,7 @@
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/view_controller.h"
 
-class DDPageCtrlViewController;
+class PhotoPager;
 
 // The notification of a single tap on a photo of the photo pager.
 inline constexpr const char* kPhotoViewDidRecognizeSingleTapNotification = "PhotoViewDidRecognizeSingleTapNotification";
@@ -97,7 +97,7 @@ class BaseViewController : public ui::ViewController, public ui::GestureRecogniz
   const std::shared_ptr<ui::Label>& labelTitle() const { return labelTitle_; }
   const std::shared_ptr<ui::View>& viewNav() const { return viewNav_; }
   void setViewNav(std::shared_ptr<ui::View> view) { viewNav_ = std::move(view); }
-  const std::shared_ptr<DDPageCtrlViewController>& pagePhotoController() const { return pagePhotoController_; }
+  const std::shared_ptr<PhotoPager>& pagePhotoController() const { return pagePhotoController_; }
   const std::shared_ptr<ui::ProgressHud>& hud() const { return hud_; }
   bool isShow() const { return isShow_; }
 
@@ -117,7 +117,7 @@ class BaseViewController : public ui::ViewController, public ui::GestureRecogniz
 
   std::shared_ptr<ui::Label> labelTitle_;
   std::shared_ptr<ui::View> viewNav_;
-  std::shared_ptr<DDPageCtrlViewController> pagePhotoController_;
+  std::shared_ptr<PhotoPager> pagePhotoController_;
   std::shared_ptr<ui::ProgressHud> hud_;
   bool isShow_ = false;
 };

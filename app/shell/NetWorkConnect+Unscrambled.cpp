@@ -25,7 +25,6 @@ constexpr std::string_view kUnsignedKeys[] = {"page",       "nick_name",  "sex",
 
 std::string runningVersion() { return foundation::Bundle::main().shortVersion(); }
 
-// The parameters with "appid" and "version" set.
 Value withAppVersion(const Value& parameters) {
   Value all = parameters.is_object() ? parameters : Value::object();
   all["appid"] = kAppId;

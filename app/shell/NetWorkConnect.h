@@ -51,7 +51,7 @@ class NetWorkConnect : public foundation::Object {
                      const std::string& fileName, Result result);
   // Uploads the MP3 recording at `filePath` to host 1 as the part "file", named
   // "sound_<local time>.mp3". A file that cannot be read is not sent: the callback gets the
-  // failure kErrorCannotReadFile.
+  // failure kErrorFileDoesNotExist.
   void postAudioDataWith(const foundation::Value& parameters, const std::string& url, const std::string& filePath,
                          Result result);
   // GETs the full address of an outside login service's user-info endpoint (ending in "?")

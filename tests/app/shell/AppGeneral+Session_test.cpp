@@ -130,6 +130,22 @@ TEST_F(Session, ReportsCarryTheNotificationSwitchAndTheLastCompletionAnswers) {
   EXPECT_EQ(answered, (std::vector<std::string>{"second", "second"})) << "one completion is kept, the last one";
 }
 
+TEST_F(Session, TheOnlineCompletionIsLetGoOnceNoReportWaits) {
+  start(true);
+  auto general = AppGeneral::sharedInstance();
+  auto screen = std::make_shared<int>(0);
+  general->userOnlineKind(2, [screen](const Value&, const auto&) { ++*screen; });
+  general->userOnlineKind(1, [screen](const Value&, const auto&) { ++*screen; });
+  std::weak_ptr<int> held = screen;
+  screen.reset();
+  server.expect(kOnlineStatePath).reply({{"result", 1}});
+  h.runUntilIdle();
+  EXPECT_FALSE(held.expired()) << "a report still waits";
+  server.expect(kOnlineStatePath).reply({{"result", 1}});
+  h.runUntilIdle();
+  EXPECT_TRUE(held.expired()) << "the completion and what it holds are gone";
+}
+
 TEST_F(Session, TheSilentLoginStoresOnlyTheLoginFlag) {
   start(false);
   AppGeneral::loginWithPhone("13800138000", "e99a18c428cb38d5f260853678922e03");

@@ -113,6 +113,16 @@ TEST_F(ToolboxViews, TheFlyToPictureLandsAndGoes) {
   EXPECT_EQ(flying->superlayer(), nullptr);
 }
 
+TEST_F(ToolboxViews, TheFlyToCompletionRunsOnceAndIsLetGo) {
+  auto& host = h.top()->view()->layer();
+  auto screen = std::make_shared<int>(0);
+  std::weak_ptr<int> held = screen;
+  AppGeneral::addAnimationWithCenter({100, 200}, {100, 200}, {280, 540}, nullptr, host, [screen] { ++*screen; });
+  screen.reset();
+  h.advance(0.8);
+  EXPECT_TRUE(held.expired()) << "the shared instance keeps no screen alive after the landing";
+}
+
 TEST_F(ToolboxViews, TheShoppingCountIsKept) {
   AppGeneral::sharedInstance()->addShopingGoods(3);
   EXPECT_EQ(AppGeneral::sharedInstance()->goodCount(), 3);

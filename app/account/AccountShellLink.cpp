@@ -1,0 +1,35 @@
+#include "app/account/AccountShellLink.h"
+
+#include "app/account/DDPageCtrlViewController.h"
+#include "app/account/EditPersonInfoVC.h"
+#include "app/account/LoginViewController.h"
+
+namespace {
+
+// The login screen stands as the window's root and, after a successful login, puts the tab bar
+// there instead of going back.
+constexpr int kRootLoginStyle = 3;
+
+}  // namespace
+
+std::shared_ptr<ui::ViewController> AccountShellLink::rootLoginScreen() {
+  auto login = foundation::make<LoginViewController>();
+  login->setLogInStytle(kRootLoginStyle);
+  return login;
+}
+
+std::shared_ptr<ui::ViewController> AccountShellLink::profileCompletionForm(std::int64_t sex) {
+  auto form = foundation::make<EditPersonInfoVC>();
+  form->setIsNeedFill(true);
+  form->setSex(sex);
+  return form;
+}
+
+std::shared_ptr<PhotoPager> AccountShellLink::showPhotoPager(BaseViewController& controller,
+                                                             std::vector<std::string> dataArray,
+                                                             std::vector<std::string> oriFrames,
+                                                             std::vector<std::shared_ptr<ui::Image>> oriImages,
+                                                             int currentIndex) {
+  return DDPageCtrlViewController::showDDPagePhotoWithController(controller, std::move(dataArray), std::move(oriFrames),
+                                                                 std::move(oriImages), currentIndex);
+}

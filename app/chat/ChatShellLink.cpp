@@ -1,0 +1,35 @@
+#include "app/chat/ChatShellLink.h"
+
+#include "KRTiPhoneSDK/QVDevice.h"
+#include "app/chat/DemoGlobalClass.h"
+#include "app/chat/DeviceDBHelper.h"
+#include "app/chat/DeviceDelegateHelper.h"
+#include "platform/base/date.h"
+
+std::string ChatShellLink::userName() { return DemoGlobalClass::sharedInstance()->userName(); }
+
+// The communication login itself starts elsewhere; here only its delegate and the store of a
+// remembered user.
+void ChatShellLink::didFinishLaunching(bool autoLogin) {
+  QVDevice::sharedInstance()->setDelegate(DeviceDelegateHelper::sharedInstance());
+  auto global = DemoGlobalClass::sharedInstance();
+  global->setIsAutoLogin(autoLogin);
+  if (autoLogin) DeviceDBHelper::sharedInstance()->openDataBasePath(global->userName());
+}
+
+void ChatShellLink::didBecomeActive() { DeviceDelegateHelper::sharedInstance()->setPreDate(foundation::Date::now()); }
+
+void ChatShellLink::didEnterBackground() {
+  auto helper = DeviceDelegateHelper::sharedInstance();
+  helper->setIsB2F(true);
+  helper->setPreDate(std::nullopt);
+}
+
+void ChatShellLink::logOut() { DemoGlobalClass::logOut(); }
+
+bool ChatShellLink::hasUnreadMessages() {
+  for (const auto& session : DeviceDBHelper::sharedInstance()->getMyCustomSession()) {
+    if (session && session->unreadCount() != 0) return true;
+  }
+  return false;
+}

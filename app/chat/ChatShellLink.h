@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "app/shell/ChatLink.h"
+
+// Chat as the shell sees it: the communication login state (DemoGlobalClass), the client's
+// delegate (DeviceDelegateHelper) and the chat store (DeviceDBHelper). Installed by
+// chat::registerClasses. Main thread.
+class ChatShellLink : public ChatLink {
+ public:
+  std::string userName() override;
+  void didFinishLaunching(bool autoLogin) override;
+  void didBecomeActive() override;
+  void didEnterBackground() override;
+  void logOut() override;
+  bool hasUnreadMessages() override;
+};

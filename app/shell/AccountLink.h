@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/PhotoPager.h"
+#include "platform/foundation/shared.h"
+#include "platform/ui/image.h"
+#include "platform/ui/view_controller.h"
+
+class BaseViewController;
+
+// The account screens the shell opens. Account builds on the shell, so the shell cannot make its
+// screens: account installs its link when it registers its classes (account::registerClasses).
+// Until one is installed there are no such screens. Main thread.
+class AccountLink {
+ public:
+  virtual ~AccountLink() = default;
+
+  // The installed link, else one without screens. Dropped by resetShared(), like every other
+  // process-wide object.
+  static std::shared_ptr<AccountLink> current() { return foundation::Shared<AccountLink>::instance(); }
+  static void install(std::shared_ptr<AccountLink> link) { foundation::Shared<AccountLink>::reset(std::move(link)); }
+
+  // A new login screen to stand as the window's root: after a successful login it puts the main
+  // tab bar there itself.
+  virtual std::shared_ptr<ui::ViewController> rootLoginScreen() { return nullptr; }
+  // A new profile form, with the sex (1 male, 2 female) preset, to be presented over the main
+  // screens: after saving it goes away instead of switching the window's root.
+  virtual std::shared_ptr<ui::ViewController> profileCompletionForm(std::int64_t /*sex*/) { return nullptr; }
+  // Opens the photo pager over the screen's navigation controller and has the screen observe the
+  // pager's single tap (see DDPageCtrlViewController::showDDPagePhotoWithController).
+  virtual std::shared_ptr<PhotoPager> showPhotoPager(BaseViewController& /*controller*/,
+                                                     std::vector<std::string> /*dataArray*/,
+                                                     std::vector<std::string> /*oriFrames*/,
+                                                     std::vector<std::shared_ptr<ui::Image>> /*oriImages*/,
+                                                     int /*currentIndex*/) {
+    return nullptr;
+  }
+};
