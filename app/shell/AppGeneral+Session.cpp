@@ -113,9 +113,4 @@ void AppGeneral::reStartTimer() {
   });
 }
 
-void AppGeneral::closeTimer() {
-  if (!timer_) return;
-  timer_->setFireDate(foundation::Date::distantFuture());
-  timer_->invalidate();
-  timer_.reset();
-}
+void AppGeneral::closeTimer() { foundation::stopTimer(timer_); }

@@ -33,13 +33,6 @@ ui::Point screenCentre(double raise) {
   return {screen.width() / 2, screen.height() / 2 - raise};
 }
 
-void stopTimer(std::shared_ptr<foundation::Timer>& timer) {
-  if (!timer) return;
-  timer->setFireDate(foundation::Date::distantFuture());
-  timer->invalidate();
-  timer.reset();
-}
-
 }  // namespace
 
 bool CyHudView::isVisible() { return shown().box != nullptr; }
@@ -221,7 +214,7 @@ void CyHudView::stopShareView() {
 }
 
 void CyHudView::setUpTimerOpenState(bool on) {
-  stopTimer(timer_);
+  foundation::stopTimer(timer_);
   if (!on) return;
   angle_ = 0;
   std::weak_ptr<CyHudView> weak = weakSelf<CyHudView>();

@@ -72,4 +72,11 @@ void Timer::setFireDate(Date date) {
   schedule(date.secondsSince1970);
 }
 
+void stopTimer(std::shared_ptr<Timer>& timer) {
+  if (!timer) return;
+  timer->setFireDate(Date::distantFuture());
+  timer->invalidate();
+  timer.reset();
+}
+
 }  // namespace foundation

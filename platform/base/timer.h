@@ -47,4 +47,8 @@ class Timer : public Object {
   bool valid_ = true;
 };
 
+// Stops a repeating timer the app's way: parks its next firing, invalidates it and drops the
+// reference, so nothing it holds outlives the stop. Null is fine.
+void stopTimer(std::shared_ptr<Timer>& timer);
+
 }  // namespace foundation
