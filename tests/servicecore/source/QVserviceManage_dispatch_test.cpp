@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -130,15 +131,17 @@ TEST_F(ServiceManageTest, ALoginThatCannotBeSentYetClosesTheConnectionsBeforeTry
   MsgLiteInner login;
   ASSERT_EQ(qvproto::fillRequestEnvelope(login, 20, 5, nullptr), 0);
   ASSERT_EQ(manager().PutEnvelopeRequest(login, QVserviceManage::QueuePosition::Head), 0);
-  ASSERT_TRUE(eventually([&] { return transport_.sent().size() == 2; }));
-  settle();
-  Strings closes;
-  for (const std::string& entry : ServiceLog::entries()) {
-    if (entry == "transport:closeAll") closes.push_back(entry);
-  }
+  const auto closes = [] {
+    const Strings entries = ServiceLog::entries();
+    return std::count(entries.begin(), entries.end(), "transport:closeAll");
+  };
   // One between the two tries; then one from the pause that follows each result of the login
-  // (100, then 171140), as both arrive while the client wants no link.
-  EXPECT_EQ(closes.size(), 3u);
+  // (100, then 171140), as both arrive while the client wants no link. The second try is seen
+  // before its result is queued: the count, not the send, says the login has ended.
+  ASSERT_TRUE(eventually([&] { return closes() == 3; }));
+  settle();
+  EXPECT_EQ(closes(), 3);
+  EXPECT_EQ(transport_.sent().size(), 2u);
   EXPECT_FALSE(isPending(5));
 }
 
