@@ -26,7 +26,8 @@ class ServiceManageTest : public CoreTest {
   // A call-signalling request (type 127) carrying its call id, queued as the call layer does.
   uint32_t callRequest(const std::string& callId);
   bool isPending(uint32_t clientNo);
-  // Waits (real time, bounded) until the request is in the pending table.
+  // Waits (real time, bounded) until the transport has taken the request and it waits in the
+  // pending table.
   bool becomesPending(uint32_t clientNo);
 
   // Hands one envelope to the transport's read entry.
