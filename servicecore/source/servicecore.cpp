@@ -124,7 +124,9 @@ int qvcore_set_service_addr(QVCore* core, const char* softVersion, const char* c
     record.type = type;
     std::snprintf(record.host, sizeof record.host, "%s", host ? host : "");
     record.port = port;
-    qvcore_add_proxy_addr(core, std::string(host ? host : "") + std::to_string(port), record);
+    // Keyed "host:port" like every other entry: run together, "10.0.0.1" and 18085 would take
+    // the key of "10.0.0.11" and 8085, and the same address from the server would stand twice.
+    qvcore_add_proxy_addr(core, std::string(record.host) + ":" + std::to_string(port), record);
   };
   add(kProxyConnector, connectorIp, connectorPort);
   add(kProxyFileServer, fileServerIp, fileServerPort);
