@@ -170,6 +170,9 @@ class QVserviceManage {
   // Ends the entry of a request the server answered; one with a stand-in local answer queued
   // stays until that answer is dropped.
   int ErasePendingRequest(uint32_t clientNo);
+  // Takes back the entry of a request the transport did not send: true when it was still
+  // waiting (the caller answers it), false when a local answer stands for it already.
+  bool WithdrawPendingRequest(uint32_t clientNo);
   // 0 and the type of a request still waiting for its answer, or 171135 when there is none.
   int GetPendingRequestType(uint32_t clientNo, uint32_t& type) const;
   // Requests still waiting for their answer: all of them as the result, those of `type` in count.

@@ -39,6 +39,15 @@ int QVserviceManage::ErasePendingRequest(uint32_t clientNo) {
   return 0;
 }
 
+bool QVserviceManage::WithdrawPendingRequest(uint32_t clientNo) {
+  std::lock_guard guard(pendingLock_);
+  const auto found = pending_.find(clientNo);
+  // Gone: a call-signalling request whose time-out has been posted.
+  if (found == pending_.end() || found->second.status != kWaiting) return false;
+  pending_.erase(found);
+  return true;
+}
+
 int QVserviceManage::GetPendingRequestType(uint32_t clientNo, uint32_t& type) const {
   std::lock_guard guard(pendingLock_);
   const auto found = pending_.find(clientNo);

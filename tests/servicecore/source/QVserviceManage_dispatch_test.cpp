@@ -193,4 +193,47 @@ TEST_F(ServiceManageTest, CallSignallingFailuresAreCallMessagesNotAnswers) {
   EXPECT_TRUE(results().empty());
 }
 
+TEST_F(ServiceManageTest, ASendThatOutlastsTheResponseTimeOutEndsWithTheTimeOutAlone) {
+  // A send can take longer than the time-out (a slow connect, a full socket): what the transport
+  // then says must not give the request a second result.
+  struct Case {
+    const char* name;
+    std::vector<int> sends;
+  };
+  const Case cases[] = {{"failed", {-1}}, {"not sent yet", {1, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClientRecorder::clear();
+    transport_.scriptSends(c.sends);
+    transport_.holdSends(true);
+    const std::size_t before = transport_.sent().size();
+    const uint32_t clientNo = request(kDeleteRead);
+    ASSERT_TRUE(eventually([&] { return transport_.sent().size() == before + 1; }));
+    clock_->advance(61);
+    ASSERT_TRUE(clientGets("25(" + std::to_string(clientNo) + ",171137)"));
+    transport_.holdSends(false);
+    // The request thread is done with it once it takes the next request.
+    const uint32_t next = request(kOfflineCall);
+    ASSERT_TRUE(becomesPending(next));
+    answer(kOfflineCall, next, 200);
+    settle();
+    EXPECT_EQ(results(), (Strings{"25(" + std::to_string(clientNo) + ",171137)",
+                                  "47(" + std::to_string(next) + ",200)"}));
+    EXPECT_EQ(transport_.sent().size(), before + 2) << "no second try";
+    EXPECT_FALSE(isPending(clientNo));
+  }
+}
+
+TEST_F(ServiceManageTest, ACallSignallingSendThatOutlastsTheTimeOutGetsOneCallMessage) {
+  transport_.scriptSends({-1});
+  transport_.holdSends(true);
+  callRequest("slow");
+  ASSERT_TRUE(eventually([&] { return transport_.sent().size() == 1; }));
+  clock_->advance(61);
+  ASSERT_TRUE(eventually([] { return ServiceLog::contains("call:PostCallEvent(slow,33)"); }));
+  transport_.holdSends(false);
+  ASSERT_TRUE(becomesPending(request(kOfflineCall)));
+  EXPECT_FALSE(ServiceLog::contains("call:PostCallEvent(slow,32)"));
+}
+
 }  // namespace
