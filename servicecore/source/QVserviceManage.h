@@ -8,6 +8,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "servicecore/source/QVWakeupPipe.h"
 #include "servicecore/source/QVCoreCallbacks.h"
@@ -250,6 +252,14 @@ class QVserviceManage {
   // when the server's answer was reached first.
   bool ClaimStandInAnswer(uint32_t clientNo);
   void PutStandInAnswer(uint32_t type, uint32_t clientNo, uint32_t code);
+  // The waiting entries that `due` selects, in ascending client-number order, each marked as
+  // about to get a local answer (call signalling: erased). Under pendingLock_.
+  std::vector<std::pair<uint32_t, PendingRequest>> TakeForLocalAnswerLocked(
+      const std::function<bool(const PendingRequest&)>& due);
+  // Queues a stand-in answer with `code` for each taken entry, or posts `callMessage` for a
+  // call-signalling one. Without the table's lock.
+  void AnswerLocally(const std::vector<std::pair<uint32_t, PendingRequest>>& taken, uint32_t code,
+                     int32_t callMessage);
   void PutLocalEnvelope(uint32_t type, uint32_t clientNo, uint32_t code, bool standsIn);
   int onAsynResult(const MsgLiteInner& envelope, ResultSlot slot);
 
