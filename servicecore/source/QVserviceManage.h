@@ -292,6 +292,9 @@ class QVserviceManage {
                             const google::protobuf::MessageLite& record, const char* builder,
                             const std::function<void(const MsgLiteInner&)>& traceQueued);
   int QueueRequest(uint32_t clientNo, uint32_t type, const google::protobuf::MessageLite* inner);
+  // The number of a new request: the caller's, or a new one, written back into a cell that
+  // held 0.
+  uint32_t TakeClientNo(uint32_t* clientNo);
 
   void ClearQueues();
 
