@@ -158,18 +158,3 @@ uint16_t qvcore_random(QVCore* core, uint16_t count) {
 QVCore* qvcore_current() { return currentCore.load(); }
 QVserviceManage* qvcore_service_manage() { return currentServiceManage.load(); }
 const QVTransportOps& qvcore_transport_ops() { return transportOps; }
-
-int qvcore_set_serverfile_dns(QVCore* core, bool enable, const char* host, int32_t port) {
-  if (!enable) {
-    core->m_serverFileEnabled = false;
-    return 0;
-  }
-  if (!host || !*host) {
-    QV_TRACE("qvcore_set_ServerArr,%sdns\n", host ? "==" : "NULL==");
-    return kErrInvalidParameter;
-  }
-  core->m_serverFileUrl = std::string("http://") + host + ":" + std::to_string(port) +
-                          "/2015-03-26/Corp/marisovela/Download/Attach";
-  core->m_serverFileEnabled = true;
-  return 0;
-}
