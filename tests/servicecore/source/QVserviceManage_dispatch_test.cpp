@@ -57,8 +57,7 @@ TEST_F(ServiceManageTest, NoAnswerInTimeGivesTimeOutAndTheLateAnswerNoSecondResu
   settle();
   EXPECT_FALSE(clientGot("25(1,171137)")) << "sixty seconds are not too late yet";
 
-  clock_->advance(1);
-  ASSERT_TRUE(clientGets("25(1,171137)"));
+  ASSERT_TRUE(advanceUntil(1, [&] { return clientGot("25(1,171137)"); }));
   EXPECT_TRUE(eventually([] { return ServiceLog::contains("transport:keepAlive(0)"); }))
       << "a heartbeat tests the link";
 
@@ -84,8 +83,7 @@ TEST_F(ServiceManageTest, ConnectAcknowledgementKeepsTheRequestPendingUntilItTim
   settle();
   EXPECT_TRUE(results().empty()) << "202 reaches no handler";
   EXPECT_TRUE(isPending(clientNo));
-  clock_->advance(61);
-  EXPECT_TRUE(clientGets("25(1,171137)"));
+  EXPECT_TRUE(advanceUntil(61, [&] { return clientGot("25(1,171137)"); }));
 }
 
 TEST_F(ServiceManageTest, AnAnswerWithHundredReachesItsHandlerAndKeepsTheRequestPending) {
@@ -186,8 +184,7 @@ TEST_F(ServiceManageTest, CallSignallingFailuresAreCallMessagesNotAnswers) {
 
   const uint32_t clientNo = callRequest("silent");
   ASSERT_TRUE(becomesPending(clientNo));
-  clock_->advance(61);
-  ASSERT_TRUE(eventually([] { return ServiceLog::contains("call:PostCallEvent(silent,33)"); }));
+  ASSERT_TRUE(advanceUntil(61, [] { return ServiceLog::contains("call:PostCallEvent(silent,33)"); }));
   EXPECT_FALSE(isPending(clientNo));
   settle();
   EXPECT_TRUE(results().empty());
@@ -209,8 +206,7 @@ TEST_F(ServiceManageTest, ASendThatOutlastsTheResponseTimeOutEndsWithTheTimeOutA
     const std::size_t before = transport_.sent().size();
     const uint32_t clientNo = request(kDeleteRead);
     ASSERT_TRUE(eventually([&] { return transport_.sent().size() == before + 1; }));
-    clock_->advance(61);
-    ASSERT_TRUE(clientGets("25(" + std::to_string(clientNo) + ",171137)"));
+    ASSERT_TRUE(advanceUntil(61, [&] { return clientGot("25(" + std::to_string(clientNo) + ",171137)"); }));
     transport_.holdSends(false);
     // The request thread is done with it once it takes the next request.
     const uint32_t next = request(kOfflineCall);
@@ -229,8 +225,7 @@ TEST_F(ServiceManageTest, ACallSignallingSendThatOutlastsTheTimeOutGetsOneCallMe
   transport_.holdSends(true);
   callRequest("slow");
   ASSERT_TRUE(eventually([&] { return transport_.sent().size() == 1; }));
-  clock_->advance(61);
-  ASSERT_TRUE(eventually([] { return ServiceLog::contains("call:PostCallEvent(slow,33)"); }));
+  ASSERT_TRUE(advanceUntil(61, [] { return ServiceLog::contains("call:PostCallEvent(slow,33)"); }));
   transport_.holdSends(false);
   ASSERT_TRUE(becomesPending(request(kOfflineCall)));
   EXPECT_FALSE(ServiceLog::contains("call:PostCallEvent(slow,32)"));

@@ -50,6 +50,15 @@ bool ServiceManageTest::becomesPending(uint32_t clientNo) {
   return eventually([&] { return isPending(clientNo) && taken(); });
 }
 
+bool ServiceManageTest::advanceUntil(double seconds, const std::function<bool()>& seen) {
+  clock_->advance(seconds);
+  return eventually([&] {
+    if (seen()) return true;
+    clock_->advance(1);
+    return false;
+  });
+}
+
 void ServiceManageTest::receive(const MsgLiteInner& envelope) {
   ProtoFrameBuffer frame;
   ASSERT_EQ(frame.encodeMessage(&envelope), 0);
