@@ -8,6 +8,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "servicecore/source/QVWakeupPipe.h"
 #include "servicecore/source/QVCoreCallbacks.h"
@@ -170,6 +172,9 @@ class QVserviceManage {
   // Ends the entry of a request the server answered; one with a stand-in local answer queued
   // stays until that answer is dropped.
   int ErasePendingRequest(uint32_t clientNo);
+  // Takes back the entry of a request the transport did not send: true when it was still
+  // waiting (the caller answers it), false when a local answer stands for it already.
+  bool WithdrawPendingRequest(uint32_t clientNo);
   // 0 and the type of a request still waiting for its answer, or 171135 when there is none.
   int GetPendingRequestType(uint32_t clientNo, uint32_t& type) const;
   // Requests still waiting for their answer: all of them as the result, those of `type` in count.
@@ -247,6 +252,14 @@ class QVserviceManage {
   // when the server's answer was reached first.
   bool ClaimStandInAnswer(uint32_t clientNo);
   void PutStandInAnswer(uint32_t type, uint32_t clientNo, uint32_t code);
+  // The waiting entries that `due` selects, in ascending client-number order, each marked as
+  // about to get a local answer (call signalling: erased). Under pendingLock_.
+  std::vector<std::pair<uint32_t, PendingRequest>> TakeForLocalAnswerLocked(
+      const std::function<bool(const PendingRequest&)>& due);
+  // Queues a stand-in answer with `code` for each taken entry, or posts `callMessage` for a
+  // call-signalling one. Without the table's lock.
+  void AnswerLocally(const std::vector<std::pair<uint32_t, PendingRequest>>& taken, uint32_t code,
+                     int32_t callMessage);
   void PutLocalEnvelope(uint32_t type, uint32_t clientNo, uint32_t code, bool standsIn);
   int onAsynResult(const MsgLiteInner& envelope, ResultSlot slot);
 
@@ -279,6 +292,9 @@ class QVserviceManage {
                             const google::protobuf::MessageLite& record, const char* builder,
                             const std::function<void(const MsgLiteInner&)>& traceQueued);
   int QueueRequest(uint32_t clientNo, uint32_t type, const google::protobuf::MessageLite* inner);
+  // The number of a new request: the caller's, or a new one, written back into a cell that
+  // held 0.
+  uint32_t TakeClientNo(uint32_t* clientNo);
 
   void ClearQueues();
 

@@ -31,14 +31,16 @@ bool isNetworkResetCode(uint32_t code) { return code == 580002 || code == 590008
 
 }  // namespace
 
+uint32_t QVserviceManage::TakeClientNo(uint32_t* clientNo) {
+  if (clientNo && *clientNo != 0) return *clientNo;
+  const uint32_t number = GetNextClientNo();
+  if (clientNo) *clientNo = number;
+  return number;
+}
+
 int QVserviceManage::PutMsgLiteRequest(uint32_t* clientNo, uint32_t type,
                                        const google::protobuf::MessageLite* inner) {
-  uint32_t number = clientNo ? *clientNo : 0;
-  if (number == 0) {
-    number = GetNextClientNo();
-    if (clientNo) *clientNo = number;
-  }
-  return QueueRequest(number, type, inner);
+  return QueueRequest(TakeClientNo(clientNo), type, inner);
 }
 
 int QVserviceManage::PutMsgLiteRequestFixedNo(uint32_t clientNo, uint32_t type,

@@ -44,11 +44,7 @@ int QVserviceManage::PutPossiblyEnciphered(
     const char* builder, const std::function<void(const MsgLiteInner&)>& traceQueued) {
   ProtoFrameBuffer frame;
   if (frame.encodeMessage(&record) != 0) return kErrEncodeFailed;
-  uint32_t number = clientNo ? *clientNo : 0;
-  if (number == 0) {
-    number = GetNextClientNo();
-    if (clientNo) *clientNo = number;
-  }
+  const uint32_t number = TakeClientNo(clientNo);
   MsgLiteInner envelope;
   envelope.set_type(type);
   envelope.set_clientno(number);
@@ -126,11 +122,7 @@ int QVserviceManage::AsynSyncMessage(uint32_t* clientNo, const char* versionList
 int QVserviceManage::AsynConfirmPushMessageVer(uint32_t* clientNo, uint64_t version) {
   ConfirmMsgInner record;
   qvproto::fillConfirmMsg(record, version);
-  uint32_t number = clientNo ? *clientNo : 0;
-  if (number == 0) {
-    number = GetNextClientNo();
-    if (clientNo) *clientNo = number;
-  }
+  const uint32_t number = TakeClientNo(clientNo);
   MsgLiteInner envelope;
   if (qvproto::fillRequestEnvelope(envelope, qvproto::kConfirmMessageType, number, &record) != 0) {
     return kErrEncodeFailed;

@@ -39,6 +39,15 @@ int QVserviceManage::ErasePendingRequest(uint32_t clientNo) {
   return 0;
 }
 
+bool QVserviceManage::WithdrawPendingRequest(uint32_t clientNo) {
+  std::lock_guard guard(pendingLock_);
+  const auto found = pending_.find(clientNo);
+  // Gone: a call-signalling request whose time-out has been posted.
+  if (found == pending_.end() || found->second.status != kWaiting) return false;
+  pending_.erase(found);
+  return true;
+}
+
 int QVserviceManage::GetPendingRequestType(uint32_t clientNo, uint32_t& type) const {
   std::lock_guard guard(pendingLock_);
   const auto found = pending_.find(clientNo);
@@ -77,35 +86,47 @@ std::size_t QVserviceManage::CountPendingRequests(uint32_t type, std::size_t& co
   return waiting;
 }
 
+std::vector<std::pair<uint32_t, QVserviceManage::PendingRequest>>
+QVserviceManage::TakeForLocalAnswerLocked(const std::function<bool(const PendingRequest&)>& due) {
+  std::vector<std::pair<uint32_t, PendingRequest>> taken;
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    PendingRequest& entry = it->second;
+    // A request answered already has had its one result.
+    if (entry.status != kWaiting || !due(entry)) {
+      ++it;
+      continue;
+    }
+    taken.emplace_back(it->first, entry);
+    if (entry.type == kCallSignallingType) {
+      it = pending_.erase(it);
+    } else {
+      // The server's answer may be in the response queue already; the entry tells the response
+      // thread which of the two comes first.
+      entry.status = kLocalAnswerQueued;
+      ++it;
+    }
+  }
+  return taken;
+}
+
+void QVserviceManage::AnswerLocally(const std::vector<std::pair<uint32_t, PendingRequest>>& taken,
+                                    uint32_t code, int32_t callMessage) {
+  for (const auto& [clientNo, entry] : taken) {
+    if (entry.type == kCallSignallingType) {
+      PostCallEvent(entry.callId, callMessage);
+    } else {
+      PutStandInAnswer(entry.type, clientNo, code);
+    }
+  }
+}
+
 void QVserviceManage::ClearPendingRequests() {
   std::vector<std::pair<uint32_t, PendingRequest>> cleared;
   {
     std::lock_guard guard(pendingLock_);
-    for (auto it = pending_.begin(); it != pending_.end();) {
-      PendingRequest& entry = it->second;
-      // A request answered already has had its one result.
-      if (entry.status != kWaiting) {
-        ++it;
-        continue;
-      }
-      cleared.emplace_back(it->first, entry);
-      if (entry.type == kCallSignallingType) {
-        it = pending_.erase(it);
-      } else {
-        // The server's answer may be in the response queue already; the entry tells the
-        // response thread which of the two comes first.
-        entry.status = kLocalAnswerQueued;
-        ++it;
-      }
-    }
+    cleared = TakeForLocalAnswerLocked([](const PendingRequest&) { return true; });
   }
-  for (const auto& [clientNo, entry] : cleared) {
-    if (entry.type == kCallSignallingType) {
-      PostCallEvent(entry.callId, CallMsg_Connector_Err);
-    } else {
-      PutStandInAnswer(entry.type, clientNo, kErrCancelledByLogin);
-    }
-  }
+  AnswerLocally(cleared, kErrCancelledByLogin, CallMsg_Connector_Err);
 }
 
 int32_t QVserviceManage::ComputeResponseWait() const {
@@ -131,35 +152,18 @@ void QVserviceManage::TimeOutCheck() {
   {
     std::lock_guard guard(pendingLock_);
     const int64_t now = GetTimeSeconds();
-    for (auto it = pending_.begin(); it != pending_.end();) {
-      PendingRequest& entry = it->second;
-      if (entry.status == kAnsweredLocally && now - entry.sentTime > kForgetAnsweredSeconds) {
-        it = pending_.erase(it);
-        continue;
-      }
-      if (entry.status != kWaiting || now - entry.sentTime <= kResponseTimeOutSeconds) {
-        ++it;
-        continue;
-      }
-      expired.emplace_back(it->first, entry);
-      if (entry.type == kCallSignallingType) {
-        it = pending_.erase(it);
-      } else {
-        entry.status = kLocalAnswerQueued;
-        ++it;
-      }
-    }
+    std::erase_if(pending_, [now](const auto& item) {
+      return item.second.status == kAnsweredLocally &&
+             now - item.second.sentTime > kForgetAnsweredSeconds;
+    });
+    expired = TakeForLocalAnswerLocked(
+        [now](const PendingRequest& entry) { return now - entry.sentTime > kResponseTimeOutSeconds; });
   }
+  AnswerLocally(expired, kErrResponseTimeOut, CallMsg_Connector_Expired);
   for (const auto& [clientNo, entry] : expired) {
-    if (entry.type == kCallSignallingType) {
-      PostCallEvent(entry.callId, CallMsg_Connector_Expired);
-      continue;
-    }
-    PutStandInAnswer(entry.type, clientNo, kErrResponseTimeOut);
-    if (entry.type != kAuthType) {
-      // An unanswered request is the first sign of a dead link: a heartbeat tests it.
-      QV_TRACE("TimeOutCheck(),ERR_QV_SERVICE_MANAGE_TIME_OUT_RESPONSE, AsynKeepAliveNOW\n");
-      AsynKeepAliveNOW();
-    }
+    if (entry.type == kCallSignallingType || entry.type == kAuthType) continue;
+    // An unanswered request is the first sign of a dead link: a heartbeat tests it.
+    QV_TRACE("TimeOutCheck(),ERR_QV_SERVICE_MANAGE_TIME_OUT_RESPONSE, AsynKeepAliveNOW\n");
+    AsynKeepAliveNOW();
   }
 }

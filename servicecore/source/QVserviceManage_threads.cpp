@@ -90,18 +90,20 @@ void QVserviceManage::SendRequest(const ServiceMessage& record) {
     entry.sentTime = GetTimeSeconds();
     if (record.type == kCallSignallingType) entry.callId = record.callId.substr(0, kCallIdMax);
     AddPendingRequest(record.clientNo, entry);
+    // It sleeps until the oldest pending request can time out, and a send can outlast that.
+    WakeResponseThread();
     const int sent = transport_send_message(frame, length, host.c_str(), port,
                                             isLogin ? kLinkModeConnect : kLinkModeExisting);
     QV_TRACE("ReqMessageProcess,transport_send_message,ret=%d\n", sent);
     transport_wakeup();
     if (sent == 0) {
-      WakeResponseThread();  // it sleeps until the oldest pending request can time out
       if (core_.m_callbacks.linkNotice) {
         core_.m_callbacks.linkNotice(&core_, 1, g_keepAliveIntervalMs);
       }
       return;
     }
-    ErasePendingRequest(record.clientNo);
+    // A send that outlasted the response time-out has its result already: the time-out.
+    if (!WithdrawPendingRequest(record.clientNo)) return;
     if (sent < 0) {
       RequestNotSent(record, kErrSendFailed);
       return;

@@ -124,7 +124,9 @@ int qvcore_set_service_addr(QVCore* core, const char* softVersion, const char* c
     record.type = type;
     std::snprintf(record.host, sizeof record.host, "%s", host ? host : "");
     record.port = port;
-    qvcore_add_proxy_addr(core, std::string(host ? host : "") + std::to_string(port), record);
+    // Keyed "host:port" like every other entry: run together, "10.0.0.1" and 18085 would take
+    // the key of "10.0.0.11" and 8085, and the same address from the server would stand twice.
+    qvcore_add_proxy_addr(core, std::string(record.host) + ":" + std::to_string(port), record);
   };
   add(kProxyConnector, connectorIp, connectorPort);
   add(kProxyFileServer, fileServerIp, fileServerPort);
@@ -156,18 +158,3 @@ uint16_t qvcore_random(QVCore* core, uint16_t count) {
 QVCore* qvcore_current() { return currentCore.load(); }
 QVserviceManage* qvcore_service_manage() { return currentServiceManage.load(); }
 const QVTransportOps& qvcore_transport_ops() { return transportOps; }
-
-int qvcore_set_serverfile_dns(QVCore* core, bool enable, const char* host, int32_t port) {
-  if (!enable) {
-    core->m_serverFileEnabled = false;
-    return 0;
-  }
-  if (!host || !*host) {
-    QV_TRACE("qvcore_set_ServerArr,%sdns\n", host ? "==" : "NULL==");
-    return kErrInvalidParameter;
-  }
-  core->m_serverFileUrl = std::string("http://") + host + ":" + std::to_string(port) +
-                          "/2015-03-26/Corp/marisovela/Download/Attach";
-  core->m_serverFileEnabled = true;
-  return 0;
-}

@@ -28,7 +28,8 @@ constexpr int32_t kLoginEnvelopeType = 20;
 constexpr int32_t kAuthLoginSent = 1;
 constexpr int32_t kAuthWaitingForLogin = 3;
 
-// Guards m_downloadServerAddrFileId and m_DownloadServerAddrFile. Held while the file client
+// Guards m_downloadServerAddrFileId, m_DownloadServerAddrFile and m_serverFileUrl, which the
+// client sets on its own thread while a failing login reads it. Held while the file client
 // starts a job, so that the job's completion, on its own thread, finds the job's number in
 // place. The file client never completes a job on the caller's thread.
 std::mutex& downloadLock() {
@@ -114,6 +115,29 @@ int installServerFile(QVCore* core, const std::string& downloaded, const ServerF
 }
 
 }  // namespace
+
+int qvcore_set_serverfile_dns(QVCore* core, bool enable, const char* host, int32_t port) {
+  if (!enable) {
+    core->m_serverFileEnabled = false;
+    return 0;
+  }
+  if (!host || !*host) {
+    QV_TRACE("qvcore_set_ServerArr,%sdns\n", host ? "==" : "NULL==");
+    return kErrInvalidParameter;
+  }
+  {
+    std::lock_guard guard(downloadLock());
+    core->m_serverFileUrl = std::string("http://") + host + ":" + std::to_string(port) +
+                            "/2015-03-26/Corp/marisovela/Download/Attach";
+  }
+  core->m_serverFileEnabled = true;
+  return 0;
+}
+
+std::string qvcore_server_file_url(QVCore* core) {
+  std::lock_guard guard(downloadLock());
+  return core->m_serverFileUrl;
+}
 
 int qvcore_download_serverfile(QVCore* core, uint32_t version, const char* url, int32_t policy) {
   const uint32_t inUse = core->m_XMLverson;

@@ -81,8 +81,8 @@ class AuthStep {
       if (ProxyAddrMapGetSelectStat(core_, kProxyConnector, allTried) != 0 || allTried) {
         core_->m_serverFileRetries = 3;
         if (core_->m_serverFileEnabled) {
-          qvcore_download_serverfile(core_, core_->m_XMLverson + 1, core_->m_serverFileUrl.c_str(),
-                                     kReconnectOnInstall);
+          qvcore_download_serverfile(core_, core_->m_XMLverson + 1,
+                                     qvcore_server_file_url(core_).c_str(), kReconnectOnInstall);
         }
         ProxyAddrMapSetSelect(core_, kProxyAllTypes);
       }

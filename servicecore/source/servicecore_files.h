@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class QVCore;
 struct FileJobRecord;
@@ -47,8 +48,10 @@ int qvcore_write_serverxml(QVCore* core, const char* path);
 // Writes the table to the file in use, keeping the previous file as its ".bak" backup; the
 // backup is put back when the write fails.
 void qvcore_save_serverxml(QVCore* core);
-// Where newer address files are downloaded from; 0, or kErrInvalidParameter.
+// Where newer address files are downloaded from; 0, or kErrInvalidParameter. Any thread.
 int qvcore_set_serverfile_dns(QVCore* core, bool enable, const char* host, int32_t port);
+// A copy of that source, for a thread other than the client's.
+std::string qvcore_server_file_url(QVCore* core);
 // Asks the file client for the address file of version (url may be null), into the file's
 // ".tmp" copy. Nothing is asked for the version in use, nor for the source already being
 // fetched. policy 1: reconnect to a new Connector once the file is in place. 0 or the file

@@ -183,6 +183,7 @@ int FakeTransport::init(const QVTransportOps& given) {
 
 void FakeTransport::quit() {
   ServiceLog::add("transport:quit");
+  holdSends(false);  // a held send must not keep the request thread from its stop
   receiveThread_.stop();
 }
 
@@ -200,10 +201,11 @@ int FakeTransport::sendMessage(const uint8_t* frame, int32_t length, const char*
                                int32_t linkMode) {
   MsgLiteInner envelope;
   ProtoFrameBuffer::decodeMessage(&envelope, frame, length);
-  std::lock_guard guard(sendLock_);
+  std::unique_lock guard(sendLock_);
   sent_.push_back(
       {envelope.type(), envelope.clientno(), linkMode, host, port,
        std::string(reinterpret_cast<const char*>(frame), static_cast<std::size_t>(length))});
+  released_.wait(guard, [this] { return !held_; });
   if (scripted_.empty()) return otherwise_;
   const int result = scripted_.front();
   scripted_.erase(scripted_.begin());
@@ -227,6 +229,14 @@ void FakeTransport::scriptSends(std::vector<int> results, int otherwise) {
   std::lock_guard guard(sendLock_);
   scripted_ = std::move(results);
   otherwise_ = otherwise;
+}
+
+void FakeTransport::holdSends(bool hold) {
+  {
+    std::lock_guard guard(sendLock_);
+    held_ = hold;
+  }
+  released_.notify_all();
 }
 
 std::vector<FakeTransport::Sent> FakeTransport::sent() {

@@ -176,6 +176,9 @@ class FakeTransport final : public QVTransport {
 
   // The next sends answer these, in order; then 0 again. `otherwise` answers once they run out.
   void scriptSends(std::vector<int> results, int otherwise = 0);
+  // While held, a send is recorded and then waits to give its answer, as one stuck in a slow
+  // connect or a full socket does.
+  void holdSends(bool hold);
   std::vector<Sent> sent();
 
   QVTransportOps ops{};
@@ -185,6 +188,8 @@ class FakeTransport final : public QVTransport {
  private:
   IdleThread receiveThread_;
   std::mutex sendLock_;
+  std::condition_variable released_;
+  bool held_ = false;
   std::vector<int> scripted_;
   int otherwise_ = 0;
   std::vector<Sent> sent_;

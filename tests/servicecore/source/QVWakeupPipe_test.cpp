@@ -20,21 +20,30 @@ TEST_F(WakeupPipeTest, AZeroWaitReturnsAtOnceAndAWakeIsKeptForTheNextWait) {
 
 TEST_F(WakeupPipeTest, AWaitEndsWhenTheVirtualClockPassesItsDeadline) {
   QVWakeupPipe pipe("tool_1");
+  std::atomic<bool> started{false};
   std::atomic<bool> done{false};
   int result = -5;
   double began = 0;
   double ended = 0;
   std::thread sleeper([&] {
     began = clock_->now();
+    started = true;
     result = pipe.wait(30, 0);
     ended = clock_->now();
     done = true;
   });
-  // Second by second, each given a few of the sleeper's real-time slices to notice; bounded, so
-  // that a sleeper that never wakes fails the test instead of hanging it.
-  for (int second = 0; second < 120 && !done; ++second) {
+  ASSERT_TRUE(eventually([&] { return started.load(); }));
+  for (int second = 0; second < 29; ++second) {
     clock_->advance(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_FALSE(done) << "not before its deadline";
+  // Past the deadline the clock moves on only once the sleeper has had a real second to notice,
+  // so how soon it ends does not hang on when the system runs it. Bounded: a sleeper that never
+  // wakes fails the test instead of hanging it.
+  for (int second = 29; second < 120 && !done; ++second) {
+    clock_->advance(1);
+    eventually([&] { return done.load(); });
   }
   sleeper.join();
   EXPECT_EQ(result, 0);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,7 @@ TEST_F(ServiceManageTest, NoAnswerInTimeGivesTimeOutAndTheLateAnswerNoSecondResu
   settle();
   EXPECT_FALSE(clientGot("25(1,171137)")) << "sixty seconds are not too late yet";
 
-  clock_->advance(1);
-  ASSERT_TRUE(clientGets("25(1,171137)"));
+  ASSERT_TRUE(advanceUntil(1, [&] { return clientGot("25(1,171137)"); }));
   EXPECT_TRUE(eventually([] { return ServiceLog::contains("transport:keepAlive(0)"); }))
       << "a heartbeat tests the link";
 
@@ -83,8 +83,7 @@ TEST_F(ServiceManageTest, ConnectAcknowledgementKeepsTheRequestPendingUntilItTim
   settle();
   EXPECT_TRUE(results().empty()) << "202 reaches no handler";
   EXPECT_TRUE(isPending(clientNo));
-  clock_->advance(61);
-  EXPECT_TRUE(clientGets("25(1,171137)"));
+  EXPECT_TRUE(advanceUntil(61, [&] { return clientGot("25(1,171137)"); }));
 }
 
 TEST_F(ServiceManageTest, AnAnswerWithHundredReachesItsHandlerAndKeepsTheRequestPending) {
@@ -130,15 +129,17 @@ TEST_F(ServiceManageTest, ALoginThatCannotBeSentYetClosesTheConnectionsBeforeTry
   MsgLiteInner login;
   ASSERT_EQ(qvproto::fillRequestEnvelope(login, 20, 5, nullptr), 0);
   ASSERT_EQ(manager().PutEnvelopeRequest(login, QVserviceManage::QueuePosition::Head), 0);
-  ASSERT_TRUE(eventually([&] { return transport_.sent().size() == 2; }));
-  settle();
-  Strings closes;
-  for (const std::string& entry : ServiceLog::entries()) {
-    if (entry == "transport:closeAll") closes.push_back(entry);
-  }
+  const auto closes = [] {
+    const Strings entries = ServiceLog::entries();
+    return std::count(entries.begin(), entries.end(), "transport:closeAll");
+  };
   // One between the two tries; then one from the pause that follows each result of the login
-  // (100, then 171140), as both arrive while the client wants no link.
-  EXPECT_EQ(closes.size(), 3u);
+  // (100, then 171140), as both arrive while the client wants no link. The second try is seen
+  // before its result is queued: the count, not the send, says the login has ended.
+  ASSERT_TRUE(eventually([&] { return closes() == 3; }));
+  settle();
+  EXPECT_EQ(closes(), 3);
+  EXPECT_EQ(transport_.sent().size(), 2u);
   EXPECT_FALSE(isPending(5));
 }
 
@@ -183,11 +184,51 @@ TEST_F(ServiceManageTest, CallSignallingFailuresAreCallMessagesNotAnswers) {
 
   const uint32_t clientNo = callRequest("silent");
   ASSERT_TRUE(becomesPending(clientNo));
-  clock_->advance(61);
-  ASSERT_TRUE(eventually([] { return ServiceLog::contains("call:PostCallEvent(silent,33)"); }));
+  ASSERT_TRUE(advanceUntil(61, [] { return ServiceLog::contains("call:PostCallEvent(silent,33)"); }));
   EXPECT_FALSE(isPending(clientNo));
   settle();
   EXPECT_TRUE(results().empty());
+}
+
+TEST_F(ServiceManageTest, ASendThatOutlastsTheResponseTimeOutEndsWithTheTimeOutAlone) {
+  // A send can take longer than the time-out (a slow connect, a full socket): what the transport
+  // then says must not give the request a second result.
+  struct Case {
+    const char* name;
+    std::vector<int> sends;
+  };
+  const Case cases[] = {{"failed", {-1}}, {"not sent yet", {1, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClientRecorder::clear();
+    transport_.scriptSends(c.sends);
+    transport_.holdSends(true);
+    const std::size_t before = transport_.sent().size();
+    const uint32_t clientNo = request(kDeleteRead);
+    ASSERT_TRUE(eventually([&] { return transport_.sent().size() == before + 1; }));
+    ASSERT_TRUE(advanceUntil(61, [&] { return clientGot("25(" + std::to_string(clientNo) + ",171137)"); }));
+    transport_.holdSends(false);
+    // The request thread is done with it once it takes the next request.
+    const uint32_t next = request(kOfflineCall);
+    ASSERT_TRUE(becomesPending(next));
+    answer(kOfflineCall, next, 200);
+    settle();
+    EXPECT_EQ(results(), (Strings{"25(" + std::to_string(clientNo) + ",171137)",
+                                  "47(" + std::to_string(next) + ",200)"}));
+    EXPECT_EQ(transport_.sent().size(), before + 2) << "no second try";
+    EXPECT_FALSE(isPending(clientNo));
+  }
+}
+
+TEST_F(ServiceManageTest, ACallSignallingSendThatOutlastsTheTimeOutGetsOneCallMessage) {
+  transport_.scriptSends({-1});
+  transport_.holdSends(true);
+  callRequest("slow");
+  ASSERT_TRUE(eventually([&] { return transport_.sent().size() == 1; }));
+  ASSERT_TRUE(advanceUntil(61, [] { return ServiceLog::contains("call:PostCallEvent(slow,33)"); }));
+  transport_.holdSends(false);
+  ASSERT_TRUE(becomesPending(request(kOfflineCall)));
+  EXPECT_FALSE(ServiceLog::contains("call:PostCallEvent(slow,32)"));
 }
 
 }  // namespace

@@ -113,9 +113,10 @@ TEST_F(ServiceManageTest, TheResponseThreadSleepsUntilTheOldestRequestCanTimeOut
   const uint32_t second = request(kDeleteRead);
   ASSERT_TRUE(becomesPending(second));
   EXPECT_EQ(manager().ComputeResponseWait(), 31) << "the oldest counts";
-  clock_->advance(31);
-  ASSERT_TRUE(clientGets("25(1,171137)"));
-  EXPECT_EQ(manager().ComputeResponseWait(), 30) << "answered locally: only the second waits";
+  ASSERT_TRUE(advanceUntil(31, [&] { return clientGot("25(1,171137)"); }));
+  const auto sinceSecond = static_cast<int32_t>(clock_->now() - kStart) - 30;
+  EXPECT_EQ(manager().ComputeResponseWait(), 61 - sinceSecond)
+      << "answered locally: only the second waits";
 }
 
 TEST_F(ServiceManageTest, AnAcceptedRequestReportsTheLinkUpWithTheKeepAliveInterval) {

@@ -292,9 +292,19 @@ TEST_F(ClientApiTest, SetServiceAddrFeedsTheManagerTheFileClientAndTheAddressTab
   EXPECT_EQ(current->m_serviceManage->versionText(), "5.2.0r");
   EXPECT_TRUE(ServiceLog::contains("file:SetFileServerAddr(10.2.2.2,8090)"));
   ASSERT_EQ(current->m_ServiceCoreProxyAddrMap.size(), 2u) << "the second call replaced both";
-  EXPECT_EQ(current->m_ServiceCoreProxyAddrMap.at("10.1.1.18085").type, kProxyConnector);
-  EXPECT_EQ(current->m_ServiceCoreProxyAddrMap.at("10.2.2.28090").type, kProxyFileServer);
-  EXPECT_STREQ(current->m_ServiceCoreProxyAddrMap.at("10.2.2.28090").host, "10.2.2.2");
+  EXPECT_EQ(current->m_ServiceCoreProxyAddrMap.at("10.1.1.1:8085").type, kProxyConnector);
+  EXPECT_EQ(current->m_ServiceCoreProxyAddrMap.at("10.2.2.2:8090").type, kProxyFileServer);
+  EXPECT_STREQ(current->m_ServiceCoreProxyAddrMap.at("10.2.2.2:8090").host, "10.2.2.2");
+}
+
+TEST_F(ClientApiTest, SetServiceAddrKeepsTwoAddressesWhoseTextsRunTogetherAlike) {
+  initializeCore();
+  // "10.0.0.1" and 18085, "10.0.0.11" and 8085: without a separator both would be one key.
+  ASSERT_EQ(setServiceAddr("5.2.0r", "10.0.0.1", 18085, "10.0.0.11", 8085), 0);
+  const auto& table = core()->m_ServiceCoreProxyAddrMap;
+  ASSERT_EQ(table.size(), 2u);
+  EXPECT_EQ(table.at("10.0.0.1:18085").type, kProxyConnector);
+  EXPECT_EQ(table.at("10.0.0.11:8085").type, kProxyFileServer);
 }
 
 TEST_F(ClientApiTest, DeviceDetailUploadKeepsThePositionAndAnswersFromItsJobThread) {

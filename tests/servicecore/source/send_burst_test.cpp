@@ -46,6 +46,13 @@ bool allAnswered(const std::vector<uint32_t>& sent) {
   return false;
 }
 
+bool nothingPending() {
+  return eventually([] {
+    std::size_t logins = 0;
+    return qvcore_service_manage()->CountPendingRequests(20, logins) == 0;
+  });
+}
+
 TEST_F(LoopbackSessionTest, EverySendOfABurstCutInTheMiddleEndsWithExactlyOneResult) {
   loggedIn();
   comm_->dropLinkAtMessage(kCutAt);
@@ -61,6 +68,9 @@ TEST_F(LoopbackSessionTest, EverySendOfABurstCutInTheMiddleEndsWithExactlyOneRes
     }
     ASSERT_TRUE(allAnswered(batch)) << "sends from " << first << " got no result";
     sent.insert(sent.end(), batch.begin(), batch.end());
+    // Every send of a batch cut off ends before the relogin's answer comes: the clock waits for
+    // it, or the jump would time the relogin out.
+    ASSERT_TRUE(nothingPending());
     clock_->advance(61);  // the rate guard's next minute
   }
 

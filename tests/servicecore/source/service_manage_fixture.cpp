@@ -40,7 +40,23 @@ bool ServiceManageTest::isPending(uint32_t clientNo) {
 }
 
 bool ServiceManageTest::becomesPending(uint32_t clientNo) {
-  return eventually([&] { return isPending(clientNo); });
+  // The entry is made just before the frame goes to the transport: a test that then looks at
+  // what was sent must not race the send.
+  const auto taken = [&] {
+    const std::vector<FakeTransport::Sent> sent = transport_.sent();
+    return std::any_of(sent.begin(), sent.end(),
+                       [&](const FakeTransport::Sent& frame) { return frame.clientNo == clientNo; });
+  };
+  return eventually([&] { return isPending(clientNo) && taken(); });
+}
+
+bool ServiceManageTest::advanceUntil(double seconds, const std::function<bool()>& seen) {
+  clock_->advance(seconds);
+  return eventually([&] {
+    if (seen()) return true;
+    clock_->advance(1);
+    return false;
+  });
 }
 
 void ServiceManageTest::receive(const MsgLiteInner& envelope) {

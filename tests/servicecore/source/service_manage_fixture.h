@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,13 @@ class ServiceManageTest : public CoreTest {
   // A call-signalling request (type 127) carrying its call id, queued as the call layer does.
   uint32_t callRequest(const std::string& callId);
   bool isPending(uint32_t clientNo);
-  // Waits (real time, bounded) until the request is in the pending table.
+  // Waits (real time, bounded) until the transport has taken the request and it waits in the
+  // pending table.
   bool becomesPending(uint32_t clientNo);
+
+  // Moves the clock on by `seconds`, then a second at a time until `seen`: the response thread
+  // may have reckoned its wait just before the jump and sleep that much longer.
+  bool advanceUntil(double seconds, const std::function<bool()>& seen);
 
   // Hands one envelope to the transport's read entry.
   void receive(const MsgLiteInner& envelope);

@@ -2,10 +2,15 @@
 
 #include <cstring>
 #include <random>
+#include <set>
+#include <string>
+#include <thread>
 
 #include "servicecore/source/KRTCallbackBridge.h"
 #include "servicecore/source/KRTClient.h"
+#include "servicecore/source/qverrors.h"
 #include "servicecore/source/servicecore_files.h"
+#include "servicecore/source/servicecore_link.h"
 #include "tests/servicecore/source/core_fixture.h"
 
 namespace {
@@ -84,6 +89,32 @@ TEST_F(CoreContextTest, TheServerFileSourceNeedsAHostWhenEnabled) {
   EXPECT_TRUE(core->m_serverFileEnabled);
   EXPECT_EQ(KRTClient::setServerFileDns(false, nullptr, 0), 0);
   EXPECT_FALSE(core->m_serverFileEnabled);
+}
+
+TEST_F(CoreContextTest, TheServerFileSourceMayChangeWhileALoginFailsOver) {
+  QVCore* core = started();
+  const auto source = [](const char* host) {
+    return "http://" + std::string(host) + ":8090/2015-03-26/Corp/marisovela/Download/Attach";
+  };
+  // Without a Connector every failed login send fetches the address file from the source.
+  std::thread failingLogins([core] {
+    for (int i = 0; i < 200; ++i) qvcore_process_auth_state(core, 0, kErrSendFailed, nullptr, 0);
+  });
+  for (int i = 0; i < 200; ++i) {
+    KRTClient::setServerFileDns(true, i % 2 ? "a.example" : "b.example", 8090);
+  }
+  failingLogins.join();
+  const std::set<std::string> valid = {kDefaultServerFileUrl, source("a.example"),
+                                       source("b.example")};
+  std::size_t downloads = 0;
+  for (const std::string& entry : ServiceLog::entries()) {
+    const std::string prefix = "file:AsynDownloadServerAddrFile(";
+    if (entry.rfind(prefix, 0) != 0) continue;
+    ++downloads;
+    const std::string url = entry.substr(prefix.size(), entry.find(',') - prefix.size());
+    EXPECT_EQ(valid.count(url), 1u) << url;
+  }
+  EXPECT_GT(downloads, 0u);
 }
 
 TEST_F(CoreContextTest, EncipheringIsSwitchedOnTheContext) {

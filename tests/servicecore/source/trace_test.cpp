@@ -1,5 +1,6 @@
 #include "servicecore/source/servicecore_trace.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
@@ -169,10 +170,13 @@ TEST_F(TraceTest, ConcurrentPrintersAndFileSwitchesNeverTearALine) {
   qv_trace_set_line_callback(nullptr);
   constexpr int kThreads = 6;
   constexpr int kLines = 300;
+  std::atomic<bool> stop{false};
   std::vector<std::thread> printers;
   for (int t = 0; t < kThreads; ++t) {
-    printers.emplace_back([t] {
-      for (int i = 0; i < kLines; ++i) qv_trace_print("worker", t, "line %d of thread %d", i, t);
+    printers.emplace_back([t, &stop] {
+      for (int i = 0; i < kLines || !stop.load(); ++i) {
+        qv_trace_print("worker", t, "line %d of thread %d", i, t);
+      }
     });
   }
   for (int round = 0; round < 50; ++round) {
@@ -181,6 +185,10 @@ TEST_F(TraceTest, ConcurrentPrintersAndFileSwitchesNeverTearALine) {
     qv_trace_file_detach();
     qv_trace_file_open();
   }
+  // The printers may all have run while the switches held the file closed: they go on until
+  // some of their lines are in the file, which stays open now.
+  EXPECT_TRUE(eventually([&] { return std::filesystem::file_size(path) > 0; }));
+  stop = true;
   for (std::thread& printer : printers) printer.join();
   qv_trace_file_close();
 

@@ -26,6 +26,8 @@ TEST_F(KeepAliveTest, AnsweredHeartbeatsKeepTheLinkAndAskForARelogin) {
     LinkRecorder::clear();
     const std::size_t before = service_->counts().heartbeats;
     EXPECT_EQ(transport_.keepAlive(0), 15);  // the default interval of 15000 ms
+    // The pass waits for the answer only so long: on a busy machine it may return first.
+    EXPECT_TRUE(heartbeatsSeen(*service_, before + 1));
     EXPECT_EQ(service_->counts().heartbeats, before + 1);
     // The answer counts once it is received; its log line follows.
     const char* line = answer == HeartbeatAnswer::kOneByte ? "heart(0)" : "heart(00)";
@@ -58,9 +60,10 @@ TEST_F(KeepAliveTest, TimerRunsAPassOnlyOnceTheIntervalHasPassed) {
   EXPECT_EQ(service_->counts().heartbeats, 0u);
   clock_->advance(15);
   EXPECT_EQ(transport_.keepAlive(1), 60);
-  EXPECT_EQ(service_->counts().heartbeats, 1u);
+  EXPECT_TRUE(heartbeatsSeen(*service_, 1));
   EXPECT_EQ(transport_.keepAlive(1), 60);
   EXPECT_EQ(transport_.keepAlive(0), 60);  // forced: at once
+  EXPECT_TRUE(heartbeatsSeen(*service_, 2));
   EXPECT_EQ(service_->counts().heartbeats, 2u);
   EXPECT_EQ(LinkRecorder::log().relogins, 2);
 }

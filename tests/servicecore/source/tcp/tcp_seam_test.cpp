@@ -32,7 +32,7 @@ TEST(TcpTransportSeam, CoreOperationsDriveTheSharedTransport) {
             kTransportSent);
   ASSERT_TRUE(LinkRecorder::waitFor([](const LinkLog& log) { return log.frames.size() == 1; }));
   EXPECT_EQ(transport_keep_alive(0), 45);
-  EXPECT_EQ(service->counts().heartbeats, 1u);
+  EXPECT_TRUE(service->waitFor([](const auto& counts) { return counts.heartbeats == 1; }));
 
   EXPECT_EQ(transport_close_connection(service->host(), service->port()), 0);
   EXPECT_EQ(transport_close_connection(service->host(), service->port()), kTransportNoConnection);

@@ -2,7 +2,12 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,13 +20,36 @@ namespace {
 
 using TransportTest = TcpTransportTest;
 
-std::size_t threadCount() {
-  std::size_t count = 0;
+// The process's threads by their task ids.
+std::set<std::string> threadIds() {
+  std::set<std::string> ids;
   if (DIR* tasks = opendir("/proc/self/task")) {
-    while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
+    while (const dirent* entry = readdir(tasks)) {
+      if (entry->d_name[0] != '.') ids.insert(entry->d_name);
+    }
     closedir(tasks);
   }
-  return count;
+  return ids;
+}
+
+std::set<std::string> threadsSince(const std::set<std::string>& before) {
+  std::set<std::string> started;
+  std::ranges::set_difference(threadIds(), before, std::inserter(started, started.end()));
+  return started;
+}
+
+// A joined thread can still be listed for a moment: the join returns once the thread has let go
+// of its stack, a little before the system forgets the task. Polls, bounded.
+bool threadsGone(const std::set<std::string>& ids) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (true) {
+    const std::set<std::string> now = threadIds();
+    if (std::ranges::none_of(ids, [&](const std::string& id) { return now.count(id) > 0; })) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 TEST_F(TransportTest, LoginOpensTheLinkAndTheServiceGetsTheEnvelope) {
@@ -152,16 +180,19 @@ TEST_F(TransportTest, NothingIsSentOnceStopped) {
 TEST(TcpTransportLifecycle, QuitJoinsTheReceiveThread) {
   QVTcpTransport transport;
   // A sanitizer's runtime may start a helper thread with the process's first new thread.
-  std::thread([] {}).join();
-  const std::size_t before = threadCount();
-  ASSERT_EQ(transport.init(LinkRecorder::ops()), 0);
-  EXPECT_EQ(threadCount(), before + 1);
-  EXPECT_EQ(transport.init(LinkRecorder::ops()), -1);  // already running
-  transport.quit();
-  EXPECT_EQ(threadCount(), before);
-  ASSERT_EQ(transport.init(LinkRecorder::ops()), 0);  // and it starts again
-  transport.quit();
-  EXPECT_EQ(threadCount(), before);
+  pid_t warmUp = 0;
+  std::thread([&] { warmUp = gettid(); }).join();
+  ASSERT_TRUE(threadsGone({std::to_string(warmUp)}));
+  const std::set<std::string> before = threadIds();
+  for (int start = 0; start < 2; ++start) {  // it starts again after a quit
+    SCOPED_TRACE(start);
+    ASSERT_EQ(transport.init(LinkRecorder::ops()), 0);
+    const std::set<std::string> receiveThread = threadsSince(before);
+    EXPECT_EQ(receiveThread.size(), 1u);
+    EXPECT_EQ(transport.init(LinkRecorder::ops()), -1);  // already running
+    transport.quit();
+    EXPECT_TRUE(threadsGone(receiveThread));
+  }
 }
 
 }  // namespace
