@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr char kTraceFile[] = "servicecore";
 constexpr std::size_t kBlock = 8;
 using Block = std::array<uint8_t, kBlock>;
 

@@ -14,6 +14,7 @@
 
 // The key text whose first 32 bytes key the cipher (the hex digits are taken as ASCII bytes).
 inline constexpr std::size_t kContentCipherKeyLength = 32;
+inline constexpr std::size_t kContentCipherBlock = 8;
 
 // Enciphers `length` bytes of `in` into `out`, which needs room for `length` rounded up to a
 // multiple of 8; a partial last block is taken as padded with zero bytes. A key shorter than 32

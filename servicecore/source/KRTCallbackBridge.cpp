@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr char kTraceFile[] = "KRTClient";
-constexpr int32_t kAnswerOk = 200;
 
 const KRTClientCallbacks kNoCallbacks{};
 std::atomic<const KRTClientCallbacks*> clientTable{&kNoCallbacks};

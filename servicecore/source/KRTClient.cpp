@@ -19,7 +19,6 @@
 namespace KRTClient {
 namespace {
 
-constexpr char kTraceFile[] = "KRTClient";
 // Time the logout of unInitialize gets to leave before the link is torn down.
 constexpr int32_t kLogoutGraceMicroseconds = 300000;
 

@@ -12,7 +12,6 @@
 namespace KRTClient {
 namespace {
 
-constexpr char kTraceFile[] = "KRTClient";
 
 QVCallControl* calls() {
   QVCore* current = core();

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr char kTraceFile[] = "QVWakeupPipe";
 // How long one real wait lasts while a virtual clock runs the process: short enough that a test
 // which advances the clock sees the sleeper react at once, long enough not to spin.
 constexpr int kVirtualSliceMs = 5;

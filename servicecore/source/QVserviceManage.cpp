@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr char kTraceFile[] = "QVserviceManage";
 constexpr std::size_t kVersionTextMax = 31;
 constexpr std::size_t kConnectorHostMax = 127;
 

@@ -19,9 +19,7 @@
 
 namespace {
 
-constexpr char kTraceFile[] = "QVserviceManage";
 constexpr uint32_t kSpeedResultType = 5;
-constexpr uint32_t kCallSignallingType = 127;
 constexpr uint32_t kConnectAck = 202;
 
 // The server orders a relogin through the envelope's code when no handler takes the envelope.
@@ -73,7 +71,7 @@ int QVserviceManage::PutEnvelopeRequest(const MsgLiteInner& envelope, QueuePosit
 void QVserviceManage::ReadMessage(const uint8_t* frame, int32_t length, const char*, int32_t) {
   MsgLiteInner envelope;
   if (ProtoFrameBuffer::decodeMessage(&envelope, frame, length) != 0) return;
-  if (envelope.type() == kCallSignallingType && !envelope.has_clientno()) {
+  if (envelope.type() == qvproto::kCallSignallingType && !envelope.has_clientno()) {
     // Call signalling must not wait behind answers and pushes.
     if (core_.m_callStateMachine) core_.m_callStateMachine->TcpProtolBufEventReport(frame, length);
     return;

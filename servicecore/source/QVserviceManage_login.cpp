@@ -19,13 +19,12 @@
 #include "servicecore/source/qverrors.h"
 #include "servicecore/source/servicecore.h"
 #include "servicecore/source/servicecore_addrselect.h"
+#include "servicecore/source/servicecore_globals.h"
 #include "servicecore/source/servicecore_files.h"
 #include "servicecore/source/servicecore_trace.h"
 
 namespace {
 
-constexpr char kTraceFile[] = "QVserviceManage";
-constexpr int32_t kAnswerOk = 200;
 constexpr uint32_t kFirstLoginMode = 1;
 constexpr uint32_t kLaterLoginMode = 2;
 constexpr uint32_t kAnyConnector = 1;  // the speed test's server kind

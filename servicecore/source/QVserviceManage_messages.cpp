@@ -17,12 +17,10 @@
 
 namespace {
 
-constexpr char kTraceFile[] = "QVserviceManage";
-constexpr std::size_t kCipherBlock = 8;
 
 // The payload as the cipher sends it: the frame padded with zeros to whole blocks, enciphered.
 std::string encipherFrame(std::string_view frame) {
-  std::vector<uint8_t> padded(frame.size() + kCipherBlock + 1, 0);
+  std::vector<uint8_t> padded(frame.size() + kContentCipherBlock + 1, 0);
   std::copy(frame.begin(), frame.end(), padded.begin());
   std::string enciphered(padded.size(), '\0');
   const std::string key = qvcore_content_cipher_key();

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr char kTraceFile[] = "QVserviceManage";
-constexpr uint32_t kCallSignallingType = 127;
-constexpr uint32_t kAuthType = 20;
 constexpr int32_t kIdleResponseWaitSeconds = 86400;
 
 }  // namespace
@@ -97,7 +94,7 @@ QVserviceManage::TakeForLocalAnswerLocked(const std::function<bool(const Pending
       continue;
     }
     taken.emplace_back(it->first, entry);
-    if (entry.type == kCallSignallingType) {
+    if (entry.type == qvproto::kCallSignallingType) {
       it = pending_.erase(it);
     } else {
       // The server's answer may be in the response queue already; the entry tells the response
@@ -112,7 +109,7 @@ QVserviceManage::TakeForLocalAnswerLocked(const std::function<bool(const Pending
 void QVserviceManage::AnswerLocally(const std::vector<std::pair<uint32_t, PendingRequest>>& taken,
                                     uint32_t code, int32_t callMessage) {
   for (const auto& [clientNo, entry] : taken) {
-    if (entry.type == kCallSignallingType) {
+    if (entry.type == qvproto::kCallSignallingType) {
       PostCallEvent(entry.callId, callMessage);
     } else {
       PutStandInAnswer(entry.type, clientNo, code);
@@ -161,7 +158,7 @@ void QVserviceManage::TimeOutCheck() {
   }
   AnswerLocally(expired, kErrResponseTimeOut, CallMsg_Connector_Expired);
   for (const auto& [clientNo, entry] : expired) {
-    if (entry.type == kCallSignallingType || entry.type == kAuthType) continue;
+    if (entry.type == qvproto::kCallSignallingType || entry.type == qvproto::kUserAuthType) continue;
     // An unanswered request is the first sign of a dead link: a heartbeat tests it.
     QV_TRACE("TimeOutCheck(),ERR_QV_SERVICE_MANAGE_TIME_OUT_RESPONSE, AsynKeepAliveNOW\n");
     AsynKeepAliveNOW();

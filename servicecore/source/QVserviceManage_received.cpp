@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr char kTraceFile[] = "QVserviceManage";
-constexpr uint32_t kAnswerOk = 200;
-constexpr std::size_t kCipherBlock = 8;
 
 const char* orNull(const std::optional<std::string>& text) {
   return text ? text->c_str() : nullptr;
@@ -68,9 +65,9 @@ int QVserviceManage::TakeInnerRecord(const MsgLiteInner& envelope,
   }
   // The sender pads to whole blocks: the deciphered frame is the first plainLength bytes, which a
   // length from the wire must not carry past.
-  const std::size_t blocks = (payload.size() + kCipherBlock - 1) / kCipherBlock;
-  if (plainLength > blocks * kCipherBlock) return kErrEncodeFailed;
-  std::vector<uint8_t> enciphered(payload.size() + kCipherBlock, 0);
+  const std::size_t blocks = (payload.size() + kContentCipherBlock - 1) / kContentCipherBlock;
+  if (plainLength > blocks * kContentCipherBlock) return kErrEncodeFailed;
+  std::vector<uint8_t> enciphered(payload.size() + kContentCipherBlock, 0);
   std::copy(payload.begin(), payload.end(), enciphered.begin());
   std::vector<uint8_t> plain(enciphered.size(), 0);
   if (handler) {

@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr char kTraceFile[] = "QVserviceManage";
-constexpr uint32_t kAuthType = 20;
-constexpr uint32_t kCallSignallingType = 127;
 constexpr std::size_t kCallIdMax = 64;
 constexpr int kSendAttempts = 2;
 // A wait that failed is not retried at once, so that a broken pipe cannot spin a thread.
@@ -58,9 +55,9 @@ void QVserviceManage::ReqMessageProcess() {
   }
   QV_TRACE("prototype=%u,protoclientno=%d \n", record.type, static_cast<int32_t>(record.clientNo));
   if (!ProtectServerCheck(record)) return;
-  if (record.type == kAuthType) {
+  if (record.type == qvproto::kUserAuthType) {
     // The client hears that its login is under way before the requests it replaces end.
-    PutLocalAnswer(kAuthType, record.clientNo, kLoginUnderWay);
+    PutLocalAnswer(qvproto::kUserAuthType, record.clientNo, kLoginUnderWay);
     ClearPendingRequests();
   }
   if (record.type == kKeepAliveMarkerType) {
@@ -71,7 +68,7 @@ void QVserviceManage::ReqMessageProcess() {
 }
 
 void QVserviceManage::SendRequest(const ServiceMessage& record) {
-  const bool isLogin = record.type == kAuthType;
+  const bool isLogin = record.type == qvproto::kUserAuthType;
   std::string host;
   int32_t port = 0;
   {
@@ -88,7 +85,7 @@ void QVserviceManage::SendRequest(const ServiceMessage& record) {
     entry.type = record.type;
     entry.status = kWaiting;
     entry.sentTime = GetTimeSeconds();
-    if (record.type == kCallSignallingType) entry.callId = record.callId.substr(0, kCallIdMax);
+    if (record.type == qvproto::kCallSignallingType) entry.callId = record.callId.substr(0, kCallIdMax);
     AddPendingRequest(record.clientNo, entry);
     // It sleeps until the oldest pending request can time out, and a send can outlast that.
     WakeResponseThread();
@@ -115,14 +112,14 @@ void QVserviceManage::SendRequest(const ServiceMessage& record) {
 }
 
 void QVserviceManage::RequestNotSent(const ServiceMessage& record, int code) {
-  if (record.type == kCallSignallingType) {
+  if (record.type == qvproto::kCallSignallingType) {
     PostCallEvent(record.callId, CallMsg_Connector_Err);
   } else {
     PutLocalAnswer(record.type, record.clientNo, static_cast<uint32_t>(code));
   }
   // A failed send hints at a dead link: a heartbeat now tests it. A failed login does not, as it
   // had no link to test.
-  qvcore_keep_alive(&core_, record.type == kAuthType ? 1 : 0);
+  qvcore_keep_alive(&core_, record.type == qvproto::kUserAuthType ? 1 : 0);
 }
 
 bool QVserviceManage::ProtectServerCheck(const ServiceMessage& record) {
@@ -138,7 +135,7 @@ bool QVserviceManage::ProtectServerCheck(const ServiceMessage& record) {
   }
   QV_TRACE("ProtectServerCheck,ERR,ret=%d,type=%d, protoclientNo=%u\n", kErrRateGuard,
            static_cast<int32_t>(record.type), record.clientNo);
-  if (record.type == kCallSignallingType) {
+  if (record.type == qvproto::kCallSignallingType) {
     PostCallEvent(record.callId, CallMsg_Connector_Expired);
   } else if (record.type != kKeepAliveMarkerType) {  // a heartbeat has no caller to answer
     PutLocalAnswer(record.type, record.clientNo, kErrRateGuard);

@@ -9,7 +9,6 @@
 #include "servicecore/source/servicecore_trace.h"
 
 namespace {
-constexpr char kTraceFile[] = "common";
 }  // namespace
 
 QVThread CreateWorkerThread(void* argument, void* (*start)(void*), int32_t /*priority*/) {
@@ -58,8 +57,12 @@ void GetTimeStampText(char* buffer) {
   const auto now = static_cast<time_t>(GetTimeSeconds());
   tm local{};
   localtime_r(&now, &local);
-  std::snprintf(buffer, 15, "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
+  // Formatted in full first: the caller's 15 bytes hold the first 14 characters.
+  char text[80];
+  std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  std::memcpy(buffer, text, 14);
+  buffer[14] = '\0';
 }
 
 char* GetFileBaseName(char* destination, const char* path, std::size_t length) {

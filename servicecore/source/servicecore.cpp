@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr char kTraceFile[] = "servicecore";
 
 std::atomic<QVCore*> currentCore{nullptr};
 std::atomic<QVserviceManage*> currentServiceManage{nullptr};

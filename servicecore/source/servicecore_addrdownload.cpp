@@ -13,20 +13,16 @@
 #include "servicecore/source/servicecore_files.h"
 #include "servicecore/source/servicecore_globals.h"
 #include "servicecore/source/servicecore_link.h"
+#include "servicecore/source/QVprotobuf/login/UserAuthRequest.h"
 #include "servicecore/source/servicecore_trace.h"
 
 namespace {
 
-constexpr char kTraceFile[] = "servicecore";
 constexpr int32_t kServerFileRequestType = 1;
-constexpr int32_t kReconnectOnInstall = 1;  // task policy: move to a new Connector at once
 constexpr int32_t kServerFileRetries = 3;
 constexpr int32_t kRetryDelayMicroseconds = 1000000;
 constexpr int kIdleChecks = 60;
 constexpr int32_t kIdleCheckMicroseconds = 1000000;
-constexpr int32_t kLoginEnvelopeType = 20;
-constexpr int32_t kAuthLoginSent = 1;
-constexpr int32_t kAuthWaitingForLogin = 3;
 
 // Guards m_downloadServerAddrFileId, m_DownloadServerAddrFile and m_serverFileUrl, which the
 // client sets on its own thread while a failing login reads it. Held while the file client
@@ -59,7 +55,7 @@ void waitForIdleLink(QVCore* core) {
   QVserviceManage& manage = *core->m_serviceManage;
   for (int check = 0; check < kIdleChecks; ++check) {
     std::size_t logins = 0;
-    const std::size_t pending = manage.CountPendingRequests(kLoginEnvelopeType, logins);
+    const std::size_t pending = manage.CountPendingRequests(qvproto::kUserAuthType, logins);
     const int32_t authState = core->m_authState;
     if ((manage.GetReqQueueSize() == 0 && pending == logins) || authState == kAuthLoginSent ||
         authState == kAuthWaitingForLogin) {

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr char kTraceFile[] = "servicecore";
 
 struct ServerGroup {
   const char* name;

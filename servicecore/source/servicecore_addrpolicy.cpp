@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr char kTraceFile[] = "servicecore";
 constexpr int32_t kSwitchNow = 1;  // connector transfer policy: move at once
 
 struct Choice {

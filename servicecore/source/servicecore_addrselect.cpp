@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr char kTraceFile[] = "servicecore";
 
 using ProxyAddrMap = std::map<std::string, ProxyAddr>;
 

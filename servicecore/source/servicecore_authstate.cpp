@@ -14,10 +14,7 @@
 
 namespace {
 
-constexpr char kTraceFile[] = "servicecore";
-constexpr int32_t kAnswerOk = 200;
 constexpr uint32_t kFirstLoginMode = 1;
-constexpr int32_t kReconnectOnInstall = 1;  // the address file's policy: reconnect once in place
 
 // Auth states of a result.
 constexpr int32_t kStateKickedOff = 1;

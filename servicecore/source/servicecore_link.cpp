@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr char kTraceFile[] = "servicecore";
 
 void setKeepAliveInterval(QVCore* core, int32_t ms) {
   g_keepAliveIntervalMs = ms;

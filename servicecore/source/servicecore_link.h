@@ -8,6 +8,9 @@ class QVCore;
 // the move to the background, reconnects and their throttle, the pause, the keep-alive step, and
 // the decision every authentication result passes.
 
+// Policy of a server-address file download: move to a new Connector once it is installed.
+constexpr int32_t kReconnectOnInstall = 1;
+
 // Values of QVCore::m_authState.
 enum QVAuthState : int32_t {
   kAuthNone = 0,       // not logged in, or paused

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr char kTraceFile[] = "servicecore";
 
 enum NetworkType : int32_t {
   kNetworkNone = 0,

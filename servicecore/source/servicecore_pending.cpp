@@ -8,7 +8,6 @@
 #include "servicecore/source/servicecore_trace.h"
 
 namespace {
-constexpr char kTraceFile[] = "servicecore";
 }  // namespace
 
 int qv_UploadFile(QVCore*, uint32_t*, const char*, const char*, const char*, const char*,

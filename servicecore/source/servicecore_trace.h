@@ -13,8 +13,8 @@
 // outputs and every change of the trace file, so lines never interleave and a file is never
 // closed under a writer.
 
-// In a .cpp: `constexpr char kTraceFile[] = "KRTClient";` then QV_TRACE("format", ...).
-#define QV_TRACE(...) qv_trace_print(kTraceFile, __LINE__, __VA_ARGS__)
+// QV_TRACE("format", ...) prints with the calling file's base name and line.
+#define QV_TRACE(...) qv_trace_print(__FILE__, __LINE__, __VA_ARGS__)
 
 constexpr int kTraceLineMax = 2046;
 

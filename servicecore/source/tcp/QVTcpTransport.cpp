@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr char kTraceFile[] = "QVTcpTransport";
 // The receive thread wakes for data, for its pipe, or after a day.
 constexpr time_t kReceiveWaitSeconds = 86400;
 // Pause after a failed wait, so a lasting failure does not spin.

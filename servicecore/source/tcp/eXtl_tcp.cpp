@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr char kTraceFile[] = "eXtl_tcp";
 constexpr std::size_t kHostTextMax = 64;
 // A fresh receive buffer; it grows while frames are larger and falls back once emptied.
 constexpr std::size_t kReceiveBufferSize = 4196;

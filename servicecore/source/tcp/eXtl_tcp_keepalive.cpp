@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr char kTraceFile[] = "eXtl_tcp_keepalive";
 constexpr uint8_t kHeartbeat[2] = {0, 0};
 
 int systemQueuedBytes(int socket, int* queued) { return ioctl(socket, SIOCOUTQ, queued); }

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr char kTraceFile[] = "eXtl_tcp_send";
 // Write waits in a row that may time out without progress before a send gives up: a peer that
 // stops reading must not hold the request thread for good.
 constexpr int kWriteStallLimit = 3;

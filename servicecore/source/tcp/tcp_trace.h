@@ -30,6 +30,6 @@ void tcp_trace_print(const char* file, int line, int level, const char* format, 
 // contents.
 void tcp_trace_bytes(const char* file, int line, const uint8_t* bytes, std::size_t count);
 
-// In a .cpp: `constexpr char kTraceFile[] = "eXtl_tcp";` then TCP_TRACE(kTraceInfo1, "...").
-#define TCP_TRACE(level, ...) tcp_trace_print(kTraceFile, __LINE__, level, __VA_ARGS__)
-#define TCP_TRACE_BYTES(bytes, count) tcp_trace_bytes(kTraceFile, __LINE__, bytes, count)
+// TCP_TRACE(kTraceInfo1, "...") prints with the calling file's base name and line.
+#define TCP_TRACE(level, ...) tcp_trace_print(__FILE__, __LINE__, level, __VA_ARGS__)
+#define TCP_TRACE_BYTES(bytes, count) tcp_trace_bytes(__FILE__, __LINE__, bytes, count)

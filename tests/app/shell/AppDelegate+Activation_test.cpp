@@ -16,7 +16,6 @@ using foundation::Value;
 
 constexpr double kDay = 86400;
 
-foundation::UserDefaults& defaults() { return foundation::UserDefaults::standard(); }
 
 using Activation = Screens;
 
@@ -83,6 +82,7 @@ struct RatingCase {
 
 // A world per case: each starts from its own first launch.
 TEST(ActivationDecision, RatingPromptOrLaunchPopup) {
+  auto defaults = []() -> foundation::UserDefaults& { return foundation::UserDefaults::standard(); };
   const RatingCase cases[] = {
       {"no ScoreJson", std::nullopt, "1.0", kDay * 9, std::nullopt, false},
       {"malformed ScoreJson", "{isOpen:1", "1.0", kDay * 9, std::nullopt, false},

@@ -34,7 +34,6 @@ namespace {
 using foundation::Value;
 using services::Push;
 
-foundation::UserDefaults& defaults() { return foundation::UserDefaults::standard(); }
 
 using AppStart = Screens;
 

@@ -14,7 +14,6 @@ namespace {
 
 using foundation::Value;
 
-foundation::UserDefaults& defaults() { return foundation::UserDefaults::standard(); }
 
 class Session : public Screens {
  protected:

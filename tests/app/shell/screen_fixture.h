@@ -12,6 +12,7 @@
 #include "app/shell/AppGeneral.h"
 #include "app/shell/ShellClasses.h"
 #include "app/shell/NetWorkConnect.h"
+#include "platform/foundation/user_defaults.h"
 #include "app/shell/UserModel.h"
 #include "app/shell/testing/FakeAppServer.h"
 #include "platform/testing/harness.h"
@@ -38,6 +39,8 @@ inline testkit::HarnessOptions appBundle() { return {.bundleRoot = VELQO_APP_RES
 class Screens : public ::testing::Test {
  protected:
   Screens() : h(appBundle()) { registerAppClasses(); }
+
+  static foundation::UserDefaults& defaults() { return foundation::UserDefaults::standard(); }
 
   // Launches the app, logged in or not, and makes it active.
   std::shared_ptr<CountingAppDelegate> start(bool loggedIn) {

@@ -137,7 +137,7 @@ std::vector<std::string> ClientRecorder::apiCalls() {
   std::vector<std::string> kept;
   for (std::string& call : calls()) {
     const bool traceLine = call.rfind("1(", 0) == 0;
-    if (!traceLine || call.find("<KRTClient:") != std::string::npos) kept.push_back(std::move(call));
+    if (!traceLine || call.find("<KRT") != std::string::npos) kept.push_back(std::move(call));
   }
   return kept;
 }

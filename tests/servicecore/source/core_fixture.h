@@ -7,8 +7,14 @@
 #include <vector>
 
 #include "platform/base/virtual_clock.h"
+#include "servicecore/source/KRTClient.h"
 #include "servicecore/source/KRTClientCallbacks.h"
 #include "tests/servicecore/fakes/fake_services.h"
+
+// The core of the running test.
+inline QVCore& currentCore() { return *KRTClient::core(); }
+// A JSON text as a quoted C string literal would show it in a recorded call.
+inline std::string quoted(const std::string& json) { return "\"" + json + "\""; }
 
 // One test's core world: a virtual clock at 2016-03-01 02:00:00 UTC (TZ fixed to UTC), the fake
 // call control, file client and transport registered, and every process-wide value of the core

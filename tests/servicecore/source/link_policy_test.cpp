@@ -14,7 +14,6 @@
 
 namespace {
 
-QVCore& core() { return *KRTClient::core(); }
 
 class LinkPolicyTest : public LoginTest {
  protected:
@@ -61,7 +60,7 @@ TEST_F(LinkPolicyTest, TheSameNetworkGetsAHeartbeatAnotherOneAReconnect) {
 
   report(2);  // LAN to 4G
   ASSERT_TRUE(sendsReach(20, 2)) << "a relogin over a new link";
-  EXPECT_EQ(core().m_authState, kAuthLoginSent);
+  EXPECT_EQ(currentCore().m_authState, kAuthLoginSent);
   EXPECT_EQ(transport_.keepAliveIntervalMs, kReconnectKeepAliveIntervalMs)
       << "heartbeats every 10 s until the relogin is answered";
 }
@@ -76,26 +75,26 @@ TEST_F(LinkPolicyTest, TheSameKindOfNetworkWithAnotherAddressReconnects) {
 TEST_F(LinkPolicyTest, AReconnectIsRefusedWhileALoginRunsAndInsideItsThrottle) {
   report(1);
   loggedIn();
-  core().m_authState = kAuthLoginSent;
-  EXPECT_EQ(qvcore_reinit_network(&core(), 0), kReinitLoginInProgress);
+  currentCore().m_authState = kAuthLoginSent;
+  EXPECT_EQ(qvcore_reinit_network(&currentCore(), 0), kReinitLoginInProgress);
 
-  core().m_authState = kAuthWaitingForLogin;
-  core().reloginStartTimeSecondLatest = GetTimeSeconds() - 9999;
-  EXPECT_EQ(qvcore_reinit_network(&core(), kReloginThrottleSeconds), kReinitThrottled);
-  EXPECT_EQ(core().m_authState, kAuthWaitingForLogin);
+  currentCore().m_authState = kAuthWaitingForLogin;
+  currentCore().reloginStartTimeSecondLatest = GetTimeSeconds() - 9999;
+  EXPECT_EQ(qvcore_reinit_network(&currentCore(), kReloginThrottleSeconds), kReinitThrottled);
+  EXPECT_EQ(currentCore().m_authState, kAuthWaitingForLogin);
 
   clock_->advance(1);
-  EXPECT_EQ(qvcore_reinit_network(&core(), kReloginThrottleSeconds), 0);
-  EXPECT_EQ(core().m_authState, kAuthLoginSent);
+  EXPECT_EQ(qvcore_reinit_network(&currentCore(), kReloginThrottleSeconds), 0);
+  EXPECT_EQ(currentCore().m_authState, kAuthLoginSent);
   EXPECT_TRUE(sendsReach(20, 2));
 }
 
 TEST_F(LinkPolicyTest, WithoutAKeptLoginTheKeepAliveStepOnlyTellsTheInterval) {
   report(4);
   ServiceLog::clear();
-  EXPECT_EQ(qvcore_keep_alive(&core(), 0), 45);
+  EXPECT_EQ(qvcore_keep_alive(&currentCore(), 0), 45);
   EXPECT_FALSE(ServiceLog::contains("transport:keepAlive(0)"));
-  EXPECT_EQ(qvcore_reinit_network(&core(), 0), 0);
+  EXPECT_EQ(qvcore_reinit_network(&currentCore(), 0), 0);
   EXPECT_EQ(sentCount(20), 0u) << "nothing to reconnect";
 }
 
@@ -103,8 +102,8 @@ TEST_F(LinkPolicyTest, APauseWhileTheLinkIsWantedAndKeptDoesNothing) {
   report(1);
   loggedIn();
   ServiceLog::clear();
-  qvcore_pause_network(&core());
-  EXPECT_EQ(core().m_authState, kAuthAuthenticated);
+  qvcore_pause_network(&currentCore());
+  EXPECT_EQ(currentCore().m_authState, kAuthAuthenticated);
   EXPECT_EQ(manager().simplyLoginToken(), kLinkId);
   EXPECT_FALSE(ServiceLog::contains("transport:closeAll"));
 
@@ -114,7 +113,7 @@ TEST_F(LinkPolicyTest, APauseWhileTheLinkIsWantedAndKeptDoesNothing) {
   receive(envelopeOf(21, clientNo, nullptr));
   ASSERT_TRUE(clientGets("3(" + std::to_string(clientNo) + ",200)"));
   EXPECT_FALSE(g_bAuthState) << "logged out";
-  EXPECT_EQ(core().m_authState, kAuthNone);
+  EXPECT_EQ(currentCore().m_authState, kAuthNone);
   EXPECT_EQ(manager().simplyLoginToken(), "");
   EXPECT_TRUE(ServiceLog::contains("transport:closeAll"));
   EXPECT_EQ(transport_.keepAliveIntervalMs, 86400000);
@@ -125,7 +124,7 @@ TEST_F(LinkPolicyTest, InTheBackgroundNothingReconnectsUntilTheNextNetworkReport
   loggedIn();
   KRTClient::iphoneFrontToBack();
   EXPECT_FALSE(linkEnabled);
-  EXPECT_EQ(core().m_authState, kAuthWaitingForLogin);
+  EXPECT_EQ(currentCore().m_authState, kAuthWaitingForLogin);
   EXPECT_TRUE(ServiceLog::contains("transport:closeAll"));
 
   transport_.ops.connectError(171303, "", 0, 0);
@@ -143,7 +142,7 @@ TEST_F(LinkPolicyTest, InTheBackgroundNothingReconnectsUntilTheNextNetworkReport
 TEST_F(LinkPolicyTest, AKeepAlivePassWithoutFailureStartsAWantedRelogin) {
   report(1);
   loggedIn();
-  core().m_authState = kAuthWaitingForLogin;
+  currentCore().m_authState = kAuthWaitingForLogin;
   transport_.ops.keepAliveRelogin(0);
   EXPECT_TRUE(sendsReach(20, 2));
   MsgLiteInner envelope;

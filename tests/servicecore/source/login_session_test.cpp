@@ -21,7 +21,6 @@ namespace {
 
 constexpr char kSigningTime[] = "20160301020000";  // the test clock's start, in UTC
 
-QVCore& core() { return *KRTClient::core(); }
 
 constexpr char kAbsent[] = "(absent)";
 std::string field(bool present, const std::string& value) { return present ? value : kAbsent; }
@@ -29,7 +28,7 @@ std::string orAbsent(const char* value) { return value ? value : kAbsent; }
 
 TEST_F(LoginTest, ALoginGoesToTheHeadSignedOverTheTimeItWasMade) {
   const uint32_t clientNo = login();
-  EXPECT_EQ(core().m_authState, kAuthLoginSent);
+  EXPECT_EQ(currentCore().m_authState, kAuthLoginSent);
   MsgLiteInner envelope;
   UserAuthInner auth;
   ASSERT_TRUE(sentFrame(20, envelope, &auth));
@@ -162,9 +161,9 @@ TEST_F(LoginTest, TheLoginAnswerReachesTheClientAsItsJsonAndKeepsTheSession) {
       "{\n\t\"authState\":\t0,\n\t\"connectorId\":\t\"c-1\",\n\t\"version\":\t4294967296,\n"
       "\t\"softVersion\":\t\"5.0\",\n\t\"linkid\":\t\"link-7\"\n}";
   EXPECT_TRUE(clientGot(connectCall(clientNo, 200, json)));
-  EXPECT_EQ(core().m_authState, kAuthAuthenticated);
+  EXPECT_EQ(currentCore().m_authState, kAuthAuthenticated);
   EXPECT_TRUE(g_bAuthState);
-  EXPECT_EQ(core().m_confirmThreshold, 3);
+  EXPECT_EQ(currentCore().m_confirmThreshold, 3);
   EXPECT_EQ(transport_.keepAliveIntervalMs, 60000) << "the 3G interval";
   EXPECT_EQ(manager().loginData().mode, 2u) << "the first answer with content ends mode 1";
   bool traced = false;
@@ -217,7 +216,7 @@ TEST_F(LoginTest, ATransferPolicyNamingNoUsableAddressIsNotFollowed) {
   address->set_port(8085);
   answer.mutable_transferpolicy()->set_resettoken(1);
   answerLogin(clientNo, &answer);
-  EXPECT_EQ(core().m_authState, kAuthAuthenticated);
+  EXPECT_EQ(currentCore().m_authState, kAuthAuthenticated);
   EXPECT_EQ(sentCount(20), 1u);
 }
 
@@ -233,7 +232,7 @@ TEST_F(LoginTest, AKickOffEndsTheCallsAndPausesTheLinkForGood) {
   EXPECT_TRUE(ServiceLog::contains("call:ReleaseAllCalls"));
   EXPECT_TRUE(ServiceLog::contains("transport:closeAll"));
   EXPECT_FALSE(g_bAuthState);
-  EXPECT_EQ(core().m_authState, kAuthNone);
+  EXPECT_EQ(currentCore().m_authState, kAuthNone);
   EXPECT_EQ(manager().simplyLoginToken(), "");
   EXPECT_EQ(transport_.keepAliveIntervalMs, 86400000) << "no heartbeats";
 
@@ -244,10 +243,10 @@ TEST_F(LoginTest, AKickOffEndsTheCallsAndPausesTheLinkForGood) {
 
 TEST_F(LoginTest, ARedirectResultMovesTheNextReconnectToTheAssignedConnector) {
   loggedIn();
-  qvcore_change_auth_ip(&core(), "10.1.1.1", 8090, 1);
+  qvcore_change_auth_ip(&currentCore(), "10.1.1.1", 8090, 1);
   const uint32_t own = 4242;
   reloginClientNo = own;
-  EXPECT_TRUE(qvcore_process_auth_state(&core(), own, 200, nullptr, 2));
+  EXPECT_TRUE(qvcore_process_auth_state(&currentCore(), own, 200, nullptr, 2));
   EXPECT_EQ(manager().redirectHost(), "10.1.1.1");
 
   transport_.ops.connectError(171307, "10.0.0.1", 8085, 0);
@@ -328,18 +327,18 @@ TEST_F(LoginTest, EveryAuthenticationResultFollowsItsRow) {
     answerLogin(clientNo, c.mode == 2 ? &answer : nullptr);
     ASSERT_TRUE(g_bAuthState);
 
-    core().m_authState = kAuthLoginSent;
+    currentCore().m_authState = kAuthLoginSent;
     reloginClientNo = kOwnRelogin;
     const int64_t now = GetTimeSeconds();
-    core().reloginStartTimeSecondLatest = now - c.secondsSinceRelogin;
+    currentCore().reloginStartTimeSecondLatest = now - c.secondsSinceRelogin;
     const std::size_t loginsBefore = sentCount(20);
 
-    const bool reported = qvcore_process_auth_state(&core(), c.own ? kOwnRelogin : kOtherLogin,
+    const bool reported = qvcore_process_auth_state(&currentCore(), c.own ? kOwnRelogin : kOtherLogin,
                                                     c.reason, nullptr, c.authState);
     EXPECT_EQ(reported, c.reported);
-    const bool started = core().reloginStartTimeSecondLatest == now;
+    const bool started = currentCore().reloginStartTimeSecondLatest == now;
     EXPECT_EQ(started, c.stateAfter == kStarted);
-    EXPECT_EQ(core().m_authState, c.stateAfter == kStarted ? kAuthLoginSent : c.stateAfter);
+    EXPECT_EQ(currentCore().m_authState, c.stateAfter == kStarted ? kAuthLoginSent : c.stateAfter);
     EXPECT_EQ(g_bAuthState, c.keptAlive);
     if (c.mode == 2) {
       EXPECT_EQ(manager().simplyLoginToken().empty(), c.tokenCleared);

@@ -62,7 +62,6 @@ std::string compressed(const std::string& text) {
   return out;
 }
 
-std::string quoted(const std::string& json) { return "\"" + json + "\""; }
 
 PushMsgInner fullMessage() {
   PushMsgInner message;

@@ -19,9 +19,7 @@ namespace {
 
 using loopback::LoopbackCommService;
 
-QVCore& core() { return *KRTClient::core(); }
 
-std::string quoted(const std::string& json) { return "\"" + json + "\""; }
 
 std::string loginJson(const std::string& linkId, uint64_t version = 0) {
   return "{\n\t\"connectorId\":\t\"loopback-connector\",\n\t\"version\":\t" +
@@ -44,7 +42,7 @@ TEST_F(LoopbackSessionTest, ASignedLoginIsAcceptedAndReportedWithItsJson) {
   ASSERT_TRUE(clientGets(connectCall(clientNo, 200, loginJson("link-1-alice"))));
   EXPECT_TRUE(sameLogins(comm_->logins(), {{1, true}}));
   EXPECT_TRUE(g_bAuthState);
-  EXPECT_EQ(core().m_authState, kAuthAuthenticated);
+  EXPECT_EQ(currentCore().m_authState, kAuthAuthenticated);
   EXPECT_EQ(service_->counts().linksAccepted, 1u);
 }
 
@@ -53,7 +51,7 @@ TEST_F(LoopbackSessionTest, AWrongTokenGivesUpAndDropsTheLink) {
   ASSERT_TRUE(clientGets(connectCall(clientNo, 520005, "")));
   EXPECT_TRUE(service_->waitFor([](const auto& counts) { return counts.linksClosedByPeer == 1; }));
   EXPECT_FALSE(g_bAuthState);
-  EXPECT_EQ(core().m_authState, kAuthNone);
+  EXPECT_EQ(currentCore().m_authState, kAuthNone);
   EXPECT_TRUE(sameLogins(comm_->logins(), {{1, false}})) << "no relogin follows";
 }
 
@@ -120,7 +118,7 @@ TEST_F(LoopbackSessionTest, ACutLinkIsReestablishedByARelogin) {
     }
   }
   EXPECT_EQ(service_->counts().linksAccepted, 2u);
-  EXPECT_EQ(core().m_authState, kAuthAuthenticated);
+  EXPECT_EQ(currentCore().m_authState, kAuthAuthenticated);
 
   // The message whose answer the cut took has its one result, from the relogin.
   ASSERT_TRUE(clientGets("12(" + std::to_string(pending) + ",171141)"));

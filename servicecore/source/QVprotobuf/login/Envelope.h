@@ -14,6 +14,9 @@ class MessageLite;
 // Wrapping inner records into the envelope MsgLiteInner and taking them out again.
 namespace qvproto {
 
+// Call signalling: answers and events of this type carry no client number of the request.
+inline constexpr uint32_t kCallSignallingType = 127;
+
 // Sets `type` and `clientNo`, and `payload` to the frame of `inner` (varint length included);
 // a request without an inner record passes null and leaves `payload` absent. Enciphering the
 // payload, and the re-login token, are the caller's steps after this one.

@@ -1,12 +1,12 @@
 #include "servicecore/source/QVprotobuf/login/McmJson.h"
 
 #include "servicecore/source/QVprotobuf/login/CallbackJson.h"
+#include "servicecore/source/QVprotobuf/login/RecordKinds.h"
 
 namespace qvproto {
 namespace {
 
 constexpr uint32_t kFirstAgentEvent = 47;
-constexpr uint32_t kAgentMessage = 53;
 constexpr uint32_t kQueueCounts = 98;
 
 // Keys that message and command events share, "msgDateCreated" to "userPhone". "msgSender"

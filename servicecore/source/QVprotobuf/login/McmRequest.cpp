@@ -3,6 +3,7 @@
 #include "servicecore/source/QVprotobuf/login/CallbackJson.h"
 #include "servicecore/source/QVprotobuf/login/TextArgument.h"
 #include "servicecore/source/QVprotobuf/login/WireCodes.h"
+#include "servicecore/source/QVprotobuf/login/RecordKinds.h"
 
 #include <algorithm>
 #include <array>
@@ -14,9 +15,7 @@ namespace {
 constexpr int kStartConsultation = 1;
 constexpr int kUserMessage = 3;           // from the user to the desk
 constexpr int kAgentLogin = 47;
-constexpr int kAgentMessage = 53;         // from the agent to the user
 constexpr int kForceTransfer = 92;
-constexpr uint32_t kTextMessage = 1;
 
 // Agent events about one user: the account names that user.
 constexpr std::array kServesOneUser{55, 57, 67, 68, 69, 70, 71, 72, 73, 75, 87, 92, 105, 114, 118, 123};

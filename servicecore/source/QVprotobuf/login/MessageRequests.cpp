@@ -2,13 +2,13 @@
 
 #include "servicecore/source/QVprotobuf/login/TextArgument.h"
 #include "servicecore/source/QVprotobuf/login/WireCodes.h"
+#include "servicecore/source/QVprotobuf/login/RecordKinds.h"
 
 #include <cstring>
 
 namespace qvproto {
 namespace {
 
-constexpr uint32_t kTextMessage = 1;
 
 }  // namespace
 

@@ -1,13 +1,13 @@
 #include "servicecore/source/QVprotobuf/login/ReceivedMessages.h"
 
 #include "servicecore/source/QVprotobuf/login/CallbackJson.h"
+#include "servicecore/source/QVprotobuf/login/RecordKinds.h"
 
 #include <type_traits>
 
 namespace qvproto {
 namespace {
 
-constexpr uint32_t kTextMessage = 1;
 // Group notices carry JSON of their own in the user data; every other type carries free text.
 constexpr uint32_t kGroupNoticeMessage = 9;
 

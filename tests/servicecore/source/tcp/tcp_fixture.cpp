@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <mutex>
 
 #include "servicecore/source/QVprotobuf/login/ProtoFrameBuffer.h"
@@ -35,7 +36,7 @@ void onPrint(const char* file, int, int level, const char* format, va_list args)
   char text[2048];
   std::vsnprintf(text, sizeof text, format, args);
   // The receive path's byte dumps come from the layer's own file at the most verbose level.
-  const bool receive = level == 7 && std::strcmp(file, "eXtl_tcp") == 0;
+  const bool receive = level == 7 && std::string_view(file).ends_with("/eXtl_tcp.cpp");
   record([&](LinkLog& log) {
     log.lines.emplace_back(text);
     if (receive) ++log.receives;
