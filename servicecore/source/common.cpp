@@ -8,9 +8,6 @@
 #include "platform/base/clock.h"
 #include "servicecore/source/servicecore_trace.h"
 
-namespace {
-}  // namespace
-
 QVThread CreateWorkerThread(void* argument, void* (*start)(void*), int32_t /*priority*/) {
   QV_TRACE("CreateWorkerThread\n");
   QVThread thread{};

@@ -7,9 +7,6 @@
 #include "servicecore/source/servicecore_files.h"
 #include "servicecore/source/servicecore_trace.h"
 
-namespace {
-}  // namespace
-
 int qv_UploadFile(QVCore*, uint32_t*, const char*, const char*, const char*, const char*,
                   const char*, const char*, const char*, int32_t, int32_t, int32_t, const char*,
                   const char*, int32_t, bool) {

@@ -7,10 +7,6 @@
 #include <cstring>
 
 namespace qvproto {
-namespace {
-
-
-}  // namespace
 
 int fillSendMsg(SendMsgInner& record, uint32_t msgType, const char* text, const char* receiver,
                 const char* userData, const ZlibObserver& observe) {
