@@ -25,6 +25,35 @@ function(project_library name)
   project_precompile(${name})
 endfunction()
 
+# project_proto_library(<name> [LINKS <target>...])
+# A static library of the wire records in the calling folder: the *.cpp files beside one
+# generated unit per *.proto. Every .proto compiles against the repository root, the one proto
+# root of the project, so generated files include each other as
+# "servicecore/source/QVprotobuf/<family>/X.pb.h", like every other include here.
+function(project_proto_library name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  find_package(Protobuf REQUIRED)
+  file(GLOB protos CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.proto)
+  set(generated_dir ${PROJECT_BINARY_DIR}/generated)
+  file(RELATIVE_PATH rel_dir ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(generated_sources)
+  foreach(proto IN LISTS protos)
+    get_filename_component(family ${proto} NAME_WE)
+    set(out ${generated_dir}/${rel_dir}/${family}.pb)
+    add_custom_command(
+      OUTPUT ${out}.cc ${out}.h
+      COMMAND protobuf::protoc --cpp_out=${generated_dir} -I ${PROJECT_SOURCE_DIR} ${proto}
+      DEPENDS ${proto} protobuf::protoc
+      COMMENT "protoc ${rel_dir}/${family}.proto"
+      VERBATIM)
+    list(APPEND generated_sources ${out}.cc)
+  endforeach()
+  # Generated code is not ours to keep warning-free.
+  set_source_files_properties(${generated_sources} PROPERTIES COMPILE_OPTIONS "-w")
+  project_library(${name} DIRS ${CMAKE_CURRENT_SOURCE_DIR} LINKS protobuf::libprotobuf-lite ${ARG_LINKS})
+  target_sources(${name} PRIVATE ${generated_sources})
+endfunction()
+
 # project_tests(<name> DIRS <dir>... [LINKS <target>...])
 # One GoogleTest executable of the *_test.cpp files inside the listed directories,
 # registered with ctest test by test.
