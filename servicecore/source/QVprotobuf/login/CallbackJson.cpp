@@ -36,6 +36,10 @@ void addText(cJSON* object, const char* key, const std::string& text) {
   attach(object, key, cJSON_CreateString(text.c_str()));
 }
 
+void addBool(cJSON* object, const char* key, bool value) {
+  attach(object, key, cJSON_CreateBool(value));
+}
+
 void addBase64(cJSON* object, const char* key, std::string_view bytes) {
   attach(object, key, cJSON_CreateString(base64Encode(bytes).c_str()));
 }

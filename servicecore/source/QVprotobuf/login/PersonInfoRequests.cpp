@@ -3,8 +3,6 @@
 #include "servicecore/source/QVprotobuf/login/TextArgument.h"
 #include "servicecore/source/QVprotobuf/login/WireCodes.h"
 
-#include <algorithm>
-
 namespace qvproto {
 
 int fillPersonInfo(PersonInfoInner& record, const char* nickname, int32_t sex, const char* birth, const char* sign) {
@@ -35,11 +33,7 @@ int fillQueryPersonInfo(QueryPersonInfoInner& record, const char* account) {
 }
 
 int fillGetUserState(GetUserStateInner& record, const char* const* accounts, int32_t count) {
-  if (accounts == nullptr || count < 1) {
-    return kArgumentMissing;
-  }
-  // A null entry would be read as a text; refuse the query rather than guess what was meant.
-  if (std::any_of(accounts, accounts + count, [](const char* account) { return account == nullptr; })) {
+  if (!givenList(accounts, count)) {
     return kArgumentMissing;
   }
   record.mutable_useracc()->Reserve(count);

@@ -8,10 +8,6 @@ namespace {
 
 enum class Sending { kLogin, kRelogin };
 
-const char* text(const char* value) {
-  return value == nullptr ? "" : value;
-}
-
 uint32_t wireNetworkType(uint32_t networkType) {
   return networkType == 0 ? kOtherNetwork : networkType;
 }
@@ -42,25 +38,25 @@ int fillCredentials(UserAuthInner& record, const UserAuthRequest& request, Sendi
       break;
     case kPasswordAuth:
     case kTokenAuth:
-      record.set_password(text(request.token));
+      record.set_password(orEmpty(request.token));
       break;
     case kSignedByCaller:
       // A login leaves out a time stamp it was not given; a re-login sends what it kept, even "".
       if (sending == Sending::kRelogin || given(request.timestamp)) {
-        record.set_timestamp(text(request.timestamp));
+        record.set_timestamp(orEmpty(request.timestamp));
       }
-      record.set_sig(text(request.token));
+      record.set_sig(orEmpty(request.token));
       authType = kSignedByCore;  // the service knows a caller's signature as type 1
       break;
     default:
       break;
   }
   record.set_authtype(authType);
-  record.set_imei(text(request.imei));
-  record.set_sdkversion(text(request.sdkVersion));
-  record.set_appid(text(request.appId));
+  record.set_imei(orEmpty(request.imei));
+  record.set_sdkversion(orEmpty(request.sdkVersion));
+  record.set_appid(orEmpty(request.appId));
   record.set_device(request.device);
-  record.set_username(text(request.userName));
+  record.set_username(orEmpty(request.userName));
   record.set_mode(request.mode);
   record.set_networktype(wireNetworkType(request.networkType));
   return 0;
@@ -71,7 +67,7 @@ int fillCredentials(UserAuthInner& record, const UserAuthRequest& request, Sendi
 std::string loginSigningText(const char* appId, const char* userName, const char* time, const char* token) {
   std::string signing;
   signing.reserve(128);
-  signing.append(text(appId)).append(text(userName)).append(text(time)).append(text(token));
+  signing.append(orEmpty(appId)).append(orEmpty(userName)).append(orEmpty(time)).append(orEmpty(token));
   return signing;
 }
 
