@@ -17,4 +17,9 @@ inline constexpr int kRecordCodingFailed = 171132;    // a record or envelope ca
 inline constexpr int kSignatureNotMade = 171133;      // the login signature could not be made; nothing is sent
 inline constexpr int kContentInflateFailed = 171142;  // a compressed message text does not inflate
 
+// Call events (envelope type 127).
+inline constexpr int kCallDescriptionFailed = 171500;   // a session description cannot be put into its records
+inline constexpr int kCallEventCodingFailed = 171501;   // a call event cannot be encoded or decoded
+inline constexpr int kCallDescriptionNotSent = 171502;  // the event's description is incomplete; nothing is sent
+
 }  // namespace qvproto

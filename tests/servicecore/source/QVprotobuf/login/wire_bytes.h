@@ -58,18 +58,23 @@ inline std::string recordHex(const google::protobuf::MessageLite& record) {
   return hex(data.substr(lengthBytes + 1));
 }
 
-// Decodes the record bytes `data` (without a length in front) into `record`: the result of
-// ProtoFrameBuffer::decodeMessage on their frame.
-template <typename Record>
-int decodeRecord(Record& record, const std::string& data) {
+// `data` behind its varint length: the frame ProtoFrameBuffer reads.
+inline std::string framed(const std::string& data) {
   std::string frame;
-  for (size_t size = data.size(); ; size >>= 7) {
+  for (size_t size = data.size();; size >>= 7) {
     frame.push_back(static_cast<char>((size & 0x7f) | (size > 0x7f ? 0x80 : 0)));
     if (size <= 0x7f) {
       break;
     }
   }
-  frame += data;
+  return frame + data;
+}
+
+// Decodes the record bytes `data` (without a length in front) into `record`: the result of
+// ProtoFrameBuffer::decodeMessage on their frame.
+template <typename Record>
+int decodeRecord(Record& record, const std::string& data) {
+  const std::string frame = framed(data);
   return ProtoFrameBuffer::decodeMessage(&record, frame.data(), static_cast<int32_t>(frame.size()));
 }
 
