@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "bench/servicecore/QVprotobuf/bare_round_trip.h"
 #include "servicecore/source/QVprotobuf/call/CallEvent.h"
 #include "servicecore/source/QVprotobuf/call/SessionDescription.h"
 #include "servicecore/source/QVprotobuf/login/Envelope.h"
@@ -71,26 +72,9 @@ void BM_CallEventRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_CallEventRoundTrip);
 
-// The same records with protobuf alone: no length prefixes, no checks, caller-owned arrays.
+// The same records with protobuf alone.
 void BM_BareCallEventRoundTrip(benchmark::State& state) {
-  const CallEventDataInner event = videoInvite();
-  uint8_t inner[1024];
-  uint8_t outer[1024];
-  for (auto _ : state) {
-    const int innerSize = static_cast<int>(event.ByteSizeLong());
-    event.SerializeToArray(inner, innerSize);
-    MsgLiteInner envelope;
-    envelope.set_type(qvproto::kCallSignallingType);
-    envelope.set_clientno(7);
-    envelope.set_payload(inner, static_cast<size_t>(innerSize));
-    const int outerSize = static_cast<int>(envelope.ByteSizeLong());
-    envelope.SerializeToArray(outer, outerSize);
-    MsgLiteInner parsed;
-    parsed.ParseFromArray(outer, outerSize);
-    CallEventDataInner received;
-    received.ParseFromArray(parsed.payload().data(), static_cast<int>(parsed.payload().size()));
-    benchmark::DoNotOptimize(received);
-  }
+  bareRoundTrip(state, videoInvite(), qvproto::kCallSignallingType);
 }
 BENCHMARK(BM_BareCallEventRoundTrip);
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bench/servicecore/QVprotobuf/bare_round_trip.h"
 #include "servicecore/source/QVprotobuf/login/Envelope.h"
 #include "servicecore/source/QVprotobuf/login/MessageRequests.h"
 #include "servicecore/source/QVprotobuf/login/ProtoFrameBuffer.h"
@@ -35,26 +36,9 @@ void BM_FramedEnvelopeRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_FramedEnvelopeRoundTrip);
 
-// The same records with protobuf alone: no length prefixes, no checks, caller-owned arrays.
+// The same records with protobuf alone.
 void BM_BareProtobufRoundTrip(benchmark::State& state) {
-  const SendMsgInner message = typicalMessage();
-  uint8_t inner[512];
-  uint8_t outer[512];
-  for (auto _ : state) {
-    const int innerSize = static_cast<int>(message.ByteSizeLong());
-    message.SerializeToArray(inner, innerSize);
-    MsgLiteInner envelope;
-    envelope.set_type(qvproto::kSendMessageType);
-    envelope.set_clientno(7);
-    envelope.set_payload(inner, static_cast<size_t>(innerSize));
-    const int outerSize = static_cast<int>(envelope.ByteSizeLong());
-    envelope.SerializeToArray(outer, outerSize);
-    MsgLiteInner parsed;
-    parsed.ParseFromArray(outer, outerSize);
-    SendMsgInner received;
-    received.ParseFromArray(parsed.payload().data(), static_cast<int>(parsed.payload().size()));
-    benchmark::DoNotOptimize(received);
-  }
+  bareRoundTrip(state, typicalMessage(), qvproto::kSendMessageType);
 }
 BENCHMARK(BM_BareProtobufRoundTrip);
 

@@ -1,5 +1,6 @@
 #include "servicecore/source/QVprotobuf/group/GroupAdminRequests.h"
 
+#include "servicecore/source/QVprotobuf/group/AccountAndGroup.h"
 #include "servicecore/source/QVprotobuf/login/TextArgument.h"
 #include "servicecore/source/QVprotobuf/login/WireCodes.h"
 
@@ -74,21 +75,11 @@ int fillModifyGroup(ModifyGroupInner& record, const char* groupId, const char* n
 }
 
 int fillDismissGroup(DismissGroupInner& record, const char* account, const char* groupId) {
-  if (!given(groupId)) {
-    return kArgumentMissing;
-  }
-  record.set_username(orEmpty(account));
-  record.set_groupid(groupId);
-  return 0;
+  return fillAccountAndGroup(record, account, groupId);
 }
 
 int fillQuitGroup(QuitGroupInner& record, const char* account, const char* groupId) {
-  if (!given(groupId)) {
-    return kArgumentMissing;
-  }
-  record.set_username(orEmpty(account));
-  record.set_groupid(groupId);
-  return 0;
+  return fillAccountAndGroup(record, account, groupId);
 }
 
 }  // namespace qvproto

@@ -1,17 +1,13 @@
 #include "servicecore/source/QVprotobuf/group/GroupQueryRequests.h"
 
+#include "servicecore/source/QVprotobuf/group/AccountAndGroup.h"
 #include "servicecore/source/QVprotobuf/login/TextArgument.h"
 #include "servicecore/source/QVprotobuf/login/WireCodes.h"
 
 namespace qvproto {
 
 int fillGetGroupDetail(GetGroupDetailInner& record, const char* account, const char* groupId) {
-  if (!given(groupId)) {
-    return kArgumentMissing;
-  }
-  record.set_username(orEmpty(account));
-  record.set_groupid(groupId);
-  return 0;
+  return fillAccountAndGroup(record, account, groupId);
 }
 
 void fillGetOwnerGroups(GetOwnerGroupsInner& record, const char* account, const char* borderGroupId,
