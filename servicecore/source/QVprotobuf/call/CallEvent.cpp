@@ -25,17 +25,18 @@ struct SentEvent {
   unsigned fields;
 };
 
-constexpr unsigned kCallLeg = kSendsParties | kSendsDisNumber;
+// Most events name both parties and the number shown for the caller.
+constexpr unsigned kSendsLeg = kSendsParties | kSendsDisNumber;
 constexpr SentEvent kSentEvents[] = {
-    {kCallInvite, kSendsCallType | kCallLeg | kSendsUserData | kSendsDescription},
-    {kCallAlerting, kCallLeg | kSendsDescription},
-    {kCallAnswer, kCallLeg | kSendsDescription},
-    {kCallAck, kCallLeg | kSendsDescription},
-    {kCallRelease, kCallLeg | kSendsDescription},
-    {kCallCancel, kCallLeg},
-    {kCallRefusal, kCallLeg | kSendsReason},
+    {kCallInvite, kSendsCallType | kSendsLeg | kSendsUserData | kSendsDescription},
+    {kCallAlerting, kSendsLeg | kSendsDescription},
+    {kCallAnswer, kSendsLeg | kSendsDescription},
+    {kCallAck, kSendsLeg | kSendsDescription},
+    {kCallRelease, kSendsLeg | kSendsDescription},
+    {kCallCancel, kSendsLeg},
+    {kCallRefusal, kSendsLeg | kSendsReason},
     {kCallInfo, kSendsParties | kSendsCause | kSendsCustomData},
-    {kCallTrying, kCallLeg},
+    {kCallTrying, kSendsLeg},
     {kCallProbeAnswer, kSendsParties | kSendsCause},
 };
 

@@ -94,7 +94,6 @@ void addPresentFields(cJSON* object, const Record& record, const JsonField<Recor
   }
 }
 
-
 // A list answer: `root` (which may hold keys already) gets the array `key` with one object per
 // entry, its present fields and then what `addMore` adds, and is printed. Nothing, not an empty
 // array, when there are no entries.
