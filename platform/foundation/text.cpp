@@ -89,6 +89,16 @@ size_t utf16Length(std::string_view text) {
   return cursor.utf16Offset();
 }
 
+bool isValidUtf8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  for (size_t at = 0; at < text.size();) {
+    UChar32 c;
+    U8_NEXT(bytes, at, text.size(), c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
 std::string utf16Substr(std::string_view text, size_t start, size_t length) {
   const size_t end = length > kNotFound - start ? kNotFound : start + length;
   CodePointCursor cursor(text);

@@ -33,6 +33,13 @@ TEST(Text, Utf16LengthCountsCodeUnits) {
   }
 }
 
+TEST(Text, Utf8ValidityRejectsEveryIllFormedSequence) {
+  for (const char* valid : {"", "abc", "中文", "😀", "a\x7f"}) EXPECT_TRUE(text::isValidUtf8(valid)) << valid;
+  for (const char* invalid : {"a\x80z", "\xe4\xb8", "\xc0\x80", "\xed\xa0\x80", "\xff"}) {
+    EXPECT_FALSE(text::isValidUtf8(invalid)) << invalid;
+  }
+}
+
 TEST(Text, Utf16SubstrKeepsSurrogatePairsWhole) {
   const std::string mixed = "a😀b中";  // units: a=0, 😀=1..2, b=3, 中=4
   const struct {
