@@ -1,8 +1,17 @@
 #pragma once
 
+#include <cstdint>
+
 // Result codes of the core's own operations. Every function of the client API and every core
 // operation returns 0 for success or one of these six-digit codes; modules that add operations
-// add their codes here, in their own range.
+// add their codes here, in their own range. The client facade reads them from here: the codes
+// belong to the core, and nothing in the core includes the facade.
+
+// Results the client reads as they are.
+constexpr int32_t kAnswerOk = 200;  // the status code of an answer that succeeded
+// A call's release or failure reason r (1 to 999) reaches the client as this plus r; the base
+// alone stands for a normal end.
+constexpr int32_t kCallReleaseReasonBase = 175000;
 
 // Client API and core context.
 constexpr int kErrCoreExists = 171000;      // initialize while a core exists

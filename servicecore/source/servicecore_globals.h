@@ -4,12 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "servicecore/source/qverrors.h"
+
 // Process-wide values of the core, one each per process. The words are atomics: the client
 // API's threads write them while core threads read them. The two network texts are written and
 // read only on the client API's caller thread.
-
-// The status code of an answer that succeeded.
-constexpr int32_t kAnswerOk = 200;
 
 constexpr int32_t kDefaultNetworkType = 3;           // 3G until the client reports otherwise
 constexpr int32_t kDefaultKeepAliveIntervalMs = 60000;  // the 3G interval

@@ -145,11 +145,13 @@ int FakeFileClient::Stop() {
 }
 
 int FakeFileClient::AsynUploadUserDeviceDetail(uint32_t* clientNo, const char* companyId,
-                                               const char* companyPwd, const char*, const char*,
+                                               const char* companyPwd, const char* device,
                                                const char*, const char*, const char*,
-                                               int32_t latitude, int32_t longitude) {
+                                               const char* pushToken, int32_t latitude,
+                                               int32_t longitude) {
   ServiceLog::add(std::string("file:AsynUploadUserDeviceDetail(") + companyId + "," + companyPwd +
-                  "," + std::to_string(latitude) + "," + std::to_string(longitude) + ")");
+                  "," + (device ? device : "null") + "," + (pushToken ? pushToken : "null") + "," +
+                  std::to_string(latitude) + "," + std::to_string(longitude) + ")");
   if (*clientNo == 0) *clientNo = 1;
   const uint32_t number = *clientNo;
   QVCore* core = &core_;

@@ -130,7 +130,8 @@ class FakeFileClient final : public QVFileClient {
   int SetFileServerAddr(const char* host, int32_t port) override;
   void SetLoadBalancerAddr(const char* host, int32_t port) override;
   int Stop() override;
-  // Runs the job on a thread of its own, which reports through core slot 8 with reason 200.
+  // Logs the account, the device description and the push token, and runs the job on a thread
+  // of its own, which reports through core slot 8 with reason 200.
   int AsynUploadUserDeviceDetail(uint32_t* clientNo, const char* companyId, const char* companyPwd,
                                  const char* device, const char* mac, const char* imsi,
                                  const char* phoneNumber, const char* pushToken, int32_t latitude,

@@ -316,7 +316,7 @@ TEST_F(ClientApiTest, DeviceDetailUploadKeepsThePositionAndAnswersFromItsJobThre
   EXPECT_EQ(clientNo, 1u);
   EXPECT_FLOAT_EQ(g_latitude, 31.25f);
   EXPECT_FLOAT_EQ(g_longitude, -121.5f);
-  EXPECT_TRUE(ServiceLog::contains("file:AsynUploadUserDeviceDetail(corp,pwd,31250,-121500)"));
+  EXPECT_TRUE(ServiceLog::contains("file:AsynUploadUserDeviceDetail(corp,pwd,d,k,31250,-121500)"));
   ASSERT_TRUE(eventually([] { return !ClientRecorder::calls().empty(); }));
   EXPECT_EQ(ClientRecorder::calls(), std::vector<std::string>{"4(1,200)"});
 }

@@ -1,9 +1,9 @@
 #include "tests/servicecore/source/loopback_session_fixture.h"
 
-#include "servicecore/source/ContentCipher.h"
 #include "servicecore/source/KRTClient.h"
 #include "servicecore/source/QVTransport.h"
 #include "servicecore/source/servicecore_globals.h"
+#include "tests/servicecore/fakes/core_decipher.h"
 
 void LoopbackSessionTest::SetUp() {
   CoreTest::SetUp();
@@ -11,14 +11,7 @@ void LoopbackSessionTest::SetUp() {
   ASSERT_TRUE(service_);
   loopback::LoopbackCommService::Options options;
   options.appId = kAppId;
-  options.decipher = [](std::string_view payload, uint32_t plainLength) {
-    std::string plain(payload.size() + 8, '\0');
-    ContentCipherDecrypt(reinterpret_cast<const uint8_t*>(payload.data()),
-                         static_cast<uint32_t>(payload.size()),
-                         reinterpret_cast<uint8_t*>(plain.data()), qvcore_content_cipher_key());
-    plain.resize(std::min<std::size_t>(plainLength, payload.size()));
-    return plain;
-  };
+  options.decipher = decipherAsCore;
   comm_ = std::make_unique<loopback::LoopbackCommService>(*service_, options);
   comm_->addAccount(kAccount, kToken);
   comm_->addAccount(kPeer, "bob-token");
