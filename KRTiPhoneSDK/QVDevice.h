@@ -1,44 +1,260 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 
+#include "KRTiPhoneSDK/QVDeviceDelegate.h"
 #include "KRTiPhoneSDK/QVError.h"
+#include "KRTiPhoneSDK/QVResultDictionary.h"
 #include "platform/base/object.h"
+#include "platform/foundation/observation.h"
+#include "platform/foundation/value.h"
 
+namespace dispatch {
+class Queue;
+}  // namespace dispatch
+namespace foundation {
+struct Notification;
+}  // namespace foundation
+namespace net {
+class CallCenter;
+class Reachability;
+class TelephonyNetworkInfo;
+}  // namespace net
 namespace ui {
 class Application;
 }  // namespace ui
+class QVMeetingManager;
+class QVMeetingManagerImplement;
+class QVMessageManager;
+class QVMessageManagerImplement;
+class QVVoIPManager;
+class QVVoIPManagerImplement;
 
-class QVDeviceDelegate;
+// Network types, shared with the core.
+inline constexpr int64_t kQVNetworkNone = 0;
+inline constexpr int64_t kQVNetworkWifi = 1;
+inline constexpr int64_t kQVNetwork4G = 2;
+inline constexpr int64_t kQVNetwork3G = 3;
+inline constexpr int64_t kQVNetwork2G = 4;
+inline constexpr int64_t kQVNetworkLan = 5;
+
+// The client's version texts: the one handed to the core with the server-address file (and
+// part of the trace file's name), and the library's own.
+inline constexpr const char* kQVSdkVersion = "5.2.0r";
+inline constexpr const char* kQVLibVersion = "4.1";
+
+// SwitchServerEvn: neither a working copy nor the SDK bundle has the server-address file.
+inline constexpr int kQVErrorServerFileMissing = 170016;
+// Stand-in answer of logout until the client's login and logout are built.
+inline constexpr int64_t kQVErrorLogoutNotBuilt = 179001;
 
 // User-defaults key of the push token's text, which the communication login sends.
 inline constexpr const char* kApplicationDeviceTokenKey = "application_deviceToken";
+// Notifications that switch on the facade's debug lines and the core's trace file.
+inline constexpr const char* kQVSdkLogNotification = "qvdevice.sdk.log";
+inline constexpr const char* kQVDetailSdkLogNotification = "qvdevice.detail.sdk.log";
 
-// The communication client's one facade object for the app. So far it holds its delegate and
-// the push token, and answers a logout; login, messages and calls come with the client API.
-// Main thread.
+// The communication client's one facade for the app. Start-up (make through sharedInstance())
+// creates the service core with the client's callback table, points it at the server-address
+// file and watches the network; destruction shuts the core down. The core's events come back
+// on its threads, are decoded on the facade's serial parse queue and reach the delegate or the
+// waiting completions on the main thread.
+//
+// Main thread, except where noted. The facade is let go on the main thread whichever thread
+// drops the last reference to it.
 class QVDevice : public foundation::Object {
   FOUNDATION_CLASS(QVDevice)
 
  public:
+  using Completion = std::function<void(const QVError&)>;
+
   // Made on first use (any thread) and kept for the life of the process.
   static std::shared_ptr<QVDevice> sharedInstance();
+  // The facade that the core's events reach: null before its start-up and from the start of
+  // its shut-down. Any thread.
+  static std::shared_ptr<QVDevice> current();
 
-  // The object every event of the communication client is reported to; not owned.
-  void setDelegate(std::weak_ptr<QVDeviceDelegate> delegate) { delegate_ = std::move(delegate); }
-  std::shared_ptr<QVDeviceDelegate> delegate() const { return delegate_.lock(); }
+  QVDevice();
+  ~QVDevice() override;
+  void didInit() override;
 
-  // The push token (raw bytes) for the communication login: its hexadecimal text goes to user
-  // defaults under "application_deviceToken". Nothing for an empty token.
-  void application(ui::Application* application, const std::string& deviceToken);
+  // The object every event of the communication client is reported to; not owned. Any thread.
+  void setDelegate(std::weak_ptr<QVDeviceDelegate> delegate);
+  std::shared_ptr<QVDeviceDelegate> delegate() const;
 
-  // Disconnects from the communication service; `completion` (may be empty) gets the result
-  // once. Until the service core is attached the core is missing, so the answer is the
-  // core's refusal (kQVErrorCoreMissing), at once.
-  void logout(std::function<void(const QVError&)> completion);
+  std::shared_ptr<QVMessageManager> messageManager() const;
+  std::shared_ptr<QVVoIPManager> VoIPManager() const;
+  std::shared_ptr<QVMeetingManager> meetingManager() const;
+  const std::shared_ptr<QVMessageManagerImplement>& messageManagerImp() const { return messageManagerImp_; }
+  const std::shared_ptr<QVVoIPManagerImplement>& VoIPManagerImp() const { return VoIPManagerImp_; }
+  const std::shared_ptr<QVMeetingManagerImplement>& meetingManagerImp() const { return meetingManagerImp_; }
+
+  // The first start-up step that failed, with its code (0: none failed).
+  const QVError& startupError() const { return startupError_; }
+
+  // Logged in. Any thread.
+  bool isRegisted() const { return isRegisted_.load(); }
+  void setIsRegisted(bool registered) { isRegisted_.store(registered); }
+  // The app is in the background. Any thread.
+  bool isAppBackgound() const { return isAppBackgound_.load(); }
+  bool isSandbox() const { return isSandbox_; }
+  // The last network type handed to the core. Any thread.
+  int64_t curNetWorkType() const { return curNetWorkType_.load(); }
+  bool isOpenLog() const { return isOpenLog_.load(); }
+
+  // The logged-in account ("" when none). Any thread.
+  std::string username() const;
+  void setUsername(std::string username);
+  // The file server's private-cloud account.
+  const std::string& companyId() const { return companyId_; }
+  const std::string& companyPwd() const { return companyPwd_; }
+
+  // Completions of the login and the logout in progress; a replaced one is let go uncalled.
+  const Completion& loginBlock() const { return loginBlock_; }
+  void setLoginBlock(Completion completion);
+  const Completion& logoutBlock() const { return logoutBlock_; }
+  void setLogoutBlock(Completion completion);
+
+  // Files of the SDK resource bundle "KRTSDKBundle.bundle" in the app's resources: the path of
+  // `fileName` there, or "" when the bundle is missing or the name is empty (whether the file
+  // exists is the caller's question). Any thread.
+  static std::string getResourceBundlePath(std::string_view fileName);
+  std::string getLIBVersion() const { return kQVLibVersion; }
+  // The hardware model identifier (the machine of uname).
+  static std::string getDeviceVersion();
+
+  // Log switches and debug lines. "qvdevice.sdk.log" turns the facade's lines on for good;
+  // "qvdevice.detail.sdk.log" writes the core's trace into the documents folder.
+  void OC_SDK_LOG_OPEN(const foundation::Notification& notification);
+  void CPPSDK_LOG_OPEN(const foundation::Notification& notification);
+  // "QVDeviceSDK LOG:<text>" to the system log once the lines are on. Any thread.
+  void printDebugLog(std::string_view text) const;
+
+  // The app moves to the background or comes back.
+  void appDidEnterBackgroundFun(const foundation::Notification& notification);
+  void appWillEnterForegroundFun(const foundation::Notification& notification);
+
+  // Push token: stored under "application_deviceToken" as lower-case hexadecimal; a failed
+  // registration changes nothing.
+  void applicationDidRegisterForRemoteNotificationsWithDeviceToken(ui::Application* application,
+                                                                   const std::string& deviceToken);
+  void applicationDidFailToRegisterForRemoteNotificationsWithError(ui::Application* application,
+                                                                   const std::string& error);
+  // After a login: reports the stored push token to the server unless this user has reported
+  // it already and the login answer's "apple" (number or text) is below 1.
+  void reportDeviceToken(const foundation::Value& apple);
+  // Uploads the device description (system, version, model) with the push token.
+  void reportDeviceDetailInfo();
+
+  // The device id (15 characters) kept in the secure store: the stored one, else a new one.
+  std::string getUUID();
+  // Makes, stores and returns a new device id.
+  std::string uuid();
+  // Stores the id; an empty one removes the stored id.
+  void storeUUID(const std::string& deviceId);
+
+  // Settings for the core.
+  void setPrivateCloudCompanyId(const std::string& companyId, const std::string& companyPwd);
+  void setServiceIp(const std::string& serviceIp, int32_t port, const std::string& softVersion);
+  // Switches to the sandbox server-address file or back: 0, the core's refusal, or
+  // kQVErrorServerFileMissing.
+  int SwitchServerEvn(bool sandbox);
+  void setDisplayAuthWarn(bool warn);
+
+  // The access server the core chose, as "host:port"; the fallback address before any choice.
+  // Any thread.
+  std::string getLVSIP() const;
+  void onChoiceLvsIP(std::string hostAndPort);
+
+  // Network type. A reachability change reports no network and Wi-Fi at once; a cellular one
+  // after two readings of the radio type, 1.0 s and 1.2 s after the change.
+  void registReachabilty();
+  void networkReachabilityChanged(const foundation::Notification& notification);
+  void reachabilityChangedWLAN(int attempt);
+  // The cellular generation from the radio technology; none gives kQVNetworkNone.
+  int64_t NetworkTypeFromStatusBar() const;
+  static int64_t ios7NetworkType(std::string_view radioAccessTechnology);
+  // Keeps the type and hands it to the core with the address and the Wi-Fi name.
+  void setCurNetWorkType(int64_t networkType, bool force);
+  // The address of "en0", else of "pdp_ip0", else "0.0.0.0".
+  static std::string getIPAddress();
+  // Interface name to IPv4 address of every interface that is up; empty when none.
+  static std::map<std::string, std::string> getIPAddresses();
+  // The joined Wi-Fi network's information ({"SSID": name}); null when none. Any thread.
+  static foundation::Value fetchSSIDInfo();
+  // Starts watching the phone's own calls: each change reaches the delegate's onSystemEvents
+  // on a background queue.
+  void handleSystemCallEvent();
+
+  // Work on the parse queue, without waiting. Any thread.
+  void executeParseLocked(std::function<void()> work);
+  // Runs on the main thread: at once when called there, else queued. Any thread.
+  void performBlockOnMainThread(std::function<void()> block);
+  // Runs 0.5 s from now on the calling thread's run loop. Any thread.
+  void performBolockDelayOnCurThread(std::function<void()> block);
+  void callBlock(const std::function<void()>& block);
+  // Lets the login and logout completions go on the main thread.
+  void releaseBlocksOnMainThread();
+
+  // Generic answers: finish the pending request of the dictionary's client sequence number with
+  // (error, argv1), (error, argv1, argv2) or (error, callbackData) when its record holds that
+  // completion; the record goes either way. An unknown number is dropped silently.
+  void onCallbackReason_Argv1(const QVResultDictionary& result);
+  void onCallbackReason_Argv1_Argv2(const QVResultDictionary& result);
+  void onCallbackReason_CallBackData(const QVResultDictionary& result);
+
+  // Stand-in until the client's logout is built: `completion` (may be empty) gets
+  // kQVErrorLogoutNotBuilt at once.
+  void logout(Completion completion);
 
  private:
+  // Logs a failed start-up step and keeps the first failure.
+  void checkStartupStep(const char* step, int code);
+  void copyServerFileIfMissing(const std::string& copyPath, const char* bundleFile);
+  int64_t networkTypeFromReachability() const;
+  void reportNetworkType(int64_t networkType);
+
+  // Made with the facade: core events may arrive from the core's start on.
+  const std::shared_ptr<dispatch::Queue> parseQueue_;
+
+  Completion loginBlock_;
+  Completion logoutBlock_;
+  std::atomic<int64_t> curNetWorkType_{kQVNetworkNone};
+  bool isSandbox_ = false;
+  std::atomic<bool> isRegisted_{false};
+  std::atomic<bool> isOpenLog_{false};
+  std::atomic<bool> isAppBackgound_{false};
+  QVError startupError_;
+
+  mutable std::mutex delegateLock_;
   std::weak_ptr<QVDeviceDelegate> delegate_;
+
+  std::shared_ptr<QVMessageManagerImplement> messageManagerImp_;
+  std::shared_ptr<QVVoIPManagerImplement> VoIPManagerImp_;
+  std::shared_ptr<QVMeetingManagerImplement> meetingManagerImp_;
+
+  mutable std::mutex accountLock_;  // guards username_
+  std::string username_;
+  std::string companyId_;
+  std::string companyPwd_;
+
+  std::shared_ptr<net::Reachability> networkReachablity_;
+  std::shared_ptr<net::CallCenter> callcerter_;
+  std::shared_ptr<net::TelephonyNetworkInfo> networkInfo_;
+
+  mutable std::mutex lvsLock_;  // guards lvsIP_: written on a core thread, read on the parse queue
+  std::string lvsIP_;
+
+  foundation::Observation reachabilityObservation_;
+  foundation::Observation sdkLogObservation_;
+  foundation::Observation detailSdkLogObservation_;
+  foundation::Observation backgroundObservation_;
+  foundation::Observation foregroundObservation_;
 };

@@ -88,7 +88,7 @@ void AppDelegate::didRegisterForRemoteNotifications(ui::Application& application
   defaults.set(kDeviceTokenKey, foundation::makeData(deviceToken));
   defaults.set(kTokenTextKey, AppGeneral::sharedInstance()->token());
   defaults.synchronize();
-  QVDevice::sharedInstance()->application(&application, deviceToken);
+  QVDevice::sharedInstance()->applicationDidRegisterForRemoteNotificationsWithDeviceToken(&application, deviceToken);
   auto& push = services::Push::shared();
   push.addAlias(ui::Device::current().name(), "BAIDU");
   push.registerDeviceToken(deviceToken);

@@ -1,0 +1,52 @@
+#include "KRTiPhoneSDK/QVCallbackBridge.h"
+
+#include <memory>
+
+#include "KRTiPhoneSDK/QVCallbackSlots.h"
+#include "KRTiPhoneSDK/QVDevice.h"
+#include "platform/base/run_loop.h"
+
+namespace qvbridge {
+
+void onParseQueue(std::function<void(QVDevice&)> work) {
+  const auto device = QVDevice::current();
+  if (!device) return;
+  device->executeParseLocked([weak = std::weak_ptr<QVDevice>(device), work = std::move(work)] {
+    if (const auto current = weak.lock()) work(*current);
+  });
+}
+
+void onMainThread(QVDevice& device, Handler handler, QVResultDictionary result) {
+  foundation::RunLoop::main().post([weak = device.weakSelf<QVDevice>(), handler, result = std::move(result)] {
+    if (const auto current = weak.lock()) (current.get()->*handler)(result);
+  });
+}
+
+}  // namespace qvbridge
+
+// Slot by slot in table order. Slots 18 and 20 stay empty, and 5, 6, 24 and 71 do nothing.
+KRTClientCallbacks qvClientCallbacks() {
+  KRTClientCallbacks t{};
+  t.onTraceText = qvslot::onPrintLog;
+  t.onReportDevice = qvslot::onReportDevice;
+  t.onAnswerType12 = [](uint32_t, int32_t) {};
+  t.onReceivePresence = [](const char*) {};
+  t.onGetMessageVersion = qvslot::onGetMessageVersion;
+  t.onReceiveServerEnableTrace = qvslot::onReceiveServerEnableTrace;
+  t.onLvsAddress = qvslot::onLvsAddress;
+  t.onFileServerAddress = [](const char*, int32_t) {};
+  t.onDismissGroup = qvslot::onDismissGroup;
+  t.onQuitGroup = qvslot::onQuitGroup;
+  t.onJoinGroup = qvslot::onJoinGroup;
+  t.onReplyRequestJoinGroup = qvslot::onReplyRequestJoinGroup;
+  t.onInviteJoinGroup = qvslot::onInviteJoinGroup;
+  t.onReplyInviteJoinGroup = qvslot::onReplyInviteJoinGroup;
+  t.onModifyGroup = qvslot::onModifyGroup;
+  t.onDeleteGroupMember = qvslot::onDeleteGroupMember;
+  t.onModifyGroupMemberCard = qvslot::onModifyGroupMemberCard;
+  t.onForbidMemberSpeakGroup = qvslot::onForbidMemberSpeakGroup;
+  t.onSetGroupMessageRule = qvslot::onSetGroupMessageRule;
+  t.onSetGroupMemberRole = qvslot::onSetGroupMemberRole;
+  t.unused71 = [](uint32_t, int32_t) {};
+  return t;
+}

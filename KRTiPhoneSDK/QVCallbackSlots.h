@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+// The functions of the client's callback table, by slot name, grouped by the area that handles
+// them. They run on the core's threads.
+namespace qvslot {
+
+// Device and client state (slots 1, 4, 15, 22, 23): debug lines on the parse queue; the rest
+// act on the calling core thread.
+void onPrintLog(const char* text);
+void onReportDevice(uint32_t clientNo, int32_t reason);
+void onGetMessageVersion(uint64_t* version);
+void onReceiveServerEnableTrace(bool enable, int32_t level, int32_t policy, int64_t deadline);
+void onLvsAddress(const char* host, int32_t port);
+
+// Group answers without data (slots 27-32, 35, 38, 40-43): the generic answers.
+void onDismissGroup(uint32_t clientNo, int32_t reason);
+void onQuitGroup(uint32_t clientNo, int32_t reason);
+void onJoinGroup(uint32_t clientNo, int32_t reason);
+void onReplyRequestJoinGroup(uint32_t clientNo, int32_t reason);
+void onInviteJoinGroup(uint32_t clientNo, int32_t reason);
+void onReplyInviteJoinGroup(uint32_t clientNo, int32_t reason);
+void onModifyGroup(uint32_t clientNo, int32_t reason);
+void onDeleteGroupMember(uint32_t clientNo, int32_t reason);
+void onModifyGroupMemberCard(uint32_t clientNo, int32_t reason);
+void onForbidMemberSpeakGroup(uint32_t clientNo, int32_t reason);
+void onSetGroupMessageRule(uint32_t clientNo, int32_t reason);
+void onSetGroupMemberRole(uint32_t clientNo, int32_t reason);
+
+}  // namespace qvslot

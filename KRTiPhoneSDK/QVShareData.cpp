@@ -1,0 +1,114 @@
+#include "KRTiPhoneSDK/QVShareData.h"
+
+#include <limits>
+#include <optional>
+
+#include "platform/foundation/shared.h"
+#include "platform/foundation/user_defaults.h"
+
+namespace {
+
+// The integer a result dictionary holds as the client sequence number, when it is one.
+std::optional<uint32_t> clientNoOf(const std::any& number) {
+  auto inRange = [](auto value) -> std::optional<uint32_t> {
+    if (value < 0 || static_cast<uint64_t>(value) > std::numeric_limits<uint32_t>::max()) {
+      return std::nullopt;
+    }
+    return static_cast<uint32_t>(value);
+  };
+  if (const auto* value = std::any_cast<uint32_t>(&number)) return *value;
+  if (const auto* value = std::any_cast<int32_t>(&number)) return inRange(*value);
+  if (const auto* value = std::any_cast<int64_t>(&number)) return inRange(*value);
+  if (const auto* value = std::any_cast<uint64_t>(&number)) return inRange(*value);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::shared_ptr<QVShareData> QVShareData::sharedInstance() {
+  return foundation::Shared<QVShareData>::instance();
+}
+
+std::shared_ptr<QVCallBackBlock> QVShareData::getCallbackOfClientNo(uint32_t clientNo) const {
+  std::lock_guard lock(pendingLock_);
+  const auto found = callbackBolckDic_.find(clientNo);
+  return found == callbackBolckDic_.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<QVCallBackBlock> QVShareData::getCallbackOfNSClientNo(const std::any& clientNo) const {
+  const auto number = clientNoOf(clientNo);
+  return number ? getCallbackOfClientNo(*number) : nullptr;
+}
+
+void QVShareData::setCallback(std::shared_ptr<QVCallBackBlock> record, uint32_t clientNo) {
+  std::shared_ptr<QVCallBackBlock> replaced;
+  std::lock_guard lock(pendingLock_);
+  auto& slot = callbackBolckDic_[clientNo];
+  replaced = std::exchange(slot, std::move(record));
+  if (!slot) callbackBolckDic_.erase(clientNo);
+}
+
+void QVShareData::removeCallBackForClientNo(uint32_t clientNo) {
+  std::shared_ptr<QVCallBackBlock> removed;
+  std::lock_guard lock(pendingLock_);
+  const auto found = callbackBolckDic_.find(clientNo);
+  if (found == callbackBolckDic_.end()) return;
+  removed = std::move(found->second);
+  callbackBolckDic_.erase(found);
+}
+
+void QVShareData::removeCallBackForNSClientNo(const std::any& clientNo) {
+  if (const auto number = clientNoOf(clientNo)) removeCallBackForClientNo(*number);
+}
+
+void QVShareData::setVoIPCallBack(std::shared_ptr<QVCallBackBlock> record, const std::string& callId) {
+  std::shared_ptr<QVCallBackBlock> replaced;
+  std::lock_guard lock(callsLock_);
+  auto& slot = msgIdDic_[callId];
+  replaced = std::exchange(slot, std::move(record));
+  if (!slot) msgIdDic_.erase(callId);
+}
+
+std::shared_ptr<QVCallBackBlock> QVShareData::getVoIPCallBackOfCallId(const std::string& callId) const {
+  std::lock_guard lock(callsLock_);
+  const auto found = msgIdDic_.find(callId);
+  return found == msgIdDic_.end() ? nullptr : found->second;
+}
+
+void QVShareData::removeVoIPCallBackForCallId(const std::string& callId) {
+  if (callId.empty()) return;
+  std::shared_ptr<QVCallBackBlock> removed;
+  std::lock_guard lock(callsLock_);
+  const auto found = msgIdDic_.find(callId);
+  if (found == msgIdDic_.end()) return;
+  removed = std::move(found->second);
+  msgIdDic_.erase(found);
+}
+
+void QVShareData::setCurMsgVerOfUserName(const std::string& versionKey) {
+  std::lock_guard lock(versionLock_);
+  curMsgVerKey_ = versionKey + "_curversion";
+}
+
+std::string QVShareData::curMsgVerKey() const {
+  std::lock_guard lock(versionLock_);
+  return curMsgVerKey_;
+}
+
+void QVShareData::setVersion(uint64_t version) {
+  std::lock_guard lock(versionLock_);
+  auto& defaults = foundation::UserDefaults::standard();
+  defaults.set(curMsgVerKey_, version);
+  defaults.synchronize();
+}
+
+uint64_t QVShareData::version() const {
+  std::lock_guard lock(versionLock_);
+  return foundation::UserDefaults::standard().unsignedFor(curMsgVerKey_);
+}
+
+void QVShareData::clearUserDefault() {
+  auto& defaults = foundation::UserDefaults::standard();
+  defaults.removeAll();
+  defaults.synchronize();
+}

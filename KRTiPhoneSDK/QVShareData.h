@@ -1,0 +1,82 @@
+#pragma once
+
+#include <any>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "KRTiPhoneSDK/QVCallBackBlock.h"
+
+// The client's shared registry: pending requests by client sequence number, records of active
+// calls by call id, the logged-in user's local message version, and a few process-wide flags.
+// Lives for the whole process (a shared instance). Thread-safe: one lock each for the call
+// records, the pending requests and the message version, each held only around one access; no
+// path takes two of them, and records are let go outside them.
+class QVShareData {
+ public:
+  static std::shared_ptr<QVShareData> sharedInstance();
+
+  // Ask for device permissions (the microphone at login, the camera in calls) and warn when
+  // refused. Off at start-up.
+  bool isDisplayAuthWarn() const { return isDisplayAuthWarn_.load(); }
+  void setIsDisplayAuthWarn(bool warn) { isDisplayAuthWarn_.store(warn); }
+
+  // Pending requests. The "NS" forms take the number as a result dictionary holds it (any
+  // integer type): a number finds the record stored under the integer of the same value.
+  std::shared_ptr<QVCallBackBlock> getCallbackOfClientNo(uint32_t clientNo) const;
+  std::shared_ptr<QVCallBackBlock> getCallbackOfNSClientNo(const std::any& clientNo) const;
+  void setCallback(std::shared_ptr<QVCallBackBlock> record, uint32_t clientNo);
+  void removeCallBackForClientNo(uint32_t clientNo);
+  void removeCallBackForNSClientNo(const std::any& clientNo);
+
+  // Records of active calls; an empty call id is ignored on removal.
+  void setVoIPCallBack(std::shared_ptr<QVCallBackBlock> record, const std::string& callId);
+  std::shared_ptr<QVCallBackBlock> getVoIPCallBackOfCallId(const std::string& callId) const;
+  void removeVoIPCallBackForCallId(const std::string& callId);
+
+  // The local message version of the logged-in user, kept in user defaults under
+  // "<version key>_curversion" ("currentVersion" until a login sets the key); 0 when none.
+  void setCurMsgVerOfUserName(const std::string& versionKey);
+  std::string curMsgVerKey() const;
+  void setVersion(uint64_t version);
+  uint64_t version() const;
+
+  // Kind of call flow in progress: 0 nothing, 1 a call, 2 a meeting.
+  uint64_t runningType() const { return runningType_.load(); }
+  void setRunningType(uint64_t type) { runningType_.store(type); }
+
+  // Removes every entry of the app's user defaults and saves them.
+  void clearUserDefault();
+
+  // Base64 of `text` enciphered with the core's 8-byte block cipher under `key`; "" for an
+  // empty text or when the core refuses (no core, no key).
+  static std::string tolv_encodedData(std::string_view text, std::string_view key);
+  // Standard Base64 of the bytes.
+  static std::string tolvaneBase64(std::string_view bytes);
+  // The bytes of a Base64 text, read leniently: characters outside the alphabet are skipped,
+  // reading ends with the group that holds the first "=", and a short last group gives the
+  // bytes it has.
+  static std::string tolv_Base64EncodedString(std::string_view text);
+  // Turns the proximity sensor and the idle-timer suppression on or off together, for a call.
+  // Main thread.
+  static void enterVoipCallFlow(bool inCall);
+  // The app's display name, else its bundle name.
+  static std::string getBundleDisplayName();
+
+ private:
+  std::atomic<bool> isDisplayAuthWarn_{false};
+  std::atomic<uint64_t> runningType_{0};
+
+  mutable std::mutex callsLock_;  // lock A
+  std::map<std::string, std::shared_ptr<QVCallBackBlock>> msgIdDic_;
+
+  mutable std::mutex pendingLock_;  // lock B
+  std::map<uint32_t, std::shared_ptr<QVCallBackBlock>> callbackBolckDic_;
+
+  mutable std::mutex versionLock_;  // lock C
+  std::string curMsgVerKey_ = "currentVersion";
+};

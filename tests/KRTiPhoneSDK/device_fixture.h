@@ -1,0 +1,50 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "KRTiPhoneSDK/QVDevice.h"
+#include "platform/testing/harness.h"
+#include "tests/servicecore/loopback/LoopbackCommService.h"
+#include "tests/servicecore/loopback/LoopbackService.h"
+
+// One facade test's world: the platform harness (virtual clock, manual queues, sandbox and a
+// bundle of its own), the real core over the TCP transport with the fake call control and file
+// client, and the loopback communication service on 127.0.0.1. The test's SDK bundle holds the
+// real error descriptions and a server-address file whose connector is the loopback service.
+// The facade starts on first use of facade(); the harness's teardown shuts it down.
+class DeviceTest : public ::testing::Test {
+ protected:
+  static constexpr char kAppId[] = "loopback-app";
+  static constexpr char kAccount[] = "alice";
+  static constexpr char kToken[] = "alice-token";
+  static constexpr char kPeer[] = "bob";
+
+  void SetUp() override;
+  void TearDown() override;
+
+  QVDevice& facade() { return *QVDevice::sharedInstance(); }
+  testkit::Harness& h() { return *harness_; }
+
+  // The SDK bundle folder of the test's app bundle.
+  std::string sdkBundle() const;
+  // A server-address file whose connector is host:port.
+  static std::string serverFile(const std::string& host, int port);
+  // The core's connector as "host:port".
+  static std::string connector();
+
+  // Logs kAccount in through the core's own API (the facade's login is not built yet) and
+  // waits until the service has accepted it.
+  void logInThroughCore();
+  // Shuts the facade down as the end of the process would.
+  static void shutDownFacade();
+
+  std::unique_ptr<testkit::Harness> harness_;
+  std::unique_ptr<loopback::LoopbackService> service_;
+  std::unique_ptr<loopback::LoopbackCommService> comm_;
+};
+
+// Threads of this process now.
+std::size_t processThreads();
