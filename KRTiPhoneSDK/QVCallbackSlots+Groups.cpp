@@ -13,12 +13,14 @@ enum class DebugLine { OnParseQueue, OnCoreThread };
 
 template <const char* name, qvbridge::Handler handler, DebugLine debugLine = DebugLine::OnParseQueue>
 void groupAnswer(uint32_t clientNo, int32_t reason) {
-  const std::string line = foundation::format("%s clientNo=%d,reason=%d", name, clientNo, reason);
+  auto printLine = [clientNo, reason](const QVDevice& device) {
+    if (device.isOpenLog()) device.printDebugLog(foundation::format("%s clientNo=%d,reason=%d", name, clientNo, reason));
+  };
   if (debugLine == DebugLine::OnCoreThread) {
-    if (const auto device = QVDevice::current()) device->printDebugLog(line);
+    if (const auto device = QVDevice::current()) printLine(*device);
   }
-  qvbridge::onParseQueue([clientNo, reason, line](QVDevice& device) {
-    if (debugLine == DebugLine::OnParseQueue) device.printDebugLog(line);
+  qvbridge::onParseQueue([clientNo, reason, printLine](QVDevice& device) {
+    if (debugLine == DebugLine::OnParseQueue) printLine(device);
     qvbridge::onMainThread(device, handler, QVResultDictionary(clientNo, reason));
   });
 }

@@ -61,6 +61,7 @@ class EventBridge : public DeviceTest {
 };
 
 TEST_F(EventBridge, AnswersReachTheirCompletionsOnTheMainLoopInTheCoresOrder) {
+  foundation::NotificationCenter::defaultCenter().post(kQVSdkLogNotification);
   expectAnswer(11, "dismiss", false);
   expectAnswer(12, "invite", true);
   expectAnswer(13, "quit", false);
@@ -79,6 +80,8 @@ TEST_F(EventBridge, AnswersReachTheirCompletionsOnTheMainLoopInTheCoresOrder) {
   for (uint32_t clientNo : {11u, 12u, 13u, 14u}) {
     EXPECT_EQ(QVShareData::sharedInstance()->getCallbackOfClientNo(clientNo), nullptr);
   }
+  EXPECT_TRUE(h().logs().contains("QVDeviceSDK LOG:onInviteJoinGroup clientNo=12,reason=200"));
+  EXPECT_TRUE(h().logs().contains("QVDeviceSDK LOG:onSetGroupMemberRole clientNo=14,reason=171137"));
 }
 
 TEST_F(EventBridge, AnAnswerNobodyWaitsForIsDroppedAndLeavesLaterRequestsAlone) {
