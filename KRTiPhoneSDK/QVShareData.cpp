@@ -30,9 +30,7 @@ std::shared_ptr<QVShareData> QVShareData::sharedInstance() {
 }
 
 std::shared_ptr<QVCallBackBlock> QVShareData::getCallbackOfClientNo(uint32_t clientNo) const {
-  std::lock_guard lock(pendingLock_);
-  const auto found = callbackBolckDic_.find(clientNo);
-  return found == callbackBolckDic_.end() ? nullptr : found->second;
+  return callbackBolckDic_.get(clientNo);
 }
 
 std::shared_ptr<QVCallBackBlock> QVShareData::getCallbackOfNSClientNo(const std::any& clientNo) const {
@@ -41,48 +39,25 @@ std::shared_ptr<QVCallBackBlock> QVShareData::getCallbackOfNSClientNo(const std:
 }
 
 void QVShareData::setCallback(std::shared_ptr<QVCallBackBlock> record, uint32_t clientNo) {
-  std::shared_ptr<QVCallBackBlock> replaced;
-  std::lock_guard lock(pendingLock_);
-  auto& slot = callbackBolckDic_[clientNo];
-  replaced = std::exchange(slot, std::move(record));
-  if (!slot) callbackBolckDic_.erase(clientNo);
+  callbackBolckDic_.set(clientNo, std::move(record));
 }
 
-void QVShareData::removeCallBackForClientNo(uint32_t clientNo) {
-  std::shared_ptr<QVCallBackBlock> removed;
-  std::lock_guard lock(pendingLock_);
-  const auto found = callbackBolckDic_.find(clientNo);
-  if (found == callbackBolckDic_.end()) return;
-  removed = std::move(found->second);
-  callbackBolckDic_.erase(found);
-}
+void QVShareData::removeCallBackForClientNo(uint32_t clientNo) { callbackBolckDic_.set(clientNo, nullptr); }
 
 void QVShareData::removeCallBackForNSClientNo(const std::any& clientNo) {
   if (const auto number = clientNoOf(clientNo)) removeCallBackForClientNo(*number);
 }
 
 void QVShareData::setVoIPCallBack(std::shared_ptr<QVCallBackBlock> record, const std::string& callId) {
-  std::shared_ptr<QVCallBackBlock> replaced;
-  std::lock_guard lock(callsLock_);
-  auto& slot = msgIdDic_[callId];
-  replaced = std::exchange(slot, std::move(record));
-  if (!slot) msgIdDic_.erase(callId);
+  msgIdDic_.set(callId, std::move(record));
 }
 
 std::shared_ptr<QVCallBackBlock> QVShareData::getVoIPCallBackOfCallId(const std::string& callId) const {
-  std::lock_guard lock(callsLock_);
-  const auto found = msgIdDic_.find(callId);
-  return found == msgIdDic_.end() ? nullptr : found->second;
+  return msgIdDic_.get(callId);
 }
 
 void QVShareData::removeVoIPCallBackForCallId(const std::string& callId) {
-  if (callId.empty()) return;
-  std::shared_ptr<QVCallBackBlock> removed;
-  std::lock_guard lock(callsLock_);
-  const auto found = msgIdDic_.find(callId);
-  if (found == msgIdDic_.end()) return;
-  removed = std::move(found->second);
-  msgIdDic_.erase(found);
+  if (!callId.empty()) msgIdDic_.set(callId, nullptr);
 }
 
 void QVShareData::setCurMsgVerOfUserName(const std::string& versionKey) {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "KRTiPhoneSDK/QVCallBackBlock.h"
 
@@ -68,14 +69,37 @@ class QVShareData {
   static std::string getBundleDisplayName();
 
  private:
+  // Records by key under a lock of their own, held only around one access; a record that is
+  // replaced or removed is let go after the lock.
+  template <class Key>
+  class RecordTable {
+   public:
+    std::shared_ptr<QVCallBackBlock> get(const Key& key) const {
+      std::lock_guard lock(lock_);
+      const auto found = records_.find(key);
+      return found == records_.end() ? nullptr : found->second;
+    }
+    // A null record removes the key.
+    void set(const Key& key, std::shared_ptr<QVCallBackBlock> record) {
+      std::shared_ptr<QVCallBackBlock> previous;
+      std::lock_guard lock(lock_);
+      if (record) {
+        previous = std::exchange(records_[key], std::move(record));
+      } else if (const auto found = records_.find(key); found != records_.end()) {
+        previous = std::move(found->second);
+        records_.erase(found);
+      }
+    }
+
+   private:
+    mutable std::mutex lock_;
+    std::map<Key, std::shared_ptr<QVCallBackBlock>> records_;
+  };
+
   std::atomic<bool> isDisplayAuthWarn_{false};
   std::atomic<uint64_t> runningType_{0};
-
-  mutable std::mutex callsLock_;  // lock A
-  std::map<std::string, std::shared_ptr<QVCallBackBlock>> msgIdDic_;
-
-  mutable std::mutex pendingLock_;  // lock B
-  std::map<uint32_t, std::shared_ptr<QVCallBackBlock>> callbackBolckDic_;
+  RecordTable<std::string> msgIdDic_;         // lock A: active calls by call id
+  RecordTable<uint32_t> callbackBolckDic_;   // lock B: pending requests by sequence number
 
   mutable std::mutex versionLock_;  // lock C
   std::string curMsgVerKey_ = "currentVersion";
