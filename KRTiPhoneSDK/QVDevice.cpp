@@ -46,8 +46,8 @@ void clearCurrentDevice(const QVDevice* device) {
 
 // The facade's destructor shuts the core down and joins its threads: it must not run on a core
 // thread or the parse queue, which may hold the last reference for a moment. The last release
-// there hands the facade to the main loop, which destroys it (or drops it, at a test's end, on
-// the main thread too).
+// there hands the facade to a task of the main loop, which destroys it when the task runs or is
+// dropped.
 void releaseOnMainThread(QVDevice* device) {
   auto owned = std::make_shared<std::unique_ptr<QVDevice>>(device);
   if (foundation::isMainThread()) return;
