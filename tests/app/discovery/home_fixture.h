@@ -1,0 +1,132 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/discovery/HomeUsers.h"
+#include "app/discovery/HomeVC.h"
+#include "app/shell/testing/HomeListHandlers.h"
+#include "app/shell/testing/LoopbackAppServer.h"
+#include "platform/net/curl_transport.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/navigation_controller.h"
+#include "tests/app/shell/screen_fixture.h"
+
+// Carries requests through another transport and counts those still on their way, so that a
+// test can wait until every answer has reached the main loop.
+class CountingTransport : public net::Transport {
+ public:
+  explicit CountingTransport(std::shared_ptr<net::Transport> inner) : inner_(std::move(inner)) {}
+
+  void send(net::Request request, Done done) override {
+    ++*inFlight_;
+    inner_->send(std::move(request), [done = std::move(done), inFlight = inFlight_](net::Response response) {
+      done(std::move(response));  // posts the completion to the main loop
+      --*inFlight;
+    });
+  }
+
+  int inFlight() const { return *inFlight_; }
+
+ private:
+  std::shared_ptr<net::Transport> inner_;
+  std::shared_ptr<std::atomic<int>> inFlight_ = std::make_shared<std::atomic<int>>(0);
+};
+
+// One user as "/velqo/userlist" lists it.
+inline foundation::Value listedUser(int id, int sex, const std::string& type = "") {
+  foundation::Value user{{"user_id", id}, {"nick_name", "用户" + std::to_string(id)}, {"sex", sex},
+                         {"head_image", ""}, {"signature", "签名"}};
+  if (!type.empty()) user["user_type_id"] = type;
+  return user;
+}
+
+// The home list against the loopback application server over real HTTP, its user table and
+// banner filled by each test.
+class HomeScreen : public Screens {
+ protected:
+  void SetUp() override {
+    loopback = app::testing::LoopbackAppServer::start();
+    ASSERT_TRUE(loopback);
+    loopback->installAsAppServer();
+    transport = std::make_shared<CountingTransport>(std::make_shared<net::CurlTransport>());
+    net::Transport::install(transport);
+    home = app::testing::HomeListHandlers::install(*loopback);
+  }
+
+  // The logged-in user.
+  static void logIn(double sex, const std::string& figureID = "", double vipLevel = 0) {
+    auto user = foundation::make<UserModel>();
+    user->setUserID("500");
+    user->setSex(sex);
+    user->setFigureID(figureID);
+    user->setFigurelabel(figureID.empty() ? "" : "文艺");
+    user->setVipLevel(vipLevel);
+    UserModel::reloadWithModel(*user);
+    UserModel::SaveLogIN(true);
+  }
+
+  // The home list as the root of a navigation stack, with its first answers in.
+  std::shared_ptr<HomeVC> open() {
+    screen = foundation::make<HomeVC>();
+    stack = h.showInNavigation(screen);
+    settle();
+    return screen;
+  }
+
+  // Pumps until only `held` requests are still on their way and their answers have run.
+  void settle(int held = 0) {
+    EXPECT_TRUE(h.pumpUntil([&] { return transport->inFlight() <= held; }, 5)) << "requests still on their way";
+    h.runUntilIdle();
+  }
+
+  std::vector<app::testing::ServerRequest> received(std::string_view path) const {
+    std::vector<app::testing::ServerRequest> found;
+    for (auto& request : loopback->requests()) {
+      if (request.path == path) found.push_back(std::move(request));
+    }
+    return found;
+  }
+  app::testing::ServerRequest lastUserListRequest() const {
+    const auto requests = received(kUserListPath);
+    return requests.empty() ? app::testing::ServerRequest() : requests.back();
+  }
+
+  // The ids of the listed users, in order.
+  std::vector<std::string> listedIds() const {
+    std::vector<std::string> ids;
+    for (const auto& row : screen->muArrayData()) {
+      if (auto user = std::dynamic_pointer_cast<HomeUsers>(row)) ids.push_back(user->userID());
+    }
+    return ids;
+  }
+
+  std::string filterTitle() const {
+    auto item = screen->navigationItem().leftBarButtonItem();
+    auto button = item ? std::dynamic_pointer_cast<ui::Button>(item->customView()) : nullptr;
+    return button ? button->currentTitle() : "";
+  }
+
+  void fillUsers(int count, int sex) {
+    std::vector<foundation::Value> users;
+    for (int i = 1; i <= count; ++i) users.push_back(listedUser(i, sex));
+    home->setUsers(std::move(users));
+  }
+
+  std::unique_ptr<app::testing::LoopbackAppServer> loopback;
+  std::shared_ptr<CountingTransport> transport;
+  std::shared_ptr<app::testing::HomeListHandlers> home;
+  std::shared_ptr<HomeVC> screen;
+  std::shared_ptr<ui::NavigationController> stack;
+};
+
+// Ids "from" to "to" as texts.
+inline std::vector<std::string> idRange(int from, int to) {
+  std::vector<std::string> ids;
+  for (int id = from; id <= to; ++id) ids.push_back(std::to_string(id));
+  return ids;
+}
