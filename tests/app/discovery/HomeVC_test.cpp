@@ -48,6 +48,18 @@ TEST_F(HomeScreen, TheFirstPageListsTheOppositeSexOfTheUser) {
   }
 }
 
+TEST_F(HomeScreen, TheAppOpensOnTheHomeList) {
+  logIn(2);
+  home->setUsers({listedUser(3, 1)});
+  start(true);
+  settle();
+  screen = std::dynamic_pointer_cast<HomeVC>(h.top());
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(listedIds(), (std::vector<std::string>{"3"}));
+  EXPECT_TRUE(h.exists(testkit::byText("用户3")));
+  EXPECT_TRUE(h.exists(testkit::byText("在线")));
+}
+
 TEST_F(HomeScreen, ListsTheUsersOfTheAnswerInServerOrder) {
   logIn(1);
   home->setUsers({listedUser(7, 2), listedUser(3, 1), listedUser(9, 2)});
