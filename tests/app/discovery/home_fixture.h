@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,30 +11,10 @@
 #include "app/shell/testing/HomeListHandlers.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "platform/net/curl_transport.h"
+#include "platform/testing/counting_transport.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/navigation_controller.h"
 #include "tests/app/shell/screen_fixture.h"
-
-// Carries requests through another transport and counts those still on their way, so that a
-// test can wait until every answer has reached the main loop.
-class CountingTransport : public net::Transport {
- public:
-  explicit CountingTransport(std::shared_ptr<net::Transport> inner) : inner_(std::move(inner)) {}
-
-  void send(net::Request request, Done done) override {
-    ++*inFlight_;
-    inner_->send(std::move(request), [done = std::move(done), inFlight = inFlight_](net::Response response) {
-      done(std::move(response));  // posts the completion to the main loop
-      --*inFlight;
-    });
-  }
-
-  int inFlight() const { return *inFlight_; }
-
- private:
-  std::shared_ptr<net::Transport> inner_;
-  std::shared_ptr<std::atomic<int>> inFlight_ = std::make_shared<std::atomic<int>>(0);
-};
 
 // One user as "/velqo/userlist" lists it.
 inline foundation::Value listedUser(int id, int sex, const std::string& type = "") {
@@ -53,7 +32,7 @@ class HomeScreen : public Screens {
     loopback = app::testing::LoopbackAppServer::start();
     ASSERT_TRUE(loopback);
     loopback->installAsAppServer();
-    transport = std::make_shared<CountingTransport>(std::make_shared<net::CurlTransport>());
+    transport = std::make_shared<testkit::CountingTransport>(std::make_shared<net::CurlTransport>());
     net::Transport::install(transport);
     home = app::testing::HomeListHandlers::install(*loopback);
   }
@@ -118,7 +97,7 @@ class HomeScreen : public Screens {
   }
 
   std::unique_ptr<app::testing::LoopbackAppServer> loopback;
-  std::shared_ptr<CountingTransport> transport;
+  std::shared_ptr<testkit::CountingTransport> transport;
   std::shared_ptr<app::testing::HomeListHandlers> home;
   std::shared_ptr<HomeVC> screen;
   std::shared_ptr<ui::NavigationController> stack;

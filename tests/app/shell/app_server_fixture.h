@@ -9,6 +9,7 @@
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "platform/net/curl_transport.h"
+#include "platform/testing/counting_transport.h"
 #include "tests/app/shell/screen_fixture.h"
 
 // What a request's callback got, and in which state the app was when it ran.
@@ -26,8 +27,13 @@ class AppServerLoopback : public Screens {
     loopback = app::testing::LoopbackAppServer::start();
     ASSERT_TRUE(loopback);
     loopback->installAsAppServer();
-    net::Transport::install(std::make_shared<net::CurlTransport>());
+    transport = std::make_shared<testkit::CountingTransport>(std::make_shared<net::CurlTransport>());
+    net::Transport::install(transport);
     start(true);
+    // What the launch asks for (the home list's first page, say) is answered before the test.
+    EXPECT_TRUE(h.pumpUntil([&] { return transport->inFlight() == 0; }, 5)) << "the launch's requests hang";
+    h.runUntilIdle();
+    launchRequests = loopback->requestCount();
   }
 
   // Sends with a callback that records its answer and pumps until it ran.
@@ -54,4 +60,7 @@ class AppServerLoopback : public Screens {
   }
 
   std::unique_ptr<app::testing::LoopbackAppServer> loopback;
+  std::shared_ptr<testkit::CountingTransport> transport;
+  // How many requests the launch made.
+  std::size_t launchRequests = 0;
 };
