@@ -1,4 +1,5 @@
 #include "app/discovery/HomeVC.h"
+
 #include "app/shell/AppGeneral.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/WebviewDetailsVC.h"

@@ -199,19 +199,24 @@ std::shared_ptr<ui::TableViewCell> HomeVC::cellForRow(ui::TableView& table, ui::
     if (!objects.empty()) cell = std::dynamic_pointer_cast<PersonCell>(objects.front());
   }
   if (!cell) return nullptr;
-  const auto user = std::dynamic_pointer_cast<HomeUsers>(muArrayData().at(path.section));
-  if (user) cell->setHomePerson(*user);
+  if (const auto user = userOfSection(path.section)) cell->setHomePerson(*user);
   cell->setSelectedBackgroundView(selectView_);
   return cell;
 }
 
 void HomeVC::didSelectRow(ui::TableView& table, ui::IndexPath path) {
-  if (const auto user = std::dynamic_pointer_cast<HomeUsers>(muArrayData().at(path.section))) {
+  if (const auto user = userOfSection(path.section)) {
     auto page = foundation::make<PersonDetailVC>();
     page->setUserID(user->userID());
     pushScreen(page);
   }
   table.deselectRow(path, true);
+}
+
+std::shared_ptr<HomeUsers> HomeVC::userOfSection(int section) {
+  const auto& rows = muArrayData();
+  if (section < 0 || static_cast<size_t>(section) >= rows.size()) return nullptr;
+  return std::dynamic_pointer_cast<HomeUsers>(rows[static_cast<size_t>(section)]);
 }
 
 void HomeVC::setDefaltView() {

@@ -12,7 +12,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/alert_view.h"
 
-class HomeModel;
+class HomeUsers;
 
 // The application-server paths of the home list.
 inline constexpr const char* kUserListPath = "/velqo/userlist";
@@ -91,6 +91,8 @@ class HomeVC : public BaseTableViewController, public ui::AlertViewDelegate {
 
  private:
   void onUserList(const ListPages::Ticket& ticket, const foundation::Value& reply);
+  // The user a section shows; null outside the list.
+  std::shared_ptr<HomeUsers> userOfSection(int section);
   void setInsetsBelow(double top);
   // Runs `then` while a user is logged in; otherwise brings up the login screen.
   void checkLogin(void (HomeVC::*then)());

@@ -1,6 +1,6 @@
 #include "app/discovery/PersonCell.h"
+
 #include "platform/ui/nib.h"
-#include "platform/ui/screen.h"
 
 // The layout file "PersonCell": its three layouts and the views each holds.
 
@@ -36,7 +36,7 @@ void PersonCell::connect(const Outlets& outlets) {
 }
 
 std::shared_ptr<PersonCell> PersonCell::listLayout() {
-  const double width = ui::Screen::main().bounds().width();
+  const double width = screenWidth();
   auto cell = foundation::make<PersonCell>(ui::TableViewCellStyle::Default, kListIdentifier);
   cell->setFrame({0, 0, width, kListRowHeight});
   cell->contentView().setFrame(cell->bounds());
@@ -59,7 +59,7 @@ std::shared_ptr<PersonCell> PersonCell::listLayout() {
 
 // The signature sits in a white block that the other views lie on.
 std::shared_ptr<PersonCell> PersonCell::headerLayout() {
-  const double width = ui::Screen::main().bounds().width();
+  const double width = screenWidth();
   auto cell = foundation::make<PersonCell>();
   cell->setFrame({0, 0, width, 150});
   cell->contentView().setFrame(cell->bounds());
@@ -88,7 +88,7 @@ std::shared_ptr<PersonCell> PersonCell::headerLayout() {
 }
 
 std::shared_ptr<PersonCell> PersonCell::detailLayout() {
-  const double width = ui::Screen::main().bounds().width();
+  const double width = screenWidth();
   auto cell = foundation::make<PersonCell>(ui::TableViewCellStyle::Default, kDetailIdentifier);
   cell->setFrame({0, 0, width, 50});
   cell->contentView().setFrame(cell->bounds());

@@ -1,11 +1,11 @@
+#include "app/discovery/PersonCell.h"
+
 #include <cmath>
 
-#include "app/discovery/PersonCell.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/PersonInfoModel.h"
 #include "app/shell/UserModel.h"
 #include "platform/foundation/format.h"
-#include "platform/ui/screen.h"
 #include "platform/ui/web_image.h"
 
 // The header layout (another user's page) and the detail layout (its data rows).
@@ -16,8 +16,6 @@ constexpr double kHeaderNameFontSize = 16;
 constexpr double kHeaderAgeFontSize = 14;
 constexpr double kHeaderSignatureFontSize = 15;
 
-double profileScreenWidth() { return ui::Screen::main().bounds().width(); }
-
 }  // namespace
 
 const char* PersonCell::followPicture(const PersonInfoModel& info) {
@@ -27,7 +25,7 @@ const char* PersonCell::followPicture(const PersonInfoModel& info) {
 }
 
 void PersonCell::setPersonInfo(const PersonInfoModel& info) {
-  const double width = profileScreenWidth();
+  const double width = screenWidth();
   auto name = labelName();
   auto age = labelAge();
   auto sexMark = imgSex();
@@ -109,14 +107,14 @@ void PersonCell::setCertImg(bool certified) {
 }
 
 void PersonCell::setUpLine(double x) {
-  const double width = profileScreenWidth();
+  const double width = screenWidth();
   ui::ImageView& line = ensureImgLine();
   line.setFrame({x, contentView().bounds().height() - 0.5, width - x, 0.5});
   line.setImage(ui::Image::named("icon_line"));
 }
 
 void PersonCell::setDetailHobby(const std::vector<std::string>& hobbies) {
-  const double width = profileScreenWidth();
+  const double width = screenWidth();
   if (!flagView_) {
     flagView_ = foundation::make<FlagsView>(ui::Rect{93, 70, width - 110, 20});
     contentView().addSubview(flagView_);

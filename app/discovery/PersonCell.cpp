@@ -14,15 +14,15 @@ constexpr double kListNameFontSize = 16;
 constexpr double kListTagsTop = 70;
 constexpr double kHeadCornerRadius = 6.18;
 
-double listScreenWidth() { return ui::Screen::main().bounds().width(); }
-
 }  // namespace
+
+double PersonCell::screenWidth() { return ui::Screen::main().bounds().width(); }
 
 void PersonCell::awakeFromNib() {
   ui::TableViewCell::awakeFromNib();
   auto line = layoutImgLine_.lock();
   if (!line) return;
-  line->setFrame({15, contentView().bounds().height() - 0.5, listScreenWidth(), 0.5});
+  line->setFrame({15, contentView().bounds().height() - 0.5, screenWidth(), 0.5});
   line->setImage(ui::Image::named("icon_line"));
 }
 
@@ -33,7 +33,7 @@ std::shared_ptr<ui::ImageView> PersonCell::imgLine() const {
 
 ui::ImageView& PersonCell::ensureImgLine() {
   if (auto line = imgLine()) return *line;
-  imgLine_ = foundation::make<ui::ImageView>(ui::Rect{0, 99.5, listScreenWidth(), 0.5});
+  imgLine_ = foundation::make<ui::ImageView>(ui::Rect{0, 99.5, screenWidth(), 0.5});
   contentView().addSubview(imgLine_);
   contentView().bringSubviewToFront(imgLine_.get());
   return *imgLine_;
@@ -68,7 +68,7 @@ void PersonCell::setHomePerson(const HomeUsers& user) {
 void PersonCell::setFlags(const std::vector<std::string>& flags) {
   if (!flagView_) {
     const double left = levelView_ ? levelView_->frame().minX() : 0;
-    flagView_ = foundation::make<FlagsView>(ui::Rect{left, kListTagsTop, listScreenWidth() - left - 35, 20});
+    flagView_ = foundation::make<FlagsView>(ui::Rect{left, kListTagsTop, screenWidth() - left - 35, 20});
     contentView().addSubview(flagView_);
   }
   flagView_->setFlags(flags, false);
@@ -85,7 +85,7 @@ void PersonCell::setLastOnlineTime(const HomeUsers& user) {
   if (!labelLastTime_) {
     auto detail = labelDetail();
     const double left = detail ? detail->frame().minX() : 0;
-    labelLastTime_ = foundation::make<ui::Label>(ui::Rect{left, kListTagsTop, listScreenWidth() - left - 15, 20});
+    labelLastTime_ = foundation::make<ui::Label>(ui::Rect{left, kListTagsTop, screenWidth() - left - 15, 20});
     labelLastTime_->setTextColor(ui::Color::hex("b6b6b6"));
     labelLastTime_->setFont(ui::Font::system(14));
   }

@@ -101,6 +101,8 @@ class PersonCell : public ui::TableViewCell {
   static std::shared_ptr<PersonCell> headerLayout();
   static std::shared_ptr<PersonCell> detailLayout();
   void connect(const Outlets& outlets);
+  // W of the layouts: the main screen's width.
+  static double screenWidth();
 
   // imgLine, made at (0, 99.5, W, 0.5) when the layout has none, on top of the content.
   ui::ImageView& ensureImgLine();

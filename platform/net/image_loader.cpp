@@ -24,7 +24,7 @@ ImageLoader::Data ImageLoader::cached(const std::string& url) const {
 ImageLoader::LoadId ImageLoader::load(const std::string& url, Done done) {
   const LoadId id = nextId_++;
   pending_.emplace(id, std::move(done));
-  std::weak_ptr<ImageLoader> weak = shared();
+  std::weak_ptr<ImageLoader> weak = weak_from_this();
   if (!isWebAddress(url)) {
     foundation::RunLoop::main().post([weak, id, url] {
       if (auto loader = weak.lock()) loader->finish(id, url, nullptr, Error::unsupportedURL(url));

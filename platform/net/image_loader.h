@@ -18,7 +18,7 @@ namespace net {
 // Bytes are kept up to kMemoryLimit; the oldest go first. Only http and https are fetched: a
 // picture address comes from servers, and must not read local files. Main thread only;
 // completions run on the main loop.
-class ImageLoader {
+class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
  public:
   using Data = std::shared_ptr<const std::string>;
   // (bytes, nothing) or (null, the error).

@@ -141,48 +141,41 @@ TEST_F(HomeScreen, PagesFollowEachOtherAndAPullDownStartsAgain) {
   EXPECT_FALSE(screen->tableView()->refresh().isHeaderRefreshing());
 }
 
-// The answer of a page asked for before the list started again does not replace the new list
-// (it would stand as page 1 if answers merged into the page of the moment).
+// Page 2 of a list that started again since it was asked for would stand as page 1 if answers
+// merged into the page of the moment; page 2 answered before the page 1 it follows would be
+// added to the old list and then lost.
 TEST_F(HomeScreen, ALateAnswerLandsOnThePageItAskedFor) {
+  using Pull = void (testkit::Harness::*)(const std::shared_ptr<ui::ScrollView>&);
+  struct Case {
+    const char* title;
+    Pull held;     // its request is held back
+    Pull overtaking;  // answered meanwhile
+  };
+  const Case cases[] = {
+      {"a pull-down overtakes a pull-up", &testkit::Harness::pullUp, &testkit::Harness::pullDown},
+      {"a pull-up overtakes a pull-down", &testkit::Harness::pullDown, &testkit::Harness::pullUp},
+  };
   logIn(1);
   fillUsers(25, 2);
-  open();
-  auto held = home->holdNext(app::testing::HomeListHandlers::kUserListPath);
-  h.pullUp(screen->tableView());
-  ASSERT_TRUE(held->waitArrived());
-  h.pullDown(screen->tableView());
-  settle(1);
-  EXPECT_EQ(listedIds(), idRange(1, 10));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    open();
+    auto held = home->holdNext(app::testing::HomeListHandlers::kUserListPath);
+    (h.*c.held)(screen->tableView());
+    ASSERT_TRUE(held->waitArrived());
+    (h.*c.overtaking)(screen->tableView());
+    settle(1);
+    EXPECT_EQ(listedIds(), idRange(1, 10));
 
-  held->release();
-  settle();
-  EXPECT_EQ(listedIds(), idRange(1, 10)) << "page 2 of the old list is dropped";
-  h.pullUp(screen->tableView());
-  settle();
-  EXPECT_EQ(lastUserListRequest().param("page"), "2");
-  EXPECT_EQ(listedIds(), idRange(1, 20));
-}
-
-// A pull-up while page 1 is on its way, answered first, cannot follow a page not shown yet.
-TEST_F(HomeScreen, APageThatOvertakesItsPredecessorIsAskedForAgain) {
-  logIn(1);
-  fillUsers(25, 2);
-  open();
-  auto held = home->holdNext(app::testing::HomeListHandlers::kUserListPath);
-  h.pullDown(screen->tableView());
-  ASSERT_TRUE(held->waitArrived());
-  h.pullUp(screen->tableView());
-  settle(1);
-  EXPECT_EQ(listedIds(), idRange(1, 10)) << "page 2 is not added to the list page 1 replaces";
-
-  held->release();
-  settle();
-  EXPECT_EQ(listedIds(), idRange(1, 10));
-  EXPECT_EQ(screen->currentPage(), 1);
-  h.pullUp(screen->tableView());
-  settle();
-  EXPECT_EQ(lastUserListRequest().param("page"), "2");
-  EXPECT_EQ(listedIds(), idRange(1, 20));
+    held->release();
+    settle();
+    EXPECT_EQ(listedIds(), idRange(1, 10));
+    EXPECT_EQ(screen->currentPage(), 1);
+    h.pullUp(screen->tableView());
+    settle();
+    EXPECT_EQ(lastUserListRequest().param("page"), "2");
+    EXPECT_EQ(listedIds(), idRange(1, 20));
+  }
 }
 
 TEST_F(HomeScreen, AFailedPullUpDoesNotSkipAPage) {
