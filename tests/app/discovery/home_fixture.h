@@ -9,12 +9,9 @@
 #include "app/discovery/HomeUsers.h"
 #include "app/discovery/HomeVC.h"
 #include "app/shell/testing/HomeListHandlers.h"
-#include "app/shell/testing/LoopbackAppServer.h"
-#include "platform/net/curl_transport.h"
-#include "platform/testing/counting_transport.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/navigation_controller.h"
-#include "tests/app/shell/screen_fixture.h"
+#include "tests/app/shell/app_server_fixture.h"
 
 // One user as "/velqo/userlist" lists it.
 inline foundation::Value listedUser(int id, int sex, const std::string& type = "") {
@@ -26,14 +23,11 @@ inline foundation::Value listedUser(int id, int sex, const std::string& type = "
 
 // The home list against the loopback application server over real HTTP, its user table and
 // banner filled by each test.
-class HomeScreen : public Screens {
+class HomeScreen : public LoopbackScreens {
  protected:
   void SetUp() override {
-    loopback = app::testing::LoopbackAppServer::start();
-    ASSERT_TRUE(loopback);
-    loopback->installAsAppServer();
-    transport = std::make_shared<testkit::CountingTransport>(std::make_shared<net::CurlTransport>());
-    net::Transport::install(transport);
+    LoopbackScreens::SetUp();
+    if (HasFatalFailure()) return;
     home = app::testing::HomeListHandlers::install(*loopback);
   }
 
@@ -57,19 +51,6 @@ class HomeScreen : public Screens {
     return screen;
   }
 
-  // Pumps until only `held` requests are still on their way and their answers have run.
-  void settle(int held = 0) {
-    EXPECT_TRUE(h.pumpUntil([&] { return transport->inFlight() <= held; }, 5)) << "requests still on their way";
-    h.runUntilIdle();
-  }
-
-  std::vector<app::testing::ServerRequest> received(std::string_view path) const {
-    std::vector<app::testing::ServerRequest> found;
-    for (auto& request : loopback->requests()) {
-      if (request.path == path) found.push_back(std::move(request));
-    }
-    return found;
-  }
   app::testing::ServerRequest lastUserListRequest() const {
     const auto requests = received(kUserListPath);
     return requests.empty() ? app::testing::ServerRequest() : requests.back();
@@ -96,8 +77,6 @@ class HomeScreen : public Screens {
     home->setUsers(std::move(users));
   }
 
-  std::unique_ptr<app::testing::LoopbackAppServer> loopback;
-  std::shared_ptr<testkit::CountingTransport> transport;
   std::shared_ptr<app::testing::HomeListHandlers> home;
   std::shared_ptr<HomeVC> screen;
   std::shared_ptr<ui::NavigationController> stack;
