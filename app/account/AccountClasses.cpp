@@ -2,6 +2,7 @@
 
 #include "app/account/AccountShellLink.h"
 #include "app/account/EditPersonInfoVC.h"
+#include "app/account/FigureTypes.h"
 #include "app/account/LoginViewController.h"
 #include "app/account/UserCenterVC.h"
 #include "platform/foundation/class_registry.h"
@@ -10,6 +11,7 @@ namespace account {
 
 void registerClasses() {
   foundation::ClassRegistry::add<EditPersonInfoVC>();
+  foundation::ClassRegistry::add<FigureTypes>();
   foundation::ClassRegistry::add<LoginViewController>();
   foundation::ClassRegistry::add<UserCenterVC>();
   AccountLink::install(std::make_shared<AccountShellLink>());

@@ -1,7 +1,10 @@
 #include "app/discovery/DiscoveryClasses.h"
 
 #include "app/discovery/FindVC.h"
+#include "app/discovery/HomeModel.h"
+#include "app/discovery/HomeUsers.h"
 #include "app/discovery/HomeVC.h"
+#include "app/discovery/PersonCell.h"
 #include "app/discovery/RankingVC.h"
 #include "platform/foundation/class_registry.h"
 
@@ -11,6 +14,9 @@ void registerClasses() {
   foundation::ClassRegistry::add<HomeVC>();
   foundation::ClassRegistry::add<RankingVC>();
   foundation::ClassRegistry::add<FindVC>();
+  foundation::ClassRegistry::add<HomeModel>();
+  foundation::ClassRegistry::add<HomeUsers>();
+  PersonCell::registerLayout();
 }
 
 }  // namespace discovery

@@ -6,6 +6,10 @@ namespace net {
 
 Error Error::timedOut() { return {kErrorTimedOut, "The request timed out."}; }
 
+Error Error::unsupportedURL(std::string_view url) {
+  return {kErrorUnsupportedURL, foundation::format("Unsupported URL \"%@\".", std::string(url))};
+}
+
 Error Error::cannotConnect(std::string_view detail) {
   std::string description = "Could not connect to the server.";
   if (!detail.empty()) description.append(" ").append(detail);

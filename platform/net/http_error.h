@@ -7,6 +7,7 @@ namespace net {
 
 // Codes callers compare against; the same numbers the phone platform's HTTP stack reports.
 inline constexpr int kErrorTimedOut = -1001;
+inline constexpr int kErrorUnsupportedURL = -1002;
 inline constexpr int kErrorCannotConnect = -1004;
 inline constexpr int kErrorBadStatus = -1011;
 inline constexpr int kErrorUnacceptableContentType = -1016;
@@ -19,6 +20,8 @@ struct Error {
   std::string description;
 
   static Error timedOut();
+  // An address whose scheme the client does not fetch.
+  static Error unsupportedURL(std::string_view url);
   // `detail` says what went wrong underneath (refused, unresolved, reset, ...).
   static Error cannotConnect(std::string_view detail = {});
   static Error badStatus(int status);

@@ -53,6 +53,9 @@ class ScrollView : public View {
   void setShowsVerticalScrollIndicator(bool shows) { showsVertical_ = shows; }
   bool showsHorizontalScrollIndicator() const { return showsHorizontal_; }
   void setShowsHorizontalScrollIndicator(bool shows) { showsHorizontal_ = shows; }
+  // Whether a touch waits a moment to tell a drag from a tap before reaching the content.
+  bool delaysContentTouches() const { return delaysContentTouches_; }
+  void setDelaysContentTouches(bool delays) { delaysContentTouches_ = delays; }
   bool scrollsToTop() const { return scrollsToTop_; }
   void setScrollsToTop(bool scrolls) { scrollsToTop_ = scrolls; }
   bool isDragging() const { return dragging_; }
@@ -92,6 +95,7 @@ class ScrollView : public View {
   bool showsVertical_ = true;
   bool showsHorizontal_ = true;
   bool scrollsToTop_ = true;
+  bool delaysContentTouches_ = true;
   bool dragging_ = false;
 };
 

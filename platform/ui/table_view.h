@@ -75,6 +75,8 @@ class TableView : public ScrollView {
   void setSectionFooterHeight(double height) { sectionFooterHeight_ = height; }
   TableViewSeparatorStyle separatorStyle() const { return separatorStyle_; }
   void setSeparatorStyle(TableViewSeparatorStyle style) { separatorStyle_ = style; }
+  Color separatorColor() const { return separatorColor_; }
+  void setSeparatorColor(Color color) { separatorColor_ = color; }
   bool allowsSelection() const { return allowsSelection_; }
   void setAllowsSelection(bool allows) { allowsSelection_ = allows; }
   const std::shared_ptr<View>& tableHeaderView() const { return tableHeaderView_; }
@@ -164,6 +166,7 @@ class TableView : public ScrollView {
   double sectionHeaderHeight_;
   double sectionFooterHeight_;
   TableViewSeparatorStyle separatorStyle_ = TableViewSeparatorStyle::SingleLine;
+  Color separatorColor_ = Color::hex("c8c7cc");
   bool allowsSelection_ = true;
   std::shared_ptr<View> tableHeaderView_;
   std::shared_ptr<View> tableFooterView_;

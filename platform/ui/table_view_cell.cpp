@@ -64,14 +64,35 @@ void TableViewCell::setAccessoryView(std::shared_ptr<View> view) {
   setNeedsLayout();
 }
 
+void TableViewCell::setSelectedBackgroundView(std::shared_ptr<View> view) {
+  if (selectedBackgroundView_ && selectedBackgroundView_->superview() == this) {
+    selectedBackgroundView_->removeFromSuperview();
+  }
+  selectedBackgroundView_ = std::move(view);
+  showSelectedBackground();
+}
+
 void TableViewCell::setSelected(bool selected, bool) {
   selected_ = selected;
+  showSelectedBackground();
   setNeedsDisplay();
 }
 
 void TableViewCell::setHighlighted(bool highlighted, bool) {
   highlighted_ = highlighted;
+  showSelectedBackground();
   setNeedsDisplay();
+}
+
+// One view may serve several cells, as the platform allows: it sits in the cell that shows it.
+void TableViewCell::showSelectedBackground() {
+  if (!selectedBackgroundView_) return;
+  if (selected_ || highlighted_) {
+    selectedBackgroundView_->setFrame(bounds());
+    insertSubview(selectedBackgroundView_, 0);
+  } else if (selectedBackgroundView_->superview() == this) {
+    selectedBackgroundView_->removeFromSuperview();
+  }
 }
 
 void TableViewCell::layoutSubviews() {

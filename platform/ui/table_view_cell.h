@@ -39,6 +39,9 @@ class TableViewCell : public View {
   void setAccessoryType(TableViewCellAccessoryType type);
   const std::shared_ptr<View>& accessoryView() const { return accessoryView_; }
   void setAccessoryView(std::shared_ptr<View> view);
+  // Shown behind the content while the row is selected or highlighted.
+  const std::shared_ptr<View>& selectedBackgroundView() const { return selectedBackgroundView_; }
+  void setSelectedBackgroundView(std::shared_ptr<View> view);
   TableViewCellSelectionStyle selectionStyle() const { return selectionStyle_; }
   void setSelectionStyle(TableViewCellSelectionStyle style) { selectionStyle_ = style; }
   bool isSelected() const { return selected_; }
@@ -50,6 +53,8 @@ class TableViewCell : public View {
   void layoutSubviews() override;
 
  private:
+  void showSelectedBackground();
+
   TableViewCellStyle style_;
   std::string reuseIdentifier_;
   std::shared_ptr<View> contentView_;
@@ -57,6 +62,7 @@ class TableViewCell : public View {
   std::shared_ptr<Label> detailTextLabel_;
   std::shared_ptr<ImageView> imageView_;
   std::shared_ptr<View> accessoryView_;
+  std::shared_ptr<View> selectedBackgroundView_;
   TableViewCellAccessoryType accessoryType_ = TableViewCellAccessoryType::None;
   TableViewCellSelectionStyle selectionStyle_ = TableViewCellSelectionStyle::Default;
   bool selected_ = false;

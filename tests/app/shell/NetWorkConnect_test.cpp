@@ -148,7 +148,7 @@ TEST_F(NetWorkConnectLoopback, AMissingRecordingIsNotSent) {
   });
   ASSERT_TRUE(answer.error);
   EXPECT_EQ(answer.error->code, net::kErrorFileDoesNotExist);
-  EXPECT_EQ(loopback->requestCount(), 0u);
+  EXPECT_EQ(loopback->requestCount(), launchRequests);
   EXPECT_FALSE(HYActivityIndicator::isAnimating());
 }
 

@@ -9,6 +9,7 @@
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "platform/net/curl_transport.h"
+#include "platform/testing/counting_transport.h"
 #include "tests/app/shell/screen_fixture.h"
 
 // What a request's callback got, and in which state the app was when it ran.
@@ -19,15 +20,46 @@ struct Answer {
   std::optional<net::Error> error;
 };
 
-// The app, launched and logged in, talking real HTTP to a loopback application server.
-class AppServerLoopback : public Screens {
+// Screens talking real HTTP to a loopback application server, before anything is shown.
+class LoopbackScreens : public Screens {
  protected:
   void SetUp() override {
     loopback = app::testing::LoopbackAppServer::start();
     ASSERT_TRUE(loopback);
     loopback->installAsAppServer();
-    net::Transport::install(std::make_shared<net::CurlTransport>());
+    transport = std::make_shared<testkit::CountingTransport>(std::make_shared<net::CurlTransport>());
+    net::Transport::install(transport);
+  }
+
+  // Pumps until only `held` requests are still on their way and the other answers have run.
+  void settle(int held = 0) {
+    EXPECT_TRUE(h.pumpUntil([&] { return transport->inFlight() <= held; }, 5)) << "requests still on their way";
+    h.runUntilIdle();
+  }
+
+  // Every request that reached the path.
+  std::vector<app::testing::ServerRequest> received(std::string_view path) const {
+    std::vector<app::testing::ServerRequest> found;
+    for (auto& request : loopback->requests()) {
+      if (request.path == path) found.push_back(std::move(request));
+    }
+    return found;
+  }
+
+  std::unique_ptr<app::testing::LoopbackAppServer> loopback;
+  std::shared_ptr<testkit::CountingTransport> transport;
+};
+
+// The app, launched and logged in, talking real HTTP to a loopback application server.
+class AppServerLoopback : public LoopbackScreens {
+ protected:
+  void SetUp() override {
+    LoopbackScreens::SetUp();
+    if (HasFatalFailure()) return;
     start(true);
+    // What the launch asks for (the home list's first page, say) is answered before the test.
+    settle();
+    launchRequests = loopback->requestCount();
   }
 
   // Sends with a callback that records its answer and pumps until it ran.
@@ -44,14 +76,6 @@ class AppServerLoopback : public Screens {
     return *answer;
   }
 
-  // Every request that reached the path.
-  std::vector<app::testing::ServerRequest> received(std::string_view path) const {
-    std::vector<app::testing::ServerRequest> found;
-    for (auto& request : loopback->requests()) {
-      if (request.path == path) found.push_back(std::move(request));
-    }
-    return found;
-  }
-
-  std::unique_ptr<app::testing::LoopbackAppServer> loopback;
+  // How many requests the launch made.
+  std::size_t launchRequests = 0;
 };

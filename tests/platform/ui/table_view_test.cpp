@@ -123,6 +123,26 @@ TEST_F(TableFixture, ATapSelectsTheRowAndTellsTheDelegate) {
   EXPECT_FALSE(table->cellForRow({0, 25})->isSelected());
 }
 
+TEST_F(TableFixture, TheSelectedBackgroundSitsBehindTheSelectedRowOnly) {
+  h.runUntilIdle();
+  auto background = make<ui::View>();
+  auto first = table->cellForRow({0, 0});
+  auto second = table->cellForRow({0, 1});
+  first->setSelectedBackgroundView(background);
+  second->setSelectedBackgroundView(background);
+  EXPECT_FALSE(background->superview());
+
+  table->selectRow({0, 0}, false, ui::TableViewScrollPosition::None);
+  EXPECT_EQ(background->superview(), first.get());
+  EXPECT_EQ(first->subviews().front(), background) << "behind the content";
+  EXPECT_EQ(background->frame(), first->bounds());
+
+  table->selectRow({0, 1}, false, ui::TableViewScrollPosition::None);
+  EXPECT_EQ(background->superview(), second.get()) << "one view serves the row selected now";
+  table->deselectRow({0, 1}, false);
+  EXPECT_FALSE(background->superview());
+}
+
 TEST_F(TableFixture, GroupedSectionsHaveTenPointHeadersAndFooters) {
   auto grouped = make<ui::TableView>(ui::Rect{0, 0, 320, 568}, ui::TableViewStyle::Grouped);
   rows->counts = {2, 3};

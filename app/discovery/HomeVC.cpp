@@ -1,0 +1,268 @@
+#include "app/discovery/HomeVC.h"
+
+#include "app/account/BuildCharaterVC.h"
+#include "app/account/LoginViewController.h"
+#include "app/account/PersonDetailVC.h"
+#include "app/discovery/HomeModel.h"
+#include "app/discovery/PersonCell.h"
+#include "app/discovery/SearchVC.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/AppGeneral.h"
+#include "app/shell/HYActivityIndicator.h"
+#include "app/shell/NetWorkConnect.h"
+#include "app/shell/UserModel.h"
+#include "platform/foundation/class_registry.h"
+#include "platform/foundation/format.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/nib.h"
+#include "platform/ui/screen.h"
+
+namespace {
+
+constexpr double kFilterFontSize = 15;
+
+double homeScreenWidth() { return ui::Screen::main().bounds().width(); }
+
+// The sex the own sex looks for: women for a man, men otherwise.
+std::string oppositeSex() { return UserModel::sharedInstance()->sex() == 1 ? "2" : "1"; }
+
+std::string bracketTitle(const std::string& sex) {
+  if (sex == "1") return "(男)";
+  if (sex == "2") return "(女)";
+  if (sex == "0") return "(全部)";
+  return {};
+}
+
+}  // namespace
+
+void HomeVC::viewDidLoad() {
+  BaseTableViewController::viewDidLoad();
+  setAutomaticallyAdjustsScrollViewInsets(false);
+  setNavStaus(1, "在线", false);
+
+  setTableViewWithtytle(ui::TableViewStyle::Plain, true);
+  setInsetsBelow(kTopInset);
+  tableView()->setSeparatorStyle(ui::TableViewSeparatorStyle::SingleLine);
+  tableView()->setSeparatorColor(ui::Color::hex("e5e5e5"));
+  tableView()->setDelaysContentTouches(true);
+
+  setDefaltView();
+  sexStr_ = UserModel::logInState() ? oppositeSex() : "0";
+  setCurrentAddress("(全部)");
+  getUserList();
+
+  std::weak_ptr<HomeVC> weak = weakSelf<HomeVC>();
+  auto& center = foundation::NotificationCenter::defaultCenter();
+  center.addObserver(this, kNotificationRefreshHomeList, [weak](const foundation::Notification& notification) {
+    if (auto screen = weak.lock()) screen->updateSex(notification);
+  });
+  center.addObserver(this, kNotificationRefreshHomeNotice, [weak](const foundation::Notification&) {
+    if (auto screen = weak.lock()) screen->getNotice();
+  });
+
+  selectView_ = foundation::make<ui::View>(ui::Rect{0, 0, homeScreenWidth(), kRowHeight});
+  selectView_->setBackgroundColor(ui::Color::hex("ffe5b2"));
+  getNotice();
+  addItemWithTitle<HomeVC>("", "contacts", &HomeVC::btnRightClicked, false);
+}
+
+void HomeVC::getUserList() {
+  foundation::Value parameters{{"page", currentPage()}};
+  std::string buttonText;
+  if (!figureType_ || figureType_->typesIdentifier() == "0") {
+    parameters["sex"] = sexStr_;
+    buttonText = bracketTitle(sexStr_);
+  } else {
+    buttonText = foundation::format("(%@)", figureType_->title());
+    if (figureType_->title() == "全部") {
+      parameters["sex"] = oppositeSex();
+    } else {
+      parameters["user_type_id"] = figureType_->typesIdentifier();
+    }
+  }
+  setCurrentAddress(buttonText);
+  HYActivityIndicator::startActivityAnimation(*view());
+
+  const ListPages::Ticket ticket = pages_.request(currentPage());
+  std::weak_ptr<HomeVC> weak = weakSelf<HomeVC>();
+  NetWorkConnect::manager()->postDataWith(parameters, kUserListPath,
+                                          [weak, ticket](const foundation::Value& reply, const auto&) {
+                                            if (auto screen = weak.lock()) screen->onUserList(ticket, reply);
+                                          });
+}
+
+void HomeVC::onUserList(const ListPages::Ticket& ticket, const foundation::Value& reply) {
+  const auto model = HomeModel::modelObjectWithDictionary(reply);
+  switch (pages_.land(ticket, model->result() == 1)) {
+    case ListPages::Landing::Stale:
+      return;
+    case ListPages::Landing::Replace:
+      muArrayData().clear();
+      [[fallthrough]];
+    case ListPages::Landing::Append:
+      muArrayData().insert(muArrayData().end(), model->users().begin(), model->users().end());
+      tableView()->reloadData();
+      break;
+    case ListPages::Landing::Keep:
+      break;
+  }
+  setCurrentPage(pages_.lastPage());
+  if (ticket.page == 1) setContentOffest();
+  setFooterView();
+  endRefreash();
+}
+
+void HomeVC::headerRereshing() {
+  BaseTableViewController::headerRereshing();
+  getUserList();
+}
+
+void HomeVC::footerRereshing() {
+  setCurrentPage(currentPage() + 1);
+  getUserList();
+}
+
+void HomeVC::updateSex(const foundation::Notification& notification) {
+  const foundation::Value& object = notification.object;
+  if (object.is_string()) {
+    if (foundation::intValue(object) != 4) sexStr_ = object.get<std::string>();
+    figureType_ = nullptr;
+  } else if (object.is_object()) {
+    figureType_ = FigureTypes::modelObjectWithDictionary(object);
+  }
+  headerRereshing();
+}
+
+void HomeVC::setCurrentAddress(const std::string& text) {
+  auto button = foundation::make<ui::Button>(
+      ui::Rect{0, 0, AppGeneral::getTextWidth(text, kFilterFontSize) + 30, 40});
+  button->setTitle(text);
+  button->setTitleColor(ui::Color::white());
+  button->titleLabel().setFont(ui::Font::system(kFilterFontSize));
+  button->setImage(ui::Image::named("radar"));
+  button->setTitleEdgeInsets({0, 8, 0, 0});
+  button->addTarget(weakSelf<HomeVC>(), &HomeVC::tapLeftClicked, ui::ControlEvent::TouchUpInside);
+  navigationItem().setLeftBarButtonItem(foundation::make<ui::BarButtonItem>(button));
+}
+
+void HomeVC::tapLeftClicked() {
+  if (foundation::intValue(foundation::Value(UserModel::sharedInstance()->figureID())) > 0) {
+    auto search = foundation::make<SearchVC>();
+    if (!figureType_ || figureType_->typesIdentifier() != "0") {
+      search->setStrFigureLabel(figureType_ ? figureType_->title() : "");
+    }
+    presentViewController(foundation::make<ui::NavigationController>(search), true);
+    return;
+  }
+  if (!alertFigure_) {
+    alertFigure_ = foundation::make<ui::AlertView>("", "需要完善您的性格类型，才可使用哦", weakSelf<HomeVC>(), "取消",
+                                                   std::vector<std::string>{"去完善"});
+  }
+  if (!alertFigure_->isVisible()) alertFigure_->show();
+}
+
+void HomeVC::clickedButton(ui::AlertView& alert, int buttonIndex) {
+  if (&alert != alertFigure_.get() || buttonIndex == alert.cancelButtonIndex()) return;
+  auto chooser = foundation::make<BuildCharaterVC>();
+  chooser->setStrFigureLabel(UserModel::sharedInstance()->figurelabel());
+  chooser->setIsNeedGetInfo(true);
+  pushScreen(chooser);
+}
+
+void HomeVC::btnRightClicked() { checkLogin(&HomeVC::toFriend); }
+
+// The login check of the account screens is not part of the app yet: logged out, this brings
+// up the login screen, and nothing opens after a login there.
+void HomeVC::checkLogin(void (HomeVC::*then)()) {
+  if (UserModel::logInState()) {
+    (this->*then)();
+    return;
+  }
+  auto login = foundation::make<LoginViewController>();
+  login->setLogInStytle(1);
+  auto presenter = navigationController();
+  auto stack = foundation::make<ui::NavigationController>(login);
+  if (presenter) {
+    presenter->presentViewController(stack, true);
+  } else {
+    presentViewController(stack, true);
+  }
+}
+
+int HomeVC::numberOfSections(ui::TableView&) { return static_cast<int>(muArrayData().size()); }
+
+std::shared_ptr<ui::TableViewCell> HomeVC::cellForRow(ui::TableView& table, ui::IndexPath path) {
+  auto cell = std::dynamic_pointer_cast<PersonCell>(table.dequeueReusableCell(PersonCell::kListIdentifier));
+  if (!cell) {
+    const auto objects = ui::Nib::load(PersonCell::kLayoutName);
+    if (!objects.empty()) cell = std::dynamic_pointer_cast<PersonCell>(objects.front());
+  }
+  if (!cell) return nullptr;
+  if (const auto user = userOfSection(path.section)) cell->setHomePerson(*user);
+  cell->setSelectedBackgroundView(selectView_);
+  return cell;
+}
+
+void HomeVC::didSelectRow(ui::TableView& table, ui::IndexPath path) {
+  if (const auto user = userOfSection(path.section)) {
+    auto page = foundation::make<PersonDetailVC>();
+    page->setUserID(user->userID());
+    pushScreen(page);
+  }
+  table.deselectRow(path, true);
+}
+
+std::shared_ptr<HomeUsers> HomeVC::userOfSection(int section) {
+  const auto& rows = muArrayData();
+  if (section < 0 || static_cast<size_t>(section) >= rows.size()) return nullptr;
+  return std::dynamic_pointer_cast<HomeUsers>(rows[static_cast<size_t>(section)]);
+}
+
+void HomeVC::setDefaltView() {
+  if (!defaltView_) {
+    defaltView_ = foundation::make<DefaultView>(ui::Rect{0, 88, homeScreenWidth(), 300}, "person", "暂无在线用户", "");
+  }
+  setFooterView();
+}
+
+void HomeVC::setFooterView() {
+  const double width = homeScreenWidth();
+  if (!muArrayData().empty()) {
+    tableView()->setTableFooterView(foundation::make<ui::View>(ui::Rect{0, 0, width, 1}));
+    return;
+  }
+  auto footer = foundation::make<ui::View>(ui::Rect{0, 0, width, defaltView_->frame().maxY()});
+  footer->addSubview(defaltView_);
+  defaltView_->labelMessage()->setText(
+      figureType_ ? foundation::format("很抱歉未查找到【%@】类型的用户", figureType_->title()) : "暂无在线用户");
+  tableView()->setTableFooterView(footer);
+}
+
+void HomeVC::setContentOffest() { tableView()->scrollRectToVisible({0, 0, homeScreenWidth(), 20}, true); }
+
+void HomeVC::setInsetsBelow(double top) { tableView()->setContentInset({top, 0, kBottomInset, 0}); }
+
+std::shared_ptr<ui::Label> HomeVC::separatorLineWithFrame(ui::Rect frame) {
+  auto line = foundation::make<ui::Label>(frame);
+  line->setBackgroundColor(ui::Color::hex("e5e5e5"));
+  return line;
+}
+
+void HomeVC::pushScreen(const std::shared_ptr<ui::ViewController>& screen) {
+  auto navigation = navigationController();
+  if (!navigation || !screen) return;
+  screen->setHidesBottomBarWhenPushed(true);
+  navigation->pushViewController(screen, true);
+}
+
+void HomeVC::pushScreenNamed(const char* className) {
+  pushScreen(foundation::ClassRegistry::create<ui::ViewController>(className));
+}
+
+void HomeVC::toPersonInfo() { pushScreenNamed("SelfCenterVC"); }
+void HomeVC::toMakeMoney() { pushScreenNamed("MakeMoneyVC"); }
+void HomeVC::toVip() { pushScreenNamed("VipDetaildVC"); }
+void HomeVC::toGoldCoins() { pushScreenNamed(kCoinStoreScreen); }
+void HomeVC::toFriend() { pushScreenNamed("FriendListVC"); }
+void HomeVC::toMessage() { pushScreenNamed("MessageVC"); }
