@@ -1,13 +1,6 @@
 # Helpers that keep every folder's CMakeLists.txt to a few lines.
 # Include paths are relative to the repository root: #include "platform/base/run_loop.h".
 
-# Headers that nearly every file includes, parsed once per target instead of once per file.
-set(PROJECT_COMMON_HEADERS <nlohmann/json.hpp> <functional> <map> <memory> <mutex> <string>
-    <string_view> <vector> <thread> <chrono> <optional>)
-function(project_precompile name)
-  target_precompile_headers(${name} PRIVATE ${PROJECT_COMMON_HEADERS} ${ARGN})
-endfunction()
-
 # project_library(<name> DIRS <dir>... [LINKS <target>...])
 # A static library of the *.cpp files directly inside each listed directory.
 function(project_library name)
@@ -22,7 +15,6 @@ function(project_library name)
   if(ARG_LINKS)
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   endif()
-  project_precompile(${name})
 endfunction()
 
 # project_proto_library(<name> [LINKS <target>...])
@@ -66,7 +58,6 @@ function(project_tests name)
   endforeach()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
-  project_precompile(${name} <gtest/gtest.h> <gmock/gmock.h>)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120)
 endfunction()
