@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "servicecore/source/QVCallControl.h"
+#include "servicecore/source/QVprotobuf/login/Envelope.h"
+#include "servicecore/source/QVprotobuf/login/UserAuthRequest.h"
 #include "servicecore/source/QVserviceManage.h"
 #include "servicecore/source/common.h"
 #include "servicecore/source/qverrors.h"

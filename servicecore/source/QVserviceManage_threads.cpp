@@ -8,6 +8,8 @@
 #include <string>
 
 #include "servicecore/source/QVTransport.h"
+#include "servicecore/source/QVprotobuf/login/Envelope.h"
+#include "servicecore/source/QVprotobuf/login/UserAuthRequest.h"
 #include "servicecore/source/qverrors.h"
 #include "servicecore/source/servicecore.h"
 #include "servicecore/source/servicecore_globals.h"
