@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -153,6 +154,77 @@ class QVserviceManage {
   // The customer-service agent of the latest agent login (event 47); empty when none.
   std::string mcmAgentId() const;
 
+  // Account, presence and call-service requests (QVserviceManage_account.cpp): 0, 171130 or
+  // 171132 as above, queued at the tail but the speed-test result, which goes to the head.
+  int AsynSetPersonInfo(uint32_t* clientNo, const char* nickName, int32_t sex, const char* birth,
+                        const char* sign);
+  int AsynGetPersonInfo(uint32_t* clientNo, const char* account);
+  // Also 171146 within kUserStateSpacingSeconds of the previous query that passed this check.
+  int AsynGetUserState(uint32_t* clientNo, const char* const* accounts, int32_t count);
+  int AsynReportDeviceToken(uint32_t* clientNo, const char* token);
+  int AsynMultiDeviceOnline(uint32_t* clientNo);
+  int AsynQueryOfflineCall(uint32_t* clientNo, const char* callId);
+  int AsynCallBackAction(uint32_t* clientNo, const char* caller, const char* called,
+                         const char* srcSerNum, const char* destSerNum);
+  int AsynIpSpeedResult(uint32_t* clientNo, int32_t networkType, int32_t networkSubtype,
+                        const char* host, int32_t port, int32_t lostPercent, int32_t avgDelay,
+                        int32_t minDelay, int32_t maxDelay);
+  static constexpr int64_t kUserStateSpacingSeconds = 3;
+
+  // Group requests (QVserviceManage_groups.cpp): 0, 171130 or 171132, queued at the tail. The
+  // own account in the records is the user name of the last login, empty before any.
+  int AsynCreateGroup(uint32_t* clientNo, const char* name, int32_t type, const char* province,
+                      const char* city, int32_t scope, const char* declared, int32_t permission,
+                      int32_t groupOption, const char* remark, bool discussion);
+  int AsynDismissGroup(uint32_t* clientNo, const char* groupId);
+  int AsynQuitGroup(uint32_t* clientNo, const char* groupId);
+  int AsynJoinGroup(uint32_t* clientNo, const char* groupId, const char* reason);
+  int AsynConfirmJoinGroup(uint32_t* clientNo, const char* groupId, const char* member,
+                           int32_t answer);
+  int AsynInviteJoinGroup(uint32_t* clientNo, const char* groupId, const char* reason,
+                          const char* const* members, int32_t count, int32_t confirm);
+  int AsynGetGroupDetail(uint32_t* clientNo, const char* groupId);
+  int AsynGetOwnerGroups(uint32_t* clientNo, const char* borderGroupId, int32_t pageSize,
+                         int32_t groupType);
+  int AsynForbidMemberSpeak(uint32_t* clientNo, const char* groupId, const char* member,
+                            int32_t speakStatus);
+  int AsynModifyGroup(uint32_t* clientNo, const char* groupId, const char* name, int32_t type,
+                      const char* province, const char* city, int32_t scope,
+                      const char* declared, int32_t permission, const char* remark);
+  int AsynConfirmInviteJoinGroup(uint32_t* clientNo, const char* groupId, const char* invitor,
+                                 int32_t answer);
+  int AsynSearchGroups(uint32_t* clientNo, int32_t searchType, const char* keywords);
+  int AsynGetGroupMembers(uint32_t* clientNo, const char* groupId, const char* borderMember,
+                          int32_t pageSize);
+  int AsynDeleteGroupMember(uint32_t* clientNo, const char* groupId, const char* member);
+  int AsynQueryGroupMemberCard(uint32_t* clientNo, const char* groupId, const char* member);
+  int AsynModifyMemberCard(uint32_t* clientNo, const char* member, const char* display,
+                           const char* tel, const char* mail, const char* remark,
+                           const char* groupId);
+  int AsynSetGroupMessageRule(uint32_t* clientNo, const char* groupId, int32_t notice,
+                              int32_t push);
+  int AsynSetGroupMemberRole(uint32_t* clientNo, const char* groupId, const char* member,
+                             int32_t role);
+
+  // Meeting and interphone requests (QVserviceManage_meetings.cpp): 0, 171130 or 171132,
+  // queued at the tail.
+  int AsynCreateMultimediaMeeting(uint32_t* clientNo, int32_t meetingType,
+                                  const char* meetingName, const char* password,
+                                  const char* keywords, int32_t voiceMod, int32_t square,
+                                  bool autoClose, bool autoDelete);
+  int AsynQueryMultiMeetingMembers(uint32_t* clientNo, int32_t meetingType, const char* meetingNo);
+  int AsynQueryInterphoneMembers(uint32_t* clientNo, const char* meetingNo);
+  int AsynDismissMultimediaMeeting(uint32_t* clientNo, int32_t meetingType, const char* meetingNo);
+  int AsynQueryMultiMediaMeetings(uint32_t* clientNo, int32_t meetingType, const char* keywords);
+  int AsynInviteJoinChatRoom(uint32_t* clientNo, const char* meetingNo, const char* membersJson,
+                             bool first, bool second, const char* userData);
+  int AsynDeleteMultimediaMeetingMember(uint32_t* clientNo, int32_t meetingType,
+                                        const char* meetingNo, const char* member, bool isVoIP);
+  int AsynCreateInterphone(uint32_t* clientNo, const char* const* members, int32_t count);
+  int AsynControlInterphoneMic(uint32_t* clientNo, bool take, const char* interphoneId);
+  // `type` is 57 (publish) or 58 (withdraw).
+  int AsynPublishVideo(uint32_t* clientNo, const char* meetingNo, int32_t type);
+
   // Queues. The puts copy the record and wake the queue's thread.
   int PutReqMessage(const ServiceMessage& record);
   // At the head: login and relogin, the message-version confirmation, the speed-test result.
@@ -228,6 +300,12 @@ class QVserviceManage {
 
   // A core callback slot of the shape (core, clientNo, reason).
   using ResultSlot = void (*QVCoreCallbacks::*)(QVCore*, uint32_t clientNo, int32_t reason);
+  // A core callback slot of the shape (core, clientNo, reason, text or null): an identifier or
+  // a JSON text.
+  using TextSlot = void (*QVCoreCallbacks::*)(QVCore*, uint32_t clientNo, int32_t reason,
+                                              const char* text);
+  // An answer handler of the dispatch table.
+  using AnswerHandler = int (QVserviceManage::*)(const MsgLiteInner& envelope);
 
  private:
 
@@ -276,6 +354,36 @@ class QVserviceManage {
   int onAsyncSendMessage(const MsgLiteInner& envelope);
   int onAsynSetPersonInfo(const MsgLiteInner& envelope);
   int onAsynGetPersonInfo(const MsgLiteInner& envelope);
+  // Account answers (QVserviceManage_account.cpp).
+  int onAsynMultiDeviceOnline(const MsgLiteInner& envelope);
+  int onAsynGetUserState(const MsgLiteInner& envelope);
+  // Group answers that carry data (QVserviceManage_groups.cpp).
+  int onAsynCreateGroup(const MsgLiteInner& envelope);
+  int onAsynGetGroupDetail(const MsgLiteInner& envelope);
+  int onAsynGetOwnerGroups(const MsgLiteInner& envelope);
+  int onAsynSearchGroups(const MsgLiteInner& envelope);
+  int onAsynGetGroupMembers(const MsgLiteInner& envelope);
+  int onAsynQueryGroupMemberCard(const MsgLiteInner& envelope);
+  // Meeting answers that carry data (QVserviceManage_meetings.cpp).
+  int onAsynCreateMultimediaMeeting(const MsgLiteInner& envelope);
+  int onAsynQueryMultiMediaMeetings(const MsgLiteInner& envelope);
+  int onAsynQueryMultiMeetingMembers(const MsgLiteInner& envelope);
+  int onAsynCreateInterphone(const MsgLiteInner& envelope);
+  int onAsynControlInterphoneMic(const MsgLiteInner& envelope);
+  int onAsynQueryInterphoneMembers(const MsgLiteInner& envelope);
+
+  // The common end of the answers with a text: `reason` and, when the answer's `record`
+  // decoded, the payload that `makeText` makes of it (nothing: a null text), traced as
+  // "<traceKey>=<text>" under `traceTag` (null: no line) and handed to `slot`. A record that does
+  // not decode gives 171132 and a null text.
+  int onTextAnswer(const MsgLiteInner& envelope, google::protobuf::MessageLite& record,
+                   TextSlot slot, const char* traceTag, const char* traceKey,
+                   const std::function<std::optional<std::string>()>& makeText);
+  void CallTextSlot(TextSlot slot, uint32_t clientNo, int32_t reason,
+                    const std::optional<std::string>& text, const char* traceTag,
+                    const char* traceKey);
+  // The account the records name as their sender: the user name of the last login.
+  std::string OwnAccount() const;
 
   // The first step of every receiving handler: the inner record out of an answer or push whose
   // code is 200 and whose payload is not empty, deciphered first when `decipher` allows it and
@@ -323,6 +431,9 @@ class QVserviceManage {
 
   mutable std::mutex pendingLock_;
   std::map<uint32_t, PendingRequest> pending_;
+
+  // Clock seconds of the last user-state query that passed the spacing check; 0 at creation.
+  std::atomic<int64_t> lastUserStateTime_{0};
 
   // The request-rate guard's fixed window; touched by the request thread only.
   int32_t protectCount_ = 0;

@@ -3,7 +3,14 @@
 
 #include "servicecore/source/QVserviceManage.h"
 
+#include "servicecore/source/QVprotobuf/group/GroupAdminRequests.h"
+#include "servicecore/source/QVprotobuf/group/GroupQueryRequests.h"
+#include "servicecore/source/QVprotobuf/group/GroupMembershipRequests.h"
 #include "servicecore/source/QVprotobuf/login/Envelope.h"
+#include "servicecore/source/QVprotobuf/login/PresenceJson.h"
+#include "servicecore/source/QVprotobuf/meeting/InterphoneRequests.h"
+#include "servicecore/source/QVprotobuf/meeting/MeetingQueryRequests.h"
+#include "servicecore/source/QVprotobuf/meeting/MeetingRoomRequests.h"
 #include "servicecore/source/QVprotobuf/login/LoginAnswer.h"
 #include "servicecore/source/QVprotobuf/login/McmRequest.h"
 #include "servicecore/source/QVprotobuf/login/MessageRequests.h"
@@ -229,10 +236,38 @@ constexpr ResultAnswer kResultAnswers[] = {
 
 }  // namespace
 
-// The answer handlers by envelope type. Handlers that decode a record join the switch as their
-// requests are built (the group, meeting and user-state answers); until then such an answer only
-// passes the relogin check. False: no handler for the type.
+// The answer handlers by envelope type. False: no handler for the type.
 bool QVserviceManage::HandleAnswer(const MsgLiteInner& envelope) {
+  struct DecodingAnswer {
+    uint32_t type;
+    AnswerHandler handler;
+  };
+  using M = QVserviceManage;
+  // Answers that decode a record, and their handlers (private: the table lives in here).
+  static constexpr DecodingAnswer kDecodingAnswers[] = {
+      {qvproto::kMultiDeviceType, &M::onAsynMultiDeviceOnline},
+      {qvproto::kUserAuthType, &M::onAsynlogin},
+      {qvproto::kLogoutType, &M::onAsynloginout},
+      {qvproto::kSetPersonInfoType, &M::onAsynSetPersonInfo},
+      {qvproto::kGetPersonInfoType, &M::onAsynGetPersonInfo},
+      {qvproto::kSyncMessageType, &M::onAsynSyncMessage},
+      {qvproto::kSendMessageType, &M::onAsyncSendMessage},
+      {qvproto::kMcmType, &M::onAsynSendMcmMessage},
+      {qvproto::kCreateGroupType, &M::onAsynCreateGroup},
+      {qvproto::kGetGroupDetailType, &M::onAsynGetGroupDetail},
+      {qvproto::kGetOwnerGroupsType, &M::onAsynGetOwnerGroups},
+      {qvproto::kSearchGroupsType, &M::onAsynSearchGroups},
+      {qvproto::kGetGroupMembersType, &M::onAsynGetGroupMembers},
+      {qvproto::kQueryGroupMemberCardType, &M::onAsynQueryGroupMemberCard},
+      {qvproto::kCreateMultimediaMeetingType, &M::onAsynCreateMultimediaMeeting},
+      {qvproto::kGetMeetingListType, &M::onAsynQueryMultiMediaMeetings},
+      {qvproto::kGetMeetingMembersType, &M::onAsynQueryMultiMeetingMembers},
+      {qvproto::kCreateInterphoneType, &M::onAsynCreateInterphone},
+      {qvproto::kControlInterphoneMicType, &M::onAsynControlInterphoneMic},
+      {qvproto::kGetInterphoneMembersType, &M::onAsynQueryInterphoneMembers},
+      {qvproto::kGetUserStateType, &M::onAsynGetUserState},
+  };
+
   const uint32_t type = envelope.type();
   if (type == kSpeedResultType) return true;  // the server's receipt: nobody waits for it
   for (const ResultAnswer& answer : kResultAnswers) {
@@ -240,31 +275,12 @@ bool QVserviceManage::HandleAnswer(const MsgLiteInner& envelope) {
     onAsynResult(envelope, answer.slot);
     return true;
   }
-  switch (type) {
-    case qvproto::kUserAuthType:
-      onAsynlogin(envelope);
-      return true;
-    case qvproto::kLogoutType:
-      onAsynloginout(envelope);
-      return true;
-    case qvproto::kSetPersonInfoType:
-      onAsynSetPersonInfo(envelope);
-      return true;
-    case qvproto::kGetPersonInfoType:
-      onAsynGetPersonInfo(envelope);
-      return true;
-    case qvproto::kSyncMessageType:
-      onAsynSyncMessage(envelope);
-      return true;
-    case qvproto::kSendMessageType:
-      onAsyncSendMessage(envelope);
-      return true;
-    case qvproto::kMcmType:
-      onAsynSendMcmMessage(envelope);
-      return true;
-    default:
-      return false;
+  for (const DecodingAnswer& answer : kDecodingAnswers) {
+    if (answer.type != type) continue;
+    (this->*answer.handler)(envelope);
+    return true;
   }
+  return false;
 }
 
 // The push handlers by envelope type (address transfer 3, speed-test order 5, log upload 7,
@@ -293,4 +309,28 @@ int QVserviceManage::onAsynResult(const MsgLiteInner& envelope, ResultSlot slot)
   const auto reason = static_cast<int32_t>(envelope.errorcode());
   if (core_.m_callbacks.*slot) (core_.m_callbacks.*slot)(&core_, envelope.clientno(), reason);
   return reason;
+}
+
+int QVserviceManage::onTextAnswer(const MsgLiteInner& envelope,
+                                  google::protobuf::MessageLite& record, TextSlot slot,
+                                  const char* traceTag, const char* traceKey,
+                                  const std::function<std::optional<std::string>()>& makeText) {
+  auto reason = static_cast<int32_t>(envelope.errorcode());
+  std::optional<std::string> text;
+  const int taken = TakeInnerRecord(envelope, record, Decipher::Never, nullptr);
+  if (taken == 0) {
+    text = makeText();
+  } else if (taken != kNothingToDecode) {
+    reason = taken;
+  }
+  CallTextSlot(slot, envelope.clientno(), reason, text, traceTag, traceKey);
+  return reason;
+}
+
+void QVserviceManage::CallTextSlot(TextSlot slot, uint32_t clientNo, int32_t reason,
+                                   const std::optional<std::string>& text, const char* traceTag,
+                                   const char* traceKey) {
+  const char* payload = text ? text->c_str() : nullptr;
+  if (traceTag) qv_trace_print(traceTag, __LINE__, "%s=%s", traceKey, payload ? payload : "");
+  if (core_.m_callbacks.*slot) (core_.m_callbacks.*slot)(&core_, clientNo, reason, payload);
 }

@@ -297,3 +297,8 @@ int QVserviceManage::onPushAuthState(const MsgLiteInner& envelope) {
   }
   return taken;
 }
+
+std::string QVserviceManage::OwnAccount() const {
+  std::lock_guard guard(loginLock_);
+  return loginData_.userName;
+}

@@ -26,6 +26,7 @@ constexpr int kErrEncodeFailed = 171132;   // the record or its envelope could n
 constexpr int kErrSignatureNotMade = 171133;  // the login signature could not be made
 constexpr int kErrLoginPending = 171143;      // a first login while another one is pending
 constexpr int kErrStoreFailed = 171134;    // an entry could not be stored in a table
+constexpr int kErrUserStateTooSoon = 171146;  // a user-state query within 3 s of the previous one
 
 // Service manager: internal results, and the local answers a request gets in place of the
 // server's (they reach the client through the request's own answer callback).

@@ -161,6 +161,11 @@ std::string LoopbackCommService::linkIdOf(const std::string& account) const {
   return found == newestLinkId_.end() ? std::string() : found->second;
 }
 
+std::string LoopbackCommService::accountOn(uint64_t link) const {
+  std::lock_guard guard(lock_);
+  return accountOf(link);
+}
+
 // --- Handlers (service thread) ------------------------------------------------------------
 
 void LoopbackCommService::onLogin(LoopbackLink& link, const MsgLiteInner& request) {

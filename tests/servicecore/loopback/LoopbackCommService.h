@@ -77,6 +77,8 @@ class LoopbackCommService {
   uint64_t confirmedVersion(const std::string& account) const;
   // The newest link id handed to the account; empty before its first login.
   std::string linkIdOf(const std::string& account) const;
+  // The account logged in on the connection; empty when none.
+  std::string accountOn(uint64_t link) const;
 
  private:
   struct Push {

@@ -84,7 +84,7 @@ std::vector<Request> everyRequest() {
       {"queryMultimediaMeetings", [](uint32_t* n) { return queryMultimediaMeetings(n, 1, "k"); }},
       {"inviteJoinMultimediaMeeting",
        [](uint32_t* n) {
-         return inviteJoinMultimediaMeeting(n, "m1", R"({"members":[]})", true, true, nullptr);
+         return inviteJoinMultimediaMeeting(n, "m1", R"({"members":[{"useracc":"bob"}]})", true, true, nullptr);
        }},
       {"deleteMemberMultimediaMeeting",
        [](uint32_t* n) { return deleteMemberMultimediaMeeting(n, 1, "m1", "bob", true); }},
@@ -105,6 +105,18 @@ TEST_F(ClientApiTest, EveryRequestWithoutACoreAnswers171003AndLeavesTheClientNum
   EXPECT_TRUE(ServiceLog::entries().empty()) << "no service was made or asked";
   EXPECT_TRUE(ClientRecorder::calls().empty());
   EXPECT_FALSE(linkEnabled) << "a refused login does not want the link";
+}
+
+TEST_F(ClientApiTest, EveryRequestWithACoreIsHandedOnWithANewNumber) {
+  initializeCore();
+  for (const Request& request : everyRequest()) {
+    SCOPED_TRACE(request.name);
+    // File jobs go to the file client, whose stand-in here has its own answers.
+    if (std::string(request.name).find("File") != std::string::npos) continue;
+    uint32_t clientNo = 0;
+    EXPECT_EQ(request.call(&clientNo), 0);
+    EXPECT_NE(clientNo, 0u);
+  }
 }
 
 TEST_F(ClientApiTest, SettingsAndCallOperationsWithoutACoreAnswerTheirNeutralValues) {

@@ -1,6 +1,9 @@
 #include "tests/servicecore/source/loopback_session_fixture.h"
 
+#include <cjson/cJSON.h>
+
 #include "servicecore/source/KRTClient.h"
+#include "servicecore/source/QVprotobuf/login/ProtoFrameBuffer.h"
 #include "servicecore/source/QVTransport.h"
 #include "servicecore/source/servicecore_globals.h"
 #include "tests/servicecore/fakes/core_decipher.h"
@@ -74,4 +77,43 @@ std::vector<std::string> LoopbackSessionTest::callsStartingWith(const std::strin
 std::string LoopbackSessionTest::connectCall(uint32_t clientNo, int32_t reason,
                                              const std::string& json) {
   return "2(" + std::to_string(clientNo) + "," + std::to_string(reason) + ",\"" + json + "\")";
+}
+
+bool LoopbackSessionTest::arrived(uint32_t type, uint32_t clientNo,
+                                  google::protobuf::MessageLite* inner,
+                                  MsgLiteInner* envelope) const {
+  MsgLiteInner found;
+  const bool came = eventually([&] {
+    for (const loopback::ReceivedFrame& frame : service_->frames()) {
+      if (!frame.decoded || frame.envelope.type() != type) continue;
+      if (frame.envelope.clientno() != clientNo) continue;
+      found = frame.envelope;
+      return true;
+    }
+    return false;
+  });
+  if (!came) return false;
+  if (envelope) *envelope = found;
+  if (!inner) return true;
+  const std::string& payload = found.payload();
+  return ProtoFrameBuffer::decodeMessage(inner, payload.data(),
+                                         static_cast<int32_t>(payload.size())) == 0;
+}
+
+std::string LoopbackSessionTest::answerText(int clientSlot, uint32_t clientNo, int32_t reason) {
+  const std::string prefix = std::to_string(clientSlot) + "(" + std::to_string(clientNo) + "," +
+                             std::to_string(reason) + ",\"";
+  if (!clientGetsStartingWith(prefix)) return "(no call)";
+  const std::string call = callsStartingWith(prefix).front();
+  return call.substr(prefix.size(), call.size() - prefix.size() - 2);
+}
+
+std::string LoopbackSessionTest::compact(const std::string& json) {
+  cJSON* parsed = cJSON_Parse(json.c_str());
+  if (!parsed) return "(not JSON)";
+  char* printed = cJSON_PrintUnformatted(parsed);
+  std::string text = printed ? printed : "";
+  cJSON_free(printed);
+  cJSON_Delete(parsed);
+  return text;
 }

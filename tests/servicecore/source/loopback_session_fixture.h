@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "servicecore/source/QVprotobuf/login/MsgLite.pb.h"
 #include "tests/servicecore/loopback/LoopbackCommService.h"
 #include "tests/servicecore/loopback/LoopbackService.h"
 #include "tests/servicecore/source/core_fixture.h"
@@ -36,6 +37,17 @@ class LoopbackSessionTest : public CoreTest {
   static std::vector<std::string> callsStartingWith(const std::string& prefix);
   // The client slot 2 call as ClientRecorder writes it.
   static std::string connectCall(uint32_t clientNo, int32_t reason, const std::string& json);
+
+  // Waits until the service has received a request of `type` under `clientNo`; its envelope and
+  // inner record (when given) decoded. False when none came in time or it does not decode.
+  bool arrived(uint32_t type, uint32_t clientNo, google::protobuf::MessageLite* inner = nullptr,
+               MsgLiteInner* envelope = nullptr) const;
+  // The text a client slot of the shape (clientNo, reason, text) was called with for the request:
+  // "(no call)" when none came in time.
+  static std::string answerText(int clientSlot, uint32_t clientNo, int32_t reason);
+  // A JSON text in the JSON library's compact print, so that tests can spell it on one line
+  // (members in their order); "(not JSON)" when it does not parse.
+  static std::string compact(const std::string& json);
 
   std::unique_ptr<loopback::LoopbackService> service_;
   std::unique_ptr<loopback::LoopbackCommService> comm_;

@@ -1,0 +1,254 @@
+#include "tests/servicecore/loopback/LoopbackGroups.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "servicecore/source/QVprotobuf/group/CreateGroup.pb.h"
+#include "servicecore/source/QVprotobuf/group/CreateGroupResp.pb.h"
+#include "servicecore/source/QVprotobuf/group/DismissGroup.pb.h"
+#include "servicecore/source/QVprotobuf/group/GetGroupDetail.pb.h"
+#include "servicecore/source/QVprotobuf/group/GetGroupDetailResp.pb.h"
+#include "servicecore/source/QVprotobuf/group/GetGroupMembers.pb.h"
+#include "servicecore/source/QVprotobuf/group/GetGroupMembersResp.pb.h"
+#include "servicecore/source/QVprotobuf/group/GetOwnerGroups.pb.h"
+#include "servicecore/source/QVprotobuf/group/GetOwnerGroupsResp.pb.h"
+#include "servicecore/source/QVprotobuf/group/JoinGroup.pb.h"
+#include "servicecore/source/QVprotobuf/group/QuitGroup.pb.h"
+#include "servicecore/source/QVprotobuf/login/ProtoFrameBuffer.h"
+
+namespace loopback {
+namespace {
+
+constexpr uint32_t kCreateGroupType = 30;
+constexpr uint32_t kDismissGroupType = 31;
+constexpr uint32_t kQuitGroupType = 32;
+constexpr uint32_t kJoinGroupType = 33;
+constexpr uint32_t kGroupDetailType = 36;
+constexpr uint32_t kOwnGroupsType = 37;
+constexpr uint32_t kGroupMembersType = 42;
+constexpr uint32_t kGroupOk = 200;
+constexpr uint32_t kOwnerRole = 1;
+constexpr uint32_t kMemberRole = 3;
+
+bool decodeGroupRecord(const MsgLiteInner& request, google::protobuf::MessageLite& record) {
+  const std::string& frame = request.payload();
+  return !frame.empty() && ProtoFrameBuffer::decodeMessage(&record, frame.data(),
+                                                           static_cast<int32_t>(frame.size())) == 0;
+}
+
+bool isMember(const std::vector<std::string>& members, const std::string& account) {
+  return std::find(members.begin(), members.end(), account) != members.end();
+}
+
+}  // namespace
+
+LoopbackGroups::LoopbackGroups(LoopbackService& service, const LoopbackCommService& sessions)
+    : service_(service), sessions_(sessions) {
+  const auto install = [this](uint32_t type, void (LoopbackGroups::*handler)(
+                                                 LoopbackLink&, const MsgLiteInner&)) {
+    service_.on(type, [this, handler](LoopbackLink& link, const MsgLiteInner& request) {
+      (this->*handler)(link, request);
+    });
+  };
+  install(kCreateGroupType, &LoopbackGroups::onCreate);
+  install(kDismissGroupType, &LoopbackGroups::onDismiss);
+  install(kQuitGroupType, &LoopbackGroups::onQuit);
+  install(kJoinGroupType, &LoopbackGroups::onJoin);
+  install(kGroupDetailType, &LoopbackGroups::onDetail);
+  install(kOwnGroupsType, &LoopbackGroups::onOwnGroups);
+  install(kGroupMembersType, &LoopbackGroups::onMembers);
+}
+
+std::vector<std::string> LoopbackGroups::members(const std::string& groupId) const {
+  std::lock_guard guard(lock_);
+  const auto found = groups_.find(groupId);
+  return found == groups_.end() ? std::vector<std::string>() : found->second.members;
+}
+
+std::string LoopbackGroups::caller(LoopbackLink& link, const MsgLiteInner& request) const {
+  std::string account = sessions_.accountOn(link.id());
+  if (account.empty()) link.reply(request, LoopbackCommService::kNotLoggedInCode);
+  return account;
+}
+
+void LoopbackGroups::onCreate(LoopbackLink& link, const MsgLiteInner& request) {
+  CreateGroupInner record;
+  if (!decodeGroupRecord(request, record)) {
+    link.reply(request, LoopbackCommService::kUndecodableCode);
+    return;
+  }
+  const std::string owner = caller(link, request);
+  if (owner.empty()) return;
+  CreateGroupRespInner answer;
+  {
+    std::lock_guard guard(lock_);
+    char id[32];
+    std::snprintf(id, sizeof id, "g%06llu", static_cast<unsigned long long>(nextGroup_++));
+    Group& group = groups_[id];
+    group.owner = owner;
+    group.name = record.name();
+    group.hasType = record.has_type();
+    group.type = record.type();
+    group.declared = record.declared();
+    group.permission = record.permission();
+    group.discussion = record.isdiscuss() == 1;
+    group.members = {owner};
+    answer.set_groupid(id);
+  }
+  link.reply(request, kGroupOk, &answer);
+}
+
+void LoopbackGroups::onDismiss(LoopbackLink& link, const MsgLiteInner& request) {
+  DismissGroupInner record;
+  if (!decodeGroupRecord(request, record)) {
+    link.reply(request, LoopbackCommService::kUndecodableCode);
+    return;
+  }
+  const std::string account = caller(link, request);
+  if (account.empty()) return;
+  uint32_t code = kGroupOk;
+  {
+    std::lock_guard guard(lock_);
+    const auto found = groups_.find(record.groupid());
+    if (found == groups_.end()) {
+      code = kNoSuchGroupCode;
+    } else if (found->second.owner != account) {
+      code = kNotAllowedCode;
+    } else {
+      groups_.erase(found);
+    }
+  }
+  link.reply(request, code);
+}
+
+void LoopbackGroups::onQuit(LoopbackLink& link, const MsgLiteInner& request) {
+  QuitGroupInner record;
+  if (!decodeGroupRecord(request, record)) {
+    link.reply(request, LoopbackCommService::kUndecodableCode);
+    return;
+  }
+  const std::string account = caller(link, request);
+  if (account.empty()) return;
+  uint32_t code = kGroupOk;
+  {
+    std::lock_guard guard(lock_);
+    const auto found = groups_.find(record.groupid());
+    if (found == groups_.end()) {
+      code = kNoSuchGroupCode;
+    } else if (found->second.owner == account || !isMember(found->second.members, account)) {
+      code = kNotAllowedCode;
+    } else {
+      std::erase(found->second.members, account);
+    }
+  }
+  link.reply(request, code);
+}
+
+void LoopbackGroups::onJoin(LoopbackLink& link, const MsgLiteInner& request) {
+  JoinGroupInner record;
+  if (!decodeGroupRecord(request, record)) {
+    link.reply(request, LoopbackCommService::kUndecodableCode);
+    return;
+  }
+  const std::string account = caller(link, request);
+  if (account.empty()) return;
+  uint32_t code = kGroupOk;
+  {
+    std::lock_guard guard(lock_);
+    const auto found = groups_.find(record.groupid());
+    if (found == groups_.end()) {
+      code = kNoSuchGroupCode;
+    } else if (!isMember(found->second.members, account)) {
+      found->second.members.push_back(account);
+    }
+  }
+  link.reply(request, code);
+}
+
+void LoopbackGroups::onDetail(LoopbackLink& link, const MsgLiteInner& request) {
+  GetGroupDetailInner record;
+  if (!decodeGroupRecord(request, record)) {
+    link.reply(request, LoopbackCommService::kUndecodableCode);
+    return;
+  }
+  if (caller(link, request).empty()) return;
+  GetGroupDetailRespInner answer;
+  uint32_t code = kGroupOk;
+  {
+    std::lock_guard guard(lock_);
+    const auto found = groups_.find(record.groupid());
+    if (found == groups_.end()) {
+      code = kNoSuchGroupCode;
+    } else {
+      const Group& group = found->second;
+      answer.set_owner(group.owner);
+      answer.set_name(group.name);
+      if (group.hasType) answer.set_type(group.type);
+      if (!group.declared.empty()) answer.set_declared(group.declared);
+      answer.set_createdate(kCreateDate);
+      answer.set_numbers(static_cast<uint32_t>(group.members.size()));
+      answer.set_permission(group.permission);
+      if (group.discussion) answer.set_isdiscuss(1);
+    }
+  }
+  link.reply(request, code, code == kGroupOk ? &answer : nullptr);
+}
+
+void LoopbackGroups::onOwnGroups(LoopbackLink& link, const MsgLiteInner& request) {
+  GetOwnerGroupsInner record;
+  if (!decodeGroupRecord(request, record)) {
+    link.reply(request, LoopbackCommService::kUndecodableCode);
+    return;
+  }
+  const std::string account = caller(link, request);
+  if (account.empty()) return;
+  GetOwnerGroupsRespInner answer;
+  {
+    std::lock_guard guard(lock_);
+    // Pages in group-id order, after the border group; page size 0 is the whole list.
+    for (auto it = groups_.upper_bound(record.bordergroupid()); it != groups_.end(); ++it) {
+      if (record.pagesize() != 0 && answer.groups_size() >= static_cast<int>(record.pagesize())) {
+        break;
+      }
+      const Group& group = it->second;
+      if (!isMember(group.members, account)) continue;
+      GroupSimpleInfo* info = answer.add_groups();
+      info->set_groupid(it->first);
+      info->set_name(group.name);
+      info->set_owner(group.owner);
+      info->set_permission(group.permission);
+      info->set_numbers(static_cast<uint32_t>(group.members.size()));
+      info->set_createdate(kCreateDate);
+      if (group.discussion) info->set_isdiscuss(1);
+    }
+  }
+  link.reply(request, kGroupOk, &answer);
+}
+
+void LoopbackGroups::onMembers(LoopbackLink& link, const MsgLiteInner& request) {
+  GetGroupMembersInner record;
+  if (!decodeGroupRecord(request, record)) {
+    link.reply(request, LoopbackCommService::kUndecodableCode);
+    return;
+  }
+  if (caller(link, request).empty()) return;
+  GetGroupMembersRespInner answer;
+  uint32_t code = kGroupOk;
+  {
+    std::lock_guard guard(lock_);
+    const auto found = groups_.find(record.groupid());
+    if (found == groups_.end()) {
+      code = kNoSuchGroupCode;
+    } else {
+      answer.set_groupid(found->first);
+      for (const std::string& member : found->second.members) {
+        GroupMemberInner* entry = answer.add_members();
+        entry->set_member(member);
+        entry->set_role(member == found->second.owner ? kOwnerRole : kMemberRole);
+      }
+    }
+  }
+  link.reply(request, code, code == kGroupOk ? &answer : nullptr);
+}
+
+}  // namespace loopback
