@@ -40,6 +40,7 @@ std::mutex companyLock;
 QVCompanyAccount company;
 std::mutex cipherKeyLock;
 std::string cipherKey = kDefaultContentCipherKey;
+std::string meetingPasswordKey = kDefaultMeetingPasswordKey;
 }  // namespace
 
 QVCompanyAccount qvcore_company_account() {
@@ -63,6 +64,16 @@ void qvcore_set_content_cipher_key(const char* key) {
   cipherKey = key ? key : kDefaultContentCipherKey;
 }
 
+std::string qvcore_meeting_password_key() {
+  std::lock_guard guard(cipherKeyLock);
+  return meetingPasswordKey;
+}
+
+void qvcore_set_meeting_password_key(const char* key) {
+  std::lock_guard guard(cipherKeyLock);
+  meetingPasswordKey = key ? key : kDefaultMeetingPasswordKey;
+}
+
 void qvcore_reset_globals() {
   linkEnabled = false;
   g_bAuthState = false;
@@ -77,6 +88,7 @@ void qvcore_reset_globals() {
   g_latitude = 0;
   g_longitude = 0;
   qvcore_set_content_cipher_key(nullptr);
+  qvcore_set_meeting_password_key(nullptr);
   std::lock_guard guard(companyLock);
   company = QVCompanyAccount{};
 }

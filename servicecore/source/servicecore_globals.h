@@ -59,5 +59,14 @@ std::string qvcore_content_cipher_key();
 // Null puts the default back.
 void qvcore_set_content_cipher_key(const char* key);
 
+// The key under which the client enciphers a meeting's password (the content cipher, then
+// Base64) before a create or join request, so that the password never travels or is traced in
+// plain. The service deciphers with the same key: the default below is the value every peer
+// holds, and a deployment with another key sets its own.
+constexpr char kDefaultMeetingPasswordKey[] = "5D0E9A63C1F84B27A6E3D90C4F1B7E82";
+std::string qvcore_meeting_password_key();
+// Null puts the default back.
+void qvcore_set_meeting_password_key(const char* key);
+
 // Back to the process-start values (tests).
 void qvcore_reset_globals();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "servicecore/source/KRTClient.h"
+#include "servicecore/source/servicecore.h"
 #include "servicecore/source/QVprotobuf/call/CallBackAction.pb.h"
 #include "servicecore/source/QVprotobuf/call/QueryOfflineCall.pb.h"
 #include "servicecore/source/QVprotobuf/login/AppleDeviceToken.pb.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "servicecore/source/KRTClient.h"
+#include "servicecore/source/servicecore.h"
 #include "servicecore/source/QVprotobuf/group/ConfirmInviteJoinGroup.pb.h"
 #include "servicecore/source/QVprotobuf/group/ConfirmJoinGroup.pb.h"
 #include "servicecore/source/QVprotobuf/group/CreateGroup.pb.h"
