@@ -65,20 +65,21 @@ std::vector<std::string> LoopbackGroups::members(const std::string& groupId) con
   return found == groups_.end() ? std::vector<std::string>() : found->second.members;
 }
 
-std::string LoopbackGroups::caller(LoopbackLink& link, const MsgLiteInner& request) const {
-  std::string account = sessions_.accountOn(link.id());
+bool LoopbackGroups::take(LoopbackLink& link, const MsgLiteInner& request,
+                          google::protobuf::MessageLite& record, std::string& account) const {
+  if (!decodeGroupRecord(request, record)) {
+    link.reply(request, LoopbackCommService::kUndecodableCode);
+    return false;
+  }
+  account = sessions_.accountOn(link.id());
   if (account.empty()) link.reply(request, LoopbackCommService::kNotLoggedInCode);
-  return account;
+  return !account.empty();
 }
 
 void LoopbackGroups::onCreate(LoopbackLink& link, const MsgLiteInner& request) {
   CreateGroupInner record;
-  if (!decodeGroupRecord(request, record)) {
-    link.reply(request, LoopbackCommService::kUndecodableCode);
-    return;
-  }
-  const std::string owner = caller(link, request);
-  if (owner.empty()) return;
+  std::string owner;
+  if (!take(link, request, record, owner)) return;
   CreateGroupRespInner answer;
   {
     std::lock_guard guard(lock_);
@@ -100,12 +101,8 @@ void LoopbackGroups::onCreate(LoopbackLink& link, const MsgLiteInner& request) {
 
 void LoopbackGroups::onDismiss(LoopbackLink& link, const MsgLiteInner& request) {
   DismissGroupInner record;
-  if (!decodeGroupRecord(request, record)) {
-    link.reply(request, LoopbackCommService::kUndecodableCode);
-    return;
-  }
-  const std::string account = caller(link, request);
-  if (account.empty()) return;
+  std::string account;
+  if (!take(link, request, record, account)) return;
   uint32_t code = kGroupOk;
   {
     std::lock_guard guard(lock_);
@@ -123,12 +120,8 @@ void LoopbackGroups::onDismiss(LoopbackLink& link, const MsgLiteInner& request) 
 
 void LoopbackGroups::onQuit(LoopbackLink& link, const MsgLiteInner& request) {
   QuitGroupInner record;
-  if (!decodeGroupRecord(request, record)) {
-    link.reply(request, LoopbackCommService::kUndecodableCode);
-    return;
-  }
-  const std::string account = caller(link, request);
-  if (account.empty()) return;
+  std::string account;
+  if (!take(link, request, record, account)) return;
   uint32_t code = kGroupOk;
   {
     std::lock_guard guard(lock_);
@@ -146,12 +139,8 @@ void LoopbackGroups::onQuit(LoopbackLink& link, const MsgLiteInner& request) {
 
 void LoopbackGroups::onJoin(LoopbackLink& link, const MsgLiteInner& request) {
   JoinGroupInner record;
-  if (!decodeGroupRecord(request, record)) {
-    link.reply(request, LoopbackCommService::kUndecodableCode);
-    return;
-  }
-  const std::string account = caller(link, request);
-  if (account.empty()) return;
+  std::string account;
+  if (!take(link, request, record, account)) return;
   uint32_t code = kGroupOk;
   {
     std::lock_guard guard(lock_);
@@ -167,11 +156,8 @@ void LoopbackGroups::onJoin(LoopbackLink& link, const MsgLiteInner& request) {
 
 void LoopbackGroups::onDetail(LoopbackLink& link, const MsgLiteInner& request) {
   GetGroupDetailInner record;
-  if (!decodeGroupRecord(request, record)) {
-    link.reply(request, LoopbackCommService::kUndecodableCode);
-    return;
-  }
-  if (caller(link, request).empty()) return;
+  std::string account;
+  if (!take(link, request, record, account)) return;
   GetGroupDetailRespInner answer;
   uint32_t code = kGroupOk;
   {
@@ -196,12 +182,8 @@ void LoopbackGroups::onDetail(LoopbackLink& link, const MsgLiteInner& request) {
 
 void LoopbackGroups::onOwnGroups(LoopbackLink& link, const MsgLiteInner& request) {
   GetOwnerGroupsInner record;
-  if (!decodeGroupRecord(request, record)) {
-    link.reply(request, LoopbackCommService::kUndecodableCode);
-    return;
-  }
-  const std::string account = caller(link, request);
-  if (account.empty()) return;
+  std::string account;
+  if (!take(link, request, record, account)) return;
   GetOwnerGroupsRespInner answer;
   {
     std::lock_guard guard(lock_);
@@ -227,11 +209,8 @@ void LoopbackGroups::onOwnGroups(LoopbackLink& link, const MsgLiteInner& request
 
 void LoopbackGroups::onMembers(LoopbackLink& link, const MsgLiteInner& request) {
   GetGroupMembersInner record;
-  if (!decodeGroupRecord(request, record)) {
-    link.reply(request, LoopbackCommService::kUndecodableCode);
-    return;
-  }
-  if (caller(link, request).empty()) return;
+  std::string account;
+  if (!take(link, request, record, account)) return;
   GetGroupMembersRespInner answer;
   uint32_t code = kGroupOk;
   {

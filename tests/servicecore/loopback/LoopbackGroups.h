@@ -55,8 +55,10 @@ class LoopbackGroups {
   void onOwnGroups(LoopbackLink& link, const MsgLiteInner& request);
   void onMembers(LoopbackLink& link, const MsgLiteInner& request);
 
-  // The account of the link, or a refusal already sent (empty).
-  std::string caller(LoopbackLink& link, const MsgLiteInner& request) const;
+  // The request's record and the account of its link: false when either is missing, the
+  // refusal then already sent.
+  bool take(LoopbackLink& link, const MsgLiteInner& request, google::protobuf::MessageLite& record,
+            std::string& account) const;
 
   LoopbackService& service_;                 // Not owned.
   const LoopbackCommService& sessions_;      // Not owned.

@@ -30,29 +30,13 @@ class AccountRequestTest : public LoopbackSessionTest {};
 constexpr int kUserStateSlot = 9;
 constexpr int kMultiDeviceSlot = 10;
 
-// One request as it leaves the client API: its call, its envelope type, and what its record
-// must hold (checked on the record the service decoded).
-struct SentCase {
-  const char* name;
-  std::function<int(uint32_t*)> call;
-  uint32_t type;
-  std::function<void(const std::string& payload)> check;
-};
-
-template <typename Record>
-Record decoded(const std::string& payload) {
-  Record record;
-  EXPECT_TRUE(record.ParseFromString(payload.substr(1))) << "one-byte length, then the record";
-  return record;
-}
-
 TEST_F(AccountRequestTest, EachRequestSendsItsTypeAndRecord) {
   static const char* const kAccounts[] = {"bob", "carol", "bob"};
   const std::vector<SentCase> cases = {
       {"setPersonInfo with only sex 0", [](uint32_t* n) { return setPersonInfo(n, nullptr, 0, nullptr, nullptr); },
        23,
        [](const std::string& payload) {
-         const auto record = decoded<PersonInfoInner>(payload);
+         const auto record = sentRecord<PersonInfoInner>(payload);
          EXPECT_TRUE(record.has_sex());
          EXPECT_EQ(record.sex(), 0u);
          EXPECT_FALSE(record.has_nickname() || record.has_birth() || record.has_sign());
@@ -60,18 +44,18 @@ TEST_F(AccountRequestTest, EachRequestSendsItsTypeAndRecord) {
       {"setPersonInfo with an empty nickname", [](uint32_t* n) { return setPersonInfo(n, "", -1, nullptr, nullptr); },
        23,
        [](const std::string& payload) {
-         const auto record = decoded<PersonInfoInner>(payload);
+         const auto record = sentRecord<PersonInfoInner>(payload);
          EXPECT_TRUE(record.has_nickname());
          EXPECT_EQ(record.nickname(), "");
          EXPECT_FALSE(record.has_sex());
        }},
       {"getPersonInfo", [](uint32_t* n) { return getPersonInfo(n, "bob"); }, 24,
        [](const std::string& payload) {
-         EXPECT_EQ(decoded<QueryPersonInfoInner>(payload).useracc(), "bob");
+         EXPECT_EQ(sentRecord<QueryPersonInfoInner>(payload).useracc(), "bob");
        }},
       {"getUserState", [](uint32_t* n) { return getUserState(n, kAccounts, 3); }, 71,
        [](const std::string& payload) {
-         const auto record = decoded<GetUserStateInner>(payload);
+         const auto record = sentRecord<GetUserStateInner>(payload);
          ASSERT_EQ(record.useracc_size(), 3);
          EXPECT_EQ(record.useracc(0), "bob");
          EXPECT_EQ(record.useracc(1), "carol");
@@ -79,22 +63,22 @@ TEST_F(AccountRequestTest, EachRequestSendsItsTypeAndRecord) {
        }},
       {"reportDeviceToken", [](uint32_t* n) { return reportDeviceToken(n, "0a1b2c"); }, 16,
        [](const std::string& payload) {
-         EXPECT_EQ(decoded<AppleDeviceTokenInner>(payload).devicetoken(), "0a1b2c");
+         EXPECT_EQ(sentRecord<AppleDeviceTokenInner>(payload).devicetoken(), "0a1b2c");
        }},
       {"getOnlineMultiDevice", [](uint32_t* n) { return getOnlineMultiDevice(n); }, 11,
        [](const std::string& payload) { EXPECT_EQ(payload, "") << "no record at all"; }},
       {"queryOfflineCall without an id", [](uint32_t* n) { return queryOfflineCall(n, ""); }, 73,
        [](const std::string& payload) {
-         EXPECT_FALSE(decoded<QueryOfflineCall>(payload).has_callid());
+         EXPECT_FALSE(sentRecord<QueryOfflineCall>(payload).has_callid());
        }},
       {"queryOfflineCall", [](uint32_t* n) { return queryOfflineCall(n, "c-9"); }, 73,
        [](const std::string& payload) {
-         EXPECT_EQ(decoded<QueryOfflineCall>(payload).callid(), "c-9");
+         EXPECT_EQ(sentRecord<QueryOfflineCall>(payload).callid(), "c-9");
        }},
       {"makeCallback without numbers",
        [](uint32_t* n) { return makeCallback(n, "alice", "bob", "", nullptr, 7, 8); }, 56,
        [](const std::string& payload) {
-         const auto record = decoded<CallBackActionInner>(payload);
+         const auto record = sentRecord<CallBackActionInner>(payload);
          EXPECT_EQ(record.src(), "alice");
          EXPECT_EQ(record.dest(), "bob");
          EXPECT_FALSE(record.has_srcsernum() || record.has_destsernum());
@@ -103,27 +87,18 @@ TEST_F(AccountRequestTest, EachRequestSendsItsTypeAndRecord) {
       {"makeCallback with numbers",
        [](uint32_t* n) { return makeCallback(n, "alice", "bob", "100", "200", 0, 0); }, 56,
        [](const std::string& payload) {
-         const auto record = decoded<CallBackActionInner>(payload);
+         const auto record = sentRecord<CallBackActionInner>(payload);
          EXPECT_EQ(record.srcsernum(), "100");
          EXPECT_EQ(record.destsernum(), "200");
        }},
   };
   loggedIn();
-  for (const SentCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    uint32_t clientNo = 0;
-    ASSERT_EQ(c.call(&clientNo), 0);
-    EXPECT_NE(clientNo, 0u);
-    MsgLiteInner envelope;
-    ASSERT_TRUE(arrived(c.type, clientNo, nullptr, &envelope));
-    EXPECT_EQ(envelope.has_payload(), c.type != 11);
-    c.check(envelope.payload());
-  }
+  expectSent(cases);
 }
 
 TEST_F(AccountRequestTest, RefusalsComeBackAsResultsAndSendNothing) {
   static const char* const kWithNull[] = {"bob", nullptr};
-  const std::vector<std::pair<const char*, std::function<int(uint32_t*)>>> cases = {
+  const std::vector<RefusedCase> cases = {
       {"setPersonInfo with nothing", [](uint32_t* n) { return setPersonInfo(n, nullptr, -1, nullptr, nullptr); }},
       {"getPersonInfo null", [](uint32_t* n) { return getPersonInfo(n, nullptr); }},
       {"getPersonInfo empty", [](uint32_t* n) { return getPersonInfo(n, ""); }},
@@ -134,13 +109,7 @@ TEST_F(AccountRequestTest, RefusalsComeBackAsResultsAndSendNothing) {
       {"makeCallback no caller", [](uint32_t* n) { return makeCallback(n, nullptr, "bob", "", "", 0, 0); }},
       {"makeCallback empty called", [](uint32_t* n) { return makeCallback(n, "alice", "", "", "", 0, 0); }},
   };
-  for (const auto& [name, call] : cases) {
-    SCOPED_TRACE(name);
-    uint32_t clientNo = 0;
-    EXPECT_EQ(call(&clientNo), 171130);
-    EXPECT_EQ(clientNo, 0u) << "no number taken";
-  }
-  EXPECT_EQ(KRTClient::core()->m_serviceManage->GetReqQueueSize(), 0u);
+  expectRefused(cases);
 }
 
 TEST_F(AccountRequestTest, UserStateQueriesKeepThreeSecondsApart) {
@@ -195,6 +164,9 @@ TEST_F(AccountRequestTest, MultiDeviceAnswersListTheDevicesOrNothing) {
   service_->answer(11, 200, devices);
   uint32_t clientNo = 0;
   ASSERT_EQ(getOnlineMultiDevice(&clientNo), 0);
+  MsgLiteInner query;
+  ASSERT_TRUE(arrived(11, clientNo, nullptr, &query));
+  EXPECT_FALSE(query.has_payload()) << "the query carries no record";
   EXPECT_EQ(answerText(kMultiDeviceSlot, clientNo, 200),
             "{\n\t\"devices\":\t[{\n\t\t\t\"deviceType\":\t10,\n\t\t\t\"state\":\t\"1\"\n\t\t}]\n}");
 

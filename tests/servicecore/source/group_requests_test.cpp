@@ -69,20 +69,6 @@ class GroupTableTest : public LoopbackSessionTest {
   std::unique_ptr<loopback::LoopbackGroups> groups_;
 };
 
-template <typename Record>
-Record sentRecord(const std::string& payload) {
-  Record record;
-  EXPECT_TRUE(record.ParseFromString(payload.substr(1))) << "one-byte length, then the record";
-  return record;
-}
-
-struct SentCase {
-  const char* name;
-  std::function<int(uint32_t*)> call;
-  uint32_t type;
-  std::function<void(const std::string& payload)> check;
-};
-
 TEST_F(GroupTableTest, EachRequestSendsItsTypeAndRecordWithTheOwnAccount) {
   static const char* const kInvited[] = {"bob", "carol"};
   const std::vector<SentCase> cases = {
@@ -211,19 +197,12 @@ TEST_F(GroupTableTest, EachRequestSendsItsTypeAndRecordWithTheOwnAccount) {
        [](const std::string& p) { EXPECT_EQ(sentRecord<SetGroupMemberRoleInner>(p).role(), 3u); }},
   };
   loggedIn();
-  for (const SentCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    uint32_t clientNo = 0;
-    ASSERT_EQ(c.call(&clientNo), 0);
-    MsgLiteInner envelope;
-    ASSERT_TRUE(arrived(c.type, clientNo, nullptr, &envelope));
-    c.check(envelope.payload());
-  }
+  expectSent(cases);
 }
 
 TEST_F(GroupAnswerTest, RefusalsComeBackAsResultsAndSendNothing) {
   static const char* const kInvited[] = {"bob"};
-  const std::vector<std::pair<const char*, std::function<int(uint32_t*)>>> cases = {
+  const std::vector<RefusedCase> cases = {
       {"createGroup without a name",
        [](uint32_t* n) { return createGroup(n, "", 1, "", "", 0, "", 0, 0, "", false); }},
       {"dismissGroup", [](uint32_t* n) { return dismissGroup(n, nullptr); }},
@@ -243,24 +222,8 @@ TEST_F(GroupAnswerTest, RefusalsComeBackAsResultsAndSendNothing) {
       {"setGroupMessageRule", [](uint32_t* n) { return setGroupMessageRule(n, "", 1, 1); }},
       {"setGroupMemberRole", [](uint32_t* n) { return setGroupMemberRole(n, "g", "", 2); }},
   };
-  for (const auto& [name, call] : cases) {
-    SCOPED_TRACE(name);
-    uint32_t clientNo = 0;
-    EXPECT_EQ(call(&clientNo), 171130);
-    EXPECT_EQ(clientNo, 0u);
-  }
-  EXPECT_EQ(KRTClient::core()->m_serviceManage->GetReqQueueSize(), 0u);
+  expectRefused(cases);
 }
-
-// One scripted answer of `type` for a request made by `call`: the client's text for it.
-struct AnswerCase {
-  const char* name;
-  uint32_t type;
-  std::shared_ptr<const google::protobuf::MessageLite> record;
-  std::function<int(uint32_t*)> call;
-  int slot;
-  std::string json;  // compact; "" for no text
-};
 
 TEST_F(GroupAnswerTest, EachAnswerReachesItsSlotWithItsJson) {
   auto onlyDiscussFlag = std::make_shared<GetGroupDetailRespInner>();
@@ -325,15 +288,7 @@ TEST_F(GroupAnswerTest, EachAnswerReachesItsSlotWithItsJson) {
        R"({"display":"Bob","groupid":"g1","member":"bob","remark":"plain","speakState":2,"sex":1})"},
   };
   loggedIn();
-  for (const AnswerCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    service_->answer(c.type, 200, c.record);
-    uint32_t clientNo = 0;
-    ASSERT_EQ(c.call(&clientNo), 0);
-    const std::string text = answerText(c.slot, clientNo, 200);
-    const bool isJson = !c.json.empty() && c.json[0] == '{';
-    EXPECT_EQ(isJson ? compact(text) : text, c.json);
-  }
+  expectAnswers(cases);
 }
 
 TEST_F(GroupAnswerTest, ARefusedRequestReachesItsSlotWithItsCodeAndNoText) {

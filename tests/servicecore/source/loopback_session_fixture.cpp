@@ -3,6 +3,7 @@
 #include <cjson/cJSON.h>
 
 #include "servicecore/source/KRTClient.h"
+#include "servicecore/source/servicecore.h"
 #include "servicecore/source/QVprotobuf/login/ProtoFrameBuffer.h"
 #include "servicecore/source/QVTransport.h"
 #include "servicecore/source/servicecore_globals.h"
@@ -116,4 +117,38 @@ std::string LoopbackSessionTest::compact(const std::string& json) {
   cJSON_free(printed);
   cJSON_Delete(parsed);
   return text;
+}
+
+void LoopbackSessionTest::expectSent(const std::vector<SentCase>& cases) const {
+  for (const SentCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t clientNo = 0;
+    ASSERT_EQ(c.call(&clientNo), 0);
+    EXPECT_NE(clientNo, 0u);
+    MsgLiteInner envelope;
+    ASSERT_TRUE(arrived(c.type, clientNo, nullptr, &envelope));
+    c.check(envelope.payload());
+  }
+}
+
+void LoopbackSessionTest::expectRefused(const std::vector<RefusedCase>& cases) {
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t clientNo = 0;
+    EXPECT_EQ(c.call(&clientNo), 171130);
+    EXPECT_EQ(clientNo, 0u) << "no number taken";
+  }
+  EXPECT_EQ(KRTClient::core()->m_serviceManage->GetReqQueueSize(), 0u);
+}
+
+void LoopbackSessionTest::expectAnswers(const std::vector<AnswerCase>& cases) const {
+  for (const AnswerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    service_->answer(c.type, 200, c.record);
+    uint32_t clientNo = 0;
+    ASSERT_EQ(c.call(&clientNo), 0);
+    const std::string text = answerText(c.slot, clientNo, 200);
+    const bool isJson = !c.text.empty() && c.text[0] == '{';
+    EXPECT_EQ(isJson ? compact(text) : text, c.text);
+  }
 }

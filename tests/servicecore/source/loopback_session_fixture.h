@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,40 @@ class LoopbackSessionTest : public CoreTest {
   // A JSON text in the JSON library's compact print, so that tests can spell it on one line
   // (members in their order); "(not JSON)" when it does not parse.
   static std::string compact(const std::string& json);
+
+  // Tables of the core's requests. A request as it leaves the client API: its call, its envelope
+  // type, and what its record must hold (checked on the payload the service received).
+  struct SentCase {
+    const char* name;
+    std::function<int(uint32_t*)> call;
+    uint32_t type;
+    std::function<void(const std::string& payload)> check;
+  };
+  // A request refused with 171130: no number taken, nothing queued.
+  struct RefusedCase {
+    const char* name;
+    std::function<int(uint32_t*)> call;
+  };
+  // A request whose answer the service scripts as 200 with `record`: the text its client slot
+  // (clientNo, reason, text) gets, compact when JSON, "" for none.
+  struct AnswerCase {
+    const char* name;
+    uint32_t type;
+    std::shared_ptr<const google::protobuf::MessageLite> record;
+    std::function<int(uint32_t*)> call;
+    int slot;
+    std::string text;
+  };
+  void expectSent(const std::vector<SentCase>& cases) const;
+  static void expectRefused(const std::vector<RefusedCase>& cases);
+  void expectAnswers(const std::vector<AnswerCase>& cases) const;
+  // The record of a request's payload (a one-byte length, then the record).
+  template <typename Record>
+  static Record sentRecord(const std::string& payload) {
+    Record record;
+    EXPECT_TRUE(record.ParseFromString(payload.substr(1)));
+    return record;
+  }
 
   std::unique_ptr<loopback::LoopbackService> service_;
   std::unique_ptr<loopback::LoopbackCommService> comm_;

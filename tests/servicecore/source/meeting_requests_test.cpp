@@ -43,28 +43,14 @@ constexpr int kInterphoneMicSlot = 68;
 
 class MeetingRequestTest : public LoopbackSessionTest {};
 
-template <typename Record>
-Record meetingRecord(const std::string& payload) {
-  Record record;
-  EXPECT_TRUE(record.ParseFromString(payload.substr(1))) << "one-byte length, then the record";
-  return record;
-}
-
-struct MeetingSent {
-  const char* name;
-  std::function<int(uint32_t*)> call;
-  uint32_t type;
-  std::function<void(const std::string& payload)> check;
-};
-
 TEST_F(MeetingRequestTest, EachRequestSendsItsTypeAndRecord) {
   static const char* const kMembers[] = {"bob", "carol"};
-  const std::vector<MeetingSent> cases = {
+  const std::vector<SentCase> cases = {
       {"createMultimediaMeeting with both options off",
        [](uint32_t* n) { return createMultimediaMeeting(n, 1, "m", "", nullptr, 0, 0, false, false); },
        47,
        [](const std::string& p) {
-         const auto r = meetingRecord<CreateMultimediaMeetingInner>(p);
+         const auto r = sentRecord<CreateMultimediaMeetingInner>(p);
          EXPECT_EQ(r.meetingname(), "m");
          EXPECT_FALSE(r.has_meetingpwd() || r.has_keywords());
          EXPECT_TRUE(r.has_voicemod() && r.has_square()) << "sent even when 0";
@@ -75,7 +61,7 @@ TEST_F(MeetingRequestTest, EachRequestSendsItsTypeAndRecord) {
        [](uint32_t* n) { return createMultimediaMeeting(n, 2, "m", "cHc=", "k", 1, 1, true, true); },
        47,
        [](const std::string& p) {
-         const auto r = meetingRecord<CreateMultimediaMeetingInner>(p);
+         const auto r = sentRecord<CreateMultimediaMeetingInner>(p);
          EXPECT_EQ(r.meetingtype(), 2u);
          EXPECT_EQ(r.meetingpwd(), "cHc=");
          EXPECT_EQ(r.autoclose(), 1u);
@@ -84,23 +70,23 @@ TEST_F(MeetingRequestTest, EachRequestSendsItsTypeAndRecord) {
       {"queryMeetingMembers of a voice meeting",
        [](uint32_t* n) { return queryMeetingMembers(n, 1, "m1"); }, 51,
        [](const std::string& p) {
-         const auto r = meetingRecord<GetMeetingMembersInner>(p);
+         const auto r = sentRecord<GetMeetingMembersInner>(p);
          EXPECT_EQ(r.meetingtype(), 1u);
          EXPECT_EQ(r.meetingnumber(), "m1");
        }},
       {"queryMeetingMembers of an interphone",
        [](uint32_t* n) { return queryMeetingMembers(n, 3, "i1"); }, 55,
        [](const std::string& p) {
-         EXPECT_EQ(meetingRecord<GetInterphoneMembersInner>(p).interphoneid(), "i1");
+         EXPECT_EQ(sentRecord<GetInterphoneMembersInner>(p).interphoneid(), "i1");
        }},
       {"dismissMultimediaMeeting", [](uint32_t* n) { return dismissMultimediaMeeting(n, 2, "m1"); }, 49,
        [](const std::string& p) {
-         EXPECT_EQ(meetingRecord<DismissMultimediaMeetingInner>(p).meetingnumber(), "m1");
+         EXPECT_EQ(sentRecord<DismissMultimediaMeetingInner>(p).meetingnumber(), "m1");
        }},
       {"queryMultimediaMeetings without keywords",
        [](uint32_t* n) { return queryMultimediaMeetings(n, 1, nullptr); }, 50,
        [](const std::string& p) {
-         const auto r = meetingRecord<GetMeetingListInner>(p);
+         const auto r = sentRecord<GetMeetingListInner>(p);
          EXPECT_EQ(r.meetingtype(), 1u);
          EXPECT_FALSE(r.has_keywords());
        }},
@@ -114,7 +100,7 @@ TEST_F(MeetingRequestTest, EachRequestSendsItsTypeAndRecord) {
        },
        52,
        [](const std::string& p) {
-         const auto r = meetingRecord<InviteJoinChatRoomInner>(p);
+         const auto r = sentRecord<InviteJoinChatRoomInner>(p);
          EXPECT_EQ(r.meetingtype(), 1u);
          EXPECT_EQ(r.firstinviteflag(), 2u);
          EXPECT_EQ(r.secondinviteflag(), 1u);
@@ -130,43 +116,36 @@ TEST_F(MeetingRequestTest, EachRequestSendsItsTypeAndRecord) {
       {"deleteMemberMultimediaMeeting", [](uint32_t* n) { return deleteMemberMultimediaMeeting(n, 1, "m1", "bob", true); },
        48,
        [](const std::string& p) {
-         const auto r = meetingRecord<DeleteMultimediaMeetingMemberInner>(p);
+         const auto r = sentRecord<DeleteMultimediaMeetingMemberInner>(p);
          EXPECT_EQ(r.member(), "bob");
          EXPECT_EQ(r.isvoip(), 2u);
        }},
       {"createInterphoneMeeting", [](uint32_t* n) { return createInterphoneMeeting(n, kMembers, 2); }, 53,
        [](const std::string& p) {
-         const auto r = meetingRecord<CreateInterphoneInner>(p);
+         const auto r = sentRecord<CreateInterphoneInner>(p);
          ASSERT_EQ(r.members_size(), 2);
          EXPECT_EQ(r.members(1), "carol");
        }},
       {"controlInterphoneMic releasing", [](uint32_t* n) { return controlInterphoneMic(n, false, "i1"); }, 54,
        [](const std::string& p) {
-         const auto r = meetingRecord<ControlInterphoneMicInner>(p);
+         const auto r = sentRecord<ControlInterphoneMicInner>(p);
          EXPECT_EQ(r.interphoneid(), "i1");
          EXPECT_EQ(r.micaction(), 2u);
        }},
       {"controlInterphoneMic taking", [](uint32_t* n) { return controlInterphoneMic(n, true, "i1"); }, 54,
-       [](const std::string& p) { EXPECT_EQ(meetingRecord<ControlInterphoneMicInner>(p).micaction(), 1u); }},
+       [](const std::string& p) { EXPECT_EQ(sentRecord<ControlInterphoneMicInner>(p).micaction(), 1u); }},
       {"publishVideo", [](uint32_t* n) { return publishVideo(n, "m1"); }, 57,
-       [](const std::string& p) { EXPECT_EQ(meetingRecord<PublishVideoInner>(p).meetingnumber(), "m1"); }},
+       [](const std::string& p) { EXPECT_EQ(sentRecord<PublishVideoInner>(p).meetingnumber(), "m1"); }},
       {"unpublishVideo", [](uint32_t* n) { return unpublishVideo(n, "m1"); }, 58,
-       [](const std::string& p) { EXPECT_EQ(meetingRecord<PublishVideoInner>(p).meetingnumber(), "m1"); }},
+       [](const std::string& p) { EXPECT_EQ(sentRecord<PublishVideoInner>(p).meetingnumber(), "m1"); }},
   };
   loggedIn();
-  for (const MeetingSent& c : cases) {
-    SCOPED_TRACE(c.name);
-    uint32_t clientNo = 0;
-    ASSERT_EQ(c.call(&clientNo), 0);
-    MsgLiteInner envelope;
-    ASSERT_TRUE(arrived(c.type, clientNo, nullptr, &envelope));
-    c.check(envelope.payload());
-  }
+  expectSent(cases);
 }
 
 TEST_F(MeetingRequestTest, RefusalsComeBackAsResultsAndSendNothing) {
   static const char* const kMembers[] = {"bob"};
-  const std::vector<std::pair<const char*, std::function<int(uint32_t*)>>> cases = {
+  const std::vector<RefusedCase> cases = {
       {"createMultimediaMeeting without a name",
        [](uint32_t* n) { return createMultimediaMeeting(n, 1, "", "", "", 1, 1, true, true); }},
       {"queryMeetingMembers", [](uint32_t* n) { return queryMeetingMembers(n, 1, ""); }},
@@ -185,23 +164,8 @@ TEST_F(MeetingRequestTest, RefusalsComeBackAsResultsAndSendNothing) {
       {"publishVideo", [](uint32_t* n) { return publishVideo(n, nullptr); }},
       {"unpublishVideo", [](uint32_t* n) { return unpublishVideo(n, ""); }},
   };
-  for (const auto& [name, call] : cases) {
-    SCOPED_TRACE(name);
-    uint32_t clientNo = 0;
-    EXPECT_EQ(call(&clientNo), 171130);
-    EXPECT_EQ(clientNo, 0u);
-  }
-  EXPECT_EQ(KRTClient::core()->m_serviceManage->GetReqQueueSize(), 0u);
+  expectRefused(cases);
 }
-
-struct MeetingAnswer {
-  const char* name;
-  uint32_t type;
-  std::shared_ptr<const google::protobuf::MessageLite> record;
-  std::function<int(uint32_t*)> call;
-  int slot;
-  std::string text;  // compact JSON, an identifier, or "" for none
-};
 
 TEST_F(MeetingRequestTest, EachAnswerReachesItsSlotWithItsText) {
   auto created = std::make_shared<CreateMultimediaMeetingRespInner>();
@@ -228,7 +192,7 @@ TEST_F(MeetingRequestTest, EachAnswerReachesItsSlotWithItsText) {
   interphone->set_interphoneid("i-5");
   auto mic = std::make_shared<ControlInterphoneMicRespInner>();
   mic->set_controller("carol");
-  const std::vector<MeetingAnswer> cases = {
+  const std::vector<AnswerCase> cases = {
       {"a new meeting", 47, created,
        [](uint32_t* n) { return createMultimediaMeeting(n, 1, "m", "", "", 1, 1, true, true); },
        kCreateMeetingSlot, "m-77"},
@@ -251,15 +215,7 @@ TEST_F(MeetingRequestTest, EachAnswerReachesItsSlotWithItsText) {
        kInterphoneMicSlot, "carol"},
   };
   loggedIn();
-  for (const MeetingAnswer& c : cases) {
-    SCOPED_TRACE(c.name);
-    service_->answer(c.type, 200, c.record);
-    uint32_t clientNo = 0;
-    ASSERT_EQ(c.call(&clientNo), 0);
-    const std::string text = answerText(c.slot, clientNo, 200);
-    const bool isJson = !c.text.empty() && c.text[0] == '{';
-    EXPECT_EQ(isJson ? compact(text) : text, c.text);
-  }
+  expectAnswers(cases);
 }
 
 TEST_F(MeetingRequestTest, AMeetingPasswordTravelsEncipheredUnderItsKeyAndStaysOutOfTheTrace) {
