@@ -229,9 +229,14 @@ TEST_F(MeetingRequestTest, AMeetingPasswordTravelsEncipheredUnderItsKeyAndStaysO
   std::vector<char> encoded(static_cast<std::size_t>(base64_encode_len(length)));
   base64_encode(encoded.data(), reinterpret_cast<const unsigned char*>(enciphered.data()), length);
 
+  KRTClient::setTraceFlag(true, nullptr, 0, nullptr, nullptr, 0, 0);
   loggedIn();
+  auto created = std::make_shared<CreateMultimediaMeetingRespInner>();
+  created->set_meetingid("m-78");
+  service_->answer(47, 200, created);
   uint32_t clientNo = 0;
   ASSERT_EQ(createMultimediaMeeting(&clientNo, 1, "m", encoded.data(), "", 1, 1, true, true), 0);
+  EXPECT_EQ(answerText(kCreateMeetingSlot, clientNo, 200), "m-78");
   CreateMultimediaMeetingInner sent;
   ASSERT_TRUE(arrived(47, clientNo, &sent));
   EXPECT_EQ(sent.meetingpwd(), encoded.data());
@@ -248,10 +253,13 @@ TEST_F(MeetingRequestTest, AMeetingPasswordTravelsEncipheredUnderItsKeyAndStaysO
   qvcore_set_meeting_password_key(nullptr);
   EXPECT_EQ(qvcore_meeting_password_key(), kDefaultMeetingPasswordKey);
 
-  for (const std::string& call : ClientRecorder::calls()) {
+  std::size_t lines = 0;
+  for (const std::string& call : callsStartingWith("1(")) {
+    ++lines;
     EXPECT_EQ(call.find(password), std::string::npos) << call;
     EXPECT_EQ(call.find(encoded.data()), std::string::npos) << "not even enciphered: " << call;
   }
+  EXPECT_GT(lines, 10u) << "the road was traced";
 }
 
 }  // namespace
