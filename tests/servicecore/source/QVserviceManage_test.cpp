@@ -113,7 +113,8 @@ TEST_F(ServiceManageTest, TheResponseThreadSleepsUntilTheOldestRequestCanTimeOut
   const uint32_t second = request(kDeleteRead);
   ASSERT_TRUE(becomesPending(second));
   EXPECT_EQ(manager().ComputeResponseWait(), 31) << "the oldest counts";
-  ASSERT_TRUE(advanceUntil(31, [&] { return clientGot("25(1,171137)"); }));
+  // The second request times out 61 s after it was made: the clock stays short of that.
+  ASSERT_TRUE(advanceUntil(31, [&] { return clientGot("25(1,171137)"); }, 28));
   const auto sinceSecond = static_cast<int32_t>(clock_->now() - kStart) - 30;
   EXPECT_EQ(manager().ComputeResponseWait(), 61 - sinceSecond)
       << "answered locally: only the second waits";

@@ -50,11 +50,17 @@ bool ServiceManageTest::becomesPending(uint32_t clientNo) {
   return eventually([&] { return isPending(clientNo) && taken(); });
 }
 
-bool ServiceManageTest::advanceUntil(double seconds, const std::function<bool()>& seen) {
+bool ServiceManageTest::advanceUntil(double seconds, const std::function<bool()>& seen, double beyond) {
   clock_->advance(seconds);
+  double moved = 0;
+  int polls = 0;
   return eventually([&] {
     if (seen()) return true;
-    clock_->advance(1);
+    // A step every tenth poll gives a slow thread time to take the previous one.
+    if (++polls % 10 == 0 && moved + 1 <= beyond) {
+      clock_->advance(1);
+      moved += 1;
+    }
     return false;
   });
 }

@@ -32,8 +32,9 @@ class ServiceManageTest : public CoreTest {
   bool becomesPending(uint32_t clientNo);
 
   // Moves the clock on by `seconds`, then a second at a time until `seen`: the response thread
-  // may have reckoned its wait just before the jump and sleep that much longer.
-  bool advanceUntil(double seconds, const std::function<bool()>& seen);
+  // may have reckoned its wait just before the jump and sleep that much longer. The clock stops
+  // at `seconds + beyond` so that a slow thread cannot let later deadlines pass as well.
+  bool advanceUntil(double seconds, const std::function<bool()>& seen, double beyond = 1e9);
 
   // Hands one envelope to the transport's read entry.
   void receive(const MsgLiteInner& envelope);
