@@ -89,8 +89,8 @@ int FileClient::AsynUploadFile(uint32_t* clientNo, const char* url, const char* 
 
 void FileClient::onAsynUploadDispatch(uint32_t clientNo) {
   FileJobRecord job;
-  if (GetJob(clientNo, job) != 0) return;  // gone before it started: nothing to report
-  if (job.messageType >= 1 && job.messageType <= 3) {
+  // A job stopped before its thread ran still ends once, with its number alone.
+  if (GetJob(clientNo, job) != 0 || (job.messageType >= 1 && job.messageType <= 3)) {
     onAsynUploadInteractiveFile(clientNo);
   } else {
     onAsynUploadFile(clientNo);
