@@ -102,15 +102,17 @@ void FileClient::onAsynCheckNetStat(uint32_t clientNo) {
       QV_TRACE("onAsynCheckNetStat,msgId=%u,sender not started", clientNo);
     }
 
-    // The whole check lasts at most count x time-out; every wait ends with it.
+    // The whole check lasts at most count x time-out of real time; every wait ends with it.
     const int64_t limit = static_cast<int64_t>(job.probeCount) * job.probeTimeoutMs;
-    const int64_t loopStart = static_cast<int64_t>(GetTimeOfDayMs());
+    const auto loopStart = std::chrono::steady_clock::now();
     int32_t replies = 0;
     int64_t sum = 0;
     int64_t least = INT64_MAX;
     int64_t most = -1;
     for (;;) {
-      const int64_t passed = static_cast<int64_t>(GetTimeOfDayMs()) - loopStart;
+      const int64_t passed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - loopStart)
+                                 .count();
       if (passed >= limit || replies >= job.probeCount) break;
       if (!socket->WaitReadable(static_cast<int32_t>(std::min<int64_t>(limit - passed, INT32_MAX)))) {
         continue;
