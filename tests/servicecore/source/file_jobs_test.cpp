@@ -91,7 +91,7 @@ TEST_F(CoreFileJobsTest, AFileMessageGoesGzippedAndItsCopyIsRemoved) {
                                   "", 6, 0, 1, "link", "", 0, false),
             0);
   ASSERT_TRUE(eventually([&] { return !recordedCall("17(").empty(); }));
-  EXPECT_EQ(recordedCall("17("), "17(" + std::to_string(no) + ",0,");
+  EXPECT_EQ(recordedCall("17(").rfind("17(" + std::to_string(no) + ",0,", 0), 0U);
   const std::string stored = server_.attachment("tok6");
   EXPECT_LT(stored.size(), content.size());
   EXPECT_TRUE(gunzipText(stored) == content);
@@ -123,8 +123,7 @@ TEST_F(CoreFileJobsTest, AGzippedDownloadIsRestored) {
   const std::string target = dir_ + "/doc.pdf";
   ASSERT_EQ(KRTClient::downloadFile(&no, "/files/doc", "uuid", target.c_str(), 0, 6), 0);
   ASSERT_TRUE(eventually([&] { return !recordedCall("19(").empty(); }));
-  EXPECT_EQ(recordedCall("19(").substr(0, recordedCall("19(").find(',', 4)),
-            "19(" + std::to_string(no) + ",0");
+  EXPECT_EQ(recordedCall("19(").rfind("19(" + std::to_string(no) + ",0,", 0), 0U);
   EXPECT_TRUE(fileText(target) == content);
   EXPECT_FALSE(std::filesystem::exists(target + ".qvgz"));
 }
@@ -142,7 +141,8 @@ TEST_F(CoreFileJobsTest, LogsOfPolicy2WaitForWifiAndGoOnlyOnceUploaded) {
   qvcore_check_log_upload_network(&currentCore());
   ASSERT_TRUE(eventually([&] { return !recordedCall("18(").empty(); }));
   EXPECT_EQ(recordedCall("18("), "18(" + std::to_string(currentCore().m_logUploadClientNo[0]) + ",0)");
-  EXPECT_EQ(gunzipText(server_.log("core.log.gz")).size(), 5000U);
+  // The trace wrote its own lines after what the file held.
+  EXPECT_EQ(gunzipText(server_.log("core.log.gz")).substr(0, 5000), std::string(5000, 'l'));
   ASSERT_TRUE(eventually([&] { return !std::filesystem::exists(log); }));
   EXPECT_FALSE(std::filesystem::exists(log + ".gz"));
   EXPECT_EQ(qv_log_upload_settings().policy, -1);

@@ -63,13 +63,13 @@ TEST_F(PushOrderTest, ASpeedTestOrderProbesEachListedHost) {
 
 TEST_F(PushOrderTest, EmptyDeviceAndPresencePushesStillReachTheirSlots) {
   pushRecord(11, MultiDeviceNotifyInner());
-  EXPECT_TRUE(clientGets("11(null)"));
+  EXPECT_TRUE(clientGets("11(\"\")"));  // no devices: no text
   PublishPresenceRespInner presence;
   auto* friendEntry = presence.add_friends();
   friendEntry->set_useracc("bob");
   friendEntry->set_type(1);
   pushRecord(17, presence);
-  settle();
+  EXPECT_TRUE(clientGets("6(\"{\n\t\"friends\":\t[{\n\t\t\t\"useracc\":\t\"bob\",\n\t\t\t\"type\":\t1\n\t\t}]\n}\")"));
 }
 
 TEST_F(PushOrderTest, AnImmediateSpeedResultGoesAheadAsItsOwnRequest) {
