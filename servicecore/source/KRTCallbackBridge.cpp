@@ -85,6 +85,7 @@ void uploadFileDone(QVCore* core, uint32_t clientNo, int32_t reason, int32_t off
 
 void uploadLogDone(QVCore* core, uint32_t clientNo, int32_t reason) {
   qvcore_process_fileserver_state(core, clientNo, reason);
+  qvcore_process_onupload_log(core, clientNo, reason);
   forward(client().onUploadLogFile, clientNo, reason);
   const QVLogUploadSettings logUpload = qv_log_upload_settings();
   forward(client().onReceiveServerEnableTrace, false, qv_trace_level(), logUpload.policy,

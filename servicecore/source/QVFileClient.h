@@ -58,6 +58,31 @@ class QVFileClient {
   // Called while the core stops; jobs still running finish on their own.
   virtual int Stop() = 0;
 
+  // Uploads the attachment of a media message (uploadKind 1 chat, 2 or 3 customer-service desk);
+  // the job ends with core slot 54 (clientNo, reason, offset, job), with slot 58 after each chunk.
+  virtual int AsynUploadFile(uint32_t* clientNo, const char* url, const char* fileId,
+                             const char* companyId, const char* companyPwd, const char* localPath,
+                             const char* fileName, const char* receiver, const char* userData,
+                             int32_t msgType, uint32_t offset, int32_t uploadKind,
+                             const char* linkId, bool anonymity, const char* pixels,
+                             int32_t rotation) = 0;
+  // Downloads an attachment (a full URL, or a path on the load balancer) into localPath; ends
+  // with core slot 56 (clientNo, reason, bytes written, job).
+  virtual int AsynDownloadFile(uint32_t* clientNo, const char* url, const char* fileId,
+                               const char* localPath, uint32_t offset, int32_t msgType) = 0;
+  // Uploads a compressed trace log; ends with core slot 55 (clientNo, reason).
+  virtual int AsynUploadLogFile(uint32_t* clientNo, const char* url, const char* localPath,
+                                const char* companyId, const char* companyPwd) = 0;
+  // Probes the echo delay and loss of host:port (transport 1 TCP, else UDP); always a new
+  // number; ends with core slot 62.
+  virtual int AsynCheckNetStat(uint32_t* clientNo, int32_t uploadPolicy, const char* clientIp,
+                               const char* host, int32_t port, int32_t transport, int32_t count,
+                               int32_t timeoutMs, int32_t intervalMs) = 0;
+  // Uploads the speed-test result file on the caller's thread: the server's statusCode or the
+  // client's code.
+  virtual int synUpdateCheckNetResultPath(const char* path, const char* companyId,
+                                          const char* companyPwd) = 0;
+
   // Uploads the device detail; the job ends with core slot 8 (clientNo, reason). A clientNo of 0
   // asks for a new number, written back.
   virtual int AsynUploadUserDeviceDetail(uint32_t* clientNo, const char* companyId,

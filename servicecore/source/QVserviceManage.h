@@ -345,6 +345,14 @@ class QVserviceManage {
   int onAsynlogin(const MsgLiteInner& envelope);
   int onAsynloginout(const MsgLiteInner& envelope);
   int onPushAuthState(const MsgLiteInner& envelope);
+  // Operating pushes (QVserviceManage_pushes.cpp).
+  int onPushIpTransfer(const MsgLiteInner& envelope);
+  int onPushIpSpeedTest(const MsgLiteInner& envelope);
+  int onPushLogUpload(const MsgLiteInner& envelope);
+  int onPushIpUpdate(const MsgLiteInner& envelope);
+  int onPushMultiDeviceState(const MsgLiteInner& envelope);
+  int onPushPublishPresence(const MsgLiteInner& envelope);
+  int onSipMessageCmdData(const MsgLiteInner& envelope);
   // Received message content (QVserviceManage_received.cpp).
   int onPushMessageVer(const MsgLiteInner& envelope);
   int onPushMessage(const MsgLiteInner& envelope);

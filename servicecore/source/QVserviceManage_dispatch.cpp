@@ -12,11 +12,16 @@
 #include "servicecore/source/QVprotobuf/meeting/MeetingQueryRequests.h"
 #include "servicecore/source/QVprotobuf/meeting/MeetingRoomRequests.h"
 #include "servicecore/source/QVprotobuf/login/LoginAnswer.h"
+#include "servicecore/source/QVprotobuf/login/MaintenanceOrders.h"
 #include "servicecore/source/QVprotobuf/login/McmRequest.h"
 #include "servicecore/source/QVprotobuf/login/MessageRequests.h"
 #include "servicecore/source/QVprotobuf/login/PersonInfoRequests.h"
+#include "servicecore/source/QVprotobuf/login/PresenceJson.h"
 #include "servicecore/source/QVprotobuf/login/ReceivedMessages.h"
+#include "servicecore/source/QVprotobuf/login/ServerAddress.h"
 #include "servicecore/source/QVprotobuf/login/SessionRequests.h"
+#include "servicecore/source/QVprotobuf/login/SpeedTest.h"
+#include "servicecore/source/QVprotobuf/meeting/MeetingNotice.h"
 #include "servicecore/source/QVprotobuf/login/UserAuthRequest.h"
 #include "servicecore/source/QVprotobuf/login/ProtoFrameBuffer.h"
 #include "servicecore/source/qverrors.h"
@@ -283,11 +288,31 @@ bool QVserviceManage::HandleAnswer(const MsgLiteInner& envelope) {
   return false;
 }
 
-// The push handlers by envelope type (address transfer 3, speed-test order 5, log upload 7,
-// address update 8, multi-device state 11, presence 17 and server command 129 join here as they
-// are built); call signalling (127) never arrives here. False: no handler for the type.
+// The push handlers by envelope type; call signalling (127) never arrives here. False: no handler
+// for the type.
 bool QVserviceManage::HandlePush(const MsgLiteInner& envelope) {
   switch (envelope.type()) {
+    case qvproto::kIpTransferType:
+      onPushIpTransfer(envelope);
+      return true;
+    case qvproto::kSpeedTestType:
+      onPushIpSpeedTest(envelope);
+      return true;
+    case qvproto::kLogUploadType:
+      onPushLogUpload(envelope);
+      return true;
+    case qvproto::kIpUpdateType:
+      onPushIpUpdate(envelope);
+      return true;
+    case qvproto::kMultiDeviceType:
+      onPushMultiDeviceState(envelope);
+      return true;
+    case qvproto::kPresenceType:
+      onPushPublishPresence(envelope);
+      return true;
+    case qvproto::kMeetingNoticeType:
+      onSipMessageCmdData(envelope);
+      return true;
     case qvproto::kKickoffType:
       onPushAuthState(envelope);
       return true;

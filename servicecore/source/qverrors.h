@@ -45,6 +45,7 @@ constexpr int kErrInvalidParameter = 171030;      // a missing or unusable argum
 constexpr int kErrServerFileUnreadable = 171031;  // the server-address file cannot be loaded
 constexpr int kErrNoServerAddress = 171034;       // no address of the kind, or nothing to write
 constexpr int kErrServerFileBuild = 171035;       // the address file's document cannot be built
+constexpr int kErrInflateFailed = 171037;  // a downloaded compressed file cannot be restored
 
 // File client.
 constexpr int kErrFileServerUnreachable = 171251;  // a file job could not connect to its server

@@ -79,8 +79,10 @@ class QVCore {
   std::map<std::string, ProxyAddr> m_ServiceCoreProxyAddrMap;  // under m_proxyAddrsLock
   std::mutex m_proxyAddrsLock;
   bool m_randomReseed = false;
-  int32_t m_speedTestCount = 0;
-  int32_t m_speedResultCount = 0;
+  // Speed-test results expected and written: the request and response threads and file-client
+  // workers all count.
+  std::atomic<int32_t> m_speedTestCount{0};
+  std::atomic<int32_t> m_speedResultCount{0};
 };
 
 // Where the address file is fetched from until the client or the server names another source.

@@ -21,8 +21,26 @@ int qv_process_onupload_file(QVCore* core, uint32_t clientNo, int32_t reason, in
 // 0, or the inflation's error when a downloaded compressed file cannot be restored.
 int qv_process_ondownload_file(QVCore* core, uint32_t clientNo, int32_t reason, int32_t offset,
                                FileJobRecord* job);
+// The server's trace order: enable stores the upload deadline and policy; disable closes the
+// trace and gzips and uploads the three log files (policy 2: only once on Wi-Fi or LAN). A log
+// file stays until its upload has succeeded.
 int qvcore_compressAndUploadLogfile(QVCore* core, bool enable, int32_t level, int32_t policy,
                                     int64_t timeOutStamp);
+// A log upload ended: on success its log file and gzip copy go.
+void qvcore_process_onupload_log(QVCore* core, uint32_t clientNo, int32_t reason);
+// Deferred log uploads, checked on every keep-alive step: the deadline passed; on Wi-Fi or LAN.
+void qvcore_check_log_upload_time(QVCore* core);
+void qvcore_check_log_upload_network(QVCore* core);
+// The speed-test results: whether their upload was asked for (1) and the file they are in.
+void qvcore_set_speed_result(int32_t uploadFlag, const std::string& file);
+void qvcore_set_speed_result_file(const std::string& file);
+// Uploads the speed results once every test has its result, logged in, on Wi-Fi or LAN; then
+// forgets them. 0, or the upload's failure (everything stays for the next call).
+int qvcore_upload_speed_result(QVCore* core);
+// gzip of a whole file (level 6) and back: 0; -2/-3 (-1/-2) when the input or output cannot be
+// opened, -3 for a damaged gzip input.
+int qv_compressFile2Gz(QVCore* core, const char* inFile, const char* outFile);
+int qv_uncompressGz2File(QVCore* core, const char* inGzFile, const char* outFile);
 
 // The server-address file: an XML document with the root "ServerAddr" (attribute "version") and
 // the groups "Connector", "LVS" and "FileServer" of "server" elements ("host", "port",

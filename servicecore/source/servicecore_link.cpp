@@ -8,6 +8,7 @@
 #include "servicecore/source/QVserviceManage.h"
 #include "servicecore/source/common.h"
 #include "servicecore/source/servicecore.h"
+#include "servicecore/source/servicecore_files.h"
 #include "servicecore/source/servicecore_globals.h"
 #include "servicecore/source/servicecore_trace.h"
 
@@ -113,7 +114,12 @@ void qvcore_pause_network(QVCore* core) {
 
 void qvcore_set_bAuthState(QVCore*, int32_t flag) { g_bAuthState = flag != 0; }
 
-int32_t qvcore_keep_alive(QVCore*, int32_t force) {
+int32_t qvcore_keep_alive(QVCore* core, int32_t force) {
+  if (core) {
+    qvcore_check_log_upload_time(core);
+    qvcore_check_log_upload_network(core);
+    qvcore_upload_speed_result(core);
+  }
   QV_TRACE("qvcore_keep_alive;g_bAuthState=%d,if true,send heartpaket;type=%d \n",
            g_bAuthState.load(), force);
   if (g_bAuthState) {

@@ -130,6 +130,12 @@ QVLogUploadSettings qv_log_upload_settings() {
   return state().logUpload;
 }
 
+void qv_set_log_upload_schedule(int32_t policy, int64_t deadline) {
+  std::lock_guard lock(traceLock());
+  state().logUpload.policy = policy;
+  state().logUpload.deadline = deadline;
+}
+
 std::string qv_media_trace_path() {
   std::lock_guard lock(traceLock());
   return state().mediaTracePath;

@@ -50,6 +50,7 @@ struct QVLogUploadSettings {
   int64_t deadline = 0;
 };
 QVLogUploadSettings qv_log_upload_settings();
+void qv_set_log_upload_schedule(int32_t policy, int64_t deadline);
 
 // The media engine's trace file: "qvmediaConsole.log" beside the core trace file.
 std::string qv_media_trace_path();

@@ -142,9 +142,37 @@ class FakeFileClient final : public QVFileClient {
                                  const char* companyId, const char* localPath, uint32_t offset,
                                  uint32_t version, int32_t type, int32_t extra) override;
 
+  // The other jobs are logged by name and refused with kNotRun: the core's tests of them run
+  // against the real file client and the loopback file server.
+  int AsynUploadFile(uint32_t*, const char*, const char*, const char*, const char*, const char*,
+                     const char*, const char*, const char*, int32_t, uint32_t, int32_t,
+                     const char*, bool, const char*, int32_t) override {
+    return notRun("AsynUploadFile");
+  }
+  int AsynDownloadFile(uint32_t*, const char*, const char*, const char*, uint32_t,
+                       int32_t) override {
+    return notRun("AsynDownloadFile");
+  }
+  int AsynUploadLogFile(uint32_t*, const char*, const char*, const char*, const char*) override {
+    return notRun("AsynUploadLogFile");
+  }
+  int AsynCheckNetStat(uint32_t*, int32_t, const char*, const char*, int32_t, int32_t, int32_t,
+                       int32_t, int32_t) override {
+    return notRun("AsynCheckNetStat");
+  }
+  int synUpdateCheckNetResultPath(const char*, const char*, const char*) override {
+    return notRun("synUpdateCheckNetResultPath");
+  }
+
+  static constexpr int kNotRun = 4712;
   int downloadResult = 0;
 
  private:
+  static int notRun(const char* job) {
+    ServiceLog::add(std::string("file:") + job);
+    return kNotRun;
+  }
+
   QVCore& core_;  // Not owned.
   uint32_t lastDownloadJob_ = 99;
   std::vector<std::thread> jobs_;
