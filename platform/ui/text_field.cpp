@@ -50,6 +50,22 @@ bool TextField::simulateTyping(const std::string& characters) {
   return replace({foundation::text::utf16Length(text_), 0}, characters);
 }
 
+bool TextField::simulateMarkedTyping(const std::string& characters) {
+  const bool wasMarked = marked_;
+  marked_ = true;
+  const bool typed = simulateTyping(characters);
+  if (!typed) marked_ = wasMarked;
+  return typed;
+}
+
+void TextField::simulateCommitMarked() {
+  if (!marked_) return;
+  marked_ = false;
+  auto keepAlive = self<TextField>();
+  sendActions(ControlEvent::EditingChanged);
+  foundation::NotificationCenter::defaultCenter().post(notify::kTextFieldTextDidChange, {}, {}, keepAlive);
+}
+
 bool TextField::simulateDeleteBackward() {
   const auto characters = foundation::text::composedCharacters(text_);
   if (characters.empty()) return false;
