@@ -75,6 +75,7 @@ void LoginViewController::setUpScreen() {
   setNavStaus(1, "登录", true);
   if (logInStytle_ == kStyleRoot) navigationItem().setLeftBarButtonItem(nullptr);
   endEditingOnTap();
+  observeKeyboard();
   locationManager_ = foundation::make<services::LocationManager>();
   locationManager_->setDelegate(weakSelf<LoginViewController>());
   locationManager_->setDesiredAccuracy(services::LocationAccuracy::Best);
@@ -94,6 +95,43 @@ void LoginViewController::endEditingOnTap() {
     ui::View::animate(kScrollBackDuration, [self] { self->scrollow_->setFrame(self->view()->bounds()); });
   });
   scrollow_->addGestureRecognizer(tap);
+}
+
+void LoginViewController::observeKeyboard() {
+  std::weak_ptr<LoginViewController> weak = weakSelf<LoginViewController>();
+  auto& center = foundation::NotificationCenter::defaultCenter();
+  center.addObserver(this, ui::notify::kKeyboardWillShow, [weak](const foundation::Notification& notification) {
+    if (auto self = weak.lock()) self->keyboardWillShow(notification);
+  });
+  center.addObserver(this, ui::notify::kKeyboardWillHide, [weak](const foundation::Notification&) {
+    if (auto self = weak.lock()) self->keyboardWillHide();
+  });
+}
+
+void LoginViewController::keyboardWillShow(const foundation::Notification& notification) {
+  if (!scrollow_) return;
+  const double bottom = foundation::doubleValue(foundation::get(notification.userInfo, "height")) + kKeyboardGap;
+  ui::EdgeInsets content = scrollow_->contentInset();
+  content.bottom = bottom;
+  scrollow_->setContentInset(content);
+  ui::EdgeInsets indicator = scrollow_->scrollIndicatorInsets();
+  indicator.bottom = bottom;
+  scrollow_->setScrollIndicatorInsets(indicator);
+}
+
+void LoginViewController::keyboardWillHide() {
+  if (!scrollow_) return;
+  std::weak_ptr<ui::ScrollView> weakScroll = scrollow_;
+  ui::View::animate(kKeyboardHideDuration, [weakScroll] {
+    auto scroll = weakScroll.lock();
+    if (!scroll) return;
+    ui::EdgeInsets content = scroll->contentInset();
+    content.bottom = 0;
+    scroll->setContentInset(content);
+    ui::EdgeInsets indicator = scroll->scrollIndicatorInsets();
+    indicator.bottom = 0;
+    scroll->setScrollIndicatorInsets(indicator);
+  });
 }
 
 void LoginViewController::observeTextChanges(const std::shared_ptr<ui::TextField>& field) {

@@ -41,6 +41,9 @@ class LoginViewController : public BaseViewController,
   // Presented by the login check: it closes after a login and answers the check. Every style
   // but kStyleRoot behaves so.
   static constexpr int kStylePresented = 1;
+  // Room left under the form above the keyboard, and the slide back when it goes.
+  static constexpr double kKeyboardGap = 40;
+  static constexpr double kKeyboardHideDuration = 0.35;
   // Length units of the fields.
   static constexpr InputLimit kPhoneLimit{11};
   static constexpr InputLimit kPasswordLimit{20};
@@ -107,6 +110,8 @@ class LoginViewController : public BaseViewController,
   // A text change of a field of this screen: a text still too long is cut back.
   void textDidChange(const foundation::Notification& notification);
   void observeTextChanges(const std::shared_ptr<ui::TextField>& field);
+  // The scroll view that makes room for the keyboard and ends editing when tapped.
+  void setScrollow(std::shared_ptr<ui::ScrollView> scroll) { scrollow_ = std::move(scroll); }
   // "lat" and "lng" of the last position, or "0" each.
   void putLocation(foundation::Value& parameters) const;
 
@@ -114,6 +119,9 @@ class LoginViewController : public BaseViewController,
   void buildForm();
   void onLoginReply(const foundation::Value& reply, bool failed);
   void endEditingOnTap();
+  void observeKeyboard();
+  void keyboardWillShow(const foundation::Notification& notification);
+  void keyboardWillHide();
 
   int logInStytle_ = 0;
   LogState logState_;

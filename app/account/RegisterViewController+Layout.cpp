@@ -17,6 +17,7 @@ void RegisterViewController::buildRegisterForm() {
   const auto& root = view();
   auto form = foundation::make<ui::ScrollView>(root->bounds());
   root->addSubview(form);
+  setScrollow(form);
   const auto target = weakSelf<RegisterViewController>();
 
   fieldPhone_ = field({kLeft, 84, kWidth - kSideButtonWidth, kFieldHeight}, "请输入手机号码");

@@ -1,8 +1,18 @@
 #include "platform/ui/text_field.h"
 
 #include "platform/foundation/notification_center.h"
+#include "platform/ui/screen.h"
 
 namespace ui {
+
+namespace {
+
+void postKeyboardNotice(const char* name) {
+  foundation::NotificationCenter::defaultCenter().post(
+      name, {}, foundation::Value{{"height", Screen::kKeyboardHeight}, {"duration", notify::kKeyboardSlideDuration}});
+}
+
+}  // namespace
 
 TextField::TextField(Rect frame) : Control(frame) {}
 
@@ -17,6 +27,7 @@ bool TextField::becomeFirstResponder() {
   if (auto delegate = delegate_.lock(); delegate && !delegate->shouldBeginEditing(*this)) return false;
   if (!Control::becomeFirstResponder()) return false;
   editing_ = true;
+  postKeyboardNotice(notify::kKeyboardWillShow);
   if (auto delegate = delegate_.lock()) delegate->didBeginEditing(*this);
   sendActions(ControlEvent::EditingDidBegin);
   return true;
@@ -28,6 +39,7 @@ bool TextField::resignFirstResponder() {
   if (auto delegate = delegate_.lock(); delegate && !delegate->shouldEndEditing(*this)) return false;
   editing_ = false;
   Control::resignFirstResponder();
+  postKeyboardNotice(notify::kKeyboardWillHide);
   if (auto delegate = delegate_.lock()) delegate->didEndEditing(*this);
   sendActions(ControlEvent::EditingDidEnd);
   return true;

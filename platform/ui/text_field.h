@@ -34,6 +34,11 @@ enum class TextBorderStyle { None, Line, Bezel, RoundedRect };
 namespace notify {
 // Posted with the field as sender after each edit by the user.
 inline constexpr const char* kTextFieldTextDidChange = "TextFieldTextDidChangeNotification";
+// The keyboard comes up when a field begins editing and goes when it ends; userInfo
+// {"height": the keyboard's height, "duration": seconds of its slide}.
+inline constexpr const char* kKeyboardWillShow = "KeyboardWillShowNotification";
+inline constexpr const char* kKeyboardWillHide = "KeyboardWillHideNotification";
+inline constexpr double kKeyboardSlideDuration = 0.25;
 }  // namespace notify
 
 // One line of editable text. Editing starts when it becomes first responder (if the delegate

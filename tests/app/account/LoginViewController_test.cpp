@@ -223,6 +223,19 @@ TEST_F(AccountScreens, ReturnMovesOnThenLogsIn) {
   EXPECT_EQ(received(kLoginPath).size(), 1u);
 }
 
+TEST_F(AccountScreens, TheFormMakesRoomForTheKeyboard) {
+  auto login = openLogin(LoginViewController::kStyleRoot);
+  login->scrollow()->setContentInset({64, 0, 0, 0});
+  h.type(login->fieldName(), "1");
+  EXPECT_EQ(login->scrollow()->contentInset(), (ui::EdgeInsets{64, 0, 216 + 40, 0})) << "the top stays";
+  EXPECT_EQ(login->scrollow()->scrollIndicatorInsets().bottom, 216 + 40);
+  // A tap on the form ends editing; the keyboard goes.
+  login->view()->endEditing(true);
+  h.advance(LoginViewController::kKeyboardHideDuration);
+  EXPECT_EQ(login->scrollow()->contentInset(), (ui::EdgeInsets{64, 0, 0, 0}));
+  EXPECT_EQ(login->scrollow()->scrollIndicatorInsets().bottom, 0);
+}
+
 TEST_F(AccountScreens, TheSwitchShowsThePassword) {
   auto login = openLogin(LoginViewController::kStyleRoot);
   EXPECT_TRUE(login->fieldPWD()->isSecureTextEntry());

@@ -55,6 +55,8 @@ TEST(TextField, TypingAsksTheDelegatePerCharacterAndPostsTheChange) {
   EXPECT_TRUE(h.pressReturn(field));
   EXPECT_EQ(delegate->events.back(), "ended");
   EXPECT_FALSE(field->isFirstResponder());
+  EXPECT_EQ(h.notifications().count(ui::notify::kKeyboardWillShow), 1u) << "once, when editing began";
+  EXPECT_EQ(h.notifications().count(ui::notify::kKeyboardWillHide), 1u);
 }
 
 TEST(TextField, ComposedTextStaysMarkedUntilCommitted) {
