@@ -4,6 +4,7 @@
 #include "app/account/EditPersonInfoVC.h"
 #include "app/account/FigureTypes.h"
 #include "app/account/LoginViewController.h"
+#include "app/account/RegisterViewController.h"
 #include "app/account/UserCenterVC.h"
 #include "platform/foundation/class_registry.h"
 
@@ -13,6 +14,7 @@ void registerClasses() {
   foundation::ClassRegistry::add<EditPersonInfoVC>();
   foundation::ClassRegistry::add<FigureTypes>();
   foundation::ClassRegistry::add<LoginViewController>();
+  foundation::ClassRegistry::add<RegisterViewController>();
   foundation::ClassRegistry::add<UserCenterVC>();
   AccountLink::install(std::make_shared<AccountShellLink>());
 }

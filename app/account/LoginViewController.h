@@ -1,18 +1,139 @@
 #pragma once
 
-#include "app/shell/BaseViewController.h"
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 
-// The screen on which a user signs in. So far only how it was opened; the form and the login
-// come with the account screens. Main thread only.
-class LoginViewController : public BaseViewController {
+#include "app/account/InputLimit.h"
+#include "app/shell/BaseViewController.h"
+#include "platform/foundation/value.h"
+#include "platform/services/location.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/text_field.h"
+
+// Paths and notifications of the login road.
+inline constexpr const char* kLoginPath = "velqo/login/";
+inline constexpr const char* kNotificationGetUserInfo = "NOTIFICATION_GET_USER_INFO";
+// The toast of a mobile number that is not one.
+inline constexpr const char* kInvalidPhoneText = "请输入11位手机号码";
+
+// The screen on which a user signs in with a mobile number and a password: the window's root
+// while nobody is logged in (style 3), or presented over the main screens by the login check
+// (style 1). After a login to the application server it stores the login, reports the user
+// online and logs in to the communication service, then either puts the main tab bar in the
+// window or closes and answers the login check. The class also carries the login check itself.
+// Main thread only.
+class LoginViewController : public BaseViewController,
+                            public ui::TextFieldDelegate,
+                            public services::LocationManagerDelegate {
   FOUNDATION_CLASS(LoginViewController)
 
  public:
-  // 3: the screen stands as the window's root and, after a successful login, puts the tab bar
-  // there; 1: presented over the main screens by the login check.
+  // The continuation of a login check: YES once a login succeeded, NO when the screen closes
+  // (also just before the YES of a successful login).
+  using LogState = std::function<void(bool loggedIn)>;
+
+  // The root login screen: after a successful login it puts the main tab bar in the window.
+  static constexpr int kStyleRoot = 3;
+  // Presented by the login check: it closes after a login and answers the check. Every style
+  // but kStyleRoot behaves so.
+  static constexpr int kStylePresented = 1;
+  // Room left under the form above the keyboard, and the slide back when it goes.
+  static constexpr double kKeyboardGap = 40;
+  static constexpr double kKeyboardHideDuration = 0.35;
+  // Length units of the fields.
+  static constexpr InputLimit kPhoneLimit{11};
+  static constexpr InputLimit kPasswordLimit{20};
+
+  // Holds the callback of the last login check; never shown.
+  static std::shared_ptr<LoginViewController> shareInstance();
+
+  // Runs `logInSucess` with YES at once when a user is logged in; else presents a login screen
+  // (style 1, in a navigation controller) from `ctrl` (a navigation controller, or a screen in
+  // one), whose closing answers NO and whose login answers NO then YES. The callback is kept
+  // by the shared instance until the next check.
+  static void LogInStateCheckWithCtrl(ui::ViewController& ctrl, LogState logInSucess);
+
   int logInStytle() const { return logInStytle_; }
   void setLogInStytle(int style) { logInStytle_ = style; }
+  const LogState& logState() const { return logState_; }
+  void setLogState(LogState state) { logState_ = std::move(state); }
+
+  void viewDidLoad() override;
+
+  // Close: hands NO to the login check, then pops the screen or dismisses its stack.
+  void btnLeftClicked() override;
+  void btnBack() { btnLeftClicked(); }
+  void btnLogClicked();
+  void btnFindClicked();
+  void btnRegisterClicked();
+  void switchChanged();
+  // Posts the login; the reply decides.
+  void logIn();
+  // After every successful login: the online report and the communication login.
+  static void logOhterInfo();
+  // Calls the callback the shared instance holds, if any.
+  static void answerLoginCheck(bool loggedIn);
+
+  // The last device position; none until the first one arrives.
+  const std::optional<services::Coordinate>& curLocation() const { return curLocation_; }
+
+  // Outlets.
+  const std::shared_ptr<ui::ScrollView>& scrollow() const { return scrollow_; }
+  const std::shared_ptr<ui::ImageView>& imgHead() const { return imgHead_; }
+  const std::shared_ptr<ui::TextField>& fieldName() const { return fieldName_; }
+  const std::shared_ptr<ui::TextField>& fieldPWD() const { return fieldPWD_; }
+  const std::shared_ptr<ui::Button>& btnLogin() const { return btnLogin_; }
+  const std::shared_ptr<ui::Button>& btnForget() const { return btnForget_; }
+  const std::shared_ptr<ui::Button>& btnRegister() const { return btnRegister_; }
+  const std::shared_ptr<ui::Button>& switchPWD() const { return switchPWD_; }
+  const std::shared_ptr<services::LocationManager>& locationManager() const { return locationManager_; }
+
+  // Text fields.
+  bool shouldChangeCharacters(ui::TextField& field, foundation::text::Range range,
+                              const std::string& replacement) override;
+  bool shouldReturn(ui::TextField& field) override;
+  // Location.
+  void didUpdateLocations(services::LocationManager& manager,
+                          const std::vector<services::Coordinate>& locations) override;
+  void didFailWithError(services::LocationManager& manager, int code) override;
+
+ protected:
+  void loadView() override;
+  // What every login screen sets up: the bar, the end of editing, location.
+  void setUpScreen();
+  // The field's limit; none for a field the screen does not limit.
+  virtual std::optional<InputLimit> limitOf(const ui::TextField& field) const;
+  // A text change of a field of this screen: a text still too long is cut back.
+  void textDidChange(const foundation::Notification& notification);
+  void observeTextChanges(const std::shared_ptr<ui::TextField>& field);
+  // The scroll view that makes room for the keyboard and ends editing when tapped.
+  void setScrollow(std::shared_ptr<ui::ScrollView> scroll) { scrollow_ = std::move(scroll); }
+  // "lat" and "lng" of the last position, or "0" each.
+  void putLocation(foundation::Value& parameters) const;
 
  private:
+  void buildForm();
+  void onLoginReply(const foundation::Value& reply, bool failed);
+  void endEditingOnTap();
+  void observeKeyboard();
+  void keyboardWillShow(const foundation::Notification& notification);
+  void keyboardWillHide();
+
   int logInStytle_ = 0;
+  LogState logState_;
+  std::optional<services::Coordinate> curLocation_;
+  std::shared_ptr<services::LocationManager> locationManager_;
+
+  std::shared_ptr<ui::ScrollView> scrollow_;
+  std::shared_ptr<ui::ImageView> imgHead_;
+  std::shared_ptr<ui::TextField> fieldName_;
+  std::shared_ptr<ui::TextField> fieldPWD_;
+  std::shared_ptr<ui::Button> btnLogin_;
+  std::shared_ptr<ui::Button> btnForget_;
+  std::shared_ptr<ui::Button> btnRegister_;
+  std::shared_ptr<ui::Button> switchPWD_;
 };

@@ -172,22 +172,14 @@ void HomeVC::clickedButton(ui::AlertView& alert, int buttonIndex) {
 
 void HomeVC::btnRightClicked() { checkLogin(&HomeVC::toFriend); }
 
-// The login check of the account screens is not part of the app yet: logged out, this brings
-// up the login screen, and nothing opens after a login there.
+// Logged out, the login check brings up the login screen and goes on after a login there;
+// closing it answers no, which is ignored.
 void HomeVC::checkLogin(void (HomeVC::*then)()) {
-  if (UserModel::logInState()) {
-    (this->*then)();
-    return;
-  }
-  auto login = foundation::make<LoginViewController>();
-  login->setLogInStytle(1);
-  auto presenter = navigationController();
-  auto stack = foundation::make<ui::NavigationController>(login);
-  if (presenter) {
-    presenter->presentViewController(stack, true);
-  } else {
-    presentViewController(stack, true);
-  }
+  std::weak_ptr<HomeVC> weak = weakSelf<HomeVC>();
+  LoginViewController::LogInStateCheckWithCtrl(*this, [weak, then](bool loggedIn) {
+    auto self = weak.lock();
+    if (loggedIn && self) ((*self).*then)();
+  });
 }
 
 int HomeVC::numberOfSections(ui::TableView&) { return static_cast<int>(muArrayData().size()); }

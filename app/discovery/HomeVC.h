@@ -94,7 +94,7 @@ class HomeVC : public BaseTableViewController, public ui::AlertViewDelegate {
   // The user a section shows; null outside the list.
   std::shared_ptr<HomeUsers> userOfSection(int section);
   void setInsetsBelow(double top);
-  // Runs `then` while a user is logged in; otherwise brings up the login screen.
+  // Runs `then` once a user is logged in: at once, or after a login on the login screen it brings up.
   void checkLogin(void (HomeVC::*then)());
   void pushScreen(const std::shared_ptr<ui::ViewController>& screen);
   void pushScreenNamed(const char* className);

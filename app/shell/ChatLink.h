@@ -26,6 +26,9 @@ class ChatLink {
   // A return from the background holds the message sound back for a moment.
   virtual void didBecomeActive() {}
   virtual void didEnterBackground() {}
+  // Logs in to the communication service as the shared user, after a login to the application
+  // server. Not part of the app yet: without chat's login nothing happens.
+  virtual void logIn() {}
   // Logs out of the communication service.
   virtual void logOut() {}
   // Whether some conversation of the list has unread messages.

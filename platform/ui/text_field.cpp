@@ -1,8 +1,18 @@
 #include "platform/ui/text_field.h"
 
 #include "platform/foundation/notification_center.h"
+#include "platform/ui/screen.h"
 
 namespace ui {
+
+namespace {
+
+void postKeyboardNotice(const char* name) {
+  foundation::NotificationCenter::defaultCenter().post(
+      name, {}, foundation::Value{{"height", Screen::kKeyboardHeight}, {"duration", notify::kKeyboardSlideDuration}});
+}
+
+}  // namespace
 
 TextField::TextField(Rect frame) : Control(frame) {}
 
@@ -17,6 +27,7 @@ bool TextField::becomeFirstResponder() {
   if (auto delegate = delegate_.lock(); delegate && !delegate->shouldBeginEditing(*this)) return false;
   if (!Control::becomeFirstResponder()) return false;
   editing_ = true;
+  postKeyboardNotice(notify::kKeyboardWillShow);
   if (auto delegate = delegate_.lock()) delegate->didBeginEditing(*this);
   sendActions(ControlEvent::EditingDidBegin);
   return true;
@@ -28,6 +39,7 @@ bool TextField::resignFirstResponder() {
   if (auto delegate = delegate_.lock(); delegate && !delegate->shouldEndEditing(*this)) return false;
   editing_ = false;
   Control::resignFirstResponder();
+  postKeyboardNotice(notify::kKeyboardWillHide);
   if (auto delegate = delegate_.lock()) delegate->didEndEditing(*this);
   sendActions(ControlEvent::EditingDidEnd);
   return true;
@@ -48,6 +60,22 @@ bool TextField::replace(foundation::text::Range range, const std::string& replac
 
 bool TextField::simulateTyping(const std::string& characters) {
   return replace({foundation::text::utf16Length(text_), 0}, characters);
+}
+
+bool TextField::simulateMarkedTyping(const std::string& characters) {
+  const bool wasMarked = marked_;
+  marked_ = true;
+  const bool typed = simulateTyping(characters);
+  if (!typed) marked_ = wasMarked;
+  return typed;
+}
+
+void TextField::simulateCommitMarked() {
+  if (!marked_) return;
+  marked_ = false;
+  auto keepAlive = self<TextField>();
+  sendActions(ControlEvent::EditingChanged);
+  foundation::NotificationCenter::defaultCenter().post(notify::kTextFieldTextDidChange, {}, {}, keepAlive);
 }
 
 bool TextField::simulateDeleteBackward() {

@@ -34,6 +34,11 @@ enum class TextBorderStyle { None, Line, Bezel, RoundedRect };
 namespace notify {
 // Posted with the field as sender after each edit by the user.
 inline constexpr const char* kTextFieldTextDidChange = "TextFieldTextDidChangeNotification";
+// The keyboard comes up when a field begins editing and goes when it ends; userInfo
+// {"height": the keyboard's height, "duration": seconds of its slide}.
+inline constexpr const char* kKeyboardWillShow = "KeyboardWillShowNotification";
+inline constexpr const char* kKeyboardWillHide = "KeyboardWillHideNotification";
+inline constexpr double kKeyboardSlideDuration = 0.25;
 }  // namespace notify
 
 // One line of editable text. Editing starts when it becomes first responder (if the delegate
@@ -49,6 +54,8 @@ class TextField : public Control {
   void setText(std::string text);
   const std::string& placeholder() const { return placeholder_; }
   void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
+  Color placeholderColor() const { return placeholderColor_; }
+  void setPlaceholderColor(Color color) { placeholderColor_ = color; }
   const Font& font() const { return font_; }
   void setFont(Font font) { font_ = std::move(font); }
   Color textColor() const { return textColor_; }
@@ -64,6 +71,10 @@ class TextField : public Control {
   void setDelegate(std::weak_ptr<TextFieldDelegate> delegate) { delegate_ = std::move(delegate); }
   std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
   bool isEditing() const { return editing_; }
+  // The keyboard's language while this field edits ("zh-Hans" for Chinese input).
+  const std::string& inputLanguage() const { return inputLanguage_; }
+  // Whether the keyboard is composing text (pinyin not yet turned into characters).
+  bool hasMarkedText() const { return marked_; }
 
   bool canBecomeFirstResponder() const override { return isEnabled(); }
   bool becomeFirstResponder() override;
@@ -76,6 +87,11 @@ class TextField : public Control {
   bool simulateDeleteBackward();
   // The return key: true when the delegate's shouldReturn agreed.
   bool simulateReturn();
+  void setInputLanguageForTest(std::string language) { inputLanguage_ = std::move(language); }
+  // Composition: the composed text goes in at the end like typing and stays marked until
+  // committed; committing ends the composition with one more change notice.
+  bool simulateMarkedTyping(const std::string& characters);
+  void simulateCommitMarked();
 
  private:
   bool replace(foundation::text::Range range, const std::string& replacement);
@@ -84,12 +100,15 @@ class TextField : public Control {
   std::string placeholder_;
   Font font_ = Font::system(17);
   Color textColor_ = Color::black();
+  Color placeholderColor_ = Color::white(0.7, 1);
   bool secure_ = false;
   KeyboardType keyboardType_ = KeyboardType::Default;
   ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
   TextBorderStyle borderStyle_ = TextBorderStyle::None;
   std::weak_ptr<TextFieldDelegate> delegate_;
   bool editing_ = false;
+  std::string inputLanguage_ = "en-US";
+  bool marked_ = false;
 };
 
 }  // namespace ui

@@ -1,38 +1,17 @@
 #include "app/shell/testing/HomeListHandlers.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace app::testing {
-
-void HeldRequest::release() {
-  std::lock_guard lock(mutex_);
-  released_ = true;
-  changed_.notify_all();
-}
-
-bool HeldRequest::waitArrived(double seconds) {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return arrived_; });
-}
-
-void HeldRequest::arriveAndWait() {
-  std::unique_lock lock(mutex_);
-  arrived_ = true;
-  changed_.notify_all();
-  changed_.wait_for(lock, std::chrono::duration<double>(kMaximumHoldSeconds), [this] { return released_; });
-}
 
 std::shared_ptr<HomeListHandlers> HomeListHandlers::install(LoopbackAppServer& server) {
   auto handlers = std::make_shared<HomeListHandlers>();
   server.on(kUserListPath, [handlers](const ServerRequest& request) {
-    if (auto held = handlers->takeHold(kUserListPath)) held->arriveAndWait();
-    if (auto scripted = handlers->takeScripted(kUserListPath)) return *scripted;
+    if (auto scripted = handlers->script_.take(kUserListPath)) return *scripted;
     return handlers->answerUserList(request);
   });
   server.on(kNoticeConfigPath, [handlers](const ServerRequest&) {
-    if (auto held = handlers->takeHold(kNoticeConfigPath)) held->arriveAndWait();
-    if (auto scripted = handlers->takeScripted(kNoticeConfigPath)) return *scripted;
+    if (auto scripted = handlers->script_.take(kNoticeConfigPath)) return *scripted;
     return handlers->answerNoticeConfig();
   });
   return handlers;
@@ -46,36 +25,6 @@ void HomeListHandlers::setUsers(std::vector<foundation::Value> users) {
 void HomeListHandlers::setNotice(const foundation::Value& config) {
   std::lock_guard lock(mutex_);
   notice_ = config;
-}
-
-void HomeListHandlers::scriptNext(const std::string& path, ServerReply reply) {
-  std::lock_guard lock(mutex_);
-  scripted_[path].push_back(std::move(reply));
-}
-
-std::shared_ptr<HeldRequest> HomeListHandlers::holdNext(const std::string& path) {
-  auto held = std::make_shared<HeldRequest>();
-  std::lock_guard lock(mutex_);
-  held_[path].push_back(held);
-  return held;
-}
-
-std::optional<ServerReply> HomeListHandlers::takeScripted(const std::string& path) {
-  std::lock_guard lock(mutex_);
-  auto& queue = scripted_[path];
-  if (queue.empty()) return std::nullopt;
-  ServerReply reply = std::move(queue.front());
-  queue.pop_front();
-  return reply;
-}
-
-std::shared_ptr<HeldRequest> HomeListHandlers::takeHold(const std::string& path) {
-  std::lock_guard lock(mutex_);
-  auto& queue = held_[path];
-  if (queue.empty()) return nullptr;
-  auto held = std::move(queue.front());
-  queue.pop_front();
-  return held;
 }
 
 ServerReply HomeListHandlers::answerUserList(const ServerRequest& request) {

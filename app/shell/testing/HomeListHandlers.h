@@ -1,8 +1,5 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -10,31 +7,11 @@
 #include <vector>
 
 #include "app/shell/testing/LoopbackAppServer.h"
+#include "app/shell/testing/ScriptedReplies.h"
 #include "app/shell/testing/ServerExchange.h"
 #include "platform/foundation/value.h"
 
 namespace app::testing {
-
-// A request held back by HomeListHandlers::holdNext until the test lets it go. Thread-safe.
-class HeldRequest {
- public:
-  // A held request goes on by itself after this long, so that a test that forgets it ends.
-  static constexpr double kMaximumHoldSeconds = 10;
-
-  // Lets the request go on to its answer.
-  void release();
-  // Waits (real time) until the request has arrived; false after `seconds`.
-  bool waitArrived(double seconds = 5);
-
-  // The server's side.
-  void arriveAndWait();
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool arrived_ = false;
-  bool released_ = false;
-};
 
 // The home list's side of the application server, installed on a LoopbackAppServer:
 // "/velqo/userlist" pages through a table of users, kPageSize a page, filtered as the server
@@ -63,23 +40,18 @@ class HomeListHandlers {
   // The banner's configuration ("isOpen", "closeVersion", "imgUrl", "vcType", "linkUrl").
   void setNotice(const foundation::Value& config);
   // The next request of the path gets this reply instead of its own.
-  void scriptNext(const std::string& path, ServerReply reply);
+  void scriptNext(const std::string& path, ServerReply reply) { script_.scriptNext(path, std::move(reply)); }
   // The next request of the path waits for release() before it is answered.
-  std::shared_ptr<HeldRequest> holdNext(const std::string& path);
+  std::shared_ptr<HeldRequest> holdNext(const std::string& path) { return script_.holdNext(path); }
 
   ServerReply answerUserList(const ServerRequest& request);
   ServerReply answerNoticeConfig();
 
  private:
-  // The reply scripted for the path, or none; takes it.
-  std::optional<ServerReply> takeScripted(const std::string& path);
-  std::shared_ptr<HeldRequest> takeHold(const std::string& path);
-
   std::mutex mutex_;
   std::vector<foundation::Value> users_;
   foundation::Value notice_ = foundation::Value::object();
-  std::map<std::string, std::deque<ServerReply>> scripted_;
-  std::map<std::string, std::deque<std::shared_ptr<HeldRequest>>> held_;
+  ScriptedReplies script_;
 };
 
 }  // namespace app::testing

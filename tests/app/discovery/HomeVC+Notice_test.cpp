@@ -3,6 +3,7 @@
 #include "app/account/LoginViewController.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/WebviewDetailsVC.h"
+#include "app/shell/testing/AccountHandlers.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/ui/application.h"
 #include "tests/app/discovery/home_fixture.h"
@@ -144,6 +145,18 @@ TEST_F(HomeNotice, ShortcutsNeedALogin) {
   auto login = std::dynamic_pointer_cast<LoginViewController>(presented->topViewController());
   ASSERT_TRUE(login);
   EXPECT_EQ(login->logInStytle(), 1);
+
+  // After a login there the shortcut goes on.
+  auto accounts = app::testing::AccountHandlers::install(*loopback);
+  accounts->addAccount("13800138000", "abc123", {{"user_id", "500"}, {"sex", 1}});
+  h.type(login->fieldName(), "13800138000");
+  h.type(login->fieldPWD(), "abc123");
+  h.tap(login->btnLogin());
+  settle();
+  h.advance(ui::NavigationController::kTransitionDuration);
+  EXPECT_FALSE(h.presented());
+  ASSERT_TRUE(opened());
+  EXPECT_STREQ(opened()->className(), "StandInScreen");
 }
 
 TEST_F(HomeNotice, AScreenThatIsNotPartOfTheAppYetDoesNotOpen) {

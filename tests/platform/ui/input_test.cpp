@@ -55,6 +55,28 @@ TEST(TextField, TypingAsksTheDelegatePerCharacterAndPostsTheChange) {
   EXPECT_TRUE(h.pressReturn(field));
   EXPECT_EQ(delegate->events.back(), "ended");
   EXPECT_FALSE(field->isFirstResponder());
+  EXPECT_EQ(h.notifications().count(ui::notify::kKeyboardWillShow), 1u) << "once, when editing began";
+  EXPECT_EQ(h.notifications().count(ui::notify::kKeyboardWillHide), 1u);
+}
+
+TEST(TextField, ComposedTextStaysMarkedUntilCommitted) {
+  testkit::Harness h;
+  auto delegate = std::make_shared<DigitsOnly>();
+  auto field = make<ui::TextField>(ui::Rect{0, 100, 320, 40});
+  field->setDelegate(delegate);
+  field->setInputLanguageForTest("zh-Hans");
+  EXPECT_EQ(field->inputLanguage(), "zh-Hans");
+
+  EXPECT_FALSE(field->simulateMarkedTyping("ni")) << "the delegate refuses composed text like typed text";
+  EXPECT_FALSE(field->hasMarkedText());
+  EXPECT_TRUE(field->simulateMarkedTyping("12"));
+  EXPECT_TRUE(field->hasMarkedText());
+  const auto changes = h.notifications().count(ui::notify::kTextFieldTextDidChange);
+  field->simulateCommitMarked();
+  EXPECT_FALSE(field->hasMarkedText());
+  EXPECT_EQ(h.notifications().count(ui::notify::kTextFieldTextDidChange), changes + 1);
+  field->simulateCommitMarked();
+  EXPECT_EQ(h.notifications().count(ui::notify::kTextFieldTextDidChange), changes + 1) << "nothing to commit";
 }
 
 TEST(DatePicker, ReportsUserSelectionsOnlyAndKeepsToItsLimits) {

@@ -1,0 +1,203 @@
+#include "app/account/RegisterViewController.h"
+
+#include "app/account/EditPersonInfoVC.h"
+#include "app/shell/AppGeneral.h"
+#include "app/shell/CMD5.h"
+#include "app/shell/CyHudView.h"
+#include "app/shell/HYActivityIndicator.h"
+#include "app/shell/NetWorkConnect.h"
+#include "app/shell/UserModel.h"
+#include "platform/foundation/bundle.h"
+#include "platform/foundation/class_registry.h"
+#include "platform/foundation/format.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/ui/navigation_controller.h"
+
+namespace {
+
+using foundation::Value;
+
+constexpr const char* kRegisterInvalidPasswordText = "密码格式有误，请输入6-20个字符，包含字母和数字";
+constexpr const char* kInvalidCodeFormatText = "验证码格式有误";
+constexpr const char* kWrongCodeText = "验证码有误,请重新输入";
+constexpr const char* kNoSexText = "请选择性别";
+constexpr const char* kAgreementUnreadText = "请查看用户注册协议";
+constexpr const char* kRegisteredText = "注册成功，恭喜您成为【%@】的一员";
+constexpr const char* kGetCodeTitle = "获取验证码";
+constexpr const char* kResendTitle = "重发";
+constexpr double kAgreementToastSeconds = 0.4;
+constexpr double kRegisteredToastSeconds = 1.5;
+constexpr double kCountdownTick = 1.0;
+// "type" of a code request for a registration.
+constexpr const char* kRegisterCodeType = "1";
+
+std::int64_t replyResult(const Value& reply) { return foundation::longLongValue(foundation::get(reply, "result")); }
+
+}  // namespace
+
+void RegisterViewController::viewDidLoad() {
+  BaseViewController::viewDidLoad();
+  setUpScreen();
+  changeTitle("用户注册");
+  navigationItem().setRightBarButtonItem(nullptr);
+  for (const auto& field : {fieldPhone_, fieldCheck_, fieldPSW_, fieldInvent_}) {
+    field->setDelegate(weakSelf<RegisterViewController>());
+    field->setPlaceholderColor(ui::Color::hex("b6b6b6"));
+    observeTextChanges(field);
+  }
+  btnSwitch_->setSelected(true);
+  fieldPSW_->setSecureTextEntry(false);
+  btnMan_->setSelected(false);
+  btnWoman_->setSelected(false);
+}
+
+std::optional<InputLimit> RegisterViewController::limitOf(const ui::TextField& field) const {
+  if (&field == fieldPhone_.get()) return kPhoneLimit;
+  if (&field == fieldCheck_.get()) return kCodeLimit;
+  if (&field == fieldPSW_.get()) return kPasswordLimit;
+  if (&field == fieldInvent_.get()) return kInviteLimit;
+  return std::nullopt;
+}
+
+bool RegisterViewController::shouldReturn(ui::TextField& field) {
+  field.resignFirstResponder();
+  return true;
+}
+
+void RegisterViewController::btnGetCheckClicked() {
+  if (!AppGeneral::isValidPhone(fieldPhone_->text())) {
+    CyHudView::showMessage(kInvalidPhoneText);
+    return;
+  }
+  setUpTimerOpenState(true);
+  getCode();
+}
+
+void RegisterViewController::getCode() {
+  HYActivityIndicator::startActivityAnimation(*view());
+  std::weak_ptr<RegisterViewController> weak = weakSelf<RegisterViewController>();
+  NetWorkConnect::manager()->postDataWith(Value{{"mobile", fieldPhone_->text()}, {"type", kRegisterCodeType}},
+                                          kSendCodePath, [weak](const Value& reply, const auto&) {
+                                            if (auto self = weak.lock()) self->onCodeReply(reply);
+                                          });
+}
+
+void RegisterViewController::onCodeReply(const Value& reply) {
+  if (replyResult(reply) == 1) {
+    verificationCocde_ = foundation::textOf(foundation::get(reply, "msg"));
+    return;
+  }
+  setUpTimerOpenState(false);
+  btnGetCheck_->setTitle(kGetCodeTitle);
+}
+
+void RegisterViewController::setUpTimerOpenState(bool open) {
+  foundation::stopTimer(timer_);
+  if (open) {
+    secondsCount_ = kCountdownSeconds;
+    std::weak_ptr<RegisterViewController> weak = weakSelf<RegisterViewController>();
+    timer_ = foundation::Timer::scheduled(kCountdownTick, true, [weak](foundation::Timer&) {
+      if (auto self = weak.lock()) self->isAnimating();
+    });
+    btnGetCheck_->setUserInteractionEnabled(false);
+    return;
+  }
+  btnGetCheck_->setUserInteractionEnabled(true);
+  btnGetCheck_->setTitle(kResendTitle);
+}
+
+void RegisterViewController::isAnimating() {
+  --secondsCount_;
+  if (secondsCount_ > 0) {
+    btnGetCheck_->setTitle(foundation::format("重发(%ld)", static_cast<long>(secondsCount_)));
+    return;
+  }
+  setUpTimerOpenState(false);
+}
+
+void RegisterViewController::btnRegisterClicked() {
+  if (!AppGeneral::isValidPhone(fieldPhone_->text())) {
+    CyHudView::showMessage(kInvalidPhoneText);
+    return;
+  }
+  if (!AppGeneral::isValidPassWord(fieldPSW_->text())) {
+    CyHudView::showMessage(kRegisterInvalidPasswordText);
+    return;
+  }
+  if (!AppGeneral::isValidVerificationCocde(fieldCheck_->text())) {
+    CyHudView::showMessage(kInvalidCodeFormatText);
+    return;
+  }
+  if (fieldCheck_->text() != verificationCocde_) {
+    CyHudView::showMessage(kWrongCodeText);
+    return;
+  }
+  if (!btnWoman_->isSelected() && !btnMan_->isSelected()) {
+    CyHudView::showMessage(kNoSexText);
+    return;
+  }
+  if (!btnRead_->isSelected()) {
+    AppGeneral::showMessage(kAgreementUnreadText, kAgreementToastSeconds);
+    return;
+  }
+  registerUser();
+}
+
+void RegisterViewController::registerUser() {
+  HYActivityIndicator::startActivityAnimation(*view());
+  Value parameters{{"mobile", fieldPhone_->text()},
+                   {"code", fieldCheck_->text()},
+                   {"pwd", CMD5::md532BitLower(fieldPSW_->text())},
+                   {"regist_sex", btnMan_->isSelected() ? "1" : "2"}};
+  putLocation(parameters);
+  if (!fieldInvent_->text().empty()) parameters["master_id"] = fieldInvent_->text();
+  std::weak_ptr<RegisterViewController> weak = weakSelf<RegisterViewController>();
+  NetWorkConnect::manager()->postDataWith(parameters, kRegisterPath,
+                                          [weak, parameters](const Value& reply, const auto&) {
+                                            if (auto self = weak.lock()) self->onRegisterReply(reply, parameters);
+                                          });
+}
+
+void RegisterViewController::onRegisterReply(const Value& reply, const Value& sent) {
+  if (replyResult(reply) != 1) return;
+  AppGeneral::showMessage(foundation::format(kRegisteredText, foundation::Bundle::main().name()),
+                          kRegisteredToastSeconds);
+  loginWithPhone(foundation::textOf(sent["mobile"]), foundation::textOf(sent["pwd"]));
+}
+
+void RegisterViewController::loginWithPhone(const std::string& phone, const std::string& pwd) {
+  Value parameters{{"mobile", phone}, {"pwd", pwd}};
+  if (const std::string& token = AppGeneral::sharedInstance()->token(); !token.empty()) parameters["token"] = token;
+  std::weak_ptr<RegisterViewController> weak = weakSelf<RegisterViewController>();
+  NetWorkConnect::manager()->postDataWith(parameters, kLoginPath, [weak](const Value& reply, const auto&) {
+    if (replyResult(reply) == 1) UserModel::SaveLogIN(true);
+    if (auto self = weak.lock()) self->pushProfileForm();
+  });
+}
+
+void RegisterViewController::pushProfileForm() {
+  if (auto navigation = navigationController()) {
+    navigation->pushViewController(foundation::make<EditPersonInfoVC>(), true);
+  }
+  UserModel::setPsw(fieldPSW_->text());
+  foundation::UserDefaults::standard().synchronize();
+}
+
+void RegisterViewController::btnSexClicked(ui::Button& sender) {
+  btnMan_->setSelected(false);
+  btnWoman_->setSelected(false);
+  sender.setSelected(true);
+}
+
+void RegisterViewController::btnSwitchClicked() {
+  btnSwitch_->setSelected(!btnSwitch_->isSelected());
+  fieldPSW_->setSecureTextEntry(!btnSwitch_->isSelected());
+}
+
+void RegisterViewController::btnReadClicked() { btnRead_->setSelected(!btnRead_->isSelected()); }
+
+void RegisterViewController::btnUserProtocolClicked() {
+  auto agreement = foundation::ClassRegistry::create<ui::ViewController>("AgreementViewController");
+  auto navigation = navigationController();
+  if (agreement && navigation) navigation->pushViewController(agreement, true);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/account/LoginViewController.h"
+#include "app/shell/ChatLink.h"
+#include "app/shell/testing/AccountHandlers.h"
+#include "platform/ui/navigation_controller.h"
+#include "tests/app/shell/app_server_fixture.h"
+
+// A chat side that counts the communication logins asked of it.
+class CountingChatLink : public ChatLink {
+ public:
+  void logIn() override { ++logIns; }
+  int logIns = 0;
+};
+
+// The account screens against the loopback application server over real HTTP, with one demo
+// account.
+class AccountScreens : public LoopbackScreens {
+ protected:
+  static constexpr const char* kDemoPhone = "13800138000";
+  static constexpr const char* kDemoPassword = "abc123";
+
+  void SetUp() override {
+    LoopbackScreens::SetUp();
+    if (HasFatalFailure()) return;
+    accounts = app::testing::AccountHandlers::install(*loopback);
+    accounts->addAccount(kDemoPhone, kDemoPassword, {{"user_id", "500"}, {"nick_name", "小红"}, {"sex", 2}});
+    chat = std::make_shared<CountingChatLink>();
+    ChatLink::install(chat);
+  }
+
+  // A login screen of that style as the root of a stack of its own.
+  std::shared_ptr<LoginViewController> openLogin(int style) {
+    auto login = foundation::make<LoginViewController>();
+    login->setLogInStytle(style);
+    stack = h.showInNavigation(login);
+    return login;
+  }
+
+  void typeLogin(LoginViewController& login, const std::string& phone, const std::string& password) {
+    h.type(login.fieldName(), phone);
+    h.type(login.fieldPWD(), password);
+  }
+
+  // Taps the login button and waits for the answers.
+  void tapLogin(LoginViewController& login) {
+    h.tap(login.btnLogin());
+    settle();
+  }
+
+  std::shared_ptr<app::testing::AccountHandlers> accounts;
+  std::shared_ptr<CountingChatLink> chat;
+  std::shared_ptr<ui::NavigationController> stack;
+};
