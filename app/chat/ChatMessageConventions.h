@@ -32,12 +32,6 @@ inline constexpr const char* kGroupNoticeSessionId = "系统通知";
 // The customer-service desk's account, a fixed text of the deployment.
 inline constexpr const char* kCustomerServiceAccount = "KF10000";
 
-// Message states as the chat layer stores them.
-inline constexpr std::int32_t kChatMessageStateSent = 0;
-inline constexpr std::int32_t kChatMessageStateSending = 1;
-inline constexpr std::int32_t kChatMessageStateFailed = -1;
-inline constexpr std::int32_t kChatMessageStateReceived = 2;
-
 // The text split at every separator, empty parts included ("" gives one empty part).
 std::vector<std::string> splitChatFields(std::string_view text);
 // Whether the text is a gift text: exactly four separator-joined parts, empty ones included.

@@ -73,7 +73,7 @@ bool IMMsgDBAccess::updateMessageStateFailedAndSessionId(const std::string& sess
   auto guard = lock();
   if (!isChatTableExist(sessionId)) return false;
   return runSql("UPDATE " + SessionTableName(sessionId) + " SET state=? WHERE state=? ",
-                {foundation::Value(kChatMessageStateFailed), foundation::Value(kChatMessageStateSending)});
+                {foundation::Value(kQVMessageStateFailed), foundation::Value(kQVMessageStateSending)});
 }
 
 bool IMMsgDBAccess::deleteSession(const std::string& sessionId) {

@@ -12,6 +12,8 @@
 
 #include "KRTiPhoneSDK/QVGroup.h"
 #include "KRTiPhoneSDK/QVGroupNoticeMessage.h"
+#include "KRTiPhoneSDK/QVMessage.h"
+#include "KRTiPhoneSDK/QVMessageBody.h"
 #include "app/chat/store/QVSession.h"
 #include "platform/base/object.h"
 #include "platform/store/database.h"
@@ -77,6 +79,44 @@ class IMMsgDBAccess : public foundation::Object {
   std::string getuserData(const std::string& sessionId);
   // Turns the conversation's sending messages into failed ones.
   bool updateMessageStateFailedAndSessionId(const std::string& sessionId);
+
+  // --- Messages ---
+
+  // Stores one more row (a message added twice is there twice); false without a conversation id.
+  bool addMessage(const QVMessage& message);
+  // Fills the six body parameters (type, text, local path, URL, server time, remark) from
+  // `index` on; the number after the last one, or `index` for a body it does not store.
+  static int setValueDicAndMediaMsgBody(store::NamedArguments& arguments, const QVMessageBody* body, int index);
+  // The body of the current row of a message query; null for a location or unknown type.
+  static std::shared_ptr<QVMessageBody> getMessageBodyWithResultSet(const store::ResultSet& row, std::int64_t type);
+  // The readers make the conversation's table when it is missing. Lists are oldest first.
+  std::vector<std::shared_ptr<QVMessage>> getAllMessageOfSessionId(const std::string& sessionId);
+  // The newest message that has user data; null when none has.
+  std::shared_ptr<QVMessage> getLastMessageWithSessionID(const std::string& sessionId);
+  // The newest `count` messages.
+  std::vector<std::shared_ptr<QVMessage>> getLatestSomeMessagesCount(int count, const std::string& sessionId);
+  // The newest `count` messages meeting a condition of the store's own ("createdTime < ?"),
+  // its values bound from `arguments`.
+  std::vector<std::shared_ptr<QVMessage>> getSomeMessagesCountAndConditions(int count, const std::string& condition,
+                                                                            std::vector<foundation::Value> arguments,
+                                                                            const std::string& sessionId);
+  // The newest `count` messages created before the time, or at or after it.
+  std::vector<std::shared_ptr<QVMessage>> getSomeMessagesCountBeforeTime(int count, const std::string& sessionId,
+                                                                         std::int64_t time);
+  std::vector<std::shared_ptr<QVMessage>> getSomeMessagesCountAfterTime(int count, const std::string& sessionId,
+                                                                        std::int64_t time);
+  // The bodies of the conversation's messages of one body type.
+  std::vector<std::shared_ptr<QVMessageBody>> getAllLocalPathMessageOfSessionId(const std::string& sessionId,
+                                                                                std::int64_t type);
+  // Updates and deletes answer false when the conversation has no table.
+  bool updateMessageLocalPath(const std::string& messageId, const std::string& path, std::int64_t downloadState,
+                              const std::string& sessionId);
+  bool updateState(std::int64_t state, const std::string& messageId, const std::string& sessionId);
+  bool updateMessageId(const std::string& newMessageId, std::int64_t time, const std::string& oldMessageId,
+                       const std::string& sessionId);
+  bool deleteMessage(const std::string& messageId, const std::string& sessionId);
+  // Empties the conversation's table; the table stays.
+  bool deleteMessageOfSession(const std::string& sessionId);
 
   // --- Stored peer names ---
 
@@ -147,6 +187,9 @@ class IMMsgDBAccess : public foundation::Object {
   // The newest user data of the conversation, none when no message has any.
   std::optional<std::string> lastUserData(const std::string& sessionId);
   void refreshDisplayFields(QVSession& session);
+  static std::shared_ptr<QVMessage> messageWithResultSet(const store::ResultSet& row);
+  std::vector<std::shared_ptr<QVMessage>> messagesOf(const std::string& sql,
+                                                     const std::vector<foundation::Value>& arguments = {});
   std::vector<std::shared_ptr<QVGroupNoticeMessage>> groupNoticesOf(std::unique_ptr<store::ResultSet> rows);
 
   mutable std::recursive_mutex mutex_;
