@@ -149,3 +149,20 @@ TEST_F(ChatStoreTest, OlderDatabaseMovesItsGroupsAndKeepsItsNotices) {
   EXPECT_EQ(quit->member(), "m1");
   EXPECT_FALSE(quit->isDiscuss());
 }
+
+// A row the new table refuses (no group id) must not be lost with the old table.
+TEST_F(ChatStoreTest, OlderGroupTableStaysWhenARowCannotMove) {
+  const std::string account = "50005";
+  ASSERT_TRUE(foundation::files::createDirectories(userFolder(account)));
+  {
+    store::Database old(userFolder(account) + "/im_demo.db");
+    ASSERT_TRUE(old.open());
+    ASSERT_TRUE(old.executeUpdate("CREATE TABLE im_groupinfo (groupId TEXT, type INTEGER, groupname TEXT)"));
+    ASSERT_TRUE(old.executeUpdate("INSERT INTO im_groupinfo VALUES ('g1', 0, 'One'), (NULL, 0, 'Lost?')"));
+  }
+  db->openDatabaseWithUserName(account);
+  EXPECT_EQ(db->getGroupNameOfId("g1"), "One");
+  EXPECT_TRUE(db->isNoticeOfGroupId("g1"));
+  EXPECT_TRUE(db->checkTableExist("im_groupinfo"));
+  EXPECT_EQ(count("SELECT count(*) FROM im_groupinfo"), 2);
+}
