@@ -3,8 +3,7 @@
 #include <cctype>
 #include <limits>
 
-std::vector<std::string> splitChatFields(std::string_view text) {
-  const std::string_view separator = kChatFieldSeparator;
+std::vector<std::string> splitChatText(std::string_view text, std::string_view separator) {
   std::vector<std::string> parts;
   std::size_t start = 0;
   for (std::size_t found = text.find(separator); found != std::string_view::npos;
@@ -15,6 +14,8 @@ std::vector<std::string> splitChatFields(std::string_view text) {
   parts.emplace_back(text.substr(start));
   return parts;
 }
+
+std::vector<std::string> splitChatFields(std::string_view text) { return splitChatText(text, kChatFieldSeparator); }
 
 bool isBeEncoded(std::string_view text) { return splitChatFields(text).size() == 4; }
 

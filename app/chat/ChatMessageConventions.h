@@ -32,7 +32,10 @@ inline constexpr const char* kGroupNoticeSessionId = "系统通知";
 // The customer-service desk's account, a fixed text of the deployment.
 inline constexpr const char* kCustomerServiceAccount = "KF10000";
 
-// The text split at every separator, empty parts included ("" gives one empty part).
+// The text split at every occurrence of the separator, empty parts included ("" gives one
+// empty part).
+std::vector<std::string> splitChatText(std::string_view text, std::string_view separator);
+// The text split at every kChatFieldSeparator.
 std::vector<std::string> splitChatFields(std::string_view text);
 // Whether the text is a gift text: exactly four separator-joined parts, empty ones included.
 bool isBeEncoded(std::string_view text);

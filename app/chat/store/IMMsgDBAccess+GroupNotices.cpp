@@ -99,6 +99,15 @@ bool noticeTypeColumns(const QVGroupNoticeMessage& notice, NoticeTypeColumns& c)
   return true;
 }
 
+// A notice about one member: who, and under which name.
+template <class Notice>
+std::shared_ptr<Notice> memberNoticeOf(const store::ResultSet& row) {
+  auto notice = foundation::make<Notice>();
+  notice->setMember(row.stringForColumn(kNoticeMember));
+  notice->setNickName(row.stringForColumn(kNoticeNickName));
+  return notice;
+}
+
 std::shared_ptr<QVGroupNoticeMessage> makeNoticeOfType(std::int32_t type, const store::ResultSet& row) {
   const auto text = [&row](int column) { return row.stringForColumn(column); };
   const auto confirm = row.longLongIntForColumn(kNoticeConfirm);
@@ -129,27 +138,11 @@ std::shared_ptr<QVGroupNoticeMessage> makeNoticeOfType(std::int32_t type, const 
       return n;
     }
     case kQVGroupNoticeQuit:
+      return memberNoticeOf<QVQuitGroupMsg>(row);
     case kQVGroupNoticeRemoveMember:
-    case kQVGroupNoticeChangeAdmin: {
-      std::shared_ptr<QVGroupNoticeMessage> notice;
-      if (type == kQVGroupNoticeQuit) {
-        auto n = foundation::make<QVQuitGroupMsg>();
-        n->setMember(text(kNoticeMember));
-        n->setNickName(text(kNoticeNickName));
-        notice = n;
-      } else if (type == kQVGroupNoticeRemoveMember) {
-        auto n = foundation::make<QVRemoveMemberMsg>();
-        n->setMember(text(kNoticeMember));
-        n->setNickName(text(kNoticeNickName));
-        notice = n;
-      } else {
-        auto n = foundation::make<QVChangeAdminMsg>();
-        n->setMember(text(kNoticeMember));
-        n->setNickName(text(kNoticeNickName));
-        notice = n;
-      }
-      return notice;
-    }
+      return memberNoticeOf<QVRemoveMemberMsg>(row);
+    case kQVGroupNoticeChangeAdmin:
+      return memberNoticeOf<QVChangeAdminMsg>(row);
     case kQVGroupNoticeReplyInvite: {
       auto n = foundation::make<QVReplyInviteGroupMsg>();
       n->setAdmin(text(kNoticeAdmin));

@@ -21,18 +21,6 @@ foundation::Value messageTextWhenSet(const std::string& text) {
   return text.empty() ? foundation::Value() : foundation::Value(text);
 }
 
-std::vector<std::string> splitVideoRemark(std::string_view remark) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t found = remark.find(kVideoRemarkSeparator); found != std::string_view::npos;
-       found = remark.find(kVideoRemarkSeparator, start)) {
-    parts.emplace_back(remark.substr(start, found - start));
-    start = found + kVideoRemarkSeparator.size();
-  }
-  parts.emplace_back(remark.substr(start));
-  return parts;
-}
-
 // The remark of a file body: a picture's thumbnail address, a video's thumbnail address with
 // its length, a voice clip's or file's display name.
 foundation::Value fileRemarkOf(const QVFileMessageBody& body) {
@@ -127,7 +115,7 @@ std::shared_ptr<QVMessageBody> IMMsgDBAccess::getMessageBodyWithResultSet(const 
       fillFileBody(*body, row);
       const std::string remark = row.stringForColumn("remark");
       if (!remark.empty()) {
-        const auto parts = splitVideoRemark(remark);
+        const auto parts = splitChatText(remark, kVideoRemarkSeparator);
         if (parts.size() == 2) {
           body->setThumbnailRemotePath(parts[0]);
           body->setFileLength(chatLeadingNumber(parts[1]));
