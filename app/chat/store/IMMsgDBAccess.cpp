@@ -99,19 +99,19 @@ std::string IMMsgDBAccess::SessionTableName(std::string_view sessionId) {
 
 std::string IMMsgDBAccess::IMMessageTableCreateWithSession(const std::string& sessionId) {
   auto guard = lock();
+  if (auto known = knownChatTables_.find(sessionId); known != knownChatTables_.end()) return known->second;
   const std::string table = SessionTableName(sessionId);
-  if (knownChatTables_.count(table)) return table;
-  if (createTable(table, chatTableCreateText(table)) && checkTableExist(table)) knownChatTables_.insert(table);
+  if (createTable(table, chatTableCreateText(table)) && checkTableExist(table)) knownChatTables_[sessionId] = table;
   return table;
 }
 
 bool IMMsgDBAccess::isChatTableExist(const std::string& sessionId) {
   if (sessionId.empty()) return false;
   auto guard = lock();
+  if (knownChatTables_.count(sessionId)) return true;
   const std::string table = SessionTableName(sessionId);
-  if (knownChatTables_.count(table)) return true;
   if (!checkTableExist(table)) return false;
-  knownChatTables_.insert(table);
+  knownChatTables_[sessionId] = table;
   return true;
 }
 

@@ -5,7 +5,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -194,6 +193,7 @@ class IMMsgDBAccess : public foundation::Object {
 
   mutable std::recursive_mutex mutex_;
   std::shared_ptr<store::Database> dataBase_;
-  // Message tables known to exist on the open database: they are never dropped.
-  std::set<std::string> knownChatTables_;
+  // Message tables known to exist on the open database, by conversation id: tables are never
+  // dropped, and a known one costs no digest and no schema look-up.
+  std::map<std::string, std::string> knownChatTables_;
 };
