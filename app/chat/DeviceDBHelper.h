@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/chat/QVSession.h"
+#include "app/chat/store/QVSession.h"
 #include "platform/base/object.h"
 
 // The front of the user's chat database, with the cache of the conversation-list sessions.

@@ -1,0 +1,7 @@
+#include "app/chat/store/QVSession.h"
+
+#include "app/shell/UserModel.h"
+
+std::string QVSession::userName() const {
+  return userName_.empty() ? UserModel::getDefalutNickName(sex_) : userName_;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/value.h"
+#include "platform/store/result_set.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace store {
+
+// Values bound by name, e.g. {":1", "abc"}. Names the statement lacks are ignored.
+using NamedArguments = std::vector<std::pair<std::string, foundation::Value>>;
+
+// One SQLite connection. Every value reaches SQLite as a bound parameter: "?" placeholders take
+// the positional arguments in order, ":N" style placeholders the named ones. Null binds NULL,
+// texts and data keep every byte (NUL included), unsigned numbers above the signed 64-bit range
+// bind as their decimal text. Errors are logged and answered as false or a result set without
+// rows. Several result sets may be open at once. Not thread-safe: one thread, or the caller's
+// lock.
+class Database {
+ public:
+  explicit Database(std::string path);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Opens (creating the file when missing); false when SQLite cannot.
+  bool open();
+  void close();
+  bool isOpen() const { return connection_ != nullptr; }
+  const std::string& path() const { return path_; }
+
+  bool executeUpdate(std::string_view sql, const std::vector<foundation::Value>& arguments = {});
+  bool executeNamedUpdate(std::string_view sql, const NamedArguments& arguments);
+  // Never null; without a connection or on an error the result set has no rows.
+  std::unique_ptr<ResultSet> executeQuery(std::string_view sql, const std::vector<foundation::Value>& arguments = {});
+  std::unique_ptr<ResultSet> executeNamedQuery(std::string_view sql, const NamedArguments& arguments);
+
+  // Table and column names compared case-insensitively.
+  bool tableExists(std::string_view table);
+  bool columnExists(std::string_view column, std::string_view table);
+
+  bool beginTransaction();
+  bool commit();
+  bool rollback();
+
+  std::int64_t lastInsertRowId() const;
+  // Rows changed by the last update.
+  int changes() const;
+  std::string lastErrorMessage() const;
+
+ private:
+  sqlite3_stmt* prepare(std::string_view sql);
+  sqlite3_stmt* cachedStatement(std::string_view sql);
+  bool bind(sqlite3_stmt* statement, int index, const foundation::Value& value);
+  bool bindAll(sqlite3_stmt* statement, const std::vector<foundation::Value>& arguments);
+  bool bindAll(sqlite3_stmt* statement, const NamedArguments& arguments);
+  bool stepUpdate(sqlite3_stmt* statement);
+  void logError(std::string_view what) const;
+
+  std::string path_;
+  std::shared_ptr<sqlite3> connection_;
+  // Prepared once per statement text: updates run again and again with new values.
+  std::map<std::string, sqlite3_stmt*, std::less<>> updateStatements_;
+};
+
+}  // namespace store

@@ -1,0 +1,106 @@
+#include "platform/store/database.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <limits>
+#include <string>
+
+using foundation::Value;
+
+class DatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velqo-store-XXXXXX").native();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    db_ = std::make_unique<store::Database>(dir_ + "/test.db");
+    ASSERT_TRUE(db_->open());
+    ASSERT_TRUE(db_->executeUpdate("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, n INTEGER, f REAL, b BLOB)"));
+  }
+  void TearDown() override {
+    db_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+  std::string dir_;
+  std::unique_ptr<store::Database> db_;
+};
+
+TEST_F(DatabaseTest, BoundTextKeepsEveryByteAndNeverBecomesSql) {
+  const std::string hostile = std::string("a'b\"c%--; DROP TABLE t;\0tail", 29);
+  ASSERT_TRUE(db_->executeUpdate("INSERT INTO t(name) VALUES (?)", {Value(hostile)}));
+  auto rows = db_->executeQuery("SELECT name FROM t WHERE name = ?", {Value(hostile)});
+  ASSERT_TRUE(rows->next());
+  EXPECT_EQ(rows->stringForColumn(0), hostile);
+  EXPECT_FALSE(rows->next());
+  EXPECT_TRUE(db_->tableExists("T"));
+}
+
+TEST_F(DatabaseTest, NamedParametersBindByNameAndUnboundOnesStayNull) {
+  ASSERT_TRUE(db_->executeNamedUpdate("INSERT INTO t(name, n, f) VALUES (:1, :2, :3)",
+                                 store::NamedArguments{{":2", Value(7)}, {":1", Value("x")}}));
+  auto rows = db_->executeQuery("SELECT name, n, f FROM t");
+  ASSERT_TRUE(rows->next());
+  EXPECT_EQ(rows->stringForColumn("NAME"), "x");
+  EXPECT_EQ(rows->intForColumn("n"), 7);
+  EXPECT_TRUE(rows->columnIsNull(2));
+}
+
+TEST_F(DatabaseTest, NullAndMissingColumnsReadAsZeroFalseAndEmpty) {
+  ASSERT_TRUE(db_->executeUpdate("INSERT INTO t(name, n) VALUES (?, ?)", {Value(), Value()}));
+  auto rows = db_->executeQuery("SELECT name, n FROM t");
+  ASSERT_TRUE(rows->next());
+  EXPECT_EQ(rows->stringForColumn(0), "");
+  EXPECT_EQ(rows->longLongIntForColumn(1), 0);
+  EXPECT_FALSE(rows->boolForColumn(1));
+  EXPECT_EQ(rows->intForColumn("nothere"), 0);
+  EXPECT_EQ(rows->stringForColumn(9), "");
+}
+
+TEST_F(DatabaseTest, SixtyFourBitNumbersStayExact) {
+  const std::int64_t big = std::numeric_limits<std::int64_t>::max() - 1;
+  const std::uint64_t huge = std::numeric_limits<std::uint64_t>::max();
+  ASSERT_TRUE(db_->executeUpdate("INSERT INTO t(n, name) VALUES (?, ?)", {Value(big), Value(huge)}));
+  auto rows = db_->executeQuery("SELECT n, name FROM t");
+  ASSERT_TRUE(rows->next());
+  EXPECT_EQ(rows->longLongIntForColumn(0), big);
+  EXPECT_EQ(rows->stringForColumn(1), "18446744073709551615");
+}
+
+TEST_F(DatabaseTest, WrongArgumentCountAndBadSqlFailWithoutRows) {
+  EXPECT_FALSE(db_->executeUpdate("INSERT INTO t(name) VALUES (?)", {}));
+  EXPECT_FALSE(db_->executeUpdate("INSERT INTO nowhere VALUES (1)"));
+  EXPECT_FALSE(db_->executeQuery("SELECT * FROM nowhere")->next());
+}
+
+TEST_F(DatabaseTest, SeveralResultSetsOpenAtOnceAndUpdatesBetweenRows) {
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(db_->executeUpdate("INSERT INTO t(n) VALUES (?)", {Value(i)}));
+  auto outer = db_->executeQuery("SELECT id FROM t ORDER BY id");
+  int seen = 0;
+  while (outer->next()) {
+    auto inner = db_->executeQuery("SELECT count(*) FROM t");
+    ASSERT_TRUE(inner->next());
+    EXPECT_EQ(inner->intForColumn(0), 3);
+    EXPECT_TRUE(db_->executeUpdate("UPDATE t SET name = 'seen' WHERE id = ?", {Value(outer->longLongIntForColumn(0))}));
+    ++seen;
+  }
+  EXPECT_EQ(seen, 3);
+}
+
+TEST_F(DatabaseTest, ColumnsAreFoundCaseInsensitively) {
+  EXPECT_TRUE(db_->columnExists("NAME", "t"));
+  EXPECT_FALSE(db_->columnExists("isDiscuss", "t"));
+  EXPECT_FALSE(db_->columnExists("name", "missing"));
+}
+
+TEST_F(DatabaseTest, ClosedDatabaseAnswersFalseAndResultSetsOutliveIt) {
+  ASSERT_TRUE(db_->executeUpdate("INSERT INTO t(n) VALUES (1)"));
+  auto rows = db_->executeQuery("SELECT n FROM t");
+  db_->close();
+  ASSERT_TRUE(rows->next());
+  EXPECT_EQ(rows->intForColumn(0), 1);
+  EXPECT_FALSE(db_->executeUpdate("INSERT INTO t(n) VALUES (2)"));
+  EXPECT_FALSE(db_->executeQuery("SELECT n FROM t")->next());
+  EXPECT_FALSE(db_->tableExists("t"));
+}
