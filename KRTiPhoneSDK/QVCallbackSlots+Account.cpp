@@ -14,9 +14,9 @@
 
 namespace {
 
-std::string textOrEmpty(const char* text) { return text ? std::string(text) : std::string(); }
+std::string accountSlotText(const char* text) { return text ? std::string(text) : std::string(); }
 
-void printOnCoreThread(const std::string& line) {
+void printAccountSlotLine(const std::string& line) {
   if (const auto device = QVDevice::current()) device->printDebugLog(line);
 }
 
@@ -41,8 +41,8 @@ std::vector<std::shared_ptr<QVMultiDeviceState>> multiDeviceStates(const std::st
 namespace qvslot {
 
 void onConnect(uint32_t clientNo, int32_t reason, const char* json) {
-  printOnCoreThread(foundation::format("onConnect clientNo=%d,reason=%d,json=%s", clientNo, reason, textOrEmpty(json)));
-  qvbridge::onParseQueue([reason, text = textOrEmpty(json)](QVDevice& device) { device.onConnectReport(reason, text); });
+  printAccountSlotLine(foundation::format("onConnect clientNo=%d,reason=%d,json=%s", clientNo, reason, accountSlotText(json)));
+  qvbridge::onParseQueue([reason, text = accountSlotText(json)](QVDevice& device) { device.onConnectReport(reason, text); });
 }
 
 void onLogOut(uint32_t clientNo, int32_t reason) {
@@ -66,8 +66,8 @@ void onSetPersonInfo(uint32_t clientNo, int32_t reason, uint64_t version) {
 }
 
 void onGetPersonInfo(uint32_t clientNo, int32_t reason, const char* json) {
-  const std::string text = textOrEmpty(json);
-  printOnCoreThread(foundation::format("onGetPersonInfo clientNo=%d,reason=%d,jsonString=%s", clientNo, reason, text));
+  const std::string text = accountSlotText(json);
+  printAccountSlotLine(foundation::format("onGetPersonInfo clientNo=%d,reason=%d,jsonString=%s", clientNo, reason, text));
   qvbridge::onParseQueue([clientNo, reason, text](QVDevice& device) {
     auto info = foundation::make<QVPersonInfo>();
     if (const auto parsed = foundation::json::parse(text)) {
@@ -85,8 +85,8 @@ void onGetPersonInfo(uint32_t clientNo, int32_t reason, const char* json) {
 }
 
 void onGetUserState(uint32_t clientNo, int32_t reason, const char* json) {
-  const std::string text = textOrEmpty(json);
-  printOnCoreThread(foundation::format("onGetUserState clientNo=%d,reason=%d,jsonString=%s", clientNo, reason, text));
+  const std::string text = accountSlotText(json);
+  printAccountSlotLine(foundation::format("onGetUserState clientNo=%d,reason=%d,jsonString=%s", clientNo, reason, text));
   qvbridge::onParseQueue([clientNo, reason, text](QVDevice& device) {
     std::vector<std::shared_ptr<QVUserState>> states;
     const auto parsed = foundation::json::parse(text);
@@ -108,8 +108,8 @@ void onGetUserState(uint32_t clientNo, int32_t reason, const char* json) {
 }
 
 void onGetOnlineMultiDevice(uint32_t clientNo, int32_t reason, const char* json) {
-  const std::string text = textOrEmpty(json);
-  printOnCoreThread(
+  const std::string text = accountSlotText(json);
+  printAccountSlotLine(
       foundation::format("onGetOnlineMultiDevice clientNo=%d,reason=%d,jsonString=%s", clientNo, reason, text));
   qvbridge::onParseQueue([clientNo, reason, text](QVDevice& device) {
     QVResultDictionary result(clientNo, reason);
@@ -119,8 +119,8 @@ void onGetOnlineMultiDevice(uint32_t clientNo, int32_t reason, const char* json)
 }
 
 void onReceiveMultiDeviceState(const char* json) {
-  const std::string text = textOrEmpty(json);
-  printOnCoreThread(foundation::format("onReceiveMultiDeviceState jsonString=%s", text));
+  const std::string text = accountSlotText(json);
+  printAccountSlotLine(foundation::format("onReceiveMultiDeviceState jsonString=%s", text));
   qvbridge::onParseQueue([text](QVDevice& device) {
     QVResultDictionary result;
     result.set(kQVResultCallbackData, multiDeviceStates(text));

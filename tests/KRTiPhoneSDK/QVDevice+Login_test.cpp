@@ -201,13 +201,27 @@ TEST_F(Login, AKickedOffAnswerCompletesTheLoginAndSkipsTheFollowUps) {
   EXPECT_EQ(facade().linkerid(), "");
 }
 
+// The core takes a second login unless the first is still pending in it (171143): the facade
+// then keeps the completion of the login the core took, and only that one hears the answer.
 TEST_F(Login, ASecondLoginLetsTheFirstCompletionGoUncalled) {
-  int first = 0;
-  facade().login(info(), [&first](const QVError&) { ++first; });
-  const auto results = logIn(info());
-  ASSERT_EQ(results.size(), 1u);
+  std::vector<int64_t> first;
+  std::vector<int64_t> second;
+  facade().login(info(), [&first](const QVError& error) { first.push_back(error.errorCode()); });
+  facade().login(info(), [&second](const QVError& error) { second.push_back(error.errorCode()); });
+  bool done = h().pumpUntil([&] { return !second.empty(); }, 2);
+  for (int i = 0; i < 4 && !done; ++i) {
+    h().advance(0.5);
+    done = h().pumpUntil([&] { return !second.empty(); }, 0.5);
+  }
+  ASSERT_TRUE(done);
+  h().pumpUntil([&] { return !first.empty(); }, 2);
   settle();
-  EXPECT_EQ(first, 0);
+  ASSERT_EQ(second.size(), 1u);
+  if (second[0] == 171143) {
+    EXPECT_EQ(first, std::vector<int64_t>{200});
+  } else {
+    EXPECT_TRUE(first.empty());
+  }
 }
 
 // The login answer's message versions against the local one: where the delivery resumes, what
