@@ -2,9 +2,11 @@
 
 #include <any>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KRTiPhoneSDK/QVCallBackBlock.h"

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <any>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KRTiPhoneSDK/QVCallbackSlots.h"
