@@ -28,9 +28,16 @@ void onMainThread(QVDevice& device, Handler handler, QVResultDictionary result) 
 KRTClientCallbacks qvClientCallbacks() {
   KRTClientCallbacks t{};
   t.onTraceText = qvslot::onPrintLog;
+  t.onConnect = qvslot::onConnect;
+  t.onLogOut = qvslot::onLogOut;
   t.onReportDevice = qvslot::onReportDevice;
   t.onAnswerType12 = [](uint32_t, int32_t) {};
   t.onReceivePresence = [](const char*) {};
+  t.onSetPersonInfo = qvslot::onSetPersonInfo;
+  t.onGetPersonInfo = qvslot::onGetPersonInfo;
+  t.onGetUserState = qvslot::onGetUserState;
+  t.onGetOnlineMultiDevice = qvslot::onGetOnlineMultiDevice;
+  t.onReceiveMultiDeviceState = qvslot::onReceiveMultiDeviceState;
   t.onGetMessageVersion = qvslot::onGetMessageVersion;
   t.onReceiveServerEnableTrace = qvslot::onReceiveServerEnableTrace;
   t.onLvsAddress = qvslot::onLvsAddress;

@@ -16,8 +16,6 @@
 
 namespace {
 
-// The result of the last device-detail upload (200 once one succeeded).
-constexpr const char* kDeviceInfoReportKey = "deviceInfoReport";
 // Where the server's trace switch writes the core's trace.
 constexpr const char* kServerTraceFile = "sdk2015v5.1.9.log";
 constexpr const char* kServerExceptionLogFile = "exception.log";
@@ -38,7 +36,7 @@ void onPrintLog(const char* text) {
 void onReportDevice(uint32_t clientNo, int32_t reason) {
   printWithCurrentDevice(foundation::format("onReportDevice clientNo=%d,reason=%d", clientNo, reason));
   auto& defaults = foundation::UserDefaults::standard();
-  defaults.set(kDeviceInfoReportKey, reason == 0 ? kAnswerOk : reason);
+  defaults.set(kQVDeviceInfoReportKey, reason == 0 ? kAnswerOk : reason);
   defaults.synchronize();
 }
 

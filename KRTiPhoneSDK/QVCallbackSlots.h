@@ -14,6 +14,18 @@ void onGetMessageVersion(uint64_t* version);
 void onReceiveServerEnableTrace(bool enable, int32_t level, int32_t policy, int64_t deadline);
 void onLvsAddress(const char* host, int32_t port);
 
+// Login and logout (slots 2, 3): to the facade on the parse queue.
+void onConnect(uint32_t clientNo, int32_t reason, const char* json);
+void onLogOut(uint32_t clientNo, int32_t reason);
+
+// Person info, user states and own devices (slots 7-11): decoded on the parse queue, finished
+// on the main thread.
+void onSetPersonInfo(uint32_t clientNo, int32_t reason, uint64_t version);
+void onGetPersonInfo(uint32_t clientNo, int32_t reason, const char* json);
+void onGetUserState(uint32_t clientNo, int32_t reason, const char* json);
+void onGetOnlineMultiDevice(uint32_t clientNo, int32_t reason, const char* json);
+void onReceiveMultiDeviceState(const char* json);
+
 // Group answers without data (slots 27-32, 35, 38, 40-43): the generic answers.
 void onDismissGroup(uint32_t clientNo, int32_t reason);
 void onQuitGroup(uint32_t clientNo, int32_t reason);

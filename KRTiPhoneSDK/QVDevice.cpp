@@ -202,7 +202,3 @@ void QVDevice::releaseBlocksOnMainThread() {
   };
   qvReleaseOnMainThread(Completions{std::exchange(loginBlock_, nullptr), std::exchange(logoutBlock_, nullptr)});
 }
-
-void QVDevice::logout(Completion completion) {
-  if (completion) completion(QVError(kQVErrorLogoutNotBuilt, {}));
-}

@@ -6,11 +6,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "KRTiPhoneSDK/QVDeviceDelegate.h"
 #include "KRTiPhoneSDK/QVError.h"
+#include "KRTiPhoneSDK/QVLoginInfo.h"
 #include "KRTiPhoneSDK/QVResultDictionary.h"
 #include "platform/base/object.h"
 #include "platform/foundation/observation.h"
@@ -31,6 +34,9 @@ namespace ui {
 class Application;
 }  // namespace ui
 class QVMeetingManager;
+class QVMultiDeviceState;
+class QVPersonInfo;
+class QVUserState;
 class QVMeetingManagerImplement;
 class QVMessageManager;
 class QVMessageManagerImplement;
@@ -52,9 +58,14 @@ inline constexpr const char* kQVLibVersion = "4.1";
 
 // SwitchServerEvn: neither a working copy nor the SDK bundle has the server-address file.
 inline constexpr int kQVErrorServerFileMissing = 170016;
-// Stand-in answer of logout until the client's login and logout are built.
-inline constexpr int64_t kQVErrorLogoutNotBuilt = 179001;
+// Checks of the client and answers of the connect report.
+inline constexpr int64_t kQVErrorEmptyValue = 170002;
+inline constexpr int64_t kQVErrorWrongType = 170012;
+inline constexpr int64_t kQVAnswerConnecting = 100;
+inline constexpr int64_t kQVErrorKickedOff = 175004;
 
+// User-defaults key of the last device-detail upload's result (200 once one succeeded).
+inline constexpr const char* kQVDeviceInfoReportKey = "deviceInfoReport";
 // User-defaults key of the push token's text, which the communication login sends.
 inline constexpr const char* kApplicationDeviceTokenKey = "application_deviceToken";
 // Notifications that switch on the facade's debug lines and the core's trace file.
@@ -210,9 +221,71 @@ class QVDevice : public foundation::Object {
   void onCallbackReason_Argv1_Argv2(const QVResultDictionary& result);
   void onCallbackReason_CallBackData(const QVResultDictionary& result);
 
-  // Stand-in until the client's logout is built: `completion` (may be empty) gets
-  // kQVErrorLogoutNotBuilt at once.
+  // Login (main thread). The checks refuse through the completion 0.5 s later; otherwise the
+  // core logs in and the completion gets the first connect report other than 100. Later
+  // reports (reconnections, failures, kick-offs) reach the delegate. `info` gets mode 1 unless
+  // it asks for 2.
+  void login(const std::shared_ptr<QVLoginInfo>& info, Completion completion);
+  // Logout (main thread): the completion gets the core's answer, or its refusal.
   void logout(Completion completion);
+
+  // The identity whose message versions are kept: "<app key>[#s]#<account>" of the last login.
+  // Any thread.
+  std::string versionKey() const;
+  // The server's link id of the last connect. Any thread.
+  std::string linkerid() const;
+  // The newest message version the server held at the last connect; the offline phase lasts
+  // until it is delivered. Any thread.
+  uint64_t offlineMsgVerEnd() const { return offlineMsgVerEnd_.load(); }
+  bool isHaveHistory() const { return isHaveHistory_.load(); }
+  void setIsHaveHistory(bool have) { isHaveHistory_.store(have); }
+
+  // A connect report (slot 2) on the parse queue: errors, kick-off, message versions, and the
+  // follow-ups of a successful connect.
+  void onConnectReport(int32_t reason, const std::string& json);
+  // Main thread: the first report other than 100 to the held login completion, every other
+  // one to the delegate.
+  void reportLoginBlock(const QVError& error);
+  void reportLogoutBlock(const QVError& error);
+  void reportServerLinkId(const std::string& linkId);
+  void reportPersonVersion(uint64_t version);
+  void reportSoftVersion(const foundation::Value& answer);
+
+  // The offline exchange of a connect, on the parse queue: the count to the delegate, its wish
+  // back (-1 when it has none), and the start of the history phase.
+  void onHistoryMessageCountWithNumber(int64_t count);
+  int64_t onCountHistoryToGet();
+  void needToGetHistoryMessage();
+  // The delegate's id of a call that came while offline. Parse queue.
+  std::optional<std::string> onNeedGetOfflineOfCallId();
+
+  // Person info, user states and own devices (main thread). Each asks the core once; the
+  // completion gets the server's answer on the main thread, or the core's refusal 0.5 s later.
+  using PersonInfoCompletion = std::function<void(const QVError&, std::shared_ptr<QVPersonInfo>)>;
+  using UserStateCompletion = std::function<void(const QVError&, std::shared_ptr<QVUserState>)>;
+  using UserStatesCompletion = std::function<void(const QVError&, std::vector<std::shared_ptr<QVUserState>>)>;
+  using DeviceStatesCompletion =
+      std::function<void(const QVError&, std::vector<std::shared_ptr<QVMultiDeviceState>>)>;
+  // Sends nickname, sex, birth and sign; the completion gets `info` back with its new version.
+  void setPersonInfo(std::shared_ptr<QVPersonInfo> info, PersonInfoCompletion completion);
+  // The logged-in user's profile.
+  void getPersonInfo(PersonInfoCompletion completion);
+  void getOtherPersonInfoWith(const std::string& account, PersonInfoCompletion completion);
+  // No account at all is refused (170002); an empty one is asked for.
+  void getUserState(const std::optional<std::string>& account, UserStateCompletion completion);
+  // No list, or an empty one, is refused (170002).
+  void getUsersState(const std::optional<std::vector<std::string>>& accounts, UserStatesCompletion completion);
+  void getMineOnlineMultiDevice(DeviceStatesCompletion completion);
+  // Their answers.
+  void onSetPersonInfo(const QVResultDictionary& result);
+  void onGetPersonInfoData(const QVResultDictionary& result);
+  void onGetUserState(const QVResultDictionary& result);
+  void onMessage_ReceiveMultiDevicesState(const QVResultDictionary& result);
+
+  // Delivery of stored messages in version order, and the version synchronisation; they come
+  // with the incoming-message road and do nothing until then.
+  void reportMessage();
+  void syncMessageDevice();
 
  private:
   // Logs a failed start-up step and keeps the first failure.
@@ -240,8 +313,12 @@ class QVDevice : public foundation::Object {
   std::shared_ptr<QVVoIPManagerImplement> VoIPManagerImp_;
   std::shared_ptr<QVMeetingManagerImplement> meetingManagerImp_;
 
-  mutable std::mutex accountLock_;  // guards username_
+  mutable std::mutex accountLock_;  // guards username_, versionKey_ and linkerid_
   std::string username_;
+  std::string versionKey_;
+  std::string linkerid_;
+  std::atomic<uint64_t> offlineMsgVerEnd_{0};
+  std::atomic<bool> isHaveHistory_{false};
   std::string companyId_;
   std::string companyPwd_;
 

@@ -1,6 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "KRTiPhoneSDK/QVError.h"
+
+class QVMultiDeviceState;
+
+// Connect states of onConnectState.
+inline constexpr int64_t kQVConnectStateConnected = 0;
+inline constexpr int64_t kQVConnectStateConnecting = 1;
+inline constexpr int64_t kQVConnectStateFailed = 2;
 
 // What the communication client reports to the app. Every operation is optional: the defaults
 // do nothing, and the client calls an operation only while a delegate is set. The parts follow
@@ -9,6 +22,13 @@
 class QVDelegateBase {
  public:
   virtual ~QVDelegateBase() = default;
+  // Every connect report that no login completion takes: connecting (100), connected (200),
+  // a failure or a kick-off (175004). Main thread.
+  virtual void onConnected(const QVError& /*error*/) {}
+  // kQVConnectStateConnected or ...Connecting without an error, ...Failed with it. Main thread.
+  virtual void onConnectState(int64_t /*state*/, const std::optional<QVError>& /*failed*/) {}
+  // The server's person-info version, after each successful login. Main thread.
+  virtual void onServicePersonVersion(uint64_t /*version*/) {}
 };
 
 // Network changes.
@@ -20,7 +40,13 @@ class QVNetworkDelegate : public virtual QVDelegateBase {
 };
 
 // Chat messages.
-class QVChatDelegate : public virtual QVDelegateBase {};
+class QVChatDelegate : public virtual QVDelegateBase {
+ public:
+  // At login: how many messages arrived while offline (0 when none). Parse queue.
+  virtual void onOfflineMessageCount(uint64_t /*count*/) {}
+  // At login: how many of them to fetch: negative all, 0 none, n the newest n. Parse queue.
+  virtual int64_t onGetOfflineMessage() { return -1; }
+};
 
 // Group notices.
 class QVGroupDelegate : public virtual QVDelegateBase {};
@@ -31,7 +57,12 @@ class QVMessageDelegate : public QVChatDelegate, public QVGroupDelegate {};
 class QVDeskDelegate : public virtual QVDelegateBase {};
 
 // VoIP calls.
-class QVVoIPCallDelegate : public virtual QVDelegateBase {};
+class QVVoIPCallDelegate : public virtual QVDelegateBase {
+ public:
+  // After a login whose answer says a call came while offline: its call id, if the app has
+  // one. Parse queue.
+  virtual std::optional<std::string> onGetOfflineCallId() { return std::nullopt; }
+};
 
 // Meetings.
 class QVMeetingDelegate : public virtual QVDelegateBase {};
@@ -49,4 +80,10 @@ class QVDeviceDelegate : public QVNetworkDelegate,
                          public QVDeskDelegate,
                          public QVVoIPCallDelegate,
                          public QVMeetingDelegate,
-                         public QVSystemDelegate {};
+                         public QVSystemDelegate {
+ public:
+  // A newer app version exists: its version, update mode and text. Main thread.
+  virtual void onSoftVersion(const std::string& /*version*/, int64_t /*updateMode*/, const std::string& /*desc*/) {}
+  // The own devices online changed. Main thread.
+  virtual void onReceiveMultiDeviceState(const std::vector<std::shared_ptr<QVMultiDeviceState>>& /*devices*/) {}
+};

@@ -2,6 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
 
 #include "KRTiPhoneSDK/QVManagers.h"
 #include "platform/base/object.h"
@@ -36,6 +39,20 @@ class QVMessageManagerImplement : public QVManagerImplement, public QVMessageMan
 
  public:
   using QVManagerImplement::QVManagerImplement;
+
+  // The logged-in account, the sender of what this manager sends. Any thread.
+  std::string senderName() const {
+    std::lock_guard lock(senderLock_);
+    return senderName_;
+  }
+  void setSenderName(std::string name) {
+    std::lock_guard lock(senderLock_);
+    senderName_ = std::move(name);
+  }
+
+ private:
+  mutable std::mutex senderLock_;  // guards senderName_
+  std::string senderName_;
 };
 
 // The VoIP call manager.

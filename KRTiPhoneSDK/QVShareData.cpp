@@ -87,3 +87,23 @@ void QVShareData::clearUserDefault() {
   defaults.removeAll();
   defaults.synchronize();
 }
+
+QVShareData::SyncRequests QVShareData::syncMessageVerRequest() const {
+  std::lock_guard lock(syncLock_);
+  return syncMessageVerRequest_;
+}
+
+void QVShareData::setSyncMessageVerRequest(SyncRequests requests) {
+  std::lock_guard lock(syncLock_);
+  syncMessageVerRequest_ = std::move(requests);
+}
+
+QVShareData::SyncFailures QVShareData::syncMessageRequestTimes() const {
+  std::lock_guard lock(syncLock_);
+  return syncMessageRequestTimes_;
+}
+
+void QVShareData::setSyncMessageRequestTimes(SyncFailures failures) {
+  std::lock_guard lock(syncLock_);
+  syncMessageRequestTimes_ = std::move(failures);
+}

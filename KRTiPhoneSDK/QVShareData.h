@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "KRTiPhoneSDK/QVCallBackBlock.h"
 
@@ -45,6 +46,16 @@ class QVShareData {
   std::string curMsgVerKey() const;
   void setVersion(uint64_t version);
   uint64_t version() const;
+
+  // Version synchronisation: the versions asked for under the client sequence number of the
+  // request in flight, and the "not available" answers counted per version. Read and written
+  // whole; emptied at login and whenever the version store is reopened.
+  using SyncRequests = std::map<uint32_t, std::vector<uint64_t>>;
+  using SyncFailures = std::map<uint64_t, int64_t>;
+  SyncRequests syncMessageVerRequest() const;
+  void setSyncMessageVerRequest(SyncRequests requests);
+  SyncFailures syncMessageRequestTimes() const;
+  void setSyncMessageRequestTimes(SyncFailures failures);
 
   // Kind of call flow in progress: 0 nothing, 1 a call, 2 a meeting.
   uint64_t runningType() const { return runningType_.load(); }
@@ -103,4 +114,8 @@ class QVShareData {
 
   mutable std::mutex versionLock_;  // lock C
   std::string curMsgVerKey_ = "currentVersion";
+
+  mutable std::mutex syncLock_;  // lock D: the two below
+  SyncRequests syncMessageVerRequest_;
+  SyncFailures syncMessageRequestTimes_;
 };

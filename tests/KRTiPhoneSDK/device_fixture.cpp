@@ -36,6 +36,9 @@ void DeviceTest::SetUp() {
 }
 
 void DeviceTest::TearDown() {
+  // The core's threads (file jobs among them) may still report into the platform: the facade
+  // goes first, and its shut-down joins them while the platform's shared objects live.
+  shutDownFacade();
   harness_.reset();
   KRTClient::resetProcessState();
   EXPECT_EQ(g_fakeThreadsRunning.load(), 0) << "a service thread outlived the core";

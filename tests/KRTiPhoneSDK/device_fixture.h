@@ -35,7 +35,7 @@ class DeviceTest : public ::testing::Test {
   // The core's connector as "host:port".
   static std::string connector();
 
-  // Logs kAccount in through the core's own API (the facade's login is not built yet) and
+  // Logs kAccount in through the core's own API, past the facade's login, and
   // waits until the service has accepted it.
   void logInThroughCore();
   // Shuts the facade down as the end of the process would.

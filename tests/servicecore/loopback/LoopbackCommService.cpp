@@ -124,6 +124,11 @@ bool LoopbackCommService::kickOff(const std::string& account, const std::string&
   return service_.push(pushEnvelope(kKickoffType, notice), link);
 }
 
+void LoopbackCommService::fillLoginAnswers(LoginAnswerFill fill) {
+  std::lock_guard guard(lock_);
+  loginAnswerFill_ = std::move(fill);
+}
+
 void LoopbackCommService::forgetSessions() {
   std::lock_guard guard(lock_);
   sessions_.clear();
@@ -183,6 +188,7 @@ void LoopbackCommService::onLogin(LoopbackLink& link, const MsgLiteInner& reques
       answer.set_connectorid(options_.connectorId);
       answer.set_version(mailbox_.newestVersion(account));
       answer.set_linkid(linkId);
+      if (loginAnswerFill_) loginAnswerFill_(account, answer);
     }
   }
   link.reply(request, code, code == kOk ? &answer : nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "servicecore/source/QVprotobuf/login/MsgLite.pb.h"
+#include "servicecore/source/QVprotobuf/login/UserAuthResp.pb.h"
 #include "tests/servicecore/loopback/LoopbackMailbox.h"
 #include "tests/servicecore/loopback/LoopbackService.h"
 
@@ -67,6 +68,13 @@ class LoopbackCommService {
   // While set, chat messages are kept and pushed but not answered.
   void holdSendAnswers(bool hold);
 
+  // Fills what every accepted login's answer carries besides the link id and the newest
+  // version (message versions, person and software versions, an offline call, a kick-off
+  // state), after those are set. Runs on the service thread under the service's lock: it must
+  // not call back into this object. Empty: nothing more.
+  using LoginAnswerFill = std::function<void(const std::string& account, UserAuthRespInner& answer)>;
+  void fillLoginAnswers(LoginAnswerFill fill);
+
   std::vector<StoredMessage> mailbox(const std::string& account) const;
   // Every login and relogin in arrival order: its auth type, and whether it was accepted.
   struct LoginSeen {
@@ -116,6 +124,7 @@ class LoopbackCommService {
   uint64_t nextLinkId_ = 1;
   std::size_t dropAtMessage_ = 0;
   bool holdSendAnswers_ = false;
+  LoginAnswerFill loginAnswerFill_;
 };
 
 }  // namespace loopback

@@ -1,0 +1,277 @@
+// Login, logout and the connect reports with the message-version bookkeeping they drive.
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "KRTiPhoneSDK/QVDevice.h"
+#include "KRTiPhoneSDK/QVManagerImplement.h"
+#include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
+#include "KRTiPhoneSDK/QVShareData.h"
+#include "platform/base/run_loop.h"
+#include "platform/foundation/format.h"
+#include "platform/foundation/json.h"
+#include "platform/foundation/regex.h"
+#include "platform/foundation/text.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/net/http_error.h"
+#include "platform/ui/device.h"
+#include "servicecore/source/KRTClient.h"
+#include "servicecore/source/qverrors.h"
+
+namespace {
+
+constexpr const char* kLoginCheckText = "请检查参数";
+constexpr const char* kLoginUnsupportedTypeText = "不支持该登陆类型，具体参考LoginAuthType";
+constexpr const char* kLoginGroupPrefixText = "用户名不支持关键字‘g’";
+constexpr const char* kLoginNameTooLongText = "用户名长度不能超过64位";
+constexpr const char* kLoginNameCharactersText = "请输入邮箱格式或英文和数字";
+constexpr size_t kLoginNameMaxLength = 64;
+constexpr int32_t kLoginDevicePhone = 2;
+constexpr int32_t kLoginDeviceTablet = 10;
+constexpr uint64_t kLoginModeOther = 2;
+
+// The account's secret of its authentication type; nothing for a type the client does not
+// support.
+std::optional<std::string> loginSecret(const QVLoginInfo& info) {
+  switch (info.authType()) {
+    case kQVLoginAuthAppToken:
+      return info.appToken();
+    case kQVLoginAuthPassword:
+    case kQVLoginAuthPasswordOther:
+      return info.userPassword();
+    case kQVLoginAuthMD5Token:
+      return info.MD5Token();
+    default:
+      return std::nullopt;
+  }
+}
+
+bool isLoginAccountName(const std::string& name) {
+  static const auto email = foundation::Regex::create("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}");
+  static const auto plain = foundation::Regex::create("^[A-Za-z0-9._-]+$");
+  return (email && email->matchesWhole(name)) || (plain && plain->matchesWhole(name));
+}
+
+// The first check a login fails, in the order they are made.
+std::optional<QVError> loginRefusal(const QVLoginInfo* info) {
+  const auto secret = info ? loginSecret(*info) : std::nullopt;
+  if (!secret) return QVError(kQVErrorWrongType, kLoginUnsupportedTypeText);
+  const std::string& name = info->username();
+  if (name.empty() || info->appKey().empty() || secret->empty()) return QVError(kQVErrorEmptyValue, kLoginCheckText);
+  if (name.starts_with('g')) return QVError(kQVErrorWrongType, kLoginGroupPrefixText);
+  if (foundation::text::utf16Length(name) > kLoginNameMaxLength) return QVError(kQVErrorWrongType, kLoginNameTooLongText);
+  if (!isLoginAccountName(name)) return QVError(kQVErrorWrongType, kLoginNameCharactersText);
+  return std::nullopt;
+}
+
+// Queues `work` on the main loop for the facade, without waiting; dropped when the facade is
+// gone by then.
+void onMainForDevice(QVDevice& device, std::function<void(QVDevice&)> work) {
+  foundation::RunLoop::main().post([weak = device.weakSelf<QVDevice>(), work = std::move(work)] {
+    if (const auto current = weak.lock()) work(*current);
+  });
+}
+
+}  // namespace
+
+void QVDevice::login(const std::shared_ptr<QVLoginInfo>& info, Completion completion) {
+  auto refuse = [this, &completion](QVError error) {
+    if (!completion) return;
+    performBolockDelayOnCurThread([completion = std::move(completion), error = std::move(error)] { completion(error); });
+  };
+  if (auto refusal = loginRefusal(info.get())) return refuse(std::move(*refusal));
+
+  const std::string account = info->username();
+  setUsername(account);
+  if (messageManagerImp_) messageManagerImp_->setSenderName(account);
+  const std::string key = info->appKey() + (isSandbox_ ? "#s" : "") + "#" + account;
+  {
+    std::lock_guard lock(accountLock_);
+    versionKey_ = key;
+  }
+  QVMsgVersionDBManager::sharedInstance()->openDatabaseWithUserName(key);
+  const auto registry = QVShareData::sharedInstance();
+  registry->setCurMsgVerOfUserName(key);
+  registry->setSyncMessageRequestTimes({});
+  registry->setSyncMessageVerRequest({});
+  if (info->mode() != kLoginModeOther) info->setMode(1);
+
+  const int64_t networkType = networkTypeFromReachability();
+  curNetWorkType_.store(networkType);
+  const std::string deviceId = getUUID();
+  printDebugLog(foundation::format("deviceuuid=%@", deviceId));
+  const std::string secret = loginSecret(*info).value_or("");
+  const int32_t deviceType =
+      ui::Device::current().userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad ? kLoginDeviceTablet : kLoginDevicePhone;
+  uint32_t clientNo = 0;
+  const int result = KRTClient::login(&clientNo, account.c_str(), secret.c_str(), info->appKey().c_str(), deviceType,
+                                      deviceId.c_str(), static_cast<int32_t>(networkType),
+                                      static_cast<int32_t>(info->mode()), static_cast<int32_t>(info->authType()),
+                                      info->timestamp().c_str());
+  setCurNetWorkType(networkType, false);
+  printDebugLog(foundation::format("clientNo=%d,ret=%d", clientNo, result));
+  if (result != 0) return refuse(QVError(result, kLoginCheckText));
+  setLoginBlock(std::move(completion));
+}
+
+void QVDevice::onConnectReport(int32_t reason, const std::string& json) {
+  QVError error = QVError::errorWithCode(reason);
+  const auto store = QVMsgVersionDBManager::sharedInstance();
+  store->deleteAllInvalidMessage();
+  const auto parsed = foundation::json::parse(json);
+  if (!parsed) {
+    if (reason == kAnswerOk) error = QVError::errorWithNSError(net::Error::notJson());
+    onMainForDevice(*this, [error](QVDevice& device) { device.reportLoginBlock(error); });
+    return;
+  }
+  const foundation::Value& answer = *parsed;
+  const bool kickedOff = foundation::intValue(foundation::get(answer, "authState")) == 1;
+  if (kickedOff) {
+    error.setErrorCode(kQVErrorKickedOff);
+    error.setErrorDescription(foundation::textOf(foundation::get(answer, "kickoffText")));
+  }
+  onMainForDevice(*this, [error](QVDevice& device) { device.reportLoginBlock(error); });
+  if (error.errorCode() != kAnswerOk || kickedOff) return;
+
+  if (foundation::intValue(foundation::get(answer, "offlinecall")) == 1) {
+    const auto callId = onNeedGetOfflineOfCallId();
+    uint32_t clientNo = 0;
+    KRTClient::queryOfflineCall(&clientNo, callId ? callId->c_str() : nullptr);
+  }
+
+  // Message versions: where the delivery resumes and which offline versions are fetched.
+  const auto registry = QVShareData::sharedInstance();
+  const uint64_t server = foundation::unsignedValue(foundation::get(answer, "version"));
+  offlineMsgVerEnd_.store(server);
+  if (server < registry->version()) {
+    registry->setVersion(server);
+    store->clearSDKMessageVerTable();
+  }
+  const uint64_t history = foundation::unsignedValue(foundation::get(answer, "historyver"));
+  const uint64_t local = registry->version();
+  if ((local == 0 || local < history) && server >= history) registry->setVersion(history);
+  const uint64_t start = registry->version();
+  const auto count = static_cast<int64_t>(server - start);
+  onHistoryMessageCountWithNumber(count);
+  const int64_t wanted = onCountHistoryToGet();
+  printDebugLog(foundation::format("version=%llu,localversion=%llu, wantToGetCount=%lld", server, start, wanted));
+  if (count > 0) {
+    const int64_t fetched = std::min(wanted, count);
+    if (fetched == 0) {
+      registry->setVersion(server);
+    } else {
+      store->insertIntervalBVerIncludeEVer(fetched < 0 ? start : server - static_cast<uint64_t>(fetched), server);
+      needToGetHistoryMessage();
+    }
+  }
+
+  if (foundation::UserDefaults::standard().integerFor(kQVDeviceInfoReportKey) != kAnswerOk) {
+    onMainForDevice(*this, [](QVDevice& device) { device.reportDeviceDetailInfo(); });
+  }
+  onMainForDevice(*this, [apple = foundation::get(answer, "apple")](QVDevice& device) {
+    device.reportDeviceToken(apple);
+  });
+  onMainForDevice(*this, [linkId = foundation::textOf(foundation::get(answer, "linkid"))](QVDevice& device) {
+    device.reportServerLinkId(linkId);
+  });
+  onMainForDevice(*this, [version = foundation::unsignedValue(foundation::get(answer, "pversion"))](QVDevice& device) {
+    device.reportPersonVersion(version);
+  });
+  onMainForDevice(*this, [answer](QVDevice& device) { device.reportSoftVersion(answer); });
+  onMainForDevice(*this, [](QVDevice& device) { device.reportMessage(); });
+  onMainForDevice(*this, [](QVDevice& device) { device.syncMessageDevice(); });
+}
+
+void QVDevice::reportLoginBlock(const QVError& error) {
+  setIsRegisted(error.errorCode() == kAnswerOk);
+  if (loginBlock_ && error.errorCode() != kQVAnswerConnecting) {
+    const Completion completion = std::exchange(loginBlock_, nullptr);
+    completion(error);
+    return;
+  }
+  const auto target = delegate();
+  if (!target) return;
+  target->onConnected(error);
+  if (error.errorCode() == kQVAnswerConnecting) {
+    target->onConnectState(kQVConnectStateConnecting, std::nullopt);
+  } else if (error.errorCode() == kAnswerOk) {
+    target->onConnectState(kQVConnectStateConnected, std::nullopt);
+  } else {
+    target->onConnectState(kQVConnectStateFailed, error);
+  }
+}
+
+void QVDevice::logout(Completion completion) {
+  setLogoutBlock(std::move(completion));
+  uint32_t clientNo = 0;
+  const int result = KRTClient::logout(&clientNo);
+  if (result == 0) return;
+  const QVError error = QVError::errorWithCode(result);
+  performBlockOnMainThread([weak = weakSelf<QVDevice>(), error] {
+    if (const auto device = weak.lock()) device->reportLogoutBlock(error);
+  });
+}
+
+void QVDevice::reportLogoutBlock(const QVError& error) {
+  if (error.errorCode() == kAnswerOk) {
+    setUsername({});
+    if (messageManagerImp_) messageManagerImp_->setSenderName({});
+  }
+  if (!logoutBlock_) return;
+  const Completion completion = std::exchange(logoutBlock_, nullptr);
+  completion(error);
+}
+
+void QVDevice::reportServerLinkId(const std::string& linkId) {
+  if (linkId.empty()) return;
+  std::lock_guard lock(accountLock_);
+  linkerid_ = linkId;
+}
+
+void QVDevice::reportPersonVersion(uint64_t version) {
+  if (const auto target = delegate()) target->onServicePersonVersion(version);
+}
+
+void QVDevice::reportSoftVersion(const foundation::Value& answer) {
+  const std::string version = foundation::textOf(foundation::get(answer, "softVersion"));
+  if (version.empty()) return;
+  if (const auto target = delegate()) {
+    target->onSoftVersion(version, foundation::longLongValue(foundation::get(answer, "updateMode")),
+                          foundation::textOf(foundation::get(answer, "updatedesc")));
+  }
+}
+
+std::string QVDevice::versionKey() const {
+  std::lock_guard lock(accountLock_);
+  return versionKey_;
+}
+
+std::string QVDevice::linkerid() const {
+  std::lock_guard lock(accountLock_);
+  return linkerid_;
+}
+
+void QVDevice::onHistoryMessageCountWithNumber(int64_t count) {
+  if (const auto target = delegate()) target->onOfflineMessageCount(count > 0 ? static_cast<uint64_t>(count) : 0);
+}
+
+int64_t QVDevice::onCountHistoryToGet() {
+  const auto target = delegate();
+  return target ? target->onGetOfflineMessage() : -1;
+}
+
+void QVDevice::needToGetHistoryMessage() { isHaveHistory_.store(true); }
+
+std::optional<std::string> QVDevice::onNeedGetOfflineOfCallId() {
+  const auto target = delegate();
+  return target ? target->onGetOfflineCallId() : std::nullopt;
+}
+
+// The incoming-message road fills these in.
+void QVDevice::reportMessage() {}
+void QVDevice::syncMessageDevice() {}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+// The client's own record of message versions, one SQLite file per login identity: a fetched
+// row holds a message record's JSON until the in-order delivery has passed it, a row not yet
+// fetched marks a gap for version synchronisation to fill. The file is "qvsdkiphone.db" in the
+// folder named by the MD5 hex digest of the identity's version key under the caches folder.
+//
+// Versions are unsigned 64-bit values stored bit for bit in SQLite's signed integer; ordering
+// holds for versions below 2^63. Failures are not reported: a failed write changes nothing, a
+// failed read gives nothing. Until the first open every read gives nothing.
+//
+// Any thread: every operation, the opening included, runs under lock_, so a reopening for
+// another identity waits for the statement in flight and no statement ever meets a closed file.
+class QVMsgVersionDBManager {
+ public:
+  static constexpr const char* kTableName = "qvsdk_message_ver_table";
+  static constexpr const char* kFileName = "qvsdkiphone.db";
+
+  static std::shared_ptr<QVMsgVersionDBManager> sharedInstance();
+
+  QVMsgVersionDBManager() = default;
+  QVMsgVersionDBManager(const QVMsgVersionDBManager&) = delete;
+  QVMsgVersionDBManager& operator=(const QVMsgVersionDBManager&) = delete;
+  ~QVMsgVersionDBManager();
+
+  // Moves to the identity's file, made with its table when missing. An empty key keeps the
+  // file that is open.
+  void openDatabaseWithUserName(const std::string& key);
+  // The key of the open file ("" before the first open).
+  std::string versionKey() const;
+  // The folder of a key's file.
+  static std::string directoryForKey(std::string_view key);
+
+  // A fetched row: replaces whatever row the version had.
+  void insertIncomingMessageVer(uint64_t version, uint32_t crc, const std::string& content);
+  // Rows not yet fetched for every version strictly between b and e (and e itself with the
+  // second form); rows that exist stay as they are. One transaction.
+  void insertIntervalBVerEVer(uint64_t b, uint64_t e);
+  void insertIntervalBVerIncludeEVer(uint64_t b, uint64_t e);
+  // The text of the version's row when it is fetched.
+  std::optional<std::string> getContentOfMessageVer(uint64_t version);
+  // The text of the lowest row above `version` when that row is fetched (a gap stops the
+  // delivery even if later rows are fetched). Then drops every row below version - 100.
+  std::optional<std::string> uploadMessageVer(uint64_t version);
+  // Drops the version's row when it is not yet fetched; the text form must be all digits.
+  void deleteInvalidMessageVer(uint64_t version);
+  void deleteInvalidMessageVer(std::string_view version);
+  void deleteAllInvalidMessage();
+  // Up to the 10 lowest versions not yet fetched, ascending.
+  std::vector<uint64_t> getUnsyncMessage();
+  void clearSDKMessageVerTable();
+  void updateIncomingMessageVer(uint64_t version, uint32_t crc, const std::string& content);
+  bool isRepeatMessage(uint64_t version, uint32_t crc);
+  // Empties the named table of the open file (the name is quoted as an identifier).
+  void clearTable(std::string_view table);
+  int64_t getMessageCount();
+  int64_t getUnsyncMessageCount();
+  bool checkTableExist(std::string_view table);
+
+ private:
+  // Under lock_.
+  bool checkTableExistLocked(std::string_view table);
+  void insertIntervalLocked(uint64_t first, uint64_t last);
+  void deleteInvalidLocked(uint64_t version);
+
+  mutable std::mutex lock_;  // guards everything below, and every use of the file
+  sqlite3* dataBasequeue_ = nullptr;
+  std::string versionKey_;
+};

@@ -1,0 +1,166 @@
+#include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/crypto.h"
+#include "platform/foundation/files.h"
+#include "platform/testing/harness.h"
+
+namespace {
+
+// A store of its own in the harness's sandbox, opened for one identity.
+class VersionStore : public ::testing::Test {
+ protected:
+  static constexpr char kKey[] = "loopback-app#alice";
+
+  void SetUp() override { store_.openDatabaseWithUserName(kKey); }
+
+  // Rows as (version, fetched, content), read straight from the file.
+  struct Row {
+    uint64_t version;
+    bool fetched;
+    std::optional<std::string> content;
+    bool operator==(const Row&) const = default;
+  };
+  std::vector<Row> rows(const std::string& key = kKey) const {
+    std::vector<Row> found;
+    const std::string path = QVMsgVersionDBManager::directoryForKey(key) + "/qvsdkiphone.db";
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT msgver,isGet,content FROM qvsdk_message_ver_table ORDER BY msgver", -1, &select,
+                       nullptr);
+    while (select && sqlite3_step(select) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
+      found.push_back({static_cast<uint64_t>(sqlite3_column_int64(select, 0)), sqlite3_column_int(select, 1) == 1,
+                       text ? std::optional<std::string>(text) : std::nullopt});
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return found;
+  }
+
+  testkit::Harness harness_;
+  QVMsgVersionDBManager store_;
+};
+
+TEST_F(VersionStore, TheFileLivesInTheKeysMd5FolderUnderTheCaches) {
+  const std::string folder = foundation::files::cachesDir() + "/" + foundation::crypto::md5Hex(kKey);
+  EXPECT_EQ(QVMsgVersionDBManager::directoryForKey(kKey), folder);
+  EXPECT_EQ(foundation::crypto::md5Hex(kKey).size(), 32u);
+  EXPECT_TRUE(foundation::files::exists(folder + "/qvsdkiphone.db"));
+  EXPECT_TRUE(store_.checkTableExist("QVSDK_Message_Ver_Table"));
+  EXPECT_EQ(store_.versionKey(), kKey);
+}
+
+TEST_F(VersionStore, AGapStopsTheDeliveryEvenWhenLaterRowsAreFetched) {
+  store_.insertIncomingMessageVer(5, 0, "five");
+  store_.insertIntervalBVerIncludeEVer(5, 6);
+  store_.insertIncomingMessageVer(7, 0, "seven");
+  EXPECT_EQ(store_.uploadMessageVer(4), "five");
+  EXPECT_EQ(store_.uploadMessageVer(5), std::nullopt);
+  EXPECT_EQ(store_.uploadMessageVer(6), "seven");
+  EXPECT_EQ(store_.uploadMessageVer(7), std::nullopt);
+  EXPECT_EQ(store_.getContentOfMessageVer(6), std::nullopt) << "a row not yet fetched has no content";
+  EXPECT_EQ(store_.getContentOfMessageVer(7), "seven");
+}
+
+TEST_F(VersionStore, IntervalsAddOnlyMissingRows) {
+  const struct {
+    bool includeEnd;
+    uint64_t b, e;
+    std::vector<uint64_t> added;
+  } cases[] = {
+      {false, 5, 8, {6, 7}}, {true, 5, 8, {6, 7, 8}}, {false, 5, 6, {}}, {true, 5, 5, {}},
+      {false, 8, 5, {}},     {true, 8, 5, {}},        {false, 0, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.includeEnd << " " << c.b << " " << c.e);
+    store_.clearSDKMessageVerTable();
+    store_.insertIncomingMessageVer(7, 0, "seven");
+    c.includeEnd ? store_.insertIntervalBVerIncludeEVer(c.b, c.e) : store_.insertIntervalBVerEVer(c.b, c.e);
+    std::vector<uint64_t> unsynced = store_.getUnsyncMessage();
+    std::vector<uint64_t> expected;
+    for (uint64_t v : c.added) {
+      if (v != 7) expected.push_back(v);
+    }
+    EXPECT_EQ(unsynced, expected);
+    EXPECT_EQ(store_.getContentOfMessageVer(7), "seven") << "a fetched row keeps its text";
+  }
+}
+
+TEST_F(VersionStore, AFetchedRecordFillsItsGapAndDeletingGapsSparesFetchedRows) {
+  store_.insertIntervalBVerIncludeEVer(0, 4);
+  store_.insertIncomingMessageVer(2, 0, "");
+  store_.deleteInvalidMessageVer(uint64_t{2});
+  store_.deleteInvalidMessageVer(std::string_view("3"));
+  store_.deleteInvalidMessageVer(std::string_view("4 OR 1=1"));
+  EXPECT_EQ(rows(), (std::vector<Row>{{1, false, std::nullopt}, {2, true, ""}, {4, false, std::nullopt}}));
+  store_.deleteAllInvalidMessage();
+  EXPECT_EQ(rows(), (std::vector<Row>{{2, true, ""}}));
+}
+
+TEST_F(VersionStore, UnsyncedVersionsComeTenAtATimeLowestFirst) {
+  store_.insertIntervalBVerIncludeEVer(100, 125);
+  EXPECT_EQ(store_.getUnsyncMessageCount(), 25);
+  const std::vector<uint64_t> expected{101, 102, 103, 104, 105, 106, 107, 108, 109, 110};
+  EXPECT_EQ(store_.getUnsyncMessage(), expected);
+}
+
+TEST_F(VersionStore, DeliveryTrimsRowsMoreThanAHundredBelowIt) {
+  store_.insertIntervalBVerIncludeEVer(0, 160);
+  store_.uploadMessageVer(100);
+  EXPECT_EQ(store_.getMessageCount(), 160) << "at 100 nothing is trimmed";
+  store_.uploadMessageVer(150);
+  EXPECT_EQ(store_.getMessageCount(), 111);
+  EXPECT_EQ(rows().front().version, 50u);
+}
+
+TEST_F(VersionStore, SixtyFourBitVersionsStayExact) {
+  const uint64_t big = (uint64_t{1} << 62) + 12345;
+  store_.insertIncomingMessageVer(big, 0xFFFFFFFFu, "{\"a\":1}");
+  EXPECT_TRUE(store_.isRepeatMessage(big, 0xFFFFFFFFu));
+  EXPECT_FALSE(store_.isRepeatMessage(big, 0));
+  EXPECT_EQ(store_.uploadMessageVer(big - 1), "{\"a\":1}");
+  store_.insertIntervalBVerIncludeEVer(big, big + 2);
+  EXPECT_EQ(store_.getUnsyncMessage(), (std::vector<uint64_t>{big + 1, big + 2}));
+}
+
+TEST_F(VersionStore, EachIdentityHasItsOwnFileAndAnEmptyKeyKeepsTheOpenOne) {
+  store_.insertIncomingMessageVer(1, 0, "alice");
+  store_.openDatabaseWithUserName("loopback-app#bob");
+  EXPECT_EQ(store_.getContentOfMessageVer(1), std::nullopt);
+  store_.insertIncomingMessageVer(1, 0, "bob");
+  store_.openDatabaseWithUserName("");
+  EXPECT_EQ(store_.versionKey(), "loopback-app#bob");
+  EXPECT_EQ(store_.getContentOfMessageVer(1), "bob");
+  store_.openDatabaseWithUserName(kKey);
+  EXPECT_EQ(store_.getContentOfMessageVer(1), "alice") << "the earlier file is used again";
+}
+
+TEST_F(VersionStore, BeforeAnyOpenReadsGiveNothingAndWritesDoNothing) {
+  QVMsgVersionDBManager unopened;
+  unopened.insertIncomingMessageVer(1, 0, "x");
+  EXPECT_EQ(unopened.getContentOfMessageVer(1), std::nullopt);
+  EXPECT_EQ(unopened.uploadMessageVer(0), std::nullopt);
+  EXPECT_TRUE(unopened.getUnsyncMessage().empty());
+  EXPECT_EQ(unopened.getMessageCount(), 0);
+}
+
+TEST_F(VersionStore, ClearTableTakesANameNotSql) {
+  store_.insertIncomingMessageVer(1, 0, "kept");
+  store_.clearTable("qvsdk_message_ver_table; DROP TABLE qvsdk_message_ver_table");
+  EXPECT_TRUE(store_.checkTableExist("qvsdk_message_ver_table"));
+  EXPECT_EQ(store_.getMessageCount(), 1);
+  store_.clearTable("qvsdk_message_ver_table");
+  EXPECT_EQ(store_.getMessageCount(), 0);
+}
+
+}  // namespace
