@@ -8,9 +8,12 @@
 #include "platform/ui/bitmap.h"
 #include "platform/ui/image.h"
 #include "platform/ui/layer.h"
+#include "platform/ui/navigation_bar.h"
 #include "platform/ui/path.h"
 #include "platform/ui/render/presentation.h"
 #include "platform/ui/render/text_painter.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/tab_bar.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_metrics.h"
 #include "platform/ui/view.h"
@@ -26,6 +29,12 @@ constexpr Color kPlaceholderColor{0.7, 0.7, 0.75, 1};
 constexpr Color kFieldBorderColor{0.8, 0.8, 0.8, 1};
 constexpr double kFieldTextInset = 7;
 constexpr double kFieldCornerRadius = 5;
+// Bars without a background image: the platform's light, slightly translucent chrome with a
+// hairline towards the content.
+constexpr Color kBarColor{0.97, 0.97, 0.97, 1};
+constexpr double kTranslucentBarAlpha = 0.94;
+constexpr Color kBarHairlineColor{0, 0, 0, 0.3};
+constexpr double kHairline = 0.5;
 
 cairo_surface_t* surfaceFromBitmap(const Bitmap& bitmap) {
   if (bitmap.isEmpty()) return nullptr;
@@ -78,6 +87,7 @@ void TreePainter::paintView(const View& view, bool placed) {
   if (translucent) cairo_push_group(cr_);
 
   paintLayerBody(layer, presentation.backgroundColor, [&] {
+    paintBarChrome(view);
     replay(view.drawing());
     if (const auto* field = dynamic_cast<const TextField*>(&view)) paintTextField(*field);
     for (const auto& sublayer : layer.sublayers()) paintLayer(*sublayer);
@@ -140,6 +150,34 @@ void TreePainter::paintLayerBody(const Layer& layer, const std::optional<Color>&
     setColor(layer.borderColor());
     cairo_set_line_width(cr_, width);
     cairo_stroke(cr_);
+  }
+}
+
+void TreePainter::paintBarChrome(const View& view) {
+  const Rect bounds = view.bounds();
+  if (const auto* bar = dynamic_cast<const NavigationBar*>(&view)) {
+    if (bar->backgroundImage()) return;
+    // A bar just below the status bar also lies under it.
+    const double under = bar->frame().y() == Screen::kStatusBarHeight ? Screen::kStatusBarHeight : 0;
+    const Color tint = bar->barTintColor().value_or(kBarColor);
+    setColor(bar->isTranslucent() ? tint.withAlpha(tint.a * kTranslucentBarAlpha) : tint);
+    cairo_rectangle(cr_, bounds.x(), bounds.y() - under, bounds.width(), bounds.height() + under);
+    cairo_fill(cr_);
+    if (!bar->shadowImage()) {
+      setColor(kBarHairlineColor);
+      cairo_rectangle(cr_, bounds.x(), bounds.y() + bounds.height(), bounds.width(), kHairline);
+      cairo_fill(cr_);
+    }
+  } else if (const auto* tabs = dynamic_cast<const TabBar*>(&view)) {
+    if (tabs->backgroundImage()) return;
+    setColor(tabs->isTranslucent() ? kBarColor.withAlpha(kTranslucentBarAlpha) : kBarColor);
+    cairo_rectangle(cr_, bounds.x(), bounds.y(), bounds.width(), bounds.height());
+    cairo_fill(cr_);
+    if (!tabs->shadowImage()) {
+      setColor(kBarHairlineColor);
+      cairo_rectangle(cr_, bounds.x(), bounds.y() - kHairline, bounds.width(), kHairline);
+      cairo_fill(cr_);
+    }
   }
 }
 

@@ -38,6 +38,7 @@ class TreePainter {
   template <class Inside>
   void paintLayerBody(const Layer& layer, const std::optional<Color>& background, const Inside& inside);
   void paintTextField(const TextField& field);
+  void paintBarChrome(const View& view);
   void replay(const std::vector<DrawCommand>& commands);
   void paintImage(const std::shared_ptr<Image>& image, const Rect& rect);
   void addPath(const Path& path);

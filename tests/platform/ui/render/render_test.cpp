@@ -7,15 +7,18 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/base/object.h"
 #include "platform/foundation/files.h"
 #include "platform/testing/harness.h"
 #include "platform/ui/animation.h"
+#include "platform/ui/application.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_codec.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/navigation_bar.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
@@ -338,6 +341,32 @@ TEST_F(Render, WindowPictureIsAPngAtTheScreensScale) {
   EXPECT_TRUE(near(decoded->pixel(10, 10), Color::red()));
   EXPECT_TRUE(near(decoded->pixel(10, 100), Color::white()));
   EXPECT_FALSE(ui::renderPng(h_.window(), h_.sandboxRoot() + "/no/such/folder/screen.png"));
+}
+
+TEST_F(Render, TheKeyWindowShowsTheStatusBarUnlessItIsHidden) {
+  h_.window().setBackgroundColor(Color::white());
+  h_.runUntilIdle();
+  const auto statusInk = [this] {
+    const Bitmap bitmap = ui::renderWindow(h_.window(), 2);
+    return std::pair{count(bitmap, {0, 0, 640, 40}, dark), count(bitmap, {0, 40, 640, 1096}, dark)};
+  };
+  const auto [shown, below] = statusInk();
+  EXPECT_GT(shown, 20) << "the time";
+  EXPECT_EQ(below, 0);
+  ui::Application::shared().setStatusBarHidden(true);
+  EXPECT_EQ(statusInk().first, 0);
+}
+
+TEST_F(Render, BarsWithoutImagesShowTheirChromeUnderTheStatusBar) {
+  auto root = coloured({0, 0, 320, 100}, Color::white());
+  auto bar = make<ui::NavigationBar>(Rect{0, 20, 320, 44});
+  bar->setBarTintColor(Color::red());
+  bar->setTranslucent(false);
+  root->addSubview(bar);
+  const Bitmap bitmap = picture(root);
+  EXPECT_TRUE(near(bitmap.pixel(2, 2), Color::red())) << "under the status bar";
+  EXPECT_TRUE(near(bitmap.pixel(2, 60), Color::red()));
+  EXPECT_TRUE(near(bitmap.pixel(2, 70), Color::white()));
 }
 
 TEST_F(Render, HarnessSavesTheKeyWindowUnderTheWorkingFolder) {
