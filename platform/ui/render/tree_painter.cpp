@@ -22,8 +22,11 @@ namespace ui {
 
 namespace {
 
-// Where an image has no pixels to show (its file is missing): a box that is plainly a stand-in.
-constexpr Color kMissingImageColor{0.8, 0.8, 0.8, 1};
+// Where an image has no pixels to show (its file is missing): a crossed box that is plainly a
+// stand-in, and stands out on grey stand-ins behind it (a bar's missing background).
+constexpr Color kMissingImageColor{0.85, 0.85, 0.85, 1};
+constexpr Color kMissingImageLineColor{0.6, 0.6, 0.6, 1};
+constexpr double kMissingImageLineWidth = 1;
 // The field's own look: placeholder grey, text inset and the rounded border of its styles.
 constexpr Color kPlaceholderColor{0.7, 0.7, 0.75, 1};
 constexpr Color kFieldBorderColor{0.8, 0.8, 0.8, 1};
@@ -276,6 +279,16 @@ void TreePainter::paintImage(const std::shared_ptr<Image>& image, const Rect& re
   } else {
     setColor(kMissingImageColor);
     cairo_paint(cr_);
+    const double w = kMissingImageLineWidth;
+    const Rect edge{rect.x() + w / 2, rect.y() + w / 2, rect.width() - w, rect.height() - w};
+    cairo_rectangle(cr_, edge.x(), edge.y(), edge.width(), edge.height());
+    cairo_move_to(cr_, edge.x(), edge.y());
+    cairo_line_to(cr_, edge.x() + edge.width(), edge.y() + edge.height());
+    cairo_move_to(cr_, edge.x() + edge.width(), edge.y());
+    cairo_line_to(cr_, edge.x(), edge.y() + edge.height());
+    setColor(kMissingImageLineColor);
+    cairo_set_line_width(cr_, w);
+    cairo_stroke(cr_);
   }
   cairo_restore(cr_);
 }

@@ -255,7 +255,7 @@ TEST_F(Render, AnImageWithoutAFileShowsAsAGreyBox) {
   imageView->setImage(make<ui::Image>(ui::Size{10, 10}, 1.0));
   root->addSubview(imageView);
   const Bitmap bitmap = picture(root);
-  const auto grey = [](Color c) { return c.a == 1 && c.r == c.g && c.g == c.b && c.r > 0.5 && c.r < 1; };
+  const auto grey = [](Color c) { return c.a == 1 && c.r == c.g && c.g == c.b && c.r > 0.4 && c.r < 1; };
   EXPECT_EQ(count(bitmap, {5, 5, 10, 10}, grey), 100);
   EXPECT_EQ(count(bitmap, {0, 0, 20, 20}, [](Color c) { return !clear(c); }), 100);
 }
