@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,10 @@
 #include "platform/base/date.h"
 #include "platform/foundation/date_formatter.h"
 #include "platform/foundation/files.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/image_codec.h"
+#include "platform/ui/render/alert_painter.h"
 #include "platform/ui/render/text_painter.h"
 #include "platform/ui/render/tree_painter.h"
 #include "platform/ui/text_metrics.h"
@@ -25,39 +28,40 @@ namespace ui {
 namespace {
 
 constexpr double kStatusBarFontSize = 12;
+// cairo's limit for image surfaces.
+constexpr double kMaxPictureSide = 32767;
 
-// cairo's premultiplied native-endian ARGB to straight RGBA bytes.
-Bitmap bitmapFromSurface(cairo_surface_t* surface) {
-  cairo_surface_flush(surface);
-  Bitmap bitmap(cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < bitmap.height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
-    for (int x = 0; x < bitmap.width; ++x) {
-      const std::uint32_t argb = row[x];
-      const std::uint32_t a = argb >> 24;
-      std::uint8_t* out = &bitmap.rgba[(static_cast<size_t>(y) * bitmap.width + x) * 4];
-      const auto straight = [a](std::uint32_t c) {
-        return static_cast<std::uint8_t>(a == 0 ? 0 : std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
-      };
-      out[0] = straight((argb >> 16) & 0xff);
-      out[1] = straight((argb >> 8) & 0xff);
-      out[2] = straight(argb & 0xff);
-      out[3] = static_cast<std::uint8_t>(a);
-    }
+// cairo's premultiplied native-endian ARGB to straight RGBA bytes, in place.
+void straightenPixels(Bitmap& bitmap) {
+  for (size_t i = 0; i + 4 <= bitmap.rgba.size(); i += 4) {
+    std::uint8_t* p = &bitmap.rgba[i];
+    std::uint32_t argb;
+    std::memcpy(&argb, p, sizeof argb);
+    const std::uint32_t a = argb >> 24;
+    const auto straight = [a](std::uint32_t c) {
+      if (a == 255) return static_cast<std::uint8_t>(c);  // most of a screen: nothing to divide
+      return static_cast<std::uint8_t>(a == 0 ? 0 : std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
+    };
+    p[0] = straight((argb >> 16) & 0xff);
+    p[1] = straight((argb >> 8) & 0xff);
+    p[2] = straight(argb & 0xff);
+    p[3] = static_cast<std::uint8_t>(a);
   }
-  return bitmap;
 }
 
-// A picture of `size` points at `scale`, painted by `paint` in points.
+// A picture of `size` points at `scale`, painted by `paint` in points. cairo paints straight
+// into the bitmap's (cleared) bytes, which are then turned into RGBA: one buffer per picture.
 template <class Paint>
 Bitmap paintPicture(Size size, double scale, const Paint& paint) {
   if (!std::isfinite(scale) || scale <= 0) return {};
-  const int width = static_cast<int>(std::ceil(size.width * scale - 1e-9));
-  const int height = static_cast<int>(std::ceil(size.height * scale - 1e-9));
-  if (width <= 0 || height <= 0) return {};
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  const double width = std::ceil(size.width * scale - 1e-9);
+  const double height = std::ceil(size.height * scale - 1e-9);
+  if (!(width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide)) return {};
+  Bitmap bitmap(static_cast<int>(width), static_cast<int>(height));
+  const int stride = bitmap.width * 4;
+  if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, bitmap.width) != stride) return {};
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(bitmap.rgba.data(), CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height, stride);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return {};
@@ -66,8 +70,9 @@ Bitmap paintPicture(Size size, double scale, const Paint& paint) {
   cairo_scale(cr, scale, scale);
   paint(cr);
   cairo_destroy(cr);
-  Bitmap bitmap = bitmapFromSurface(surface);
+  cairo_surface_finish(surface);
   cairo_surface_destroy(surface);
+  straightenPixels(bitmap);
   return bitmap;
 }
 
@@ -96,6 +101,10 @@ Bitmap renderWindow(const Window& window, double scale) {
   return paintPicture(window.bounds().size, scale, [&window](cairo_t* cr) {
     TreePainter(cr).paintView(window, false);
     paintStatusBar(cr, window);
+    const auto alerts = AlertView::visibleAlerts();
+    if (!alerts.empty() && Application::shared().keyWindow().get() == &window) {
+      paintAlert(cr, *alerts.back(), window.bounds());
+    }
   });
 }
 

@@ -19,7 +19,8 @@ class Window;
 // transform are left out; its opacity counts. Transparent where nothing is drawn.
 Bitmap renderView(const View& view, double scale);
 
-// The window's tree at the main screen's scale (or `scale`).
+// The window's tree at the main screen's scale (or `scale`); the key window also shows the
+// status bar (unless hidden) and the alert on top, if one is up.
 Bitmap renderWindow(const Window& window);
 Bitmap renderWindow(const Window& window, double scale);
 

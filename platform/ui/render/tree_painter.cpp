@@ -69,65 +69,6 @@ TreePainter::~TreePainter() {
   for (auto& [image, surface] : surfaces_) cairo_surface_destroy(surface);
 }
 
-void TreePainter::paintView(const View& view, bool placed) {
-  const Layer& layer = view.layer();
-  if (layer.isHidden()) return;
-  const Presentation presentation = Presentation::of(layer);
-  if (presentation.opacity <= 0) return;
-
-  cairo_save(cr_);
-  const Rect bounds = layer.bounds();
-  if (placed) {
-    cairo_translate(cr_, presentation.position.x, presentation.position.y);
-    const AffineTransform& t = presentation.transform;
-    cairo_matrix_t matrix;
-    cairo_matrix_init(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
-    cairo_transform(cr_, &matrix);
-    cairo_translate(cr_, -bounds.width() / 2, -bounds.height() / 2);
-  }
-  cairo_translate(cr_, -bounds.x(), -bounds.y());
-  const bool translucent = presentation.opacity < 1;
-  if (translucent) cairo_push_group(cr_);
-
-  paintLayerBody(layer, presentation.backgroundColor, [&] {
-    paintBarChrome(view);
-    replay(view.drawing());
-    if (const auto* field = dynamic_cast<const TextField*>(&view)) paintTextField(*field);
-    for (const auto& sublayer : layer.sublayers()) paintLayer(*sublayer);
-    for (const auto& subview : view.subviews()) paintView(*subview, true);
-  });
-
-  if (translucent) {
-    cairo_pop_group_to_source(cr_);
-    cairo_paint_with_alpha(cr_, presentation.opacity);
-  }
-  cairo_restore(cr_);
-}
-
-void TreePainter::paintLayer(const Layer& layer) {
-  if (layer.isHidden()) return;
-  const Presentation presentation = Presentation::of(layer);
-  if (presentation.opacity <= 0) return;
-  cairo_save(cr_);
-  const Rect bounds = layer.bounds();
-  cairo_translate(cr_, presentation.position.x, presentation.position.y);
-  const AffineTransform& t = presentation.transform;
-  cairo_matrix_t matrix;
-  cairo_matrix_init(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
-  cairo_transform(cr_, &matrix);
-  cairo_translate(cr_, -bounds.width() / 2 - bounds.x(), -bounds.height() / 2 - bounds.y());
-  const bool translucent = presentation.opacity < 1;
-  if (translucent) cairo_push_group(cr_);
-  paintLayerBody(layer, presentation.backgroundColor, [&] {
-    for (const auto& sublayer : layer.sublayers()) paintLayer(*sublayer);
-  });
-  if (translucent) {
-    cairo_pop_group_to_source(cr_);
-    cairo_paint_with_alpha(cr_, presentation.opacity);
-  }
-  cairo_restore(cr_);
-}
-
 template <class Inside>
 void TreePainter::paintLayerBody(const Layer& layer, const std::optional<Color>& background, const Inside& inside) {
   const Rect bounds = layer.bounds();
@@ -154,6 +95,52 @@ void TreePainter::paintLayerBody(const Layer& layer, const std::optional<Color>&
     cairo_set_line_width(cr_, width);
     cairo_stroke(cr_);
   }
+}
+
+template <class Inside>
+void TreePainter::paintPlaced(const Layer& layer, bool placed, const Inside& inside) {
+  if (layer.isHidden()) return;
+  const Presentation presentation = Presentation::of(layer);
+  if (presentation.opacity <= 0) return;
+
+  cairo_save(cr_);
+  const Rect bounds = layer.bounds();
+  if (placed) {
+    // The bounds' centre sits on the position, transformed around it.
+    cairo_translate(cr_, presentation.position.x, presentation.position.y);
+    const AffineTransform& t = presentation.transform;
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    cairo_transform(cr_, &matrix);
+    cairo_translate(cr_, -bounds.width() / 2, -bounds.height() / 2);
+  }
+  cairo_translate(cr_, -bounds.x(), -bounds.y());
+  // Opacity applies to the layer and everything in it as one picture.
+  const bool translucent = presentation.opacity < 1;
+  if (translucent) cairo_push_group(cr_);
+  paintLayerBody(layer, presentation.backgroundColor, inside);
+  if (translucent) {
+    cairo_pop_group_to_source(cr_);
+    cairo_paint_with_alpha(cr_, presentation.opacity);
+  }
+  cairo_restore(cr_);
+}
+
+void TreePainter::paintView(const View& view, bool placed) {
+  const Layer& layer = view.layer();
+  paintPlaced(layer, placed, [&] {
+    paintBarChrome(view);
+    replay(view.drawing());
+    if (const auto* field = dynamic_cast<const TextField*>(&view)) paintTextField(*field);
+    for (const auto& sublayer : layer.sublayers()) paintLayer(*sublayer);
+    for (const auto& subview : view.subviews()) paintView(*subview, true);
+  });
+}
+
+void TreePainter::paintLayer(const Layer& layer) {
+  paintPlaced(layer, true, [&] {
+    for (const auto& sublayer : layer.sublayers()) paintLayer(*sublayer);
+  });
 }
 
 void TreePainter::paintBarChrome(const View& view) {

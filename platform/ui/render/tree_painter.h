@@ -34,6 +34,10 @@ class TreePainter {
 
  private:
   void paintLayer(const Layer& layer);
+  // Hidden and fully transparent layers are skipped; others are placed (with `placed`),
+  // faded as one picture, and painted by paintLayerBody().
+  template <class Inside>
+  void paintPlaced(const Layer& layer, bool placed, const Inside& inside);
   // Background, contents, then (under the layer's clip when it masks) `inside`, then border.
   template <class Inside>
   void paintLayerBody(const Layer& layer, const std::optional<Color>& background, const Inside& inside);

@@ -8,10 +8,12 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/base/object.h"
 #include "platform/foundation/files.h"
 #include "platform/testing/harness.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/application.h"
 #include "platform/ui/image.h"
@@ -355,6 +357,21 @@ TEST_F(Render, TheKeyWindowShowsTheStatusBarUnlessItIsHidden) {
   EXPECT_EQ(below, 0);
   ui::Application::shared().setStatusBarHidden(true);
   EXPECT_EQ(statusInk().first, 0);
+}
+
+TEST_F(Render, TheAlertOnTopDimsTheKeyWindowAndShowsItsTexts) {
+  h_.window().setBackgroundColor(Color::white());
+  ui::Application::shared().setStatusBarHidden(true);
+  h_.runUntilIdle();
+  auto alert = make<ui::AlertView>("提示", "确定要退出吗？", std::weak_ptr<ui::AlertViewDelegate>{}, "取消",
+                                   std::vector<std::string>{"确定"});
+  alert->show();
+  const Bitmap shown = ui::renderWindow(h_.window(), 1);
+  EXPECT_TRUE(near(shown.pixel(5, 5), {0.6, 0.6, 0.6, 1})) << "dimmed";
+  const Rect card{25, 200, 270, 168};
+  EXPECT_GT(count(shown, card, dark), 100) << "title, message and buttons";
+  alert->dismiss(0, false);
+  EXPECT_TRUE(near(ui::renderWindow(h_.window(), 1).pixel(5, 5), Color::white()));
 }
 
 TEST_F(Render, BarsWithoutImagesShowTheirChromeUnderTheStatusBar) {
