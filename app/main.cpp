@@ -1,11 +1,13 @@
 // The program's entry: hands control to the platform's application loop with AppDelegate.
 //
-//   velqo [--print-screen]
+//   velqo [--print-screen] [--png FILE]
 //
 // --print-screen: once the app is active, print the key window's screen as an indented tree
 // (class, frame, texts, images) and terminate, as the user quitting would.
+// --png FILE: likewise, and write a picture of that screen to FILE (PNG, at the screen's scale).
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "app/account/AccountClasses.h"
@@ -17,6 +19,7 @@
 #include "platform/foundation/shared.h"
 #include "platform/ui/application.h"
 #include "platform/ui/application_main.h"
+#include "platform/ui/render/render.h"
 #include "platform/ui/view_tree.h"
 #include "platform/ui/window.h"
 
@@ -29,13 +32,27 @@ bool hasFlag(int argc, char** argv, std::string_view flag) {
   return false;
 }
 
+// The argument after `option`; "" when it is absent.
+std::string optionValue(int argc, char** argv, std::string_view option) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (argv[i] == option) return argv[i + 1];
+  }
+  return {};
+}
+
 // After what becoming active set off has run, so the screen is the one the user would see.
-void printScreenAndQuit() {
-  foundation::RunLoop::main().post([] {
+// The status is what the process ends with: 1 when the picture could not be written.
+void showScreenAndQuit(bool print, const std::string& pngPath, int& status) {
+  foundation::RunLoop::main().post([print, pngPath, &status] {
     ui::Window::layoutPass();
     auto& application = ui::Application::shared();
-    if (auto window = application.keyWindow()) std::fputs(ui::describeTree(*window).c_str(), stdout);
+    auto window = application.keyWindow();
+    if (window && print) std::fputs(ui::describeTree(*window).c_str(), stdout);
     std::fflush(stdout);
+    if (!pngPath.empty() && !(window && ui::renderPng(*window, pngPath))) {
+      std::fprintf(stderr, "Could not write the screen to %s\n", pngPath.c_str());
+      status = 1;
+    }
     application.terminate();
   });
 }
@@ -47,12 +64,21 @@ int main(int argc, char** argv) {
   chat::registerClasses();
   account::registerClasses();
   discovery::registerClasses();
-  foundation::Observation printing;
-  if (hasFlag(argc, argv, "--print-screen")) {
-    printing = foundation::NotificationCenter::defaultCenter().observe(
-        ui::notify::kApplicationDidBecomeActive, [](const foundation::Notification&) { printScreenAndQuit(); });
+  const bool print = hasFlag(argc, argv, "--print-screen");
+  const std::string pngPath = optionValue(argc, argv, "--png");
+  if (hasFlag(argc, argv, "--png") && pngPath.empty()) {
+    std::fputs("--png needs a file name\n", stderr);
+    return 2;
   }
-  const int status = ui::applicationMain(argc, argv, "", "AppDelegate");
+  int showStatus = 0;
+  foundation::Observation printing;
+  if (print || !pngPath.empty()) {
+    printing = foundation::NotificationCenter::defaultCenter().observe(
+        ui::notify::kApplicationDidBecomeActive,
+        [print, pngPath, &showStatus](const foundation::Notification&) { showScreenAndQuit(print, pngPath, showStatus); });
+  }
+  int status = ui::applicationMain(argc, argv, "", "AppDelegate");
+  if (status == 0) status = showStatus;
   // The app's objects go before the process's statics, newest first, as the platform ends a
   // process.
   printing.cancel();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "platform/testing/drive.h"
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/render/render.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/table_view.h"
@@ -131,6 +133,24 @@ Harness::~Harness() {
   foundation::Bundle::setMainRoot("");
   std::error_code ignored;
   if (!temporary_.empty()) std::filesystem::remove_all(temporary_, ignored);
+}
+
+bool Harness::saveScreenshot(std::string_view path) {
+  ui::Window::layoutPass();
+  auto key = ui::Application::shared().keyWindow();
+  return ui::renderPng(key ? *key : window(), path);
+}
+
+std::string Harness::saveScreenshot() {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "screen";
+  std::string file;
+  for (const char c : name) file += (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_') ? c : '_';
+  const std::filesystem::path folder = std::filesystem::current_path() / "screenshots";
+  std::error_code failed;
+  std::filesystem::create_directories(folder, failed);
+  const std::string path = (folder / (file + ".png")).string();
+  return !failed && saveScreenshot(path) ? path : std::string();
 }
 
 ui::Window& Harness::window() {

@@ -146,6 +146,13 @@ class Harness {
   const std::vector<ui::AnimationRecord>& animations() const;
   const std::vector<std::string>& openedURLs() const;
   LogCapture& logs() { return logs_; }
+
+  // A picture of the key window as it is now (laid out first), as a PNG at the screen's scale:
+  // what a failing screen test leaves behind to look at. false when it could not be written.
+  bool saveScreenshot(std::string_view path);
+  // The same, to "screenshots/<suite>.<test>.png" under the working directory (the test's
+  // build folder when ctest runs it); the file's path, or "" when it could not be written.
+  std::string saveScreenshot();
   const std::string& sandboxRoot() const { return sandbox_; }
   const std::string& bundleRoot() const { return bundle_; }
 

@@ -1,0 +1,116 @@
+#include "platform/ui/render/render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include <cairo.h>
+
+#include "platform/base/date.h"
+#include "platform/foundation/date_formatter.h"
+#include "platform/foundation/files.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/image_codec.h"
+#include "platform/ui/render/alert_painter.h"
+#include "platform/ui/render/text_painter.h"
+#include "platform/ui/render/tree_painter.h"
+#include "platform/ui/text_metrics.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/view.h"
+#include "platform/ui/window.h"
+
+namespace ui {
+
+namespace {
+
+constexpr double kStatusBarFontSize = 12;
+// cairo's limit for image surfaces.
+constexpr double kMaxPictureSide = 32767;
+
+// cairo's premultiplied native-endian ARGB to straight RGBA bytes, in place.
+void straightenPixels(Bitmap& bitmap) {
+  for (size_t i = 0; i + 4 <= bitmap.rgba.size(); i += 4) {
+    std::uint8_t* p = &bitmap.rgba[i];
+    std::uint32_t argb;
+    std::memcpy(&argb, p, sizeof argb);
+    const std::uint32_t a = argb >> 24;
+    const auto straight = [a](std::uint32_t c) {
+      if (a == 255) return static_cast<std::uint8_t>(c);  // most of a screen: nothing to divide
+      return static_cast<std::uint8_t>(a == 0 ? 0 : std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
+    };
+    p[0] = straight((argb >> 16) & 0xff);
+    p[1] = straight((argb >> 8) & 0xff);
+    p[2] = straight(argb & 0xff);
+    p[3] = static_cast<std::uint8_t>(a);
+  }
+}
+
+// A picture of `size` points at `scale`, painted by `paint` in points. cairo paints straight
+// into the bitmap's (cleared) bytes, which are then turned into RGBA: one buffer per picture.
+template <class Paint>
+Bitmap paintPicture(Size size, double scale, const Paint& paint) {
+  if (!std::isfinite(scale) || scale <= 0) return {};
+  const double width = std::ceil(size.width * scale - 1e-9);
+  const double height = std::ceil(size.height * scale - 1e-9);
+  if (!(width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide)) return {};
+  Bitmap bitmap(static_cast<int>(width), static_cast<int>(height));
+  const int stride = bitmap.width * 4;
+  if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, bitmap.width) != stride) return {};
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(bitmap.rgba.data(), CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height, stride);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return {};
+  }
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
+  paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  cairo_surface_destroy(surface);
+  straightenPixels(bitmap);
+  return bitmap;
+}
+
+// The status bar the phone lays over the key window: the time, centred.
+void paintStatusBar(cairo_t* cr, const Window& window) {
+  const auto& application = Application::shared();
+  if (application.isStatusBarHidden() || application.keyWindow().get() != &window) return;
+  const Color color = application.statusBarStyle() == StatusBarStyle::LightContent ? Color::white() : Color::black();
+  const std::string time = foundation::DateFormatter("HH:mm").string(foundation::Date::now());
+  const Font font = Font::boldSystem(kStatusBarFontSize);
+  const double width = TextMetrics::width(time, font);
+  const Rect bar = application.statusBarFrame();
+  paintText(cr, time, font, color,
+            {bar.midX() - width / 2, bar.midY() - font.lineHeight() / 2, width, font.lineHeight()});
+}
+
+}  // namespace
+
+Bitmap renderView(const View& view, double scale) {
+  return paintPicture(view.bounds().size, scale, [&view](cairo_t* cr) { TreePainter(cr).paintView(view, false); });
+}
+
+Bitmap renderWindow(const Window& window) { return renderWindow(window, Screen::main().scale()); }
+
+Bitmap renderWindow(const Window& window, double scale) {
+  return paintPicture(window.bounds().size, scale, [&window](cairo_t* cr) {
+    TreePainter(cr).paintView(window, false);
+    paintStatusBar(cr, window);
+    const auto alerts = AlertView::visibleAlerts();
+    if (!alerts.empty() && Application::shared().keyWindow().get() == &window) {
+      paintAlert(cr, *alerts.back(), window.bounds());
+    }
+  });
+}
+
+bool renderPng(const Window& window, std::string_view path) {
+  const std::string png = ImageCodec::encodePng(renderWindow(window));
+  return !png.empty() && foundation::files::writeAtomic(path, png);
+}
+
+}  // namespace ui

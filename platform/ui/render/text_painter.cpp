@@ -1,0 +1,69 @@
+#include "platform/ui/render/text_painter.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <glib.h>
+#include <pango/pangocairo.h>
+
+namespace ui {
+
+namespace {
+
+struct GObjectUnref {
+  void operator()(void* object) const { g_object_unref(object); }
+};
+struct FontDescriptionFree {
+  void operator()(PangoFontDescription* description) const { pango_font_description_free(description); }
+};
+struct FontOptionsFree {
+  void operator()(cairo_font_options_t* options) const { cairo_font_options_destroy(options); }
+};
+
+// Unhinted outlines: glyphs then scale smoothly with the picture and do not snap to the grid
+// differently at each scale.
+void useUnhintedOutlines(PangoContext* context) {
+  std::unique_ptr<cairo_font_options_t, FontOptionsFree> options(cairo_font_options_create());
+  cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_GRAY);
+  pango_cairo_context_set_font_options(context, options.get());
+}
+
+}  // namespace
+
+void paintText(cairo_t* cr, std::string_view text, const Font& font, Color color, const Rect& box) {
+  if (text.empty() || box.width() <= 0 || box.height() <= 0 || font.size <= 0) return;
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return;
+
+  std::unique_ptr<PangoLayout, GObjectUnref> layout(pango_cairo_create_layout(cr));
+  useUnhintedOutlines(pango_layout_get_context(layout.get()));
+  pango_layout_context_changed(layout.get());
+  std::unique_ptr<PangoFontDescription, FontDescriptionFree> description(pango_font_description_new());
+  pango_font_description_set_family(description.get(), kRenderFontFamily);
+  pango_font_description_set_absolute_size(description.get(), font.size * PANGO_SCALE);
+  pango_font_description_set_weight(description.get(), font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_layout_set_font_description(layout.get(), description.get());
+  pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+  pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+
+  PangoRectangle logical;
+  pango_layout_get_extents(layout.get(), nullptr, &logical);
+  const double width = static_cast<double>(logical.width) / PANGO_SCALE;
+  const double height = static_cast<double>(logical.height) / PANGO_SCALE;
+  if (width <= 0 || height <= 0) return;
+  const double scale = std::min({1.0, box.width() / width, box.height() / height});
+
+  cairo_save(cr);
+  cairo_rectangle(cr, box.x(), box.y(), box.width(), box.height());
+  cairo_clip(cr);
+  cairo_translate(cr, box.x() + (box.width() - width * scale) / 2, box.y() + (box.height() - height * scale) / 2);
+  cairo_scale(cr, scale, scale);
+  cairo_translate(cr, -static_cast<double>(logical.x) / PANGO_SCALE, -static_cast<double>(logical.y) / PANGO_SCALE);
+  cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a);
+  pango_cairo_update_layout(cr, layout.get());
+  pango_cairo_show_layout(cr, layout.get());
+  cairo_restore(cr);
+}
+
+}  // namespace ui
