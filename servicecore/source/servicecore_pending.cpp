@@ -2,6 +2,7 @@
 // calls. Each body here does the least that keeps the core consistent (trace, a refusal) and is
 // replaced by the full operation in its own file; when this file is empty it goes.
 
+#include "servicecore/source/QVprotobuf/login/WireCodes.h"
 #include "servicecore/source/qverrors.h"
 #include "servicecore/source/servicecore.h"
 #include "servicecore/source/servicecore_files.h"
@@ -10,11 +11,11 @@
 int qv_UploadFile(QVCore*, uint32_t*, const char*, const char*, const char*, const char*,
                   const char*, const char*, const char*, int32_t, int32_t, int32_t, const char*,
                   const char*, int32_t, bool) {
-  return kErrEncodeFailed;
+  return qvproto::kRecordCodingFailed;
 }
 
 int qv_DownloadFile(QVCore*, uint32_t*, const char*, const char*, const char*, int32_t, int32_t) {
-  return kErrEncodeFailed;
+  return qvproto::kRecordCodingFailed;
 }
 
 int qv_process_onupload_file(QVCore*, uint32_t, int32_t, int32_t, FileJobRecord*) { return 0; }
