@@ -140,8 +140,10 @@ Value nestedArrays(int depth) {
 
 TEST(Plist, ContainersDeeperThanTheReaderTakesAreLeftOut) {
   EXPECT_EQ(foundation::plist::read(foundation::plist::write(nestedArrays(97))), nestedArrays(97));
-  Value tooDeep = Value::array({Value::array({nestedArrays(96)}), 1});
-  EXPECT_EQ(foundation::plist::read(foundation::plist::write(tooDeep)), Value::array({Value::array(), 1}));
+  // 98 levels: the innermost array goes, everything around it stays.
+  const Value tooDeep = Value::array({Value::array({nestedArrays(96)}), 1});
+  EXPECT_EQ(foundation::plist::read(foundation::plist::write(tooDeep)),
+            Value::array({Value::array({nestedArrays(95)}), 1}));
 }
 
 TEST(Plist, RejectsDatesThatWouldNotWriteBackTheSame) {
