@@ -36,7 +36,8 @@ class AppDelegate : public ui::Responder, public ui::ApplicationDelegate, public
   FOUNDATION_CLASS(AppDelegate)
 
  public:
-  // The rating alert is not due again until this long after the user left for the store.
+  // A user who left for the store from the rating alert at least this long ago counts as having
+  // rated: the alert is not shown again for this version. One back sooner gets it again.
   static constexpr double kStoreReturnSeconds = 60;
 
   // The shared application's delegate; null when the app delegate is another class.

@@ -15,8 +15,10 @@ namespace {
 
 using tinyxml2::XMLElement;
 
+// What tinyxml2 takes for white space (isspace of the C locale): a text of these alone reads
+// back as nothing.
 bool isBlankText(std::string_view text) {
-  return text.find_first_not_of(" \t\n\r") == std::string_view::npos;
+  return text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
 }
 
 // 0000-01-01 and 10000-01-01 00:00 UTC: the years a date element's four digits can hold.
@@ -35,8 +37,10 @@ std::optional<std::string> dateText(double secondsSince1970) {
   const std::time_t seconds = static_cast<std::time_t>(whole);
   std::tm parts{};
   if (!gmtime_r(&seconds, &parts)) return std::nullopt;
+  // strftime's %Y drops leading zeros (year 999 is "999"), which no reader takes back.
   char text[64];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", parts.tm_year + 1900, parts.tm_mon + 1,
+                parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
   std::string result = text;
   if (nanoseconds > 0) {
     char digits[16];
@@ -47,11 +51,18 @@ std::optional<std::string> dateText(double secondsSince1970) {
   return result + "Z";
 }
 
+bool allDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Only what dateText() writes, so every date read writes back the same: digits alone (no sign,
+// which would let a negative year in), fields within their ranges (timegm
+// would quietly roll month 13 or minute 75 over).
 std::optional<double> parseDate(std::string_view text) {
   // YYYY-MM-DDTHH:MM:SS[.fraction]Z
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   auto number = [&](std::size_t at, std::size_t width, int& out) {
-    if (at + width > text.size()) return false;
+    if (at + width > text.size() || !allDigits(text.substr(at, width))) return false;
     const auto parsed = std::from_chars(text.data() + at, text.data() + at + width, out);
     return parsed.ec == std::errc() && parsed.ptr == text.data() + at + width;
   };
@@ -60,10 +71,13 @@ std::optional<double> parseDate(std::string_view text) {
       !number(8, 2, day) || !number(11, 2, hour) || !number(14, 2, minute) || !number(17, 2, second)) {
     return std::nullopt;
   }
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) {
+    return std::nullopt;
+  }
   double fraction = 0;
   const std::string_view rest = text.substr(19, text.size() - 20);
   if (!rest.empty()) {
-    if (rest.size() < 2 || rest[0] != '.') return std::nullopt;
+    if (rest.size() < 2 || rest[0] != '.' || !allDigits(rest.substr(1))) return std::nullopt;
     const auto parsed = std::from_chars(rest.data(), rest.data() + rest.size(), fraction);
     if (parsed.ec != std::errc() || parsed.ptr != rest.data() + rest.size()) return std::nullopt;
   }
@@ -172,28 +186,35 @@ void writeText(Printer& printer, const char* element, const std::string& text) {
   printer.CloseElement();
 }
 
-// Null has no plist form, nor has a date past what dateText() writes: both are left out.
-bool hasPlistForm(const Value& value) {
+// The deepest arrays and dictionaries the reader takes back: tinyxml2 refuses documents nested
+// TINYXML2_MAX_ELEMENT_DEPTH deep, counting the document and its plist element.
+constexpr int kMaxPlistNesting = TINYXML2_MAX_ELEMENT_DEPTH - 3;
+
+// Null has no plist form, nor has a date past what dateText() writes, nor a container deeper than
+// the reader takes: all are left out, so that one value never makes the whole document unreadable.
+// depth is the nesting the value would be written at, 1 for the root.
+bool hasPlistForm(const Value& value, int depth) {
   if (value.is_null()) return false;
+  if (value.is_structured() && depth > kMaxPlistNesting) return false;
   const auto date = dateValue(value);
   return !date || dateText(date->secondsSince1970).has_value();
 }
 
-void writeElement(Printer& printer, const Value& value) {
+void writeElement(Printer& printer, const Value& value, int depth) {
   switch (value.type()) {
     case Value::value_t::object:
       printer.OpenElement("dict");
       for (const auto& [key, item] : value.items()) {
-        if (!hasPlistForm(item)) continue;
+        if (!hasPlistForm(item, depth + 1)) continue;
         writeText(printer, "key", key);
-        writeElement(printer, item);
+        writeElement(printer, item, depth + 1);
       }
       printer.CloseElement();
       break;
     case Value::value_t::array:
       printer.OpenElement("array");
       for (const auto& item : value) {
-        if (hasPlistForm(item)) writeElement(printer, item);
+        if (hasPlistForm(item, depth + 1)) writeElement(printer, item, depth + 1);
       }
       printer.CloseElement();
       break;
@@ -241,7 +262,7 @@ std::string write(const Value& value) {
   printer.PushDeclaration(R"(xml version="1.0" encoding="UTF-8")");
   printer.OpenElement("plist");
   printer.PushAttribute("version", "1.0");
-  writeElement(printer, value);
+  writeElement(printer, value, 1);
   printer.CloseElement();
   return printer.CStr();
 }

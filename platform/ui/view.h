@@ -167,11 +167,11 @@ class View : public Responder {
   static size_t liveCount();
 
  protected:
-  // Subclasses that draw themselves (labels, image views) mark themselves for display.
+  // Tells the running animation's change step, if any, that `property` was set, so the animation
+  // records it; it marks nothing for display. Setters of subclasses (labels, image views) call it.
   void noteChange(const char* property);
 
  private:
-  void moveTo(View* superview, size_t index, std::shared_ptr<View> view);
   void resizeSubviews(Size oldSize);
   void notifyWindowChange(Window* from, Window* to);
   Point toSuperview(Point p) const;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
+
+#include "servicecore/source/QVprotobuf/login/Envelope.h"
 
 #include "servicecore/source/qverrors.h"
 #include "servicecore/source/qvinterface.h"
@@ -130,4 +133,16 @@ int qvcore_encrypt(QVCore*, char* out, int32_t outSize, const char* in, const ch
   return static_cast<int>(ContentCipherEncrypt(reinterpret_cast<const uint8_t*>(in),
                                                static_cast<uint32_t>(n),
                                                reinterpret_cast<uint8_t*>(out), key));
+}
+
+bool ContentCipherDecodeRecord(google::protobuf::MessageLite& record, std::string_view payload,
+                               uint32_t plainLength, std::string_view key) {
+  const std::size_t blocks = (payload.size() + kContentCipherBlock - 1) / kContentCipherBlock;
+  if (plainLength > blocks * kContentCipherBlock) return false;
+  std::vector<uint8_t> enciphered(payload.size() + kContentCipherBlock, 0);
+  std::copy(payload.begin(), payload.end(), enciphered.begin());
+  std::vector<uint8_t> plain(enciphered.size(), 0);
+  ContentCipherDecrypt(enciphered.data(), static_cast<uint32_t>(payload.size()), plain.data(), key);
+  const std::string_view frame(reinterpret_cast<const char*>(plain.data()), plainLength);
+  return qvproto::decodePayload(record, frame, plainLength) == 0;
 }

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
+namespace google::protobuf {
+class MessageLite;
+}
+
 // The core's own 8-byte block cipher for message payloads (the trace calls it "AES_Encrypt_1";
 // it is not AES). It is obfuscation, not security: one key is shared by every client and the
 // server, and the cipher is a keyed nibble substitution with chaining that anyone holding a
@@ -23,3 +27,10 @@ inline constexpr std::size_t kContentCipherBlock = 8;
 uint32_t ContentCipherEncrypt(const uint8_t* in, uint32_t length, uint8_t* out, std::string_view key);
 // The inverse, with the same rules.
 uint32_t ContentCipherDecrypt(const uint8_t* in, uint32_t length, uint8_t* out, std::string_view key);
+
+// The inner record of an envelope payload the server enciphered: the payload deciphered (its
+// sender padded it to whole blocks), then the first `plainLength` bytes decoded into `record`.
+// False when that length, which comes from the wire, runs past the blocks, or the record does
+// not decode.
+bool ContentCipherDecodeRecord(google::protobuf::MessageLite& record, std::string_view payload,
+                               uint32_t plainLength, std::string_view key);

@@ -15,6 +15,7 @@
 #include "servicecore/source/QVprotobuf/login/SpeedTest.h"
 #include "servicecore/source/QVprotobuf/login/MsgLite.pb.h"
 #include "servicecore/source/QVprotobuf/login/Envelope.h"
+#include "servicecore/source/QVprotobuf/login/WireCodes.h"
 #include "servicecore/source/QVserviceManage.h"
 #include "servicecore/source/common.h"
 #include "servicecore/source/qverrors.h"
@@ -30,32 +31,32 @@ constexpr uint32_t kIpSpeedResultType = 5;
 int QVserviceManage::AsynSetPersonInfo(uint32_t* clientNo, const char* nickName, int32_t sex,
                                        const char* birth, const char* sign) {
   PersonInfoInner record;
-  if (qvproto::fillPersonInfo(record, nickName, sex, birth, sign) != 0) return kErrBadArgument;
+  if (qvproto::fillPersonInfo(record, nickName, sex, birth, sign) != 0) return qvproto::kArgumentMissing;
   return PutMsgLiteRequest(clientNo, qvproto::kSetPersonInfoType, &record);
 }
 
 int QVserviceManage::AsynGetPersonInfo(uint32_t* clientNo, const char* account) {
   QueryPersonInfoInner record;
-  if (qvproto::fillQueryPersonInfo(record, account) != 0) return kErrBadArgument;
+  if (qvproto::fillQueryPersonInfo(record, account) != 0) return qvproto::kArgumentMissing;
   return PutMsgLiteRequest(clientNo, qvproto::kGetPersonInfoType, &record);
 }
 
 int QVserviceManage::AsynGetUserState(uint32_t* clientNo, const char* const* accounts,
                                       int32_t count) {
-  if (accounts == nullptr || count <= 0) return kErrBadArgument;
+  if (accounts == nullptr || count <= 0) return qvproto::kArgumentMissing;
   // The service refuses a burst of state queries: the spacing is kept here, and a query that
   // passes counts even when it then cannot be built.
   const int64_t now = GetTimeSeconds();
   if (now - lastUserStateTime_.load() < kUserStateSpacingSeconds) return kErrUserStateTooSoon;
   lastUserStateTime_ = now;
   GetUserStateInner record;
-  if (qvproto::fillGetUserState(record, accounts, count) != 0) return kErrBadArgument;
+  if (qvproto::fillGetUserState(record, accounts, count) != 0) return qvproto::kArgumentMissing;
   return PutMsgLiteRequest(clientNo, qvproto::kGetUserStateType, &record);
 }
 
 int QVserviceManage::AsynReportDeviceToken(uint32_t* clientNo, const char* token) {
   AppleDeviceTokenInner record;
-  if (qvproto::fillAppleDeviceToken(record, token) != 0) return kErrBadArgument;
+  if (qvproto::fillAppleDeviceToken(record, token) != 0) return qvproto::kArgumentMissing;
   return PutMsgLiteRequest(clientNo, qvproto::kDeviceTokenType, &record);
 }
 
@@ -74,7 +75,7 @@ int QVserviceManage::AsynCallBackAction(uint32_t* clientNo, const char* caller,
                                         const char* destSerNum) {
   CallBackActionInner record;
   if (qvproto::fillCallBackAction(record, caller, called, srcSerNum, destSerNum) != 0) {
-    return kErrBadArgument;
+    return qvproto::kArgumentMissing;
   }
   return PutMsgLiteRequest(clientNo, qvproto::kCallBackActionType, &record);
 }
@@ -95,7 +96,7 @@ int QVserviceManage::AsynIpSpeedResult(uint32_t* clientNo, int32_t networkType, 
   const uint32_t number = TakeClientNo(clientNo);
   MsgLiteInner envelope;
   if (qvproto::fillRequestEnvelope(envelope, kIpSpeedResultType, number, &record) != 0) {
-    return kErrEncodeFailed;
+    return qvproto::kRecordCodingFailed;
   }
   QV_TRACE("AsynIpSpeedResult,protoclientno=%u \n", number);
   // The result overtakes what waits: it describes the link those requests will take.
@@ -115,7 +116,7 @@ int QVserviceManage::onAsynGetUserState(const MsgLiteInner& envelope) {
   if (reason == kAnswerOk && !envelope.payload().empty()) {
     // The list form, or one user alone, which the service also sends.
     json = qvproto::decodeUserStatesJson(envelope.payload());
-    if (!json) reason = kErrEncodeFailed;
+    if (!json) reason = qvproto::kRecordCodingFailed;
   }
   CallTextSlot(&QVCoreCallbacks::onGetUserState, envelope.clientno(), reason, json,
                "onGetUserState", "jsonString");

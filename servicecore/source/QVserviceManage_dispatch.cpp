@@ -21,6 +21,7 @@
 #include "servicecore/source/QVprotobuf/login/ServerAddress.h"
 #include "servicecore/source/QVprotobuf/login/SessionRequests.h"
 #include "servicecore/source/QVprotobuf/login/SpeedTest.h"
+#include "servicecore/source/QVprotobuf/login/WireCodes.h"
 #include "servicecore/source/QVprotobuf/meeting/MeetingNotice.h"
 #include "servicecore/source/QVprotobuf/login/UserAuthRequest.h"
 #include "servicecore/source/QVprotobuf/login/ProtoFrameBuffer.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr uint32_t kSpeedResultType = 5;
 constexpr uint32_t kConnectAck = 202;
 
 // The server orders a relogin through the envelope's code when no handler takes the envelope.
@@ -61,13 +61,13 @@ int QVserviceManage::PutMsgLiteRequestFixedNo(uint32_t clientNo, uint32_t type,
 int QVserviceManage::QueueRequest(uint32_t clientNo, uint32_t type,
                                   const google::protobuf::MessageLite* inner) {
   MsgLiteInner envelope;
-  if (qvproto::fillRequestEnvelope(envelope, type, clientNo, inner) != 0) return kErrEncodeFailed;
+  if (qvproto::fillRequestEnvelope(envelope, type, clientNo, inner) != 0) return qvproto::kRecordCodingFailed;
   return PutEnvelopeRequest(envelope, QueuePosition::Tail);
 }
 
 int QVserviceManage::PutEnvelopeRequest(const MsgLiteInner& envelope, QueuePosition position) {
   ProtoFrameBuffer frame;
-  if (frame.encodeMessage(&envelope) != 0) return kErrEncodeFailed;
+  if (frame.encodeMessage(&envelope) != 0) return qvproto::kRecordCodingFailed;
   ServiceMessage record;
   record.clientNo = envelope.clientno();
   record.type = envelope.type();
@@ -116,7 +116,7 @@ int QVserviceManage::DispatchRecord(const ServiceMessage& record) {
   MsgLiteInner envelope;
   if (ProtoFrameBuffer::decodeMessage(&envelope, record.data.data(),
                                       static_cast<int32_t>(record.data.size())) != 0) {
-    return kErrEncodeFailed;
+    return qvproto::kRecordCodingFailed;
   }
   const uint32_t code = envelope.errorcode();
   if (!envelope.has_type()) {
@@ -274,7 +274,7 @@ bool QVserviceManage::HandleAnswer(const MsgLiteInner& envelope) {
   };
 
   const uint32_t type = envelope.type();
-  if (type == kSpeedResultType) return true;  // the server's receipt: nobody waits for it
+  if (type == qvproto::kSpeedTestType) return true;  // the server's receipt: nobody waits for it
   for (const ResultAnswer& answer : kResultAnswers) {
     if (answer.type != type) continue;
     onAsynResult(envelope, answer.slot);

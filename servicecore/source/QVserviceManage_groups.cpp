@@ -10,6 +10,7 @@
 #include "servicecore/source/QVprotobuf/group/GroupQueryRequests.h"
 #include "servicecore/source/QVprotobuf/group/MemberAdminRequests.h"
 #include "servicecore/source/QVprotobuf/login/MsgLite.pb.h"
+#include "servicecore/source/QVprotobuf/login/WireCodes.h"
 #include "servicecore/source/QVserviceManage.h"
 #include "servicecore/source/qverrors.h"
 
@@ -20,27 +21,27 @@ int QVserviceManage::AsynCreateGroup(uint32_t* clientNo, const char* name, int32
   CreateGroupInner record;
   if (qvproto::fillCreateGroup(record, OwnAccount().c_str(), name, type, province, city, scope,
                                declared, permission, groupOption, remark, discussion) != 0) {
-    return kErrBadArgument;
+    return qvproto::kArgumentMissing;
   }
   return PutMsgLiteRequest(clientNo, qvproto::kCreateGroupType, &record);
 }
 
 int QVserviceManage::AsynDismissGroup(uint32_t* clientNo, const char* groupId) {
   DismissGroupInner record;
-  if (qvproto::fillDismissGroup(record, OwnAccount().c_str(), groupId) != 0) return kErrBadArgument;
+  if (qvproto::fillDismissGroup(record, OwnAccount().c_str(), groupId) != 0) return qvproto::kArgumentMissing;
   return PutMsgLiteRequest(clientNo, qvproto::kDismissGroupType, &record);
 }
 
 int QVserviceManage::AsynQuitGroup(uint32_t* clientNo, const char* groupId) {
   QuitGroupInner record;
-  if (qvproto::fillQuitGroup(record, OwnAccount().c_str(), groupId) != 0) return kErrBadArgument;
+  if (qvproto::fillQuitGroup(record, OwnAccount().c_str(), groupId) != 0) return qvproto::kArgumentMissing;
   return PutMsgLiteRequest(clientNo, qvproto::kQuitGroupType, &record);
 }
 
 int QVserviceManage::AsynJoinGroup(uint32_t* clientNo, const char* groupId, const char* reason) {
   JoinGroupInner record;
   if (qvproto::fillJoinGroup(record, OwnAccount().c_str(), groupId, reason) != 0) {
-    return kErrBadArgument;
+    return qvproto::kArgumentMissing;
   }
   return PutMsgLiteRequest(clientNo, qvproto::kJoinGroupType, &record);
 }
@@ -49,7 +50,7 @@ int QVserviceManage::AsynConfirmJoinGroup(uint32_t* clientNo, const char* groupI
                                           const char* member, int32_t answer) {
   ConfirmJoinGroupInner record;
   if (qvproto::fillConfirmJoinGroup(record, OwnAccount().c_str(), groupId, member, answer) != 0) {
-    return kErrBadArgument;
+    return qvproto::kArgumentMissing;
   }
   return PutMsgLiteRequest(clientNo, qvproto::kConfirmJoinGroupType, &record);
 }
@@ -60,7 +61,7 @@ int QVserviceManage::AsynInviteJoinGroup(uint32_t* clientNo, const char* groupId
   InviteJoinGroupInner record;
   if (qvproto::fillInviteJoinGroup(record, OwnAccount().c_str(), groupId, reason, members, count,
                                    confirm) != 0) {
-    return kErrBadArgument;
+    return qvproto::kArgumentMissing;
   }
   return PutMsgLiteRequest(clientNo, qvproto::kInviteJoinGroupType, &record);
 }
@@ -68,7 +69,7 @@ int QVserviceManage::AsynInviteJoinGroup(uint32_t* clientNo, const char* groupId
 int QVserviceManage::AsynGetGroupDetail(uint32_t* clientNo, const char* groupId) {
   GetGroupDetailInner record;
   if (qvproto::fillGetGroupDetail(record, OwnAccount().c_str(), groupId) != 0) {
-    return kErrBadArgument;
+    return qvproto::kArgumentMissing;
   }
   return PutMsgLiteRequest(clientNo, qvproto::kGetGroupDetailType, &record);
 }
@@ -85,7 +86,7 @@ int QVserviceManage::AsynForbidMemberSpeak(uint32_t* clientNo, const char* group
   ForbidMemberSpeakInner record;
   if (qvproto::fillForbidMemberSpeak(record, OwnAccount().c_str(), groupId, member,
                                      speakStatus) != 0) {
-    return kErrBadArgument;
+    return qvproto::kArgumentMissing;
   }
   return PutMsgLiteRequest(clientNo, qvproto::kForbidMemberSpeakType, &record);
 }
@@ -97,7 +98,7 @@ int QVserviceManage::AsynModifyGroup(uint32_t* clientNo, const char* groupId, co
   ModifyGroupInner record;
   if (qvproto::fillModifyGroup(record, groupId, name, type, province, city, scope, declared,
                                permission, remark) != 0) {
-    return kErrBadArgument;
+    return qvproto::kArgumentMissing;
   }
   return PutMsgLiteRequest(clientNo, qvproto::kModifyGroupType, &record);
 }
@@ -106,7 +107,7 @@ int QVserviceManage::AsynConfirmInviteJoinGroup(uint32_t* clientNo, const char* 
                                                 const char* invitor, int32_t answer) {
   ConfirmInviteJoinGroupInner record;
   if (qvproto::fillConfirmInviteJoinGroup(record, groupId, invitor, answer) != 0) {
-    return kErrBadArgument;
+    return qvproto::kArgumentMissing;
   }
   return PutMsgLiteRequest(clientNo, qvproto::kConfirmInviteJoinGroupType, &record);
 }
@@ -123,7 +124,7 @@ int QVserviceManage::AsynGetGroupMembers(uint32_t* clientNo, const char* groupId
   GetGroupMembersInner record;
   if (qvproto::fillGetGroupMembers(record, OwnAccount().c_str(), groupId, borderMember,
                                    pageSize) != 0) {
-    return kErrBadArgument;
+    return qvproto::kArgumentMissing;
   }
   return PutMsgLiteRequestFixedNo(TakeClientNo(clientNo), qvproto::kGetGroupMembersType, &record);
 }
@@ -132,7 +133,7 @@ int QVserviceManage::AsynDeleteGroupMember(uint32_t* clientNo, const char* group
                                            const char* member) {
   DeleteGroupMemberInner record;
   if (qvproto::fillDeleteGroupMember(record, OwnAccount().c_str(), groupId, member) != 0) {
-    return kErrBadArgument;
+    return qvproto::kArgumentMissing;
   }
   return PutMsgLiteRequest(clientNo, qvproto::kDeleteGroupMemberType, &record);
 }
@@ -140,7 +141,7 @@ int QVserviceManage::AsynDeleteGroupMember(uint32_t* clientNo, const char* group
 int QVserviceManage::AsynQueryGroupMemberCard(uint32_t* clientNo, const char* groupId,
                                               const char* member) {
   QueryGroupMemberCardInner record;
-  if (qvproto::fillQueryGroupMemberCard(record, groupId, member) != 0) return kErrBadArgument;
+  if (qvproto::fillQueryGroupMemberCard(record, groupId, member) != 0) return qvproto::kArgumentMissing;
   return PutMsgLiteRequest(clientNo, qvproto::kQueryGroupMemberCardType, &record);
 }
 
@@ -149,7 +150,7 @@ int QVserviceManage::AsynModifyMemberCard(uint32_t* clientNo, const char* member
                                           const char* remark, const char* groupId) {
   ModifyMemberCardInner record;
   if (qvproto::fillModifyMemberCard(record, member, display, tel, mail, remark, groupId) != 0) {
-    return kErrBadArgument;
+    return qvproto::kArgumentMissing;
   }
   return PutMsgLiteRequest(clientNo, qvproto::kModifyMemberCardType, &record);
 }
@@ -157,14 +158,14 @@ int QVserviceManage::AsynModifyMemberCard(uint32_t* clientNo, const char* member
 int QVserviceManage::AsynSetGroupMessageRule(uint32_t* clientNo, const char* groupId,
                                              int32_t notice, int32_t push) {
   SetGroupMessageRuleInner record;
-  if (qvproto::fillSetGroupMessageRule(record, groupId, notice, push) != 0) return kErrBadArgument;
+  if (qvproto::fillSetGroupMessageRule(record, groupId, notice, push) != 0) return qvproto::kArgumentMissing;
   return PutMsgLiteRequest(clientNo, qvproto::kSetGroupMessageRuleType, &record);
 }
 
 int QVserviceManage::AsynSetGroupMemberRole(uint32_t* clientNo, const char* groupId,
                                             const char* member, int32_t role) {
   SetGroupMemberRoleInner record;
-  if (qvproto::fillSetGroupMemberRole(record, groupId, member, role) != 0) return kErrBadArgument;
+  if (qvproto::fillSetGroupMemberRole(record, groupId, member, role) != 0) return qvproto::kArgumentMissing;
   return PutMsgLiteRequest(clientNo, qvproto::kSetGroupMemberRoleType, &record);
 }
 

@@ -41,6 +41,39 @@ const char* text(const char* value) { return value ? value : ""; }
 
 std::string loginDigest(const std::string& signing) { return MD5HexString(signing, true); }
 
+// What a login and a relogin sign and send; the texts are the caller's.
+struct LoginCredentials {
+  const char* appId;
+  const char* userName;
+  const char* token;
+  const char* timestamp;
+  const char* imei;
+  uint32_t authType;
+  uint32_t device;
+  uint32_t mode;
+};
+
+// The authentication record of a login (no link id) or a relogin, signed now: 0, or the wire library's fill result.
+int fillAuthRecord(UserAuthInner& record, const LoginCredentials& login, uint32_t networkType,
+                   const std::string& sdkVersion, const char* reloginLinkId) {
+  char stamp[kTimeStampTextSize];
+  GetTimeStampText(stamp);
+  qvproto::UserAuthRequest request;
+  request.authType = login.authType;
+  request.appId = login.appId;
+  request.userName = login.userName;
+  request.token = login.token;
+  request.timestamp = login.timestamp;
+  request.device = login.device;
+  request.sdkVersion = sdkVersion.c_str();
+  request.imei = login.imei;
+  request.mode = login.mode;
+  request.networkType = networkType;
+  request.signingTime = stamp;
+  request.digest = loginDigest;
+  return reloginLinkId ? qvproto::fillRelogin(record, request, reloginLinkId) : qvproto::fillLogin(record, request);
+}
+
 // Frames the authentication record into an envelope of type 20 (carrying the relogin token when
 // one is given) and puts it at the head of the request queue.
 int queueAuthRequest(QVserviceManage& manage, uint32_t* clientNo, const UserAuthInner& record,
@@ -48,7 +81,7 @@ int queueAuthRequest(QVserviceManage& manage, uint32_t* clientNo, const UserAuth
   const uint32_t number = *clientNo != 0 ? *clientNo : manage.GetNextClientNo();
   MsgLiteInner envelope;
   if (qvproto::fillRequestEnvelope(envelope, qvproto::kUserAuthType, number, &record) != 0) {
-    return kErrEncodeFailed;
+    return qvproto::kRecordCodingFailed;
   }
   if (relogToken) envelope.set_token(*relogToken);
   *clientNo = number;
@@ -101,7 +134,7 @@ QVserviceManage::LoginData QVserviceManage::loginData() const {
 int QVserviceManage::makeLoginSignature(const char* userName, const char* token, const char* appId,
                                         std::string& timestamp, std::string& signature) {
   if (!qvproto::given(userName) || !qvproto::given(token) || !qvproto::given(appId)) {
-    return kErrBadArgument;
+    return qvproto::kArgumentMissing;
   }
   char stamp[kTimeStampTextSize];
   GetTimeStampText(stamp);
@@ -123,7 +156,7 @@ int QVserviceManage::Asynlogin(uint32_t* tcpMsgIdOut, const char* userName, cons
       static_cast<int32_t>(networkType), static_cast<int32_t>(mode), text(timestamp));
   if (!qvproto::given(userName) || !qvproto::given(token) || !qvproto::given(appId) ||
       !qvproto::given(imei)) {
-    return kErrBadArgument;
+    return qvproto::kArgumentMissing;
   }
   if (mode == kFirstLoginMode) {
     std::size_t logins = 0;
@@ -146,26 +179,11 @@ int QVserviceManage::Asynlogin(uint32_t* tcpMsgIdOut, const char* userName, cons
     core_.m_callStateMachine->setSelfAccount(userName);
   }
 
-  char stamp[kTimeStampTextSize];
-  GetTimeStampText(stamp);
-  const std::string sdkVersion = versionText();
-  qvproto::UserAuthRequest request;
-  request.authType = authType;
-  request.appId = appId;
-  request.userName = userName;
-  request.token = token;
-  request.timestamp = timestamp;
-  request.device = device;
-  request.sdkVersion = sdkVersion.c_str();
-  request.imei = imei;
-  request.mode = mode;
-  request.networkType = networkType;
-  request.signingTime = stamp;
-  request.digest = loginDigest;
   UserAuthInner record;
-  const int filled = qvproto::fillLogin(record, request);
+  const LoginCredentials login{appId, userName, token, timestamp, imei, authType, device, mode};
+  const int filled = fillAuthRecord(record, login, networkType, versionText(), nullptr);
   if (filled != 0)
-    return filled == qvproto::kArgumentMissing ? kErrBadArgument : kErrSignatureNotMade;
+    return filled == qvproto::kArgumentMissing ? qvproto::kArgumentMissing : qvproto::kSignatureNotMade;
 
   uint32_t clientNo = tcpMsgIdOut ? *tcpMsgIdOut : 0;
   const int queued = queueAuthRequest(*this, &clientNo, record, nullptr);
@@ -183,24 +201,12 @@ int QVserviceManage::AsynRelogin(uint32_t* clientNo, uint32_t networkType) {
     kept = loginData_;
     relogToken = simplyLoginToken_;
   }
-  char stamp[kTimeStampTextSize];
-  GetTimeStampText(stamp);
-  const std::string sdkVersion = versionText();
-  qvproto::UserAuthRequest request;
-  request.authType = kept.authType;
-  request.appId = kept.appId.c_str();
-  request.userName = kept.userName.c_str();
-  request.token = kept.token.c_str();
-  request.timestamp = kept.timestamp.c_str();
-  request.device = kept.device;
-  request.sdkVersion = sdkVersion.c_str();
-  request.imei = kept.imei.c_str();
-  request.mode = kept.mode;
-  request.networkType = networkType;
-  request.signingTime = stamp;
-  request.digest = loginDigest;
+  const LoginCredentials login{kept.appId.c_str(), kept.userName.c_str(), kept.token.c_str(),
+                               kept.timestamp.c_str(), kept.imei.c_str(), kept.authType, kept.device, kept.mode};
   UserAuthInner record;
-  if (qvproto::fillRelogin(record, request, relogToken.c_str()) != 0) return kErrSignatureNotMade;
+  if (fillAuthRecord(record, login, networkType, versionText(), relogToken.c_str()) != 0) {
+    return qvproto::kSignatureNotMade;
+  }
 
   const bool tokenRelogin = record.authtype() == qvproto::kLinkIdRelogin;
   uint32_t number = clientNo ? *clientNo : 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "servicecore/source/QVprotobuf/login/MsgLite.pb.h"
+#include "servicecore/source/QVprotobuf/login/WireCodes.h"
 #include "servicecore/source/QVprotobuf/meeting/ControlInterphoneMicResp.pb.h"
 #include "servicecore/source/QVprotobuf/meeting/CreateInterphoneResp.pb.h"
 #include "servicecore/source/QVprotobuf/meeting/CreateMultimediaMeetingResp.pb.h"
@@ -24,7 +25,7 @@ int QVserviceManage::AsynCreateMultimediaMeeting(uint32_t* clientNo, int32_t mee
   CreateMultimediaMeetingInner record;
   if (qvproto::fillCreateMultimediaMeeting(record, meetingType, meetingName, password, keywords,
                                            voiceMod, square, autoClose, autoDelete) != 0) {
-    return kErrBadArgument;
+    return qvproto::kArgumentMissing;
   }
   return PutMsgLiteRequest(clientNo, qvproto::kCreateMultimediaMeetingType, &record);
 }
@@ -32,13 +33,13 @@ int QVserviceManage::AsynCreateMultimediaMeeting(uint32_t* clientNo, int32_t mee
 int QVserviceManage::AsynQueryMultiMeetingMembers(uint32_t* clientNo, int32_t meetingType,
                                                   const char* meetingNo) {
   GetMeetingMembersInner record;
-  if (qvproto::fillGetMeetingMembers(record, meetingType, meetingNo) != 0) return kErrBadArgument;
+  if (qvproto::fillGetMeetingMembers(record, meetingType, meetingNo) != 0) return qvproto::kArgumentMissing;
   return PutMsgLiteRequest(clientNo, qvproto::kGetMeetingMembersType, &record);
 }
 
 int QVserviceManage::AsynQueryInterphoneMembers(uint32_t* clientNo, const char* meetingNo) {
   GetInterphoneMembersInner record;
-  if (qvproto::fillGetInterphoneMembers(record, meetingNo) != 0) return kErrBadArgument;
+  if (qvproto::fillGetInterphoneMembers(record, meetingNo) != 0) return qvproto::kArgumentMissing;
   return PutMsgLiteRequest(clientNo, qvproto::kGetInterphoneMembersType, &record);
 }
 
@@ -46,7 +47,7 @@ int QVserviceManage::AsynDismissMultimediaMeeting(uint32_t* clientNo, int32_t me
                                                   const char* meetingNo) {
   DismissMultimediaMeetingInner record;
   if (qvproto::fillDismissMultimediaMeeting(record, meetingType, meetingNo) != 0) {
-    return kErrBadArgument;
+    return qvproto::kArgumentMissing;
   }
   return PutMsgLiteRequest(clientNo, qvproto::kDismissMultimediaMeetingType, &record);
 }
@@ -64,7 +65,7 @@ int QVserviceManage::AsynInviteJoinChatRoom(uint32_t* clientNo, const char* meet
   InviteJoinChatRoomInner record;
   if (qvproto::fillInviteJoinChatRoom(record, meetingNo, membersJson, first, second, userData) !=
       0) {
-    return kErrBadArgument;
+    return qvproto::kArgumentMissing;
   }
   return PutMsgLiteRequest(clientNo, qvproto::kInviteJoinChatRoomType, &record);
 }
@@ -75,7 +76,7 @@ int QVserviceManage::AsynDeleteMultimediaMeetingMember(uint32_t* clientNo, int32
   DeleteMultimediaMeetingMemberInner record;
   if (qvproto::fillDeleteMultimediaMeetingMember(record, meetingType, meetingNo, member, isVoIP) !=
       0) {
-    return kErrBadArgument;
+    return qvproto::kArgumentMissing;
   }
   return PutMsgLiteRequest(clientNo, qvproto::kDeleteMultimediaMeetingMemberType, &record);
 }
@@ -83,20 +84,20 @@ int QVserviceManage::AsynDeleteMultimediaMeetingMember(uint32_t* clientNo, int32
 int QVserviceManage::AsynCreateInterphone(uint32_t* clientNo, const char* const* members,
                                           int32_t count) {
   CreateInterphoneInner record;
-  if (qvproto::fillCreateInterphone(record, members, count) != 0) return kErrBadArgument;
+  if (qvproto::fillCreateInterphone(record, members, count) != 0) return qvproto::kArgumentMissing;
   return PutMsgLiteRequest(clientNo, qvproto::kCreateInterphoneType, &record);
 }
 
 int QVserviceManage::AsynControlInterphoneMic(uint32_t* clientNo, bool take,
                                               const char* interphoneId) {
   ControlInterphoneMicInner record;
-  if (qvproto::fillControlInterphoneMic(record, take, interphoneId) != 0) return kErrBadArgument;
+  if (qvproto::fillControlInterphoneMic(record, take, interphoneId) != 0) return qvproto::kArgumentMissing;
   return PutMsgLiteRequest(clientNo, qvproto::kControlInterphoneMicType, &record);
 }
 
 int QVserviceManage::AsynPublishVideo(uint32_t* clientNo, const char* meetingNo, int32_t type) {
   PublishVideoInner record;
-  if (qvproto::fillPublishVideo(record, meetingNo) != 0) return kErrBadArgument;
+  if (qvproto::fillPublishVideo(record, meetingNo) != 0) return qvproto::kArgumentMissing;
   return PutMsgLiteRequest(clientNo, static_cast<uint32_t>(type), &record);
 }
 

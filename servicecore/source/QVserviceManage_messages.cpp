@@ -9,6 +9,7 @@
 #include "servicecore/source/QVprotobuf/login/McmRequest.h"
 #include "servicecore/source/QVprotobuf/login/MessageRequests.h"
 #include "servicecore/source/QVprotobuf/login/ProtoFrameBuffer.h"
+#include "servicecore/source/QVprotobuf/login/WireCodes.h"
 #include "servicecore/source/QVserviceManage.h"
 #include "servicecore/source/qverrors.h"
 #include "servicecore/source/servicecore.h"
@@ -41,7 +42,7 @@ int QVserviceManage::PutPossiblyEnciphered(
     uint32_t* clientNo, uint32_t type, const google::protobuf::MessageLite& record,
     const char* builder, const std::function<void(const MsgLiteInner&)>& traceQueued) {
   ProtoFrameBuffer frame;
-  if (frame.encodeMessage(&record) != 0) return kErrEncodeFailed;
+  if (frame.encodeMessage(&record) != 0) return qvproto::kRecordCodingFailed;
   const uint32_t number = TakeClientNo(clientNo);
   MsgLiteInner envelope;
   envelope.set_type(type);
@@ -56,7 +57,7 @@ int QVserviceManage::PutPossiblyEnciphered(
     envelope.set_payload(frame.bytes().data(), frame.bytes().size());
   }
   ProtoFrameBuffer framedEnvelope;
-  if (framedEnvelope.encodeMessage(&envelope) != 0) return kErrEncodeFailed;
+  if (framedEnvelope.encodeMessage(&envelope) != 0) return qvproto::kRecordCodingFailed;
   if (traceQueued) traceQueued(envelope);
   ServiceMessage queued;
   queued.clientNo = number;
@@ -75,7 +76,7 @@ int QVserviceManage::AsyncSendMessage(uint32_t* clientNo, int32_t msgType, const
   };
   if (qvproto::fillSendMsg(record, static_cast<uint32_t>(msgType), text, receiver, userData,
                            traceCompression) != 0) {
-    return kErrBadArgument;
+    return qvproto::kArgumentMissing;
   }
   return PutPossiblyEnciphered(
       clientNo, qvproto::kSendMessageType, record, "AsyncSendMessage",
@@ -103,7 +104,7 @@ int QVserviceManage::AsynSendMcmMessage(uint32_t* clientNo, int32_t event, const
   // An agent login replaces the stored agent id as it is built, whether or not it then goes out.
   {
     std::lock_guard guard(addressLock_);
-    if (qvproto::fillMcmData(record, request, mcmAgentId_) != 0) return kErrBadArgument;
+    if (qvproto::fillMcmData(record, request, mcmAgentId_) != 0) return qvproto::kArgumentMissing;
   }
   return PutPossiblyEnciphered(
       clientNo, qvproto::kMcmType, record, "AsynSendMcmMessage", [](const MsgLiteInner& envelope) {
@@ -113,7 +114,7 @@ int QVserviceManage::AsynSendMcmMessage(uint32_t* clientNo, int32_t event, const
 
 int QVserviceManage::AsynSyncMessage(uint32_t* clientNo, const char* versionList) {
   SyncMsgInner record;
-  if (qvproto::fillSyncMsg(record, versionList) != 0) return kErrBadArgument;
+  if (qvproto::fillSyncMsg(record, versionList) != 0) return qvproto::kArgumentMissing;
   return PutMsgLiteRequest(clientNo, qvproto::kSyncMessageType, &record);
 }
 
@@ -123,7 +124,7 @@ int QVserviceManage::AsynConfirmPushMessageVer(uint32_t* clientNo, uint64_t vers
   const uint32_t number = TakeClientNo(clientNo);
   MsgLiteInner envelope;
   if (qvproto::fillRequestEnvelope(envelope, qvproto::kConfirmMessageType, number, &record) != 0) {
-    return kErrEncodeFailed;
+    return qvproto::kRecordCodingFailed;
   }
   QV_TRACE("AsynConfirmPushMessageVer,protoclientno=%u \n", number);
   // The confirmation overtakes what waits, so the server stops re-sending what arrived.
@@ -132,6 +133,6 @@ int QVserviceManage::AsynConfirmPushMessageVer(uint32_t* clientNo, uint64_t vers
 
 int QVserviceManage::AsynDeleteReadMsg(uint32_t* clientNo, const char* msgId, const char* second) {
   DeleteReadMsgInner record;
-  if (qvproto::fillDeleteReadMsg(record, msgId, second) != 0) return kErrBadArgument;
+  if (qvproto::fillDeleteReadMsg(record, msgId, second) != 0) return qvproto::kArgumentMissing;
   return PutMsgLiteRequest(clientNo, qvproto::kDeleteReadMessageType, &record);
 }

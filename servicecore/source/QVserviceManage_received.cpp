@@ -61,23 +61,14 @@ int QVserviceManage::TakeInnerRecord(const MsgLiteInner& envelope,
   const std::string& payload = envelope.payload();
   const uint32_t plainLength = envelope.plainlen();
   if (decipher == Decipher::Never || plainLength == 0) {
-    return qvproto::decodePayload(record, payload, 0) == 0 ? 0 : kErrEncodeFailed;
+    return qvproto::decodePayload(record, payload, 0) == 0 ? 0 : qvproto::kRecordCodingFailed;
   }
-  // The sender pads to whole blocks: the deciphered frame is the first plainLength bytes, which a
-  // length from the wire must not carry past.
-  const std::size_t blocks = (payload.size() + kContentCipherBlock - 1) / kContentCipherBlock;
-  if (plainLength > blocks * kContentCipherBlock) return kErrEncodeFailed;
-  std::vector<uint8_t> enciphered(payload.size() + kContentCipherBlock, 0);
-  std::copy(payload.begin(), payload.end(), enciphered.begin());
-  std::vector<uint8_t> plain(enciphered.size(), 0);
   if (handler) {
     QV_TRACE("%s, AES_Decrypt_1 destlen=%d,sourlen=%d\r\n", handler,
              static_cast<int32_t>(payload.size()), static_cast<int32_t>(plainLength));
   }
-  const std::string key = qvcore_content_cipher_key();
-  ContentCipherDecrypt(enciphered.data(), static_cast<uint32_t>(payload.size()), plain.data(), key);
-  const std::string_view frame(reinterpret_cast<const char*>(plain.data()), plainLength);
-  return qvproto::decodePayload(record, frame, plainLength) == 0 ? 0 : kErrEncodeFailed;
+  const bool decoded = ContentCipherDecodeRecord(record, payload, plainLength, qvcore_content_cipher_key());
+  return decoded ? 0 : qvproto::kRecordCodingFailed;
 }
 
 int QVserviceManage::onPushMessageVer(const MsgLiteInner& envelope) {

@@ -20,10 +20,8 @@ constexpr int kErrNullArgument = 171002;    // initialize without a callback tab
 constexpr int kErrNoCore = 171003;          // any request while no core exists
 constexpr int kErrLinkNotWanted = 171004;   // a login state that arrives while logged out
 
-// Request builders.
-constexpr int kErrBadArgument = 171130;    // a required argument is missing or empty
-constexpr int kErrEncodeFailed = 171132;   // the record or its envelope could not be built
-constexpr int kErrSignatureNotMade = 171133;  // the login signature could not be made
+// Request builders (and their wire-library codes 171130, 171132 and 171133: qvproto::kArgumentMissing,
+// kRecordCodingFailed and kSignatureNotMade, in QVprotobuf/login/WireCodes.h).
 constexpr int kErrLoginPending = 171143;      // a first login while another one is pending
 constexpr int kErrStoreFailed = 171134;    // an entry could not be stored in a table
 constexpr int kErrUserStateTooSoon = 171146;  // a user-state query within 3 s of the previous one

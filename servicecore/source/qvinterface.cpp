@@ -5,6 +5,7 @@
 #include <string>
 
 #include "servicecore/source/QVprotobuf/meeting/InterphoneRequests.h"
+#include "servicecore/source/QVprotobuf/login/WireCodes.h"
 #include "servicecore/source/QVprotobuf/meeting/MeetingQueryRequests.h"
 #include "servicecore/source/qverrors.h"
 #include "servicecore/source/servicecore.h"

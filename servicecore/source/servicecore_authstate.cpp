@@ -1,6 +1,8 @@
 // The decision every authentication result passes before the client hears of it: give up and
 // pause, relogin at once or throttled, follow a redirect, or report success.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "servicecore/source/QVTransport.h"
@@ -21,15 +23,6 @@ constexpr int32_t kStateKickedOff = 1;
 constexpr int32_t kStateRedirect = 2;
 constexpr int32_t kStateReloginNow = 3;
 constexpr int32_t kStateKickedOffElsewhere = 4;
-
-bool inRange(int32_t reason, int32_t low, int32_t high) { return reason >= low && reason <= high; }
-bool isServiceRefusal(int32_t reason) { return inRange(reason, 520000, 529999); }
-bool isConnectorOrder(int32_t reason) { return inRange(reason, 550000, 559999); }
-// Refusals that no relogin can mend: the account or its credentials.
-bool isFinalRefusal(int32_t reason) {
-  return inRange(reason, 520001, 520010) || reason == 520018 || reason == 520019 ||
-         reason == 520021 || reason == 520023;
-}
 
 // The steps the tables combine.
 class AuthStep {
@@ -98,115 +91,138 @@ class AuthStep {
   QVserviceManage& manage_;  // The core's.
 };
 
-// The answer to the core's own relogin.
-bool processReloginResult(AuthStep& step, int32_t reason, int32_t authState) {
-  if (authState == kStateKickedOff || authState == kStateKickedOffElsewhere) {
-    step.kickedOff();
-    return true;
-  }
-  if (authState == kStateRedirect) {
-    step.restoreKeepAlive();
-    step.setState(kAuthAuthenticated);
-    step.redirect();
-    return true;
-  }
-  if (authState == kStateReloginNow) {
-    step.reloginAfresh();
-    return false;
-  }
-  if (authState != 0) return true;
+// What a row of the tables below does, in order.
+enum class AuthAct : uint8_t {
+  End,
+  KickedOff,         // the account ends its calls and stays logged out
+  KeepAlive,         // the link counts as authenticated for the keep-alive
+  RestoreKeepAlive,  // the usual keep-alive interval again
+  Authenticated,
+  Redirect,
+  ReloginAfresh,     // relogin at once, the addresses chosen afresh by priority
+  GiveUp,
+  ClearToken,
+  WaitForLogin,
+  CloseAll,
+  ReloginNow,
+  ReloginThrottled,
+  ReloginShortly,
+};
 
-  if (reason == kAnswerOk) {
-    step.restoreKeepAlive();
-    step.setState(kAuthAuthenticated);
-    return true;
-  }
-  if (reason == kLoginUnderWay || reason == kErrCancelledByLogin) return true;
-  if (isFinalRefusal(reason)) {
-    step.giveUp();
-    return true;
-  }
-  if (reason == 520016 || reason == 529999) {
+struct AuthReasons {
+  int32_t low;
+  int32_t high;
+};
+constexpr AuthReasons kEveryAuthReason{INT32_MIN, INT32_MAX};
+constexpr AuthReasons onlyReason(int32_t reason) { return {reason, reason}; }
+
+// A row takes a result of its auth state (kAnyAuthState: any non-zero one), or, for state 0, of its
+// reasons; a firstLoginOnly row only while the login in use is the client's first. The first row
+// that takes a result decides: its acts, in order, and whether the client hears of the result.
+constexpr int32_t kAnyAuthState = -1;
+struct AuthRow {
+  int32_t authState = 0;
+  AuthReasons reasons = kEveryAuthReason;
+  bool firstLoginOnly = false;
+  AuthAct acts[6] = {};
+  bool reportToClient = true;
+};
+
+// The answer to the core's own relogin.
+constexpr AuthRow kReloginRows[] = {
+    {.authState = kStateKickedOff, .acts = {AuthAct::KickedOff}},
+    {.authState = kStateKickedOffElsewhere, .acts = {AuthAct::KickedOff}},
+    {.authState = kStateRedirect, .acts = {AuthAct::RestoreKeepAlive, AuthAct::Authenticated, AuthAct::Redirect}},
+    {.authState = kStateReloginNow, .acts = {AuthAct::ReloginAfresh}, .reportToClient = false},
+    {.authState = kAnyAuthState},
+    {.reasons = onlyReason(kAnswerOk), .acts = {AuthAct::RestoreKeepAlive, AuthAct::Authenticated}},
+    {.reasons = onlyReason(kLoginUnderWay)},
+    {.reasons = onlyReason(kErrCancelledByLogin)},
+    // Refusals that no relogin can mend: the account or its credentials.
+    {.reasons = {520001, 520010}, .acts = {AuthAct::GiveUp}},
+    {.reasons = {520018, 520019}, .acts = {AuthAct::GiveUp}},
+    {.reasons = onlyReason(520021), .acts = {AuthAct::GiveUp}},
+    {.reasons = onlyReason(520023), .acts = {AuthAct::GiveUp}},
     // The service no longer knows the link id: a full login follows at once, unseen.
-    step.clearToken();
-    step.setState(kAuthWaitingForLogin);
-    step.relogin(0);
-    return false;
-  }
-  if (isServiceRefusal(reason)) {
-    step.clearToken();
-    step.setState(kAuthWaitingForLogin);
-    step.relogin(kReloginThrottleSeconds);
-    return true;
-  }
-  if (isConnectorOrder(reason)) {
-    if (step.firstLogin()) {
-      step.giveUp();
-      return true;
-    }
-    step.clearToken();
-    step.setState(kAuthWaitingForLogin);
-    if (reason == 559999) {
-      step.closeAll();
-      step.relogin(kReloginThrottleShortSeconds);
-      return false;
-    }
-    if (reason == 550004) {
-      step.relogin(0);
-      return false;
-    }
-    step.closeAll();
-    step.relogin(kReloginThrottleSeconds);
-    return true;
-  }
-  step.setState(kAuthWaitingForLogin);
-  return true;
-}
+    {.reasons = onlyReason(520016),
+     .acts = {AuthAct::ClearToken, AuthAct::WaitForLogin, AuthAct::ReloginNow},
+     .reportToClient = false},
+    {.reasons = onlyReason(529999),
+     .acts = {AuthAct::ClearToken, AuthAct::WaitForLogin, AuthAct::ReloginNow},
+     .reportToClient = false},
+    {.reasons = {520000, 529999}, .acts = {AuthAct::ClearToken, AuthAct::WaitForLogin, AuthAct::ReloginThrottled}},
+    // Orders of the connector.
+    {.reasons = {550000, 559999}, .firstLoginOnly = true, .acts = {AuthAct::GiveUp}},
+    {.reasons = onlyReason(559999),
+     .acts = {AuthAct::ClearToken, AuthAct::WaitForLogin, AuthAct::CloseAll, AuthAct::ReloginShortly},
+     .reportToClient = false},
+    {.reasons = onlyReason(550004),
+     .acts = {AuthAct::ClearToken, AuthAct::WaitForLogin, AuthAct::ReloginNow},
+     .reportToClient = false},
+    {.reasons = {550000, 559999},
+     .acts = {AuthAct::ClearToken, AuthAct::WaitForLogin, AuthAct::CloseAll, AuthAct::ReloginThrottled}},
+    {.acts = {AuthAct::WaitForLogin}},
+};
 
 // A login of the client, a kick-off push, or a relogin order of the server.
-bool processClientResult(AuthStep& step, int32_t reason, int32_t authState) {
-  if (authState == kStateKickedOff || authState == kStateKickedOffElsewhere) {
-    step.kickedOff();
-    return true;
-  }
-  if (authState == kStateRedirect) {
-    step.keepAlive();
-    step.restoreKeepAlive();
-    step.setState(kAuthAuthenticated);
-    step.redirect();
-    return true;
-  }
-  if (authState == kStateReloginNow) {
-    step.keepAlive();
-    step.reloginAfresh();
+constexpr AuthRow kClientRows[] = {
+    {.authState = kStateKickedOff, .acts = {AuthAct::KickedOff}},
+    {.authState = kStateKickedOffElsewhere, .acts = {AuthAct::KickedOff}},
+    {.authState = kStateRedirect,
+     .acts = {AuthAct::KeepAlive, AuthAct::RestoreKeepAlive, AuthAct::Authenticated, AuthAct::Redirect}},
+    {.authState = kStateReloginNow, .acts = {AuthAct::KeepAlive, AuthAct::ReloginAfresh}, .reportToClient = false},
+    {.authState = kAnyAuthState},
+    {.reasons = onlyReason(kAnswerOk), .acts = {AuthAct::KeepAlive, AuthAct::RestoreKeepAlive, AuthAct::Authenticated}},
+    {.reasons = {520000, 529999}, .acts = {AuthAct::GiveUp}},
+    // A login that a newer one replaced has not failed: the newer one decides.
+    {.reasons = onlyReason(kLoginUnderWay)},
+    {.reasons = onlyReason(kErrCancelledByLogin)},
+    {.firstLoginOnly = true, .acts = {AuthAct::GiveUp}},
+    {.reasons = {550000, 559999},
+     .acts = {AuthAct::WaitForLogin, AuthAct::KeepAlive, AuthAct::RestoreKeepAlive, AuthAct::ClearToken,
+              AuthAct::CloseAll, AuthAct::ReloginThrottled}},
+    {.acts = {AuthAct::WaitForLogin, AuthAct::KeepAlive, AuthAct::RestoreKeepAlive, AuthAct::ReloginThrottled}},
+};
+
+bool rowTakes(const AuthRow& row, AuthStep& step, int32_t reason, int32_t authState) {
+  if (authState != 0) {
+    if (row.authState != authState && row.authState != kAnyAuthState) return false;
+  } else if (row.authState != 0 || reason < row.reasons.low || reason > row.reasons.high) {
     return false;
   }
-  if (authState != 0) return true;
+  return !row.firstLoginOnly || step.firstLogin();
+}
 
-  if (reason == kAnswerOk) {
-    step.keepAlive();
-    step.restoreKeepAlive();
-    step.setState(kAuthAuthenticated);
-    return true;
+void performAuthAct(AuthStep& step, AuthAct act) {
+  switch (act) {
+    case AuthAct::End: break;
+    case AuthAct::KickedOff: step.kickedOff(); break;
+    case AuthAct::KeepAlive: step.keepAlive(); break;
+    case AuthAct::RestoreKeepAlive: step.restoreKeepAlive(); break;
+    case AuthAct::Authenticated: step.setState(kAuthAuthenticated); break;
+    case AuthAct::Redirect: step.redirect(); break;
+    case AuthAct::ReloginAfresh: step.reloginAfresh(); break;
+    case AuthAct::GiveUp: step.giveUp(); break;
+    case AuthAct::ClearToken: step.clearToken(); break;
+    case AuthAct::WaitForLogin: step.setState(kAuthWaitingForLogin); break;
+    case AuthAct::CloseAll: step.closeAll(); break;
+    case AuthAct::ReloginNow: step.relogin(0); break;
+    case AuthAct::ReloginThrottled: step.relogin(kReloginThrottleSeconds); break;
+    case AuthAct::ReloginShortly: step.relogin(kReloginThrottleShortSeconds); break;
   }
-  if (isServiceRefusal(reason)) {
-    step.giveUp();
-    return true;
+}
+
+// The acts of the first row that takes the result; whether the client hears of it.
+template <std::size_t N>
+bool decideAuth(const AuthRow (&rows)[N], AuthStep& step, int32_t reason, int32_t authState) {
+  for (const AuthRow& row : rows) {
+    if (!rowTakes(row, step, reason, authState)) continue;
+    for (const AuthAct act : row.acts) {
+      if (act == AuthAct::End) break;
+      performAuthAct(step, act);
+    }
+    return row.reportToClient;
   }
-  // A login that a newer one replaced has not failed: the newer one decides.
-  if (reason == kLoginUnderWay || reason == kErrCancelledByLogin) return true;
-  if (step.firstLogin()) {
-    step.giveUp();
-    return true;
-  }
-  step.setState(kAuthWaitingForLogin);
-  step.keepAlive();
-  step.restoreKeepAlive();
-  if (isConnectorOrder(reason)) {
-    step.clearToken();
-    step.closeAll();
-  }
-  step.relogin(kReloginThrottleSeconds);
   return true;
 }
 
@@ -222,6 +238,6 @@ bool qvcore_process_auth_state(QVCore* core, uint32_t clientNo, int32_t reason, 
   // Number 0 is no relogin of the core's: pushes and relayed orders carry it.
   const uint32_t ownRelogin = reloginClientNo.load();
   if (ownRelogin != 0 && clientNo == ownRelogin)
-    return processReloginResult(step, reason, authState);
-  return processClientResult(step, reason, authState);
+    return decideAuth(kReloginRows, step, reason, authState);
+  return decideAuth(kClientRows, step, reason, authState);
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -152,24 +153,33 @@ TEST_F(NetWorkConnectLoopback, AMissingRecordingIsNotSent) {
   EXPECT_FALSE(HYActivityIndicator::isAnimating());
 }
 
-// A handler that keeps its request until the test lets it go (or a few seconds pass).
+// A handler that keeps its request until the test lets it go (or a few seconds pass). The
+// server's workers run copies of the handler, which share the gate: one still on its way out
+// finds it alive after the case is over.
 class Gate {
  public:
   ServerReply hold() {
     std::unique_lock lock(mutex_);
+    ++inside_;
     released_.wait_for(lock, std::chrono::seconds(5), [this] { return open_; });
+    --inside_;
+    left_.notify_all();
     return ServerReply::json({{"result", 1}});
   }
-  void open() {
-    std::lock_guard lock(mutex_);
+  // Lets every request go, then waits (a few seconds at most) until each has left.
+  void release() {
+    std::unique_lock lock(mutex_);
     open_ = true;
     released_.notify_all();
+    left_.wait_for(lock, std::chrono::seconds(5), [this] { return inside_ == 0; });
   }
 
  private:
   std::mutex mutex_;
   std::condition_variable released_;
+  std::condition_variable left_;
   bool open_ = false;
+  int inside_ = 0;
 };
 
 // The ways a request can go wrong, for each operation: what the callback gets, what is shown.
@@ -206,8 +216,11 @@ TEST_F(NetWorkConnectLoopback, FailuresReachTheCallerAndLeaveNoSpinner) {
     const std::string name = c.name;
     const bool isDown = name.ends_with("down");
     const bool isSlow = name.ends_with("time-out");
-    Gate gate;
-    LoopbackAppServer::Handler handler = [&](const ServerRequest&) { return isSlow ? gate.hold() : c.reply; };
+    const auto gate = std::make_shared<Gate>();
+    // Nothing of the case by reference: the server's copy may run once the case is over.
+    LoopbackAppServer::Handler handler = [gate, isSlow, reply = c.reply](const ServerRequest&) {
+      return isSlow ? gate->hold() : reply;
+    };
     for (const char* path : {"velqo/a", "uploadimage/", "/uploadaudio", "sns/userinfo"}) loopback->on(path, handler);
     AppSettings settings = *AppSettings::current();
     settings.appServer.hosts = liveHosts;
@@ -230,7 +243,7 @@ TEST_F(NetWorkConnectLoopback, FailuresReachTheCallerAndLeaveNoSpinner) {
           return client->WXLoginaWith({{"openid", "o"}}, liveHosts[0] + "sns/userinfo?", done);
       }
     });
-    gate.open();
+    gate->release();
 
     EXPECT_EQ(answer.calls, 1);
     EXPECT_TRUE(answer.reply.is_null());

@@ -1,5 +1,7 @@
 #include "platform/base/run_loop.h"
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -97,14 +99,34 @@ TEST_F(RunLoopTest, BatchObserverFollowsEveryBatchThatRan) {
 }
 
 TEST_F(RunLoopTest, RunReturnsAfterStop) {
+  std::atomic<RunLoop*> workerLoop{nullptr};
+  std::atomic<bool> ran{false};
+  std::atomic<bool> returned{false};
   std::thread worker([&] {
     RunLoop& own = RunLoop::current();
-    EXPECT_NE(&own, &loop);
-    own.post([&own] { own.stop(); });
+    workerLoop = &own;
+    own.post([&] {
+      ran = true;
+      own.stop();
+    });
     own.run();
+    returned = true;
   });
+  // Bounded: a run() that misses its stop is stopped again from here, failing the test instead
+  // of hanging it.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!returned && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const bool returnedByItself = returned;
+  while (!returned) {
+    if (RunLoop* own = workerLoop.load()) own->stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   worker.join();
-  SUCCEED();
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(returnedByItself) << "run() went on after the stop";
+  EXPECT_NE(workerLoop.load(), &loop) << "each thread has its own loop";
 }
 
 TEST_F(RunLoopTest, MainThreadIsTheFirstThread) {

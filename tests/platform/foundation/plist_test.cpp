@@ -16,6 +16,7 @@ Value sample() {
   value["zeta"] = "first key, kept first";
   value["text"] = "  <&> \"quoted\" 'single'\r\n\ttabbed 中文 ";
   value["blanks"] = "   ";
+  value["form feeds"] = "\f\v";  // Blanks to the XML reader too.
   value["empty"] = "";
   value["integer"] = -9223372036854775807LL - 1;
   value["unsigned"] = 18446744073709551615ULL;
@@ -109,6 +110,59 @@ TEST(Plist, ADateWithNoPlistFormIsLeftOutAndTheRestStillReadsBack) {
                     {"list", Value::array({date(1e300), date(253402300799.0)})}};
   EXPECT_EQ(foundation::plist::read(foundation::plist::write(value)),
             (Value{{"kept", 1}, {"list", Value::array({date(253402300799.0)})}}));
+}
+
+// strftime writes year 999 as "999", and a document holding such a date read back as nothing.
+TEST(Plist, DatesBeforeTheYear1000KeepFourDigitsAndTheDocumentReadsBack) {
+  const auto date = [](double seconds) { return foundation::makeDate(foundation::Date{seconds}); };
+  const struct {
+    double seconds;
+    const char* text;
+  } cases[] = {
+      {-62167219200.0, "<date>0000-01-01T00:00:00Z</date>"},
+      {-62135596800.0, "<date>0001-01-01T00:00:00Z</date>"},
+      {-30641714750.5, "<date>0999-01-01T12:34:09.5Z</date>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Value value{{"when", date(c.seconds)}, {"after", "still here"}};
+    const std::string xml = foundation::plist::write(value);
+    EXPECT_NE(xml.find(c.text), std::string::npos) << xml;
+    EXPECT_EQ(foundation::plist::read(xml), value);
+  }
+}
+
+Value nestedArrays(int depth) {
+  Value value = Value::array();
+  for (int level = 1; level < depth; ++level) value = Value::array({std::move(value)});
+  return value;
+}
+
+TEST(Plist, ContainersDeeperThanTheReaderTakesAreLeftOut) {
+  EXPECT_EQ(foundation::plist::read(foundation::plist::write(nestedArrays(97))), nestedArrays(97));
+  // 98 levels: the innermost array goes, everything around it stays.
+  const Value tooDeep = Value::array({Value::array({nestedArrays(96)}), 1});
+  EXPECT_EQ(foundation::plist::read(foundation::plist::write(tooDeep)),
+            Value::array({Value::array({nestedArrays(95)}), 1}));
+}
+
+TEST(Plist, RejectsDatesThatWouldNotWriteBackTheSame) {
+  const char* dates[] = {
+      "-001-01-01T00:00:00Z",  // A sign in the year.
+      "+999-01-01T00:00:00Z",
+      "999-01-01T00:00:00Z",
+      "2016-13-01T00:00:00Z",
+      "2016-03-00T00:00:00Z",
+      "2016-03-01T24:00:00Z",
+      "2016-03-01T02:75:00Z",
+      "2016- 3-01T02:00:00Z",
+      "2016-03-01T02:00:00.5e300Z",
+      "2016-03-01T02:00:00.-5Z",
+  };
+  for (const char* text : dates) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(foundation::plist::read(std::string("<plist><date>") + text + "</date></plist>"));
+  }
 }
 
 TEST(Plist, RejectsMalformedDocuments) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "platform/foundation/json.h"
 
@@ -143,6 +145,32 @@ TEST(Json, RejectsWhatIsNotOneJsonValue) {
   }
   EXPECT_EQ(foundation::json::parse("null"), Value());
   EXPECT_EQ(foundation::json::parse(" 12 "), Value(12));
+}
+
+std::string nestedText(int depth, std::string_view inner = "") {
+  return std::string(depth, '[') + std::string(inner) + std::string(depth, ']');
+}
+
+TEST(Json, RefusesTextsNestedTooDeepWithAReason) {
+  // A few kilobytes that used to overflow the stack while the reader grew the outer object.
+  std::string error;
+  EXPECT_FALSE(foundation::json::parse("{\"a\":" + nestedText(10000) + ",\"b\":1}", &error));
+  EXPECT_EQ(error, "nested deeper than 512 levels");
+  EXPECT_FALSE(foundation::json::parse(nestedText(foundation::json::kMaxDepth + 1), &error));
+  EXPECT_FALSE(foundation::json::parse("{\"a\":" + nestedText(foundation::json::kMaxDepth) + "}"));
+  EXPECT_FALSE(foundation::json::parse("[1,]", &error));
+  EXPECT_EQ(error, "not a JSON text");
+}
+
+TEST(Json, ADeepestValueCopiesPrintsAndComparesAndBracketsInTextsDoNotCount) {
+  const std::string bracketsInText = "\"\\\"" + std::string(2000, '[') + std::string(2000, '{') + "\"";
+  const std::string text = nestedText(foundation::json::kMaxDepth, bracketsInText);
+  const auto value = foundation::json::parse(text);
+  ASSERT_TRUE(value);
+  const Value copy = *value;
+  EXPECT_EQ(copy, *value);
+  EXPECT_EQ(foundation::json::parse(foundation::json::compact(copy)), value);
+  EXPECT_FALSE(foundation::json::pretty(copy).empty());
 }
 
 TEST(Json, WritesInvalidTextWithoutFailing) {

@@ -5,24 +5,22 @@
 #include <cctype>
 
 #include "servicecore/source/QVprotobuf/login/ConfirmMsg.pb.h"
+#include "servicecore/source/QVprotobuf/login/LoginAnswer.h"
+#include "servicecore/source/QVprotobuf/login/MessageRequests.h"
 #include "servicecore/source/QVprotobuf/login/ProtoFrameBuffer.h"
 #include "servicecore/source/QVprotobuf/login/PushMsg.pb.h"
+#include "servicecore/source/QVprotobuf/login/ReceivedMessages.h"
 #include "servicecore/source/QVprotobuf/login/SendMsg.pb.h"
+#include "servicecore/source/QVprotobuf/login/SessionRequests.h"
 #include "servicecore/source/QVprotobuf/login/SyncMsg.pb.h"
 #include "servicecore/source/QVprotobuf/login/SyncMsgResp.pb.h"
 #include "servicecore/source/QVprotobuf/login/UserAuth.pb.h"
+#include "servicecore/source/QVprotobuf/login/UserAuthRequest.h"
 #include "servicecore/source/QVprotobuf/login/UserAuthResp.pb.h"
 
 namespace loopback {
 namespace {
 
-constexpr uint32_t kConfirmType = 15;
-constexpr uint32_t kAuthType = 20;
-constexpr uint32_t kLogoutType = 21;
-constexpr uint32_t kSyncType = 27;
-constexpr uint32_t kSendType = 29;
-constexpr uint32_t kKickoffType = 6;
-constexpr uint32_t kPushedMessageType = 19;
 constexpr uint32_t kOk = 200;
 constexpr uint32_t kKickedOff = 1;
 
@@ -67,17 +65,17 @@ MsgLiteInner pushEnvelope(uint32_t type, const google::protobuf::MessageLite& re
 
 LoopbackCommService::LoopbackCommService(LoopbackService& service, Options options)
     : service_(service), options_(std::move(options)) {
-  service_.on(kAuthType,
+  service_.on(qvproto::kUserAuthType,
               [this](LoopbackLink& link, const MsgLiteInner& request) { onLogin(link, request); });
-  service_.on(kLogoutType,
+  service_.on(qvproto::kLogoutType,
               [this](LoopbackLink& link, const MsgLiteInner& request) { onLogout(link, request); });
-  service_.on(kSendType, [this](LoopbackLink& link, const MsgLiteInner& request) {
+  service_.on(qvproto::kSendMessageType, [this](LoopbackLink& link, const MsgLiteInner& request) {
     onSendMessage(link, request);
   });
-  service_.on(kSyncType, [this](LoopbackLink& link, const MsgLiteInner& request) {
+  service_.on(qvproto::kSyncMessageType, [this](LoopbackLink& link, const MsgLiteInner& request) {
     onSyncMessage(link, request);
   });
-  service_.on(kConfirmType, [this](LoopbackLink& link, const MsgLiteInner& request) {
+  service_.on(qvproto::kConfirmMessageType, [this](LoopbackLink& link, const MsgLiteInner& request) {
     onConfirm(link, request);
   });
 }
@@ -121,7 +119,7 @@ bool LoopbackCommService::kickOff(const std::string& account, const std::string&
   UserAuthRespInner notice;
   notice.set_authstate(kKickedOff);
   notice.set_kickofftext(text);
-  return service_.push(pushEnvelope(kKickoffType, notice), link);
+  return service_.push(pushEnvelope(qvproto::kKickoffType, notice), link);
 }
 
 void LoopbackCommService::fillLoginAnswers(LoginAnswerFill fill) {
@@ -348,7 +346,7 @@ bool LoopbackCommService::pushFor(const StoredMessage& message, Push& push) cons
   pushed.set_msgdatecreated(message.dateCreated);
   if (message.contentLength != 0) pushed.set_msgcontentlen(message.contentLength);
   push.link = receiver->second;
-  push.envelope = pushEnvelope(kPushedMessageType, pushed);
+  push.envelope = pushEnvelope(qvproto::kPushedMessageType, pushed);
   return true;
 }
 

@@ -33,21 +33,22 @@ TEST_F(WakeupPipeTest, AWaitEndsWhenTheVirtualClockPassesItsDeadline) {
     done = true;
   });
   ASSERT_TRUE(eventually([&] { return started.load(); }));
-  for (int second = 0; second < 29; ++second) {
+  // A second at a time, each followed by a real moment for the sleeper to notice (it looks every
+  // few milliseconds). Bounded in both clocks: a sleeper that never notices is woken through its
+  // pipe and fails the test rather than hanging it.
+  double firstSeenDone = 0;
+  for (int second = 1; second <= 45 && !done; ++second) {
     clock_->advance(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (!done && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (done) firstSeenDone = second;
   }
-  EXPECT_FALSE(done) << "not before its deadline";
-  // Past the deadline the clock moves on only once the sleeper has had a real second to notice,
-  // so how soon it ends does not hang on when the system runs it. Bounded: a sleeper that never
-  // wakes fails the test instead of hanging it.
-  for (int second = 29; second < 120 && !done; ++second) {
-    clock_->advance(1);
-    eventually([&] { return done.load(); });
-  }
+  if (!done) pipe.wake();
   sleeper.join();
-  EXPECT_EQ(result, 0);
-  EXPECT_GE(ended - began, 30.0);
+  ASSERT_GT(firstSeenDone, 0) << "the sleeper never noticed its deadline";
+  EXPECT_EQ(result, 0) << "it timed out rather than being woken";
+  EXPECT_GE(ended - began, 30.0) << "not before its deadline";
+  EXPECT_GE(firstSeenDone, 30.0) << "not before its deadline";
   EXPECT_LT(ended - began, 33.0) << "it noticed its deadline promptly";
 }
 

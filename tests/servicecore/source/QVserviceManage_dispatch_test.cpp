@@ -4,6 +4,8 @@
 
 #include "servicecore/source/KRTClient.h"
 #include "servicecore/source/QVprotobuf/login/Envelope.h"
+#include "servicecore/source/QVprotobuf/login/MessageRequests.h"
+#include "servicecore/source/QVprotobuf/login/UserAuthRequest.h"
 #include "servicecore/source/servicecore_globals.h"
 #include "tests/servicecore/source/service_manage_fixture.h"
 
@@ -13,12 +15,32 @@ using Strings = std::vector<std::string>;
 
 // Answers reach the client through the handler of their type: 72 is client slot 25, 73 slot 47.
 
-TEST_F(ServiceManageTest, AnAnswerReachesItsHandlerAndEndsItsRequest) {
-  const uint32_t clientNo = request(kDeleteRead);
-  ASSERT_TRUE(becomesPending(clientNo));
-  answer(kDeleteRead, clientNo, 200);
-  ASSERT_TRUE(clientGets("25(1,200)"));
-  EXPECT_FALSE(isPending(clientNo));
+// An answer goes to the handler of its own type; it ends the request it names, which gets 171138
+// when it was of another type, unless it says 100 (under way).
+TEST_F(ServiceManageTest, AnAnswerReachesTheHandlerOfItsTypeAndEndsItsRequestUnlessUnderWay) {
+  const struct {
+    const char* name;
+    uint32_t answerType;
+    uint32_t code;
+    Strings results;  // "#" stands for the request's number
+    bool stillPending;
+  } cases[] = {
+      {"its own type", kDeleteRead, 200, {"25(#,200)"}, false},
+      {"another type", kOfflineCall, 200, {"47(#,200)", "25(#,171138)"}, false},
+      {"under way", kDeleteRead, 100, {"25(#,100)"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClientRecorder::clear();
+    const uint32_t clientNo = request(kDeleteRead);
+    ASSERT_TRUE(becomesPending(clientNo));
+    Strings expected = c.results;
+    for (std::string& call : expected) call.replace(call.find('#'), 1, std::to_string(clientNo));
+    answer(c.answerType, clientNo, c.code);
+    ASSERT_TRUE(clientGets(expected.back()));
+    EXPECT_EQ(results(), expected);
+    EXPECT_EQ(isPending(clientNo), c.stillPending);
+  }
 }
 
 TEST_F(ServiceManageTest, ALoginAnswersItselfWithHundredThenCancelsWhatWasPendingInOrder) {
@@ -28,7 +50,7 @@ TEST_F(ServiceManageTest, ALoginAnswersItselfWithHundredThenCancelsWhatWasPendin
   ASSERT_TRUE(becomesPending(call));
 
   MsgLiteInner login;
-  ASSERT_EQ(qvproto::fillRequestEnvelope(login, 20, 50, nullptr), 0);
+  ASSERT_EQ(qvproto::fillRequestEnvelope(login, qvproto::kUserAuthType, 50, nullptr), 0);
   ASSERT_EQ(manager().PutEnvelopeRequest(login, QVserviceManage::QueuePosition::Head), 0);
   ASSERT_TRUE(clientGets("25(30,171141)"));
 
@@ -67,15 +89,6 @@ TEST_F(ServiceManageTest, NoAnswerInTimeGivesTimeOutAndTheLateAnswerNoSecondResu
   EXPECT_FALSE(isPending(clientNo)) << "the late answer ended the entry";
 }
 
-TEST_F(ServiceManageTest, AnAnswerOfAnotherTypeStillReachesItsHandlerAndTheRequestGets171138) {
-  const uint32_t clientNo = request(kDeleteRead);
-  ASSERT_TRUE(becomesPending(clientNo));
-  answer(kOfflineCall, clientNo, 200);
-  ASSERT_TRUE(clientGets("25(1,171138)"));
-  EXPECT_EQ(results(), (Strings{"47(1,200)", "25(1,171138)"}));
-  EXPECT_FALSE(isPending(clientNo));
-}
-
 TEST_F(ServiceManageTest, ConnectAcknowledgementKeepsTheRequestPendingUntilItTimesOut) {
   const uint32_t clientNo = request(kDeleteRead);
   ASSERT_TRUE(becomesPending(clientNo));
@@ -86,17 +99,9 @@ TEST_F(ServiceManageTest, ConnectAcknowledgementKeepsTheRequestPendingUntilItTim
   EXPECT_TRUE(advanceUntil(61, [&] { return clientGot("25(1,171137)"); }));
 }
 
-TEST_F(ServiceManageTest, AnAnswerWithHundredReachesItsHandlerAndKeepsTheRequestPending) {
-  const uint32_t clientNo = request(kDeleteRead);
-  ASSERT_TRUE(becomesPending(clientNo));
-  answer(kDeleteRead, clientNo, 100);
-  ASSERT_TRUE(clientGets("25(1,100)"));
-  EXPECT_TRUE(isPending(clientNo));
-}
-
 TEST_F(ServiceManageTest, ReloginCodesGoToTheLoginStateOnlyWhereNoHandlerTakesThem) {
   linkEnabled = true;
-  answer(15, 7, 550001);  // the confirmation has no answer handler
+  answer(qvproto::kConfirmMessageType, 7, 550001);  // the confirmation has no answer handler
   answer(kDeleteRead, 8, 550002);
   push(99, 550003);
   MsgLiteInner untyped;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "servicecore/source/QVprotobuf/call/CallRequests.h"
+#include "servicecore/source/QVprotobuf/login/MessageRequests.h"
 #include "servicecore/source/QVprotobuf/login/MsgLite.pb.h"
 #include "servicecore/source/QVserviceManage.h"
 #include "tests/servicecore/source/core_fixture.h"
@@ -15,8 +17,8 @@ class ServiceManageTest : public CoreTest {
  protected:
   // Envelope types with a result-only answer: delete-read-message (client slot 25) and
   // offline-call query (client slot 47).
-  static constexpr uint32_t kDeleteRead = 72;
-  static constexpr uint32_t kOfflineCall = 73;
+  static constexpr uint32_t kDeleteRead = qvproto::kDeleteReadMessageType;
+  static constexpr uint32_t kOfflineCall = qvproto::kQueryOfflineCallType;
 
   void SetUp() override;
 
