@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
+#include "platform/store/database.h"
 
 // The client's own record of message versions, one SQLite file per login identity: a fetched
 // row holds a message record's JSON until the in-order delivery has passed it, a row not yet
@@ -74,6 +74,6 @@ class QVMsgVersionDBManager {
   void deleteInvalidLocked(uint64_t version);
 
   mutable std::mutex lock_;  // guards everything below, and every use of the file
-  sqlite3* dataBasequeue_ = nullptr;
+  std::unique_ptr<store::Database> dataBasequeue_;  // null until a file opens
   std::string versionKey_;
 };

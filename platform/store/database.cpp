@@ -21,6 +21,15 @@ std::string storeLowerText(std::string_view text) {
 
 }  // namespace
 
+std::string quotedIdentifier(std::string_view name) {
+  std::string quoted = "\"";
+  for (const char c : name) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  return quoted + "\"";
+}
+
 Database::Database(std::string path) : path_(std::move(path)) {}
 
 Database::~Database() { close(); }

@@ -16,6 +16,10 @@ struct sqlite3_stmt;
 
 namespace store {
 
+// A name (table, column) as an SQL identifier, for the places SQLite cannot bind a value: in
+// double quotes, inner double quotes doubled, so the name can never end the identifier.
+std::string quotedIdentifier(std::string_view name);
+
 // Values bound by name, e.g. {":1", "abc"}. Names the statement lacks are ignored.
 using NamedArguments = std::vector<std::pair<std::string, foundation::Value>>;
 

@@ -139,6 +139,63 @@ TEST_F(PersonInfo, MissingAccountsAreRefusedHalfASecondLater) {
   EXPECT_EQ(refusals[2], (std::pair<int64_t, std::string>{170002, "账号数组为空"}));
 }
 
+// The requests as the core sends them and the service answers them, over the loopback link.
+TEST_F(PersonInfo, ProfilesAndStatesMakeTheRoundTripThroughTheService) {
+  logInThroughCore();
+  // Each set is read back; an empty text is a value, so it clears the field.
+  const struct {
+    const char* nickName;
+    int64_t sex;
+    const char* sign;
+    uint64_t version;
+  } sets[] = {{"小明", 2, "hi", 1}, {"", 1, "", 2}};
+  for (const auto& c : sets) {
+    SCOPED_TRACE(c.version);
+    auto info = foundation::make<QVPersonInfo>();
+    info->setNickName(c.nickName);
+    info->setSex(c.sex);
+    info->setBirth("1990-01-01");
+    info->setSign(c.sign);
+    std::vector<std::pair<int64_t, std::shared_ptr<QVPersonInfo>>> setAnswers;
+    facade().setPersonInfo(info, [&](const QVError& error, std::shared_ptr<QVPersonInfo> back) {
+      setAnswers.push_back({error.errorCode(), back});
+    });
+    ASSERT_TRUE(h().pumpUntil([&] { return !setAnswers.empty(); }, 5));
+    EXPECT_EQ(setAnswers[0], (std::pair<int64_t, std::shared_ptr<QVPersonInfo>>{200, info}));
+    EXPECT_EQ(info->version(), c.version);
+
+    std::shared_ptr<QVPersonInfo> got;
+    facade().getOtherPersonInfoWith(kAccount, [&got](const QVError& error, std::shared_ptr<QVPersonInfo> back) {
+      EXPECT_EQ(error.errorCode(), 200);
+      got = std::move(back);
+    });
+    ASSERT_TRUE(h().pumpUntil([&] { return got != nullptr; }, 5));
+    EXPECT_EQ(got->userAcc(), kAccount);
+    EXPECT_EQ(got->nickName(), c.nickName);
+    EXPECT_EQ(got->sex(), c.sex);
+    EXPECT_EQ(got->birth(), "1990-01-01");
+    EXPECT_EQ(got->sign(), c.sign);
+    EXPECT_EQ(got->version(), c.version);
+  }
+
+  std::shared_ptr<QVPersonInfo> peer;
+  facade().getOtherPersonInfoWith(kPeer, [&peer](const QVError&, std::shared_ptr<QVPersonInfo> back) { peer = back; });
+  ASSERT_TRUE(h().pumpUntil([&] { return peer != nullptr; }, 5));
+  EXPECT_EQ(peer->userAcc(), kPeer);
+  EXPECT_EQ(peer->nickName(), "");
+  EXPECT_EQ(peer->version(), 0u) << "a profile never set";
+
+  // Only the logged-in account is online; the answer keeps the order asked, repeats included.
+  std::vector<std::pair<std::string, bool>> states;
+  facade().getUsersState(std::vector<std::string>{kPeer, kAccount, kPeer},
+                         [&states](const QVError& error, std::vector<std::shared_ptr<QVUserState>> list) {
+                           EXPECT_EQ(error.errorCode(), 200);
+                           for (const auto& state : list) states.push_back({state->userAcc(), state->isOnline()});
+                         });
+  ASSERT_TRUE(h().pumpUntil([&] { return !states.empty(); }, 5));
+  EXPECT_EQ(states, (std::vector<std::pair<std::string, bool>>{{kPeer, false}, {kAccount, true}, {kPeer, false}}));
+}
+
 TEST_F(PersonInfo, OwnDeviceNoticesReachADelegateThatListens) {
   auto listener = foundation::make<OwnDevices>();
   facade().setDelegate(listener);

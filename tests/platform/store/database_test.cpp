@@ -104,3 +104,22 @@ TEST_F(DatabaseTest, ClosedDatabaseAnswersFalseAndResultSetsOutliveIt) {
   EXPECT_FALSE(db_->executeQuery("SELECT n FROM t")->next());
   EXPECT_FALSE(db_->tableExists("t"));
 }
+
+TEST_F(DatabaseTest, QuotedIdentifiersNameTablesAndNeverEndEarly) {
+  const struct {
+    std::string name;
+    std::string quoted;
+  } cases[] = {
+      {"t", "\"t\""},
+      {"", "\"\""},
+      {"a\"b", "\"a\"\"b\""},
+      {"t\"; DROP TABLE t; --", "\"t\"\"; DROP TABLE t; --\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(store::quotedIdentifier(c.name), c.quoted) << c.name;
+
+  ASSERT_TRUE(db_->executeUpdate("INSERT INTO t(n) VALUES (1)"));
+  EXPECT_FALSE(db_->executeUpdate("DELETE FROM " + store::quotedIdentifier("t; DROP TABLE t")));
+  EXPECT_TRUE(db_->tableExists("t"));
+  EXPECT_TRUE(db_->executeUpdate("DELETE FROM " + store::quotedIdentifier("t")));
+  EXPECT_FALSE(db_->executeQuery("SELECT n FROM t")->next());
+}

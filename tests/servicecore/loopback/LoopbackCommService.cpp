@@ -78,6 +78,7 @@ LoopbackCommService::LoopbackCommService(LoopbackService& service, Options optio
   service_.on(qvproto::kConfirmMessageType, [this](LoopbackLink& link, const MsgLiteInner& request) {
     onConfirm(link, request);
   });
+  installProfileHandlers();
 }
 
 // --- Commands and observations ------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "servicecore/source/QVprotobuf/login/MsgLite.pb.h"
+#include "servicecore/source/QVprotobuf/login/PersonInfoResp.pb.h"
 #include "servicecore/source/QVprotobuf/login/UserAuthResp.pb.h"
 #include "tests/servicecore/loopback/LoopbackMailbox.h"
 #include "tests/servicecore/loopback/LoopbackService.h"
@@ -21,7 +22,8 @@ namespace loopback {
 // account, time stamp and token) or with the link id it handed out (type 2, in the envelope's
 // token); chat messages (29) are kept per receiver, answered and pushed (19) to the receiver's
 // link; sync requests (27) get the kept messages; confirmations (15) and logouts (21) are
-// answered. Faults on demand: a kick-off push, forgotten link ids, a link dropped at a given
+// answered. A logged-in account sets its own profile (23, each set raising its person version)
+// and asks for anyone's (24), and asks which accounts are logged in now (71). Faults on demand: a kick-off push, forgotten link ids, a link dropped at a given
 // message, answers held back.
 //
 // The handlers run on the service thread; the other methods may be called from any thread.
@@ -44,7 +46,7 @@ class LoopbackCommService {
   static constexpr uint32_t kUndecodableCode = 171132;
   static constexpr uint32_t kNotLoggedInCode = 550001;
 
-  // Installs the handlers of types 15, 20, 21, 27 and 29 on `service` (not owned; it must
+  // Installs the handlers of types 15, 20, 21, 23, 24, 27, 29 and 71 on `service` (not owned; it must
   // outlive this object, and its handlers end with this object's use of them: close the service
   // first when both go).
   LoopbackCommService(LoopbackService& service, Options options);
@@ -99,6 +101,14 @@ class LoopbackCommService {
   void onSendMessage(LoopbackLink& link, const MsgLiteInner& request);
   void onSyncMessage(LoopbackLink& link, const MsgLiteInner& request);
   void onConfirm(LoopbackLink& link, const MsgLiteInner& request);
+  void installProfileHandlers();
+  void onSetPersonInfo(LoopbackLink& link, const MsgLiteInner& request);
+  void onGetPersonInfo(LoopbackLink& link, const MsgLiteInner& request);
+  void onGetUserState(LoopbackLink& link, const MsgLiteInner& request);
+  // The request's record and the account logged in on its link: false when either is missing,
+  // the refusal then already sent.
+  bool takeFromAccount(LoopbackLink& link, const MsgLiteInner& request, google::protobuf::MessageLite& record,
+                       std::string& account) const;
 
   // The account of a login, or the refusal's code.
   uint32_t authenticate(const MsgLiteInner& request, std::string& account);
@@ -125,6 +135,7 @@ class LoopbackCommService {
   std::size_t dropAtMessage_ = 0;
   bool holdSendAnswers_ = false;
   LoginAnswerFill loginAnswerFill_;
+  std::map<std::string, PersonInfoRespInner> profiles_;  // account -> profile and its version
 };
 
 }  // namespace loopback
