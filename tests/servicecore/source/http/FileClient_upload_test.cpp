@@ -206,7 +206,10 @@ TEST_F(FileClientTest, VoiceClipsGoOneAtATimeWhileImagesRunAtOnce) {
   const auto reports = waitReports(3);
   ASSERT_EQ(reports.size(), 3U);
   EXPECT_EQ(slow.connections(), 3);
-  EXPECT_EQ(reports.back().clientNo, voice2);
+  // The clips take their turns in the order their threads arrive, so either may wait; the one
+  // that waited ends last, after the image.
+  const uint32_t last = reports.back().clientNo;
+  EXPECT_TRUE(last == voice1 || last == voice2) << last;
 }
 
 TEST_F(FileClientTest, ManyConcurrentUploadsEachEndOnce) {
