@@ -14,6 +14,9 @@
 #include "app/chat/ChatClasses.h"
 #include "app/discovery/DiscoveryClasses.h"
 #include "app/shell/ShellClasses.h"
+#include "servicecore/source/call/QVCallStateMachine.h"
+#include "servicecore/source/http/FileClient.h"
+#include "servicecore/source/servicecore.h"
 #include "platform/base/run_loop.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/shared.h"
@@ -64,6 +67,8 @@ int main(int argc, char** argv) {
   chat::registerClasses();
   account::registerClasses();
   discovery::registerClasses();
+  // The communication client's call layer and file client, which its core is made with.
+  qvcore_set_services({QVCallStateMachine::create, FileClient::create});
   const bool print = hasFlag(argc, argv, "--print-screen");
   const std::string pngPath = optionValue(argc, argv, "--png");
   if (hasFlag(argc, argv, "--png") && pngPath.empty()) {

@@ -1,6 +1,7 @@
 #include "platform/base/run_loop.h"
 
 #include <chrono>
+#include <utility>
 #include <vector>
 
 #include "platform/base/clock.h"
@@ -147,14 +148,11 @@ std::size_t RunLoop::runUntilIdle() {
 }
 
 void RunLoop::run() {
-  {
-    std::lock_guard lock(mutex_);
-    stopped_ = false;
-  }
   for (;;) {
     runUntilIdle();
     std::unique_lock lock(mutex_);
-    if (stopped_) return;
+    // The stop is used up by the run it ends.
+    if (std::exchange(stopped_, false)) return;
     if (!posted_.empty()) continue;
     // A virtual clock moves without notice, so poll it; the system clock can be waited on.
     double wait = usingSystemClock() ? 3600.0 : 0.005;
@@ -164,7 +162,7 @@ void RunLoop::run() {
       if (untilDue < wait) wait = untilDue;
     }
     wakeUp_.wait_for(lock, std::chrono::duration<double>(wait));
-    if (stopped_) return;
+    if (std::exchange(stopped_, false)) return;
   }
 }
 

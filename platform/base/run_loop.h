@@ -56,7 +56,8 @@ class RunLoop {
   bool runOnce();
   // Batches until nothing is ready; returns how many tasks and entries ran.
   std::size_t runUntilIdle();
-  // Runs until stop(), waiting for posts and due entries in between.
+  // Runs until stop(), waiting for posts and due entries in between. A stop() that comes
+  // before run() starts (from another thread, say) ends that run after its first batches.
   void run();
   void stop();
 

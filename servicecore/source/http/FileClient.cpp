@@ -307,6 +307,10 @@ int FileClient::readJsonAnswer(HttpSocket& socket, const char* worker, int32_t r
     QV_TRACE("%s,response.GetStatusCode()=%d", worker, parsed != 0 ? 0 : response.GetStatusCode());
     return kErrFileHttpStatus;
   }
+  return parseJsonAnswer(body, result, offset);
+}
+
+int FileClient::parseJsonAnswer(const std::string& body, int32_t result, uint32_t* offset) {
   cJSON* json = cJSON_Parse(body.c_str());
   if (!json) return kErrFileAnswerNotJson;
   // A 200 answer that does not say how the job went is no success.

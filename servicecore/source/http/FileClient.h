@@ -73,6 +73,18 @@ class FileClient final : public QVFileClient {
   // The factory the messaging layer registers with the core.
   static std::unique_ptr<QVFileClient> create(QVCore& core);
 
+  // The file server's answers, as read off the socket.
+  // What a download head says of its body: -1 when a header is missing.
+  struct BodyReading {
+    int64_t bodyLength = -1;
+    int64_t start = -1;  // Content-Range start
+  };
+  // Checks a download head: 0, the client's code or the answer's HTTP status.
+  static int parseDownloadHead(const std::string& head, std::size_t headLimit, bool rangeAsked,
+                               BodyReading& reading);
+  // A JSON answer's body: its statusCode (and offset when wanted), or the client's code.
+  static int parseJsonAnswer(const std::string& body, int32_t result, uint32_t* offset);
+
   int SetFileServerAddr(const char* host, int32_t port) override;
   void SetLoadBalancerAddr(const char* host, int32_t port) override;
   int Stop() override { return 0; }
@@ -150,12 +162,7 @@ class FileClient final : public QVFileClient {
                      std::string& body);
   void reportProgress(uint32_t clientNo, uint32_t done, uint32_t total);
 
-  // What a download head says of its body: -1 when a header is missing.
-  struct BodyReading {
-    int64_t bodyLength = -1;
-    int64_t start = -1;  // Content-Range start
-  };
-  // Reads and checks a download head: 0, the client's code or the answer's HTTP status.
+  // Reads and checks a download head (see parseDownloadHead).
   int readDownloadHead(HttpSocket& socket, std::size_t headLimit, bool rangeAsked,
                        BodyReading& reading);
   // Receives bodyLength bytes into file (checking the job before each chunk); firstChunk may

@@ -277,10 +277,18 @@ int FileClient::readDownloadHead(HttpSocket& socket, std::size_t headLimit, bool
   const int received = socket.recvHttpResponseDataHead(head.data(), kFileClientBufferSize);
   if (received < 0) return kErrFileHeadTooLong;
   if (received == 0) return kErrFileNoHead;
-  const std::string text(head.data(), static_cast<std::size_t>(received));
+  return parseDownloadHead(std::string(head.data(), static_cast<std::size_t>(received)), headLimit,
+                           rangeAsked, reading);
+}
+
+int FileClient::parseDownloadHead(const std::string& text, std::size_t headLimit, bool rangeAsked,
+                                  BodyReading& reading) {
   char version[32] = {};
   int32_t status = 0;
-  if (std::sscanf(text.c_str(), "%31s %d", version, &status) < 2) return kErrFileNoHead;
+  // A status that is no HTTP status must not pass for a success (0) or a client code.
+  if (std::sscanf(text.c_str(), "%31s %d", version, &status) < 2 || status < 100 || status > 999) {
+    return kErrFileNoHead;
+  }
   // A range that was asked for may come back as a partial answer.
   if (status != 200 && !(rangeAsked && status == 206)) return status;
   const std::size_t blank = text.find("\r\n\r\n");
@@ -298,7 +306,9 @@ int FileClient::readDownloadHead(HttpSocket& socket, std::size_t headLimit, bool
       }
     }
   }
-  if (reading.bodyLength > UINT32_MAX) reading.bodyLength = -1;
+  // A length or start out of range says nothing usable: as if the header were missing.
+  if (reading.bodyLength < 0 || reading.bodyLength > UINT32_MAX) reading.bodyLength = -1;
+  if (reading.start < 0) reading.start = -1;
   return 0;
 }
 

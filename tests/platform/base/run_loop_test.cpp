@@ -98,6 +98,24 @@ TEST_F(RunLoopTest, BatchObserverFollowsEveryBatchThatRan) {
   EXPECT_EQ(batches, 3);
 }
 
+TEST_F(RunLoopTest, AStopBeforeRunEndsThatRunOnce) {
+  std::thread worker([] {
+    RunLoop& own = RunLoop::current();
+    int ran = 0;
+    own.post([&] { ++ran; });
+    own.stop();
+    own.run();  // hangs if the earlier stop were lost
+    EXPECT_EQ(ran, 1);
+    own.post([&] {
+      ++ran;
+      own.stop();
+    });
+    own.run();  // the first stop was used up: this run waits for its own
+    EXPECT_EQ(ran, 2);
+  });
+  worker.join();
+}
+
 TEST_F(RunLoopTest, RunReturnsAfterStop) {
   std::atomic<RunLoop*> workerLoop{nullptr};
   std::atomic<bool> ran{false};

@@ -63,6 +63,8 @@ TEST_F(FileClientTest, DownloadAnswersThatAreNoFile) {
       {okHead("Content-Length:100\r\n") + "only part", false, kErrFileNoData},
       {okHead("Content-Length:100\r\n") + "only part", true, kErrFileNoData},  // then silence
       {"", true, kErrFileNoHead},
+      {"HTTP/1.1 0 OK\r\nContent-Length:0\r\n\r\n", false, kErrFileNoHead},  // no status: no success
+      {okHead("Content-Length:-5\r\n") + "x", false, kErrFileNoContentLength},
       {"HTTP/1.1 200 OK\r\n" + std::string(11000, 'x'), false, kErrFileHeadTooLong},
       {okHead("Content-Length:10\r\nContent-Range: bytes 5-14/15\r\n") + "0123456789", false,
        kErrFileRangeAhead},
