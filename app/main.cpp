@@ -13,6 +13,7 @@
 #include "app/account/AccountClasses.h"
 #include "app/chat/ChatClasses.h"
 #include "app/discovery/DiscoveryClasses.h"
+#include "app/economy/EconomyClasses.h"
 #include "app/shell/ShellClasses.h"
 #include "platform/base/run_loop.h"
 #include "platform/foundation/notification_center.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
   chat::registerClasses();
   account::registerClasses();
   discovery::registerClasses();
+  economy::registerClasses();
   const bool print = hasFlag(argc, argv, "--print-screen");
   const std::string pngPath = optionValue(argc, argv, "--png");
   if (hasFlag(argc, argv, "--png") && pngPath.empty()) {
