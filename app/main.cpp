@@ -13,6 +13,7 @@
 #include "app/account/AccountClasses.h"
 #include "app/chat/ChatClasses.h"
 #include "app/discovery/DiscoveryClasses.h"
+#include "app/economy/EconomyClasses.h"
 #include "app/shell/ShellClasses.h"
 #include "servicecore/source/call/QVCallStateMachine.h"
 #include "servicecore/source/http/FileClient.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
   chat::registerClasses();
   account::registerClasses();
   discovery::registerClasses();
+  economy::registerClasses();
   // The communication client's call layer and file client, which its core is made with.
   qvcore_set_services({QVCallStateMachine::create, FileClient::create});
   const bool print = hasFlag(argc, argv, "--print-screen");

@@ -1,6 +1,7 @@
 #include "app/discovery/DiscoveryClasses.h"
 
 #include "app/discovery/FindVC.h"
+#include "app/discovery/FriendListVC.h"
 #include "app/discovery/HomeModel.h"
 #include "app/discovery/HomeUsers.h"
 #include "app/discovery/HomeVC.h"
@@ -14,6 +15,7 @@ void registerClasses() {
   foundation::ClassRegistry::add<HomeVC>();
   foundation::ClassRegistry::add<RankingVC>();
   foundation::ClassRegistry::add<FindVC>();
+  foundation::ClassRegistry::add<FriendListVC>();
   foundation::ClassRegistry::add<HomeModel>();
   foundation::ClassRegistry::add<HomeUsers>();
   PersonCell::registerLayout();

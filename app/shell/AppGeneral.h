@@ -30,6 +30,8 @@ class NavigationController;
 inline constexpr const char* kNotificationAcceptNotice = "NOTIFICATION_ACCEPT_NOTICE";
 inline constexpr const char* kNotificationRefreshDriftBottleCount = "NOTIFICATION_REFREASH_DRIFTBOTTLE_COUNT";
 inline constexpr const char* kNotificationRefreshHomeList = "NOTIFICATION_REFREASH_HOME_LIST";
+// Posted after a follow or unfollow succeeded (the person page, the call screens).
+inline constexpr const char* kNotificationRefreshFriendList = "NOTIFICATION_REFREASH_FRIEND_LIST";
 // User-defaults key marking a QQ or WeChat login.
 inline constexpr const char* kLoginThirdPlatformKey = "LOGIN_THIRD_PLATFORM";
 

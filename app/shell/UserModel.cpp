@@ -16,6 +16,10 @@ using foundation::Value;
 // The secure-store service under which the app keeps its own secrets.
 constexpr const char* kKeychainService = "velqo";
 
+// The secure-store account of a user's payout account; it is kept there, not in the archive in
+// user defaults.
+std::string payoutAccountKey(const std::string& userID) { return "ALIPAY_ACCOUNT_" + userID; }
+
 // What a message shows for an empty head image or nickname.
 constexpr const char* kEmptyPart = "K";
 
@@ -28,17 +32,35 @@ std::shared_ptr<UserModel> UserModel::sharedInstance() {
 std::shared_ptr<UserModel> UserModel::restored() {
   const auto archived = foundation::base64::decode(UserDefaults::standard().dataFor(kUserInformationKey));
   if (archived) {
-    if (auto model = foundation::archive::unarchive<UserModel>(*archived)) return model;
+    if (auto model = foundation::archive::unarchive<UserModel>(*archived)) {
+      if (auto account = services::Keychain::read(kKeychainService, payoutAccountKey(model->userID()))) {
+        model->setAlipayAccont(*account);
+      }
+      return model;
+    }
   }
   return foundation::make<UserModel>();
 }
 
 void UserModel::reloadWithModel(const UserModel& model) {
+  storePayoutAccount(model);
   auto& defaults = UserDefaults::standard();
   defaults.set(kUserInformationKey,
                foundation::makeData(foundation::base64::encode(foundation::archive::archivedData(model))));
   defaults.synchronize();
   reloadNew();
+}
+
+void UserModel::storePayoutAccount(const UserModel& model) {
+  const std::string key = payoutAccountKey(model.userID());
+  const std::string account = model.alipayAccont();
+  if (account.empty()) {
+    services::Keychain::remove(kKeychainService, key);
+    return;
+  }
+  if (services::Keychain::update(kKeychainService, key, account) == services::KeychainStatus::NotFound) {
+    services::Keychain::add(kKeychainService, key, account);
+  }
 }
 
 void UserModel::reloadNew() { foundation::Shared<UserModel>::reset(restored()); }
@@ -129,7 +151,7 @@ const reply::Fields<UserModel>& UserModel::replyFields() {
       F::text("signature", &M::signature_, &M::signature),
       F::text("occupation", &M::occupation_, &M::occupation),
       F::text("birthday", &M::birthday_, &M::birthday),
-      F::text("alipay_account", &M::alipayAccont_, &M::alipayAccont),
+      F::text("alipay_account", &M::alipayAccont_, &M::alipayAccont, reply::Kept::CopyOnly),
       F::text("head_image_value", &M::headValue_, &M::headValue),
       F::text("vip_end_time", &M::vipEndTime_),
       F::number("amount", &M::amount_),

@@ -15,8 +15,9 @@ inline constexpr const char* kLoginPasswordKey = "LOGIN_PSW_TURMEL";
 
 // The profile of the user logged in to the application server: one shared instance, filled
 // from the login and own-profile replies, persisted in user defaults and restored at every
-// start. Next to it, the login flag and the stored login password. Main thread, except that
-// the first sharedInstance() may come from any thread.
+// start. The payout account is the exception: it is kept in the secure store, per user, and
+// never archived into user defaults. Next to it, the login flag and the stored login password.
+// Main thread, except that the first sharedInstance() may come from any thread.
 class UserModel : public ReplyModel<UserModel> {
   FOUNDATION_CLASS(UserModel)
 
@@ -134,6 +135,7 @@ class UserModel : public ReplyModel<UserModel> {
   friend ReplyModel<UserModel>;
   static const reply::Fields<UserModel>& replyFields();
   static std::shared_ptr<UserModel> restored();
+  static void storePayoutAccount(const UserModel& model);
 
   ReplyText userID_;
   ReplyText msg_;

@@ -165,9 +165,17 @@ TEST_F(HomeNotice, AScreenThatIsNotPartOfTheAppYetDoesNotOpen) {
   open();
   tapBanner();
   EXPECT_FALSE(opened());
-  h.tap(screen->navigationItem().rightBarButtonItem()->customView());
-  h.advance(ui::NavigationController::kTransitionDuration);
-  EXPECT_FALSE(opened());
+}
+
+TEST_F(HomeNotice, TheCoinsBannerOpensTheCoinStore) {
+  home->setNotice(banner(2, ""));
+  logIn(1);
+  open();
+  tapBanner();
+  auto store = opened();
+  ASSERT_TRUE(store);
+  EXPECT_STREQ(store->className(), kCoinStoreScreen);
+  EXPECT_TRUE(store->hidesBottomBarWhenPushed());
 }
 
 }  // namespace

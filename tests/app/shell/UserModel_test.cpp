@@ -81,6 +81,24 @@ TEST_F(User, SurvivesARestartThroughUserDefaultsOnDisk) {
   const auto stored = foundation::base64::decode(UserDefaults::standard().dataFor(kUserInformationKey));
   ASSERT_TRUE(stored) << "stored as the bytes of a Base64 text";
   EXPECT_NE(stored->find("\"nick_name\""), std::string::npos) << "archived under the reply keys";
+  EXPECT_EQ(stored->find("xiaoming@example.com"), std::string::npos) << "the payout account is in the secure store";
+  EXPECT_EQ(user->alipayAccont(), "xiaoming@example.com");
+}
+
+TEST_F(User, ThePayoutAccountBelongsToItsUserAndGoesWhenCleared) {
+  auto first = UserModel::modelObjectWithDictionary(Value{{"user_id", 1}, {"alipay_account", "a@example.com"}});
+  UserModel::reloadWithModel(*first);
+  auto second = UserModel::modelObjectWithDictionary(Value{{"user_id", 2}});
+  UserModel::reloadWithModel(*second);
+  EXPECT_EQ(UserModel::sharedInstance()->alipayAccont(), "") << "another user does not see it";
+
+  UserModel::reloadWithModel(*first);
+  restart();
+  EXPECT_EQ(UserModel::sharedInstance()->alipayAccont(), "a@example.com");
+  first->setAlipayAccont("");
+  UserModel::reloadWithModel(*first);
+  restart();
+  EXPECT_EQ(UserModel::sharedInstance()->alipayAccont(), "");
 }
 
 TEST_F(User, ReloadingBuildsANewSharedUserAndLeavesHoldersTheOldOne) {

@@ -8,6 +8,7 @@
 #include "app/account/AccountClasses.h"
 #include "app/chat/ChatClasses.h"
 #include "app/discovery/DiscoveryClasses.h"
+#include "app/economy/EconomyClasses.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/ShellClasses.h"
@@ -29,6 +30,7 @@ inline void registerAppClasses() {
   chat::registerClasses();
   account::registerClasses();
   discovery::registerClasses();
+  economy::registerClasses();
 }
 
 inline testkit::HarnessOptions appBundle() { return {.bundleRoot = VELQO_APP_RESOURCES}; }

@@ -1,0 +1,34 @@
+#include "app/economy/EconomyClasses.h"
+
+#include "app/economy/CoinCoinList.h"
+#include "app/economy/CoinModel.h"
+#include "app/economy/CoinStoreVC.h"
+#include "app/economy/DetailCell.h"
+#include "app/economy/GetMoneyVC.h"
+#include "app/economy/GiftDetailVC.h"
+#include "app/economy/GiftListCell.h"
+#include "app/economy/GiftItems.h"
+#include "app/economy/GiftMD.h"
+#include "app/economy/RecordItems.h"
+#include "app/economy/WalletVC.h"
+#include "platform/foundation/class_registry.h"
+
+namespace economy {
+
+void registerClasses() {
+  foundation::ClassRegistry::add<CoinStoreVC>();
+  foundation::ClassRegistry::add<WalletVC>();
+  foundation::ClassRegistry::add<GetMoneyVC>();
+  foundation::ClassRegistry::add<GiftDetailVC>();
+  foundation::ClassRegistry::add<GiftMD>();
+  foundation::ClassRegistry::add<GiftItems>();
+  foundation::ClassRegistry::add<CoinModel>();
+  foundation::ClassRegistry::add<CoinCoinList>();
+  foundation::ClassRegistry::add<IntergalItems>();
+  foundation::ClassRegistry::add<ExperienceItems>();
+  foundation::ClassRegistry::add<PurchaseRecordItems>();
+  DetailCell::registerLayout();
+  GiftListCell::registerLayout();
+}
+
+}  // namespace economy

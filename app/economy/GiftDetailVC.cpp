@@ -1,0 +1,100 @@
+#include "app/economy/GiftDetailVC.h"
+
+#include "app/account/PersonDetailVC.h"
+#include "app/economy/GiftItems.h"
+#include "app/economy/GiftListCell.h"
+#include "app/economy/GiftMD.h"
+#include "app/shell/NetWorkConnect.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/nib.h"
+#include "platform/ui/screen.h"
+
+namespace {
+
+double giftListWidth() { return ui::Screen::main().bounds().width(); }
+
+}  // namespace
+
+void GiftDetailVC::viewDidLoad() {
+  BaseTableViewController::viewDidLoad();
+  setNavStaus(1, "礼物清单", true);
+  setTableViewWithtytle(ui::TableViewStyle::Plain, true);
+  tableView()->setSeparatorStyle(ui::TableViewSeparatorStyle::SingleLine);
+  setDefaltView();
+  getGiftList();
+  tableView()->reloadData();
+}
+
+void GiftDetailVC::getGiftList() {
+  const int page = currentPage();
+  std::weak_ptr<GiftDetailVC> weak = weakSelf<GiftDetailVC>();
+  NetWorkConnect::manager()->postDataWith({{"page", page}}, kMyGiftListPath,
+                                          [weak, page](const foundation::Value& reply, const auto&) {
+                                            if (auto screen = weak.lock()) screen->onGiftList(page, reply);
+                                          });
+}
+
+void GiftDetailVC::onGiftList(int page, const foundation::Value& reply) {
+  const auto model = GiftMD::modelObjectWithDictionary(reply);
+  if (page == 1) muArrayData().clear();
+  muArrayData().insert(muArrayData().end(), model->items().begin(), model->items().end());
+  tableView()->reloadData();
+  setFooterView();
+  endRefreash();
+}
+
+void GiftDetailVC::headerRereshing() {
+  BaseTableViewController::headerRereshing();
+  getGiftList();
+}
+
+void GiftDetailVC::footerRereshing() {
+  setCurrentPage(currentPage() + 1);
+  getGiftList();
+}
+
+void GiftDetailVC::setDefaltView() {
+  defaltView_ = foundation::make<DefaultView>(ui::Rect{0, 104, giftListWidth(), 300}, "no_record", kEmptyText, "");
+  setFooterView();
+}
+
+void GiftDetailVC::setFooterView() {
+  const double width = giftListWidth();
+  if (!muArrayData().empty()) {
+    tableView()->setTableFooterView(foundation::make<ui::View>(ui::Rect{0, 0, width, 1}));
+    return;
+  }
+  auto footer = foundation::make<ui::View>(ui::Rect{0, 0, width, defaltView_->frame().maxY()});
+  footer->addSubview(defaltView_);
+  tableView()->setTableFooterView(footer);
+}
+
+double GiftDetailVC::heightForRow(ui::TableView&, ui::IndexPath) { return GiftListCell::kRowHeight; }
+
+std::shared_ptr<ui::TableViewCell> GiftDetailVC::cellForRow(ui::TableView& table, ui::IndexPath path) {
+  auto cell = std::dynamic_pointer_cast<GiftListCell>(table.dequeueReusableCell(GiftListCell::kIdentifier));
+  if (!cell) {
+    const auto objects = ui::Nib::load(GiftListCell::kLayoutName);
+    if (!objects.empty()) cell = std::dynamic_pointer_cast<GiftListCell>(objects.front());
+  }
+  if (!cell) return nullptr;
+  const auto& rows = muArrayData();
+  if (path.row >= 0 && static_cast<size_t>(path.row) < rows.size()) {
+    if (auto gift = std::dynamic_pointer_cast<GiftItems>(rows[static_cast<size_t>(path.row)])) cell->setDetail(*gift);
+  }
+  return cell;
+}
+
+void GiftDetailVC::didSelectRow(ui::TableView& table, ui::IndexPath path) {
+  const auto& rows = muArrayData();
+  auto navigation = navigationController();
+  if (navigation && path.row >= 0 && static_cast<size_t>(path.row) < rows.size()) {
+    if (auto gift = std::dynamic_pointer_cast<GiftItems>(rows[static_cast<size_t>(path.row)])) {
+      auto page = foundation::make<PersonDetailVC>();
+      page->setUserID(gift->senderID());
+      page->setHidesBottomBarWhenPushed(true);
+      navigation->pushViewController(page, true);
+    }
+  }
+  table.deselectRow(path, true);
+}

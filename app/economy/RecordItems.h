@@ -1,0 +1,77 @@
+#pragma once
+
+#include <string>
+
+#include "app/shell/ReplyModel.h"
+
+// The records that the record row shows besides coin records: points records, experience
+// records and VIP periods. Their lists and screens come with the points and VIP screens.
+
+// One points record: what for, when, and the change in points.
+class IntergalItems : public ReplyModel<IntergalItems> {
+  FOUNDATION_CLASS(IntergalItems)
+
+ public:
+  std::string title() const { return title_.value_or(""); }
+  void setTitle(std::string value) { title_ = std::move(value); }
+  std::string time() const { return time_.value_or(""); }
+  void setTime(std::string value) { time_ = std::move(value); }
+  double coinCount() const { return coinCount_; }
+  void setCoinCount(double value) { coinCount_ = value; }
+
+ private:
+  friend ReplyModel<IntergalItems>;
+  static const reply::Fields<IntergalItems>& replyFields();
+
+  ReplyText title_;
+  ReplyText time_;
+  double coinCount_ = 0;
+};
+
+// One experience record.
+class ExperienceItems : public ReplyModel<ExperienceItems> {
+  FOUNDATION_CLASS(ExperienceItems)
+
+ public:
+  std::string title() const { return title_.value_or(""); }
+  void setTitle(std::string value) { title_ = std::move(value); }
+  std::string time() const { return time_.value_or(""); }
+  void setTime(std::string value) { time_ = std::move(value); }
+  double experieValue() const { return experieValue_; }
+  void setExperieValue(double value) { experieValue_ = value; }
+
+ private:
+  friend ReplyModel<ExperienceItems>;
+  static const reply::Fields<ExperienceItems>& replyFields();
+
+  ReplyText title_;
+  ReplyText time_;
+  double experieValue_ = 0;
+};
+
+// One VIP period: 0 not yet in use, 1 in use, 2 expired.
+class PurchaseRecordItems : public ReplyModel<PurchaseRecordItems> {
+  FOUNDATION_CLASS(PurchaseRecordItems)
+
+ public:
+  std::string purchaseTime() const { return purchaseTime_.value_or(""); }
+  void setPurchaseTime(std::string value) { purchaseTime_ = std::move(value); }
+  std::string title() const { return title_.value_or(""); }
+  void setTitle(std::string value) { title_ = std::move(value); }
+  double state() const { return state_; }
+  void setState(double value) { state_ = value; }
+  std::string startTime() const { return startTime_.value_or(""); }
+  void setStartTime(std::string value) { startTime_ = std::move(value); }
+  std::string endTime() const { return endTime_.value_or(""); }
+  void setEndTime(std::string value) { endTime_ = std::move(value); }
+
+ private:
+  friend ReplyModel<PurchaseRecordItems>;
+  static const reply::Fields<PurchaseRecordItems>& replyFields();
+
+  ReplyText purchaseTime_;
+  ReplyText title_;
+  double state_ = 0;
+  ReplyText startTime_;
+  ReplyText endTime_;
+};
