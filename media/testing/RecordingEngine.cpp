@@ -25,7 +25,7 @@ struct RecordingEngine::State {
   std::vector<Camera> cameras;
   std::map<int, VideoCodec> sendCodecs;
   std::map<int, CallStatistics> voiceStatistics;
-  std::map<int, VideoRtcp> videoStatistics;
+  std::map<int, CallStatistics> videoStatistics;
   std::map<int, Traffic> voiceTraffic;
   std::map<int, Traffic> videoTraffic;
   bool recordingInitialized = true;
@@ -526,18 +526,18 @@ class RecordingVideoEngine final : public VideoEngine,
   int GetSentRTCPStatistics(int channel, unsigned short& fractionLost, unsigned int& cumulativeLost,
                             unsigned int& extendedMax, unsigned int& jitter, int& rttMs) override {
     std::lock_guard guard(m_state->lock);
-    const RecordingEngine::VideoRtcp statistics = m_state->videoStatistics[channel];
+    const CallStatistics statistics = m_state->videoStatistics[channel];
     fractionLost = statistics.fractionLost;
     cumulativeLost = statistics.cumulativeLost;
     extendedMax = statistics.extendedMax;
-    jitter = statistics.jitter;
+    jitter = statistics.jitterSamples;
     rttMs = statistics.rttMs;
     return m_state->record("ViERTP_RTCP::GetSentRTCPStatistics", channel);
   }
   int GetRTPStatistics(int channel, unsigned int& bytesSent, unsigned int& packetsSent,
                        unsigned int& bytesReceived, unsigned int& packetsReceived) override {
     std::lock_guard guard(m_state->lock);
-    const RecordingEngine::VideoRtcp statistics = m_state->videoStatistics[channel];
+    const CallStatistics statistics = m_state->videoStatistics[channel];
     bytesSent = statistics.bytesSent;
     packetsSent = statistics.packetsSent;
     bytesReceived = statistics.bytesReceived;
@@ -670,7 +670,7 @@ void RecordingEngine::setVoiceStatistics(int channel, const CallStatistics& stat
   m_state->voiceStatistics[channel] = statistics;
 }
 
-void RecordingEngine::setVideoStatistics(int channel, const VideoRtcp& statistics) {
+void RecordingEngine::setVideoStatistics(int channel, const CallStatistics& statistics) {
   std::lock_guard guard(m_state->lock);
   m_state->videoStatistics[channel] = statistics;
 }

@@ -32,17 +32,6 @@ class RecordingEngine {
     int64_t sendWifi = 0;
     int64_t receiveWifi = 0;
   };
-  struct VideoRtcp {
-    unsigned short fractionLost = 0;
-    unsigned int cumulativeLost = 0;
-    unsigned int extendedMax = 0;
-    unsigned int jitter = 0;
-    int rttMs = 0;
-    unsigned int bytesSent = 0;
-    unsigned int packetsSent = 0;
-    unsigned int bytesReceived = 0;
-    unsigned int packetsReceived = 0;
-  };
 
   RecordingEngine();   // registers the factory
   ~RecordingEngine();  // unregisters it
@@ -68,7 +57,8 @@ class RecordingEngine {
   // What GetSendCodec answers for a channel (default: the first video codec).
   void setSendCodec(int channel, const mediaengine::VideoCodec& codec);
   void setVoiceStatistics(int channel, const mediaengine::CallStatistics& statistics);
-  void setVideoStatistics(int channel, const VideoRtcp& statistics);
+  // What the peer reported of our video stream, and our RTP counters of it.
+  void setVideoStatistics(int channel, const mediaengine::CallStatistics& statistics);
   void setVoiceTraffic(int channel, const Traffic& traffic);
   void setVideoTraffic(int channel, const Traffic& traffic);
   void setRecordingInitialized(bool initialized);

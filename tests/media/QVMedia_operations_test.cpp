@@ -123,7 +123,8 @@ TEST_F(MediaApiTest, MediaStatisticsComeFromTheRightEngineInRecordOrder) {
                                   statistics.bytesReceived, statistics.packetsReceived}),
             (std::vector<int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
 
-  engine_->setVideoStatistics(2, {11, 12, 13, 14, 15, 16, 17, 18, 19});
+  mediaengine::CallStatistics sent{11, 12, 13, 14, 15, 16, 17, 18, 19};
+  engine_->setVideoStatistics(2, sent);
   engine_->setResult("ViERTP_RTCP::GetRTPStatistics", -1);  // still 0
   EXPECT_EQ(QVMedia_get_media_statistics(2, true, statistics), 0);
   EXPECT_EQ((std::vector<int64_t>{statistics.fractionLost, statistics.cumulativeLost,

@@ -2,14 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "servicecore/source/servicecore_trace.h"
 #include "tests/servicecore/source/call/call_media_fixture.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
+
+std::mutex g_settingsTraceLock;
+std::vector<std::string> g_settingsTrace;
+
+void CatchSettingsTrace(int, const char* line) {
+  std::lock_guard guard(g_settingsTraceLock);
+  g_settingsTrace.emplace_back(line);
+}
+
+// The messages of the core trace lines caught (behind their "<file:line> " prefix).
+Lines SettingsTraceMessages() {
+  std::lock_guard guard(g_settingsTraceLock);
+  Lines messages;
+  for (const std::string& line : g_settingsTrace) {
+    const size_t end = line.find("> ");
+    if (end != std::string::npos) messages.push_back(line.substr(end + 2));
+  }
+  return messages;
+}
 
 // The capture device of a call's running camera; the engine hands out new ones from 4097.
 constexpr int kRunningCapture = 8192;
@@ -28,6 +49,21 @@ TEST_F(CallMediaTest, CodecSwitchesByNumberAndUnknownNumbersChangeNothing) {
     EXPECT_EQ(machine_->getCodecEnabled(codec), codec % 2 == 0) << codec;
   }
   EXPECT_TRUE(engine_->calls("VoECodec::Set").empty());  // nothing reaches the engine
+}
+
+TEST_F(CallMediaTest, UnknownCodecNumbersAreLoggedAsNone) {
+  qv_trace_set_line_callback(CatchSettingsTrace);
+  qv_trace_configure(true, nullptr, 0, nullptr, nullptr, 0, 0);
+  machine_->setCodecEnabled(9, true);
+  machine_->getCodecEnabled(-1);
+  machine_->setCodecEnabled(kCallCodecSILK16K, false);
+  machine_->setUserData(2, nullptr);
+  qv_trace_configure(false, nullptr, 0, nullptr, nullptr, 0, 0);
+  qv_trace_set_line_callback(nullptr);
+  EXPECT_EQ(SettingsTraceMessages(), (Lines{"setCodecEnabled, mime=none enabled=yes\r\n",
+                                            "setCodecEnabled, mime=none ret=no\r\n",
+                                            "setCodecEnabled, mime=SILK16K enabled=no\r\n",
+                                            "setUserData ,(type=2 ,data[NULL]) \n"}));
 }
 
 TEST_F(CallMediaTest, NewCallsCopyTheSwitchesAndRunningCallsKeepTheirs) {
@@ -80,7 +116,7 @@ TEST_F(CallMediaTest, EngineFailureOfAnAudioSettingIsPassedBack) {
 
 TEST_F(CallMediaTest, StatisticsReadTheChannelsOfTheCall) {
   AddCall("v", 2, 5, 0x1001, true);
-  RecordingEngine::VideoRtcp video;
+  mediaengine::CallStatistics video;
   video.bytesSent = 1234;
   video.rttMs = 80;
   engine_->setVideoStatistics(5, video);
