@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -241,6 +243,27 @@ TEST_F(CallMediaTest, DeviceSwitchesGoToTheEngine) {
       (Lines{"VoEHardware::SetLoudspeakerStatus(1)", "VoEHardware::GetLoudspeakerStatus()",
              "VoEVolumeControl::SetSystemInputMute(1)", "VoEVolumeControl::GetSystemInputMute()",
              "VoEBase::GetRecordingIsInitialized()"}));
+}
+
+TEST_F(CallMediaTest, CallRequestsGoToTheServiceManagersQueueWithItsNumbers) {
+  const uint32_t first = machine_->GetClientNo();
+  EXPECT_EQ(machine_->GetClientNo(), QVserviceManage::FollowingClientNo(first));
+  QVserviceManage::ServiceMessage request;
+  request.type = 127;
+  request.clientNo = first;
+  request.callId = "QV1@";
+  machine_->SendCallRequest(request);
+  QVserviceManage::ServiceMessage queued;
+  ASSERT_EQ(core_->m_serviceManage->GetReqMessage(queued), 0);
+  EXPECT_EQ(queued.callId, "QV1@");
+  EXPECT_EQ(queued.clientNo, first);
+
+  // Without a service manager there is no number and nothing to send to.
+  std::unique_ptr<QVserviceManage> kept = std::move(core_->m_serviceManage);
+  EXPECT_EQ(machine_->GetClientNo(), 0u);
+  machine_->SendCallRequest(request);
+  core_->m_serviceManage = std::move(kept);
+  EXPECT_NE(core_->m_serviceManage->GetReqMessage(queued), 0);
 }
 
 TEST_F(CallMediaTest, CurrentCallIsNoneWhileAReceivedCallOnlyRings) {
