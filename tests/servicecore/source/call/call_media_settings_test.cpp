@@ -79,6 +79,11 @@ TEST_F(CallMediaTest, NewCallsCopyTheSwitchesAndRunningCallsKeepTheirs) {
   EXPECT_FALSE(after->m_HasVP8);
   EXPECT_FALSE(after->m_bAUDIO_RTCP_NACK);
   EXPECT_TRUE(after->m_bVIDEO_RTCP_NACK);
+  // The VAD flag waits for the next call's audio start.
+  EXPECT_FALSE(machine_->m_bVadFlag);
+  machine_->setAudioVadFlag(true);
+  EXPECT_TRUE(machine_->m_bVadFlag);
+  EXPECT_TRUE(engine_->calls("VoECodec::SetVADStatus").empty());
   bool audio = true;
   bool video = false;
   EXPECT_EQ(machine_->getCodecNack(&audio, &video), 0);
