@@ -1,8 +1,10 @@
 #include "servicecore/source/call/QVCallStateMachine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "servicecore/source/call/CallScript.h"
@@ -30,6 +32,8 @@ QVCallStateMachine::~QVCallStateMachine() {
   StopEventThread();
   QVCallStateMachine* self = this;
   g_currentCallStateMachine.compare_exchange_strong(self, nullptr);
+  // A media event's thread uses the machine until it ends.
+  while (m_MediaEventThreads.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   m_pCurrentSession.store(nullptr);
   // Sessions stop their timers as they go: they go before the timer table.
   std::map<std::string, std::unique_ptr<QVcallsession>> sessions;
@@ -38,6 +42,8 @@ QVCallStateMachine::~QVCallStateMachine() {
     sessions.swap(m_SessionMap);
   }
   sessions.clear();
+  m_MediaLayer.QVML_uninit_audio();
+  m_MediaLayer.QVML_uninit_video();
 }
 
 std::unique_ptr<QVCallControl> QVCallStateMachine::create(QVCore& core) {
@@ -57,6 +63,10 @@ void QVCallStateMachine::PrepareCallStateMachine() {
   QV_TRACE("------> Run CallStateMachine Success \n");
   BuildCallScript();
   for (const CallMsgNameRow& row : kCallMsgNames) m_MsgNameMap.emplace(row.id, row.name);
+  InitMedia();
+  m_CallIDCounter.store(0);
+  m_LocalPort.store(9080);
+  ReadMediaCapabilities();
 }
 
 int QVCallStateMachine::RunCallStateMachine() {
@@ -299,7 +309,10 @@ QVcallsession* QVCallStateMachine::PrehandleMessage(const CallMsg& message) {
     QV_TRACE("<%s> create session ok!!! ", message.m_CallID.c_str());
     session->m_Caller = message.m_Caller;
     session->m_Called = message.m_Called;
-    m_PeerInviteUserData = message.m_UserDataForInvite;
+    {
+      std::lock_guard guard(m_UserDataMutex);
+      m_PeerInviteUserData = message.m_UserDataForInvite;
+    }
     if (!message.m_ExtraData.empty()) session->m_ExtraData = message.m_ExtraData;
     AddSession(message.m_CallID, std::move(created));
   }
@@ -328,7 +341,7 @@ bool QVCallStateMachine::OnUnexpectedEvent(const CallMsg& message) {
       break;
     }
     case CallMsg_User_BYE:
-      ReportCallReleased(message.m_CallID, 0);
+      ReportCallReleased(message.m_CallID);
       break;
     case CallMsg_User_200OK:
       break;
@@ -338,12 +351,6 @@ bool QVCallStateMachine::OnUnexpectedEvent(const CallMsg& message) {
       break;
   }
   return true;
-}
-
-void QVCallStateMachine::ReportCallReleased(const std::string& callId, int32_t reason) {
-  if (m_pCore && m_pCore->m_callbacks.onCallReleased) {
-    m_pCore->m_callbacks.onCallReleased(m_pCore, callId.c_str(), reason);
-  }
 }
 
 int QVCallStateMachine::SendCallSignalling(const CallMsg& message) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "media/QVMediaLayer.h"
 #include "servicecore/source/QVCallControl.h"
 #include "servicecore/source/QVWakeupPipe.h"
 #include "servicecore/source/QVserviceManage.h"
@@ -19,9 +20,32 @@
 
 class QVCore;
 
-// What call operations answer while their part of the call control is not built yet. Not an
-// error code of the client API.
+// What call operations answer while their part of the call control is not built yet (the
+// video conference, received call signalling). Not an error code of the client API.
 constexpr int kCallOperationNotBuilt = -22;
+
+// Result codes of the call operations.
+constexpr int kCallNoSession = 171500;       // no call with that call id, or no text given
+constexpr int kCallHasNoVideo = 171005;      // the call carries no video
+constexpr int kCallBadUserDataType = 171503;
+// A reason the peer gave for refusing, as the client hears it: 175000 + reason.
+constexpr int32_t kCallRefuseReasonBase = 175000;
+
+// Codec numbers of the codec switches.
+enum CallCodecNumber : int32_t {
+  kCallCodecILBC = 0,
+  kCallCodecG729 = 1,
+  kCallCodecPCMU = 2,
+  kCallCodecPCMA = 3,
+  kCallCodecH264 = 4,
+  kCallCodecSILK8K = 5,
+  kCallCodecAMR = 6,
+  kCallCodecVP8 = 7,
+  kCallCodecSILK16K = 8,
+};
+
+// Kinds of local RTP port AllocateLocalPort hands out.
+enum CallPortKind : int32_t { kCallPortAny = 0, kCallPortAudio = 1, kCallPortVideo = 2 };
 
 // The one object that runs every call of the client. Everything that changes a call is posted
 // to its queue and handled on its event thread, one message at a time: the thread takes the due
@@ -86,6 +110,10 @@ class QVCallStateMachine : public QVCallControl, public fsm::CFsmService<CallMsg
   // The log name of a message id; valid until this thread's next lookup.
   const char* GetMsgName(uint32_f msgId);
 
+  // Operations no client API function reaches: the client's reject arrives as releaseCall.
+  int rejectCall(const char* callId);
+  int cancelCall(const char* callId);
+
   // Settings the core hands down.
   int setMediaTrace(bool on, const char* file, QVTraceLineCallback callback) override;
   void setNetworkType(int32_t type) override;
@@ -101,7 +129,7 @@ class QVCallStateMachine : public QVCallControl, public fsm::CFsmService<CallMsg
   int releaseCall(const char* callId, int32_t reason) override;
   int TcpProtolBufEventReport(const uint8_t* frame, int32_t length) override;
 
-  // Media, per-call settings and conferences: not built yet.
+  // Media and per-call settings (QVCallStateMachine_media.cpp, _settings.cpp).
   int setVideoView(void* view, void* localView) override;
   int getCameraInfo(CameraInfo** cameras) override;
   int selectCamera(int32_t cameraIndex, int32_t capabilityIndex, int32_t fps, int32_t rotate,
@@ -129,6 +157,10 @@ class QVCallStateMachine : public QVCallControl, public fsm::CFsmService<CallMsg
   int sendDTMF(const char* callId, char digit) override;
   int requestSwitchCallMediaType(const char* callId, int32_t video) override;
   int responseSwitchCallMediaType(const char* callId, int32_t video) override;
+  int resetVideoView(const char* callId, void* remoteView, void* localView);
+  int getCodecNack(bool* audio, bool* video);
+
+  // Video conference: not built yet.
   int setVideoConferenceAddr(const char* ip) override;
   int setVideoConferenceLocalNamePrefix(const char* prefix) override;
   int requestMemberVideo(const char* conferenceNo, const char* confPasswd, const char* sipNo,
@@ -137,12 +169,71 @@ class QVCallStateMachine : public QVCallControl, public fsm::CFsmService<CallMsg
                       const char* sipNo) override;
   int releaseVideoConference() override;
 
+  // Reports to the client through the core's callback table (call slots 64-74); each does
+  // nothing for an empty slot or without a core.
+  void ReportIncomingCall(int32_t callType, const std::string& callId, const std::string& number);
+  void ReportCallProceeding(const std::string& callId);
+  void ReportCallAlerting(const std::string& callId);
+  void ReportCallAnswered(const std::string& callId);
+  void ReportCallReleased(const std::string& callId);  // reason 0
+  // Reasons 1-999 (the peer's refuse status) reach the client as 175000 + reason.
+  void ReportCallReleasedWithReason(const std::string& callId, int32_t reason);
+  void ReportSwitchCallMediaTypeRequest(const std::string& callId, int32_t mediaType);
+  void ReportSwitchCallMediaTypeResponse(const std::string& callId, int32_t mediaType);
+
+  // The media engine's callbacks: plain functions that find the machine through current() and
+  // answer 0 at once. DTMF and packet time-out are handled on the engine's thread; a remote
+  // video size and a conference answer move to a short-lived thread of their own.
+  static int dtmf_received_cb(int channel, char digit);
+  static int media_packet_timeout_cb(int channel);
+  static int video_size_cb(int width, int height, int channel);
+  static int video_conference_cb(int channel, int status, int payloadType);
+  static void* MediaEventThread(void* record);
+
+  // Local RTP ports: 7078 (audio) and 9078 (video) while no call holds them, else the next even
+  // number from 9082 up that is neither.
+  uint16_t AllocateLocalPort(int32_t kind);
+
+  // What the engines offered at start.
+  const mediaengine::CodecInst* FindAudioCodec(int32_t payloadType) const;
+  const mediaengine::VideoCodec* FindVideoCodec(int32_t payloadType) const;
+  CameraInfo* GetCurrentCameraInfo();
+  CameraCapability* GetCurrentCameraCapability();
+  // kbit/s: width x height x fps x 2 x 0.07 / 1000 (640x480@15 gives 645).
+  uint32_t SetVideoCodeStartBitrate(uint16_t width, uint16_t height, uint8_t frameRate);
+
+  // The service manager's bridges for sent call events; 0 / nothing without a service manager.
+  uint32_t GetClientNo();
+  void SendCallRequest(const QVserviceManage::ServiceMessage& request);
+
+  QVMediaLayer* GetMediaLayer() { return &m_MediaLayer; }
+  QVCore* GetCore() const { return m_pCore; }
+
+  // Media switches, read by the sessions when they are created and when audio starts.
+  // Written by client threads, read by the event thread: single words, no lock.
+  std::atomic<bool> m_bVadFlag{false};
+  std::atomic<bool> m_bCodecPCMU{true};
+  std::atomic<bool> m_bCodecPCMA{true};
+  std::atomic<bool> m_bCodecG729{true};
+  std::atomic<bool> m_bCodecSILK8K{true};
+  std::atomic<bool> m_bCodecSpare{false};
+  std::atomic<bool> m_bCodecSILK16K{true};
+  std::atomic<bool> m_bCodecILBC{true};
+  std::atomic<bool> m_bCodecAMR{false};
+  std::atomic<bool> m_bCodecH264{true};
+  std::atomic<bool> m_bCodecVP8{true};
+  std::atomic<bool> m_bAUDIO_RTCP_NACK{true};
+  std::atomic<bool> m_bVIDEO_RTCP_NACK{true};
+  std::atomic<int32_t> m_VideoBitRates{0};
+  std::atomic<void*> m_pRemoteView{nullptr};
+  std::atomic<void*> m_pLocalView{nullptr};
+  // The user data every outgoing invite carries (setUserData type 2).
+  std::string InviteUserData();
+
  protected:
   // Hands a message a session or the service sends to the call-signalling layer. That layer is
   // not built yet: the message is only logged.
   virtual int SendCallSignalling(const CallMsg& message);
-  // The client's onCallReleased through the core's callback table.
-  void ReportCallReleased(const std::string& callId, int32_t reason);
 
  private:
   struct CallTimer {
@@ -152,6 +243,27 @@ class QVCallStateMachine : public QVCallControl, public fsm::CFsmService<CallMsg
   };
 
   void StopEventThread();
+  // Engines, codec and camera lists, audio-processing defaults (the media half of the start).
+  void InitMedia();
+  void ReadMediaCapabilities();
+  // The call id of the session whose audio channel is the given one: the current call first,
+  // then the table in call-id order. False when none has it.
+  bool CallIdOfAudioChannel(int channel, std::string* callId);
+  // Runs work on the call's session under the session lock (so the event thread cannot delete
+  // it meanwhile); false when there is no such call. Work must not take the session lock.
+  template <class Work>
+  bool WithSession(const std::string& callId, Work work) {
+    std::lock_guard guard(m_SessionMutex);
+    auto found = m_SessionMap.find(callId);
+    if (found == m_SessionMap.end()) return false;
+    work(*found->second);
+    return true;
+  }
+  void OnDtmfReceived(int channel, char digit);
+  void OnMediaPacketTimeout(int channel);
+  void OnRemoteVideoSize(int channel, int width, int height);
+  void OnVideoConferenceAnswer(int channel, int status, int payloadType);
+  void StartMediaEvent(int kind, int channel, int a, int b);
 
   std::atomic<int32_t> m_IsProcessing{PROCESS_STATUS_STOP};  // the thread's PROCESS_STATUS_*
   QVCore* m_pCore;  // not owned; may be null (then nothing is reported)
@@ -161,7 +273,36 @@ class QVCallStateMachine : public QVCallControl, public fsm::CFsmService<CallMsg
   std::string m_LocalIP;
   std::string m_SelfSipNo;
   std::string m_SelfAccount;
+  std::mutex m_UserDataMutex;         // the two user-data texts
+  std::string m_InviteUserData;
   std::string m_PeerInviteUserData;  // user data of the last received invite
+  std::atomic<uint32_t> m_CallIDCounter{0};
+  bool m_bWifi = false;
+
+  QVMediaLayer m_MediaLayer;
+  std::vector<mediaengine::CodecInst> m_pAudioCodecs;
+  int32_t m_AudioCodecCount = 0;
+  std::vector<mediaengine::VideoCodec> m_pVideoCodecs;
+  int32_t m_VideoCodecCount = 0;
+  std::vector<CameraInfo> m_pCameraInfo;
+  std::vector<std::vector<CameraCapability>> m_CameraCapabilities;  // per camera record
+  int32_t m_CameraCount = 0;
+  std::atomic<int32_t> m_LocalPort{9080};
+
+  // Camera and audio-processing settings.
+  std::atomic<int32_t> m_CameraRotation{-1};  // -1 the device's orientation, else degrees
+  std::atomic<int32_t> m_CameraIndex{-1};
+  std::atomic<int32_t> m_CapabilityIndex{-1};
+  std::atomic<int32_t> m_CameraFps{-1};
+  std::atomic<bool> m_bAgcEnabled{false};
+  std::atomic<bool> m_bEcEnabled{false};
+  std::atomic<bool> m_bNsEnabled{false};
+  std::atomic<int32_t> m_AgcMode{0};
+  std::atomic<int32_t> m_EcMode{0};
+  std::atomic<int32_t> m_NsMode{0};
+
+  // Media-event threads still running; the destructor waits for them.
+  std::atomic<int32_t> m_MediaEventThreads{0};
 
   std::map<uint32_t, std::string> m_MsgNameMap;  // filled at start, read-only afterwards
   CFsmScript m_CallScript;

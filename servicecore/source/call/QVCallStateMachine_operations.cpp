@@ -1,10 +1,13 @@
-// The call-control operations: the ones that change a call post one message; settings are kept.
-// Media, per-call settings and conferences are not built yet and answer kCallOperationNotBuilt
-// (or a neutral value where the operation has no result code).
+// The call-control operations: the ones that change a call post one message; settings are kept
+// or go to the media engine at once. The video conference is not built yet and answers
+// kCallOperationNotBuilt.
 
 #include <cstdint>
+#include <cstring>
+#include <ctime>
 #include <string>
 
+#include "platform/base/clock.h"
 #include "servicecore/source/call/QVCallStateMachine.h"
 #include "servicecore/source/servicecore_trace.h"
 
@@ -22,14 +25,30 @@ uint32_f CallReleaseReason(int32_t reason) {
   return static_cast<uint32_f>(reason % 1000);
 }
 
+// Replaces the first "from" in text by "to"; false when there is none.
+bool ReplaceFirstUserDataText(std::string& text, const char* from, const char* to) {
+  const size_t at = text.find(from);
+  if (at == std::string::npos) return false;
+  text.replace(at, std::strlen(from), to);
+  return true;
+}
+
 }  // namespace
 
-int QVCallStateMachine::setMediaTrace(bool, const char*, QVTraceLineCallback) {
-  return kCallOperationNotBuilt;
+int QVCallStateMachine::setMediaTrace(bool on, const char* file, QVTraceLineCallback callback) {
+  if (on) return m_MediaLayer.QVML_set_trace(file, callback);
+  return m_MediaLayer.QVML_un_trace();
 }
 
 void QVCallStateMachine::setNetworkType(int32_t type) {
-  QV_TRACE("setNetworkType,type=%d (no media to switch yet)\n", type);
+  const bool wasWifi = m_bWifi;
+  m_bWifi = type == 1 || type == 5;  // wifi or wired LAN
+  if (wasWifi == m_bWifi) return;
+  std::lock_guard guard(m_SessionMutex);
+  for (const auto& entry : m_SessionMap) {
+    m_MediaLayer.QVML_set_network_type(entry.second->m_channelidAudio,
+                                       entry.second->m_channelidVideo, m_bWifi);
+  }
 }
 
 void QVCallStateMachine::setLocalIP(const char* ip) { m_LocalIP = ip ? ip : ""; }
@@ -38,7 +57,16 @@ void QVCallStateMachine::setSelfAccount(const char* account) {
   m_SelfAccount = account ? account : "";
 }
 
-std::string QVCallStateMachine::GenerateCallID() { return std::string(); }
+std::string QVCallStateMachine::GenerateCallID() {
+  const auto seconds = static_cast<time_t>(foundation::clock().now());
+  tm local{};
+  localtime_r(&seconds, &local);
+  const uint32_t counter = ++m_CallIDCounter;
+  std::string id = "QV" + std::to_string(counter) + std::to_string(local.tm_hour) +
+                   std::to_string(local.tm_min) + std::to_string(local.tm_sec) + "@" + m_LocalIP;
+  QV_TRACE("[call function]%s,<%-64s>\n", "GenerateCallID", id.c_str());
+  return id;
+}
 
 int QVCallStateMachine::makeCall(const char* callId, int32_t callType, const char* called) {
   CallMsg message = CallOperationMessage(CallMsg_User_Invite, callId);
@@ -63,52 +91,106 @@ int QVCallStateMachine::releaseCall(const char* callId, int32_t reason) {
   return 0;
 }
 
+int QVCallStateMachine::rejectCall(const char* callId) {
+  PostCallMsg(CallOperationMessage(CallMsg_User_Refuse, callId));
+  return 0;
+}
+
+int QVCallStateMachine::cancelCall(const char* callId) {
+  PostCallEvent(callId, static_cast<int32_t>(CallMsg_User_Cancel));
+  return 0;
+}
+
 int QVCallStateMachine::TcpProtolBufEventReport(const uint8_t*, int32_t) {
   return kCallOperationNotBuilt;
 }
 
-int QVCallStateMachine::setVideoView(void*, void*) { return kCallOperationNotBuilt; }
-int QVCallStateMachine::getCameraInfo(CameraInfo** cameras) {
-  if (cameras) *cameras = nullptr;
+int QVCallStateMachine::setVideoView(void* view, void* localView) {
+  m_pRemoteView.store(view);
+  m_pLocalView.store(localView);
   return 0;
 }
-int QVCallStateMachine::selectCamera(int32_t, int32_t, int32_t, int32_t, bool) {
-  return kCallOperationNotBuilt;
+
+int QVCallStateMachine::getCameraInfo(CameraInfo** cameras) {
+  if (cameras && !m_pCameraInfo.empty()) *cameras = m_pCameraInfo.data();
+  return m_CameraCount;
 }
-const char* QVCallStateMachine::getCurrentCall() { return nullptr; }
-bool QVCallStateMachine::getRecordingStatus() { return false; }
-int QVCallStateMachine::setLoudSpeakerStatus(bool) { return kCallOperationNotBuilt; }
-bool QVCallStateMachine::getLoudSpeakerStatus() { return false; }
-int QVCallStateMachine::setMute(bool) { return kCallOperationNotBuilt; }
-bool QVCallStateMachine::getMuteStatus() { return false; }
-int QVCallStateMachine::setLocalCamera(const char*, bool) { return kCallOperationNotBuilt; }
-int QVCallStateMachine::setAudioConfigEnabled(int32_t, bool, int32_t) {
-  return kCallOperationNotBuilt;
+
+const char* QVCallStateMachine::getCurrentCall() {
+  // A copy per calling thread: the session may end while the caller reads the id.
+  thread_local std::string currentCallId;
+  std::lock_guard guard(m_SessionMutex);
+  QVcallsession* current = m_pCurrentSession.load();
+  if (!current) return nullptr;
+  currentCallId = current->m_CallID;
+  return currentCallId.c_str();
 }
-int QVCallStateMachine::getAudioConfigEnabled(int32_t, bool*, int32_t*) {
-  return kCallOperationNotBuilt;
+
+bool QVCallStateMachine::getRecordingStatus() { return m_MediaLayer.QVML_get_recording_status(); }
+
+int QVCallStateMachine::setLoudSpeakerStatus(bool on) {
+  return m_MediaLayer.QVML_set_loudspeaker_status(on);
 }
-int QVCallStateMachine::setCodecEnabled(int32_t, bool) { return kCallOperationNotBuilt; }
-bool QVCallStateMachine::getCodecEnabled(int32_t) { return false; }
-int QVCallStateMachine::setCodecNack(bool, bool) { return kCallOperationNotBuilt; }
-int QVCallStateMachine::getCallStatistics(const char*, bool, MediaStatisticsInfo*) {
-  return kCallOperationNotBuilt;
+
+bool QVCallStateMachine::getLoudSpeakerStatus() {
+  bool on = false;
+  m_MediaLayer.QVML_get_loudpeaker_status(on);
+  return on;
 }
-void QVCallStateMachine::setVideoBitRates(int32_t) {}
-int QVCallStateMachine::getNetworkStatistic(const char*, int64_t*, int64_t*, int64_t*, int64_t*,
-                                            int64_t*) {
-  return kCallOperationNotBuilt;
+
+int QVCallStateMachine::setMute(bool on) { return m_MediaLayer.QVML_set_mute_status(on); }
+
+bool QVCallStateMachine::getMuteStatus() {
+  bool on = false;
+  m_MediaLayer.QVML_get_mute_status(on);
+  return on;
 }
-void QVCallStateMachine::setAudioVadFlag(bool) {}
-int QVCallStateMachine::setUserData(int32_t, const char*) { return kCallOperationNotBuilt; }
-int QVCallStateMachine::getUserData(int32_t, char*, int32_t) { return kCallOperationNotBuilt; }
-int QVCallStateMachine::sendDTMF(const char*, char) { return kCallOperationNotBuilt; }
-int QVCallStateMachine::requestSwitchCallMediaType(const char*, int32_t) {
-  return kCallOperationNotBuilt;
+
+void QVCallStateMachine::setVideoBitRates(int32_t bitrate) { m_VideoBitRates.store(bitrate); }
+
+int QVCallStateMachine::sendDTMF(const char* callId, char digit) {
+  int result = kCallNoSession;
+  WithSession(callId ? callId : "", [&](QVcallsession& session) {
+    result = m_MediaLayer.QVML_send_dtmf(session.m_channelidAudio, digit);
+  });
+  return result;
 }
-int QVCallStateMachine::responseSwitchCallMediaType(const char*, int32_t) {
-  return kCallOperationNotBuilt;
+
+int QVCallStateMachine::setUserData(int32_t type, const char* data) {
+  QV_TRACE("setUserData ,(type=%d ,data[%s]) \n", type, data ? data : "NULL");
+  if (type == 2) {
+    std::lock_guard guard(m_UserDataMutex);
+    m_InviteUserData = data ? data : "";
+    return 0;
+  }
+  // Types 0 and 1 are accepted and carry nothing.
+  if (type == 0 || type == 1) return 0;
+  return kCallBadUserDataType;
 }
+
+std::string QVCallStateMachine::InviteUserData() {
+  std::lock_guard guard(m_UserDataMutex);
+  return m_InviteUserData;
+}
+
+int QVCallStateMachine::getUserData(int32_t type, char* buffer, int32_t size) {
+  // A buffer without room for its terminating zero is refused like a missing one.
+  if (!buffer || size < 1) return kCallNoSession;
+  std::memset(buffer, 0, static_cast<size_t>(size));
+  if (type != 0 && type != 1 && type != 2) return kCallBadUserDataType;
+  if (type == 2) {
+    std::lock_guard guard(m_UserDataMutex);
+    // The peer's conference type as this side reads it: 0 becomes 1, else 3 becomes 2.
+    if (!ReplaceFirstUserDataText(m_PeerInviteUserData, "conftype=0", "conftype=1")) {
+      ReplaceFirstUserDataText(m_PeerInviteUserData, "conftype=3", "conftype=2");
+    }
+    std::strncpy(buffer, m_PeerInviteUserData.c_str(), static_cast<size_t>(size));
+    buffer[size - 1] = '\0';
+  }
+  QV_TRACE("getUserData ,(type=%d ,buffer[%s]) \n", type, buffer);
+  return 0;
+}
+
 int QVCallStateMachine::setVideoConferenceAddr(const char*) { return kCallOperationNotBuilt; }
 int QVCallStateMachine::setVideoConferenceLocalNamePrefix(const char*) {
   return kCallOperationNotBuilt;

@@ -14,6 +14,7 @@
 #include "servicecore/source/KRTClient.h"
 #include "servicecore/source/KRTClientCallbacks.h"
 #include "servicecore/source/call/QVCallStateMachine.h"
+#include "media/testing/RecordingEngine.h"
 #include "servicecore/source/servicecore.h"
 #include "tests/servicecore/fakes/fake_services.h"
 
@@ -54,6 +55,38 @@ TEST(CallControlSeamTest, ClientReleaseOfAnUnknownCallComesBackReleasedWithReaso
 
   EXPECT_EQ(KRTClient::unInitialize(), 0);  // joins the machine's event thread
   EXPECT_EQ(QVCallStateMachine::current(), nullptr);
+  KRTClient::resetProcessState();
+  clock->shutdown();
+  foundation::setClock(nullptr);
+}
+
+TEST(CallControlSeamTest, ClientMediaCallsReachTheEngineTheClientStarted) {
+  KRTClient::resetProcessState();
+  auto clock = std::make_shared<foundation::VirtualClock>(1456797600.0);
+  foundation::setClock(clock);
+  RecordingEngine engine;
+  engine.setCameras({{"Front Camera", "front-id", {{352, 288, 15}}, 90}});
+  FakeTransport transport;
+  qvcore_set_transport(&transport);
+  qvcore_set_services({
+      [](QVCore& core) { return QVCallStateMachine::create(core); },
+      [](QVCore& core) { return std::make_unique<FakeFileClient>(core); },
+  });
+  KRTClientCallbacks table{};
+  ASSERT_EQ(KRTClient::initialize(&table), 0);
+  EXPECT_EQ(engine.liveVoiceEngines(), 1);
+  EXPECT_EQ(engine.liveVideoEngines(), 1);
+
+  EXPECT_EQ(KRTClient::setMute(true), 0);
+  EXPECT_TRUE(engine.muted());
+  CameraInfo* cameras = nullptr;
+  ASSERT_EQ(KRTClient::getCameraInfo(&cameras), 1);
+  EXPECT_STREQ(cameras[0].uniqueId, "front-id");
+  EXPECT_EQ(KRTClient::sendDTMF("nobody", '1'), 171500);
+
+  EXPECT_EQ(KRTClient::unInitialize(), 0);  // the machine goes, and the engines with it
+  EXPECT_EQ(engine.liveVoiceEngines() + engine.liveVideoEngines(), 0);
+  EXPECT_EQ(engine.outstandingReferences(), 0);
   KRTClient::resetProcessState();
   clock->shutdown();
   foundation::setClock(nullptr);
