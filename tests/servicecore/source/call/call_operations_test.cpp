@@ -246,6 +246,8 @@ TEST_F(CallMediaTest, DeviceSwitchesGoToTheEngine) {
 }
 
 TEST_F(CallMediaTest, CallRequestsGoToTheServiceManagersQueueWithItsNumbers) {
+  // The manager's request thread would take the request before the test looks at the queue.
+  core_->m_serviceManage->StopProcessing();
   const uint32_t first = machine_->GetClientNo();
   EXPECT_EQ(machine_->GetClientNo(), QVserviceManage::FollowingClientNo(first));
   QVserviceManage::ServiceMessage request;
