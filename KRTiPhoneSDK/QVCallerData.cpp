@@ -22,7 +22,8 @@ std::string qvInviteUserData(std::string_view phone, std::string_view name) {
 }
 
 std::string qvMeetingJoinUserData(std::string_view name, std::string_view passwordText) {
-  return "tel=;nickname=" + withoutItemSeparators(name) + ";confpwd=" + withoutItemSeparators(passwordText);
+  // The password text is our own Base64: its "=" padding is part of it and it has no ";".
+  return "tel=;nickname=" + withoutItemSeparators(name) + ";confpwd=" + std::string(passwordText);
 }
 
 QVCallerData QVCallerData::parse(std::string_view text) {

@@ -10,7 +10,8 @@
 // "tel=<phone>;nickname=<name>;". ";" and "=" are left out of the values, so that a name
 // cannot add items of its own.
 std::string qvInviteUserData(std::string_view phone, std::string_view name);
-// "tel=;nickname=<name>;confpwd=<password text>" of a meeting join, with the same rule.
+// "tel=;nickname=<name>;confpwd=<password text>" of a meeting join, with the same rule for the
+// name; the password text is Base64 and goes as it is.
 std::string qvMeetingJoinUserData(std::string_view name, std::string_view passwordText);
 
 // What an incoming call's caller data says. Each ";"-separated item counts for the first of
