@@ -4,6 +4,7 @@
 #include <string>
 
 #include "KRTiPhoneSDK/QVCallerData.h"
+#include "KRTiPhoneSDK/QVCameraWarning.h"
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVMainThread.h"
 #include "KRTiPhoneSDK/QVShareData.h"
@@ -105,6 +106,7 @@ void QVDevice::onVoIP_CallIncomingCallback(const QVResultDictionary& event) {
   registry->setVoIPCallBack(std::move(entry), callId);
 
   const QVCallerData data = QVCallerData::parse(text(event, kQVVoIPCallerData));
+  qvWarnAboutCameraAccess(callType);
   const auto delegate = this->delegate();
   if (!delegate) return;
   std::optional<std::string> ring;

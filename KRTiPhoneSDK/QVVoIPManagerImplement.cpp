@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "KRTiPhoneSDK/QVCallerData.h"
+#include "KRTiPhoneSDK/QVCameraWarning.h"
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVShareData.h"
 #include "platform/base/clock.h"
@@ -94,6 +95,7 @@ std::string QVVoIPManagerImplement::makeCallWithType(int64_t callType, const std
   const auto registry = QVShareData::sharedInstance();
   const char* version = KRTClient::getVersion();
   const int64_t refusal = refusalOfNewCall(version ? version : "", callType, registry->runningType());
+  qvWarnAboutCameraAccess(callType);
   if (refusal != 0) {
     call.callID = provisionalId;
     reportFailureLater(std::move(call), refusal);

@@ -5,6 +5,8 @@
 #include "KRTiPhoneSDK/QVCallbackSlots.h"
 #include "KRTiPhoneSDK/QVShareData.h"
 #include "KRTiPhoneSDK/QVVoIPManagerImplement.h"
+#include "platform/media/camera.h"
+#include "platform/ui/alert_view.h"
 #include "tests/KRTiPhoneSDK/call_fixture.h"
 #include "tests/servicecore/fakes/fake_services.h"
 
@@ -161,6 +163,43 @@ TEST_F(VoIPManager, ACallBackAnswerReachesItsCompletionWithTheEntity) {
   qvslot::onMakeCallBack(clientNo, 200);
   settle();
   EXPECT_EQ(codes.size(), 1u) << "answered once";
+}
+
+TEST_F(VoIPManager, AVideoCallWarnsOfARefusedCameraOnlyWhenTheSwitchIsOnAndGoesOnAnyway) {
+  using Authorization = media::Camera::Authorization;
+  const struct {
+    const char* name;
+    bool warn;
+    int64_t callType;
+    Authorization state;
+    bool userGrants;
+    bool alert;
+  } cases[] = {
+      {"switch off, denied", false, 1, Authorization::Denied, false, false},
+      {"voice call, denied", true, 0, Authorization::Denied, false, false},
+      {"authorised", true, 1, Authorization::Authorized, true, false},
+      {"restricted", true, 1, Authorization::Restricted, true, true},
+      {"denied", true, 1, Authorization::Denied, true, true},
+      {"asked and granted", true, 1, Authorization::NotDetermined, true, false},
+      {"asked and refused", true, 1, Authorization::NotDetermined, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::AlertView::resetForTest();
+    media::Camera::setAuthorizationForTest(c.state, c.userGrants);
+    QVShareData::sharedInstance()->setIsDisplayAuthWarn(c.warn);
+    ServiceLog::clear();
+    voip().makeCallWithType(c.callType, "bob");
+    settle();
+    EXPECT_EQ(callLog("call:makeCall").size(), 1u) << "the call goes on";
+    const auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), c.alert ? 1u : 0u);
+    if (c.alert) {
+      EXPECT_EQ(alerts[0]->title(), "无法使用相机");
+      EXPECT_EQ(alerts[0]->message(), "请在“设置-隐私-相机”选项中允许【Velqo】访问你的相机");
+      EXPECT_EQ(alerts[0]->buttonTitle(0), "确定");
+    }
+  }
 }
 
 }  // namespace

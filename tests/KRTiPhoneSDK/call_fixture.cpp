@@ -5,6 +5,7 @@
 #include "KRTiPhoneSDK/QVCallbackSlots.h"
 #include "platform/foundation/format.h"
 #include "platform/media/audio_player.h"
+#include "platform/media/camera.h"
 #include "tests/servicecore/fakes/fake_services.h"
 
 std::optional<std::string> RecordingCallDelegate::onIncomingCallReceived(const std::string& callId,
@@ -61,6 +62,7 @@ void CallTest::SetUp() {
     std::filesystem::copy_file(std::string(VELQO_SDK_BUNDLE) + "/" + tone, sdkBundle() + "/" + tone);
   }
   media::AudioPlayer::clearPlayLog();
+  media::Camera::setAuthorizationForTest(media::Camera::Authorization::Authorized);
   FakeCallControl::script.withArguments = true;
   facade().setDelegate(delegate_);
   settle();
