@@ -40,4 +40,34 @@ void onForbidMemberSpeakGroup(uint32_t clientNo, int32_t reason);
 void onSetGroupMessageRule(uint32_t clientNo, int32_t reason);
 void onSetGroupMemberRole(uint32_t clientNo, int32_t reason);
 
+// Calls (slots 47-57): slot 47 only logs; the others reach the facade's call handlers on the
+// main thread. The incoming call's caller data is fetched on the core's thread.
+void onQueryOfflineCall(uint32_t clientNo, int32_t reason);
+void onMakeCallBack(uint32_t clientNo, int32_t reason);
+void onIncomingCallReceived(int32_t callType, const char* callId, const char* caller);
+void onCallProceeding(const char* callId);
+void onCallAlerting(const char* callId);
+void onCallAnswered(const char* callId);
+void onCallReleased(const char* callId, int32_t reason);
+void call_dtmfReceived(const char* callId, int32_t digit);
+void onSwitchCallMediaTypeRequest(const char* callId, int32_t video);
+void onSwitchCallMediaTypeResponse(const char* callId, int32_t video);
+void onRemoteVideoRatio(const char* callIdOrConferenceId, int32_t width, int32_t height, bool isVideoConference,
+                        const char* member);
+
+// Meetings (slots 58-70): answers and notices to the facade's meeting handlers.
+void onRequestConferenceMemberVideo(int32_t reason, const char* conferenceId, const char* member);
+void onCancelConferenceMemberVideo(int32_t reason, const char* conferenceId, const char* member, int32_t window);
+void onReceiveMultimediaMeetingMessage(uint32_t var, const char* json);
+void onCreateMultimediaMeeting(uint32_t clientNo, int32_t reason, const char* meetingId);
+void onQueryMeetingMembers(uint32_t clientNo, int32_t reason, const char* json);
+void onDismissMultiMediaMeeting(uint32_t clientNo, int32_t reason);
+void onQueryMultiMediaMeetings(uint32_t clientNo, int32_t reason, const char* json);
+void onDeleteMemberMultiMediaMeeting(uint32_t clientNo, int32_t reason);
+void onInviteJoinMultiMediaMeeting(uint32_t clientNo, int32_t reason);
+void onCreateInterphoneMeeting(uint32_t clientNo, int32_t reason, const char* interphoneId);
+void onControlInterphoneMic(uint32_t clientNo, int32_t reason, const char* controller);
+void onPublishVideo(uint32_t clientNo, int32_t reason);
+void onUnpublishVideo(uint32_t clientNo, int32_t reason);
+
 }  // namespace qvslot

@@ -25,6 +25,9 @@ class Queue;
 namespace foundation {
 struct Notification;
 }  // namespace foundation
+namespace media {
+class AudioPlayer;
+}  // namespace media
 namespace net {
 class CallCenter;
 class Reachability;
@@ -34,6 +37,9 @@ namespace ui {
 class Application;
 }  // namespace ui
 class QVMeetingManager;
+struct QVInterphoneMeetingMsg;
+struct QVMultiVideoMeetingMsg;
+struct QVMultiVoiceMeetingMsg;
 class QVMultiDeviceState;
 class QVPersonInfo;
 class QVUserState;
@@ -287,7 +293,52 @@ class QVDevice : public foundation::Object {
   void reportMessage();
   void syncMessageDevice();
 
+  // Call events (main thread): each updates the call's record in the running-call registry,
+  // plays or stops the tones and reports to the delegate. Events of calls the registry does
+  // not hold are dropped.
+  void onVoIP_CallIncomingCallback(const QVResultDictionary& event);
+  void onVoIP_CallProceedingCallback(const std::string& callId);
+  void onVoIP_CallAlertingCallback(const std::string& callId);
+  void onVoIP_CallAnsweredCallback(const std::string& callId);
+  // A busy failure reports failed at once and released 14 s later, unless a release of the
+  // call comes first.
+  void onVoIP_CallFailedCallback(const QVResultDictionary& event);
+  void onVoIP_CallReleasedCallback(const std::string& callId);
+  void onVoIP_ReceivedDTMFCallback(const QVResultDictionary& event);
+  void onVoIP_SwitchCallMediaTypeRequestCallback(const QVResultDictionary& event);
+  void onVoIP_SwitchCallMediaTypeResponseCallback(const QVResultDictionary& event);
+  void onVoIP_RemoteVideoRatioChange(const QVResultDictionary& event);
+
+  // Tones of calls: one player at a time; playing switches the core's loudspeaker on, stopping
+  // switches it off. A path that does not open plays nothing.
+  void playSound(const std::string& path, int loops);
+  void stopSound();
+  bool isPlayingSound() const { return static_cast<bool>(player_); }
+
+  // Meeting answers (main thread): each finishes the pending request of its client sequence
+  // number; the member-video answers reach the completion of the latest request of their kind.
+  void onMeeting_CreateMultimediaMeetingCallBack(const QVResultDictionary& result);
+  void onMeeting_QueryMeetingMembersCallBack(const QVResultDictionary& result);
+  void onMeeting_DismissMultiMediaMeetingCallBack(const QVResultDictionary& result);
+  void onMeeting_QueryMultiMediaMeetingsCallBack(const QVResultDictionary& result);
+  void onMeeting_DeleteMemberMultiMediaMeetingCallBack(const QVResultDictionary& result);
+  void onMeeting_InviteJoinMultiMediaMeetingCallBack(const QVResultDictionary& result);
+  void onMeeting_CreateInterphoneMeetingCallBack(const QVResultDictionary& result);
+  void onMeeting_ControlInterphoneMicCallBack(const QVResultDictionary& result);
+  void onMeeting_PublishVideoCallBack(const QVResultDictionary& result);
+  void onMeeting_RequestVideoCallBack(const QVResultDictionary& result);
+  void onMeeting_CancelVideoCallBack(const QVResultDictionary& result);
+  // Meeting notices (main thread): 303 and 603 end the running meeting first.
+  void onMeeting_ReceiveInterphoneMessage(const std::shared_ptr<QVInterphoneMeetingMsg>& msg);
+  void onMeeting_ReceiveMultiVoiceMessage(const std::shared_ptr<QVMultiVoiceMeetingMsg>& msg);
+  void onMeeting_ReceiveMultiVideoMessage(const std::shared_ptr<QVMultiVideoMeetingMsg>& msg);
+
  private:
+  // The delegate's path when it gives one, else the SDK bundle's file.
+  static std::string soundPathOr(const std::optional<std::string>& path, std::string_view bundleFile);
+  // When the app is in the background and nothing records, the core is told so.
+  void checkBackgroundAfterCall() const;
+  void finishMemberVideo(const QVResultDictionary& result, int kind);
   // Logs a failed start-up step and keeps the first failure.
   void checkStartupStep(const char* step, int code);
   void copyServerFileIfMissing(const std::string& copyPath, const char* bundleFile);
@@ -328,6 +379,8 @@ class QVDevice : public foundation::Object {
 
   mutable std::mutex lvsLock_;  // guards lvsIP_: written on a core thread, read on the parse queue
   std::string lvsIP_;
+
+  std::shared_ptr<media::AudioPlayer> player_;  // the tone playing now, main thread
 
   foundation::Observation reachabilityObservation_;
   foundation::Observation sdkLogObservation_;

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "KRTiPhoneSDK/QVError.h"
+#include "KRTiPhoneSDK/QVMeetingModels.h"
+#include "KRTiPhoneSDK/VoIPCall.h"
+#include "platform/foundation/value.h"
 
 class QVMultiDeviceState;
 
@@ -56,16 +59,53 @@ class QVMessageDelegate : public QVChatDelegate, public QVGroupDelegate {};
 // The customer-service desk.
 class QVDeskDelegate : public virtual QVDelegateBase {};
 
-// VoIP calls.
+// VoIP calls. Main thread, except where noted. Methods that return a path return the sound
+// to play, or null for the client's own.
 class QVVoIPCallDelegate : public virtual QVDelegateBase {
  public:
   // After a login whose answer says a call came while offline: its call id, if the app has
   // one. Parse queue.
   virtual std::optional<std::string> onGetOfflineCallId() { return std::nullopt; }
+  // A new incoming call that is not a meeting call: the ring to play.
+  virtual std::optional<std::string> onIncomingCallReceived(const std::string& /*callId*/,
+                                                            const std::string& /*callerAccount*/,
+                                                            const std::string& /*callerPhone*/,
+                                                            const std::string& /*callerName*/,
+                                                            int64_t /*callType*/) {
+    return std::nullopt;
+  }
+  // Every state change of a call, and the VoIP manager's early failures.
+  virtual void onCallEvents(const VoIPCall& /*call*/) {}
+  virtual void onReceiveFrom(const std::string& /*callId*/, const std::string& /*dtmf*/) {}
+  virtual void onCallVideoRatioChanged(const std::string& /*callId*/, const std::string& /*voip*/,
+                                       bool /*isConfrence*/, int64_t /*width*/, int64_t /*height*/) {}
+  virtual void onSwitchCallMediaTypeRequest(const std::string& /*callId*/, int64_t /*mediaType*/) {}
+  virtual void onSwitchCallMediaTypeResponse(const std::string& /*callId*/, int64_t /*mediaType*/) {}
+  // An outgoing call is proceeding: the ring-back to play.
+  virtual std::optional<std::string> onGetRingBackWavPath(const VoIPCall& /*call*/) { return std::nullopt; }
+  // A call failed as busy: the busy tone to play.
+  virtual std::optional<std::string> onGetBusyWavPath(const VoIPCall& /*call*/) { return std::nullopt; }
 };
 
-// Meetings.
-class QVMeetingDelegate : public virtual QVDelegateBase {};
+// Keys of the meeting-call data of onMeetingCallReceived.
+inline constexpr const char* kQVMeetingCallerAccount = "QVMeetingDelegate_CallerAccount";
+inline constexpr const char* kQVMeetingCallerPhone = "QVMeetingDelegate_CallerPhone";
+inline constexpr const char* kQVMeetingCallerName = "QVMeetingDelegate_CallerName";
+inline constexpr const char* kQVMeetingCallerConfId = "QVMeetingDelegate_CallerConfId";
+inline constexpr const char* kQVMeetingCallerConfType = "QVMeetingDelegate_CallerConfType";
+
+// Meetings. Main thread.
+class QVMeetingDelegate : public virtual QVDelegateBase {
+ public:
+  // An incoming call that invites to a meeting: the ring to play.
+  virtual std::optional<std::string> onMeetingCallReceived(const std::string& /*callId*/, int64_t /*callType*/,
+                                                           const foundation::Value& /*meetingData*/) {
+    return std::nullopt;
+  }
+  virtual void onReceiveInterphoneMeetingMsg(const std::shared_ptr<QVInterphoneMeetingMsg>& /*msg*/) {}
+  virtual void onReceiveMultiVoiceMeetingMsg(const std::shared_ptr<QVMultiVoiceMeetingMsg>& /*msg*/) {}
+  virtual void onReceiveMultiVideoMeetingMsg(const std::shared_ptr<QVMultiVideoMeetingMsg>& /*msg*/) {}
+};
 
 // The phone's own calls.
 class QVSystemDelegate : public virtual QVDelegateBase {

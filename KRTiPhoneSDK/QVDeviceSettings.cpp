@@ -76,6 +76,24 @@ void overrideDeviceId(const Value& group, QVDeviceSettings& settings) {
   settings = std::move(read);
 }
 
+bool isPasswordKey(const std::string& key) {
+  if (key.size() != 32) return false;
+  for (const char c : key) {
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
+}
+
+void overrideMeeting(const Value& group, QVDeviceSettings& settings) {
+  if (group.is_null()) return;
+  QVDeviceSettings read = settings;
+  if (!group.is_object() || !readText(group, "PasswordKey", read.meetingPasswordKey) ||
+      !isPasswordKey(read.meetingPasswordKey)) {
+    return warnUnusable("Meeting");
+  }
+  settings = std::move(read);
+}
+
 Value bundleOverrides() {
   const std::string path = QVDevice::getResourceBundlePath(kSettingsFile);
   const auto bytes = path.empty() ? std::nullopt : foundation::files::read(path);
@@ -95,6 +113,7 @@ QVDeviceSettings QVDeviceSettings::defaults() {
   settings.fallbackLvsAddress = "127.0.0.1:8888";
   settings.deviceIdService = "halvorin_sdk";
   settings.deviceIdAccount = "UUID_QVDEVICE";
+  settings.meetingPasswordKey = "6A3F0C9E52B7D14889E0A5C37F21B6D4";
   return settings;
 }
 
@@ -103,6 +122,7 @@ QVDeviceSettings QVDeviceSettings::overriddenBy(const Value& overrides) {
   overridePrivateCloud(foundation::get(overrides, "PrivateCloud"), settings);
   overrideService(foundation::get(overrides, "Service"), settings);
   overrideDeviceId(foundation::get(overrides, "DeviceId"), settings);
+  overrideMeeting(foundation::get(overrides, "Meeting"), settings);
   return settings;
 }
 

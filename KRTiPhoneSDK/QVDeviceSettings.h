@@ -18,6 +18,7 @@
 //   Service       dict: Addresses (array of two non-empty host strings), Port (integer 1-65535),
 //                 FallbackLvsAddress (string "host:port")
 //   DeviceId      dict: Service, Account (non-empty strings)
+//   Meeting       dict: PasswordKey (32 upper-case hexadecimal characters)
 struct QVDeviceSettings {
   // The file server's account until the app sets its own.
   std::string companyId;
@@ -30,6 +31,8 @@ struct QVDeviceSettings {
   // The secure-store item of the device id.
   std::string deviceIdService;
   std::string deviceIdAccount;
+  // The key under which meeting passwords are enciphered, for creating and joining alike.
+  std::string meetingPasswordKey;
 
   static QVDeviceSettings defaults();
   static QVDeviceSettings overriddenBy(const foundation::Value& overrides);

@@ -55,18 +55,4 @@ class QVMessageManagerImplement : public QVManagerImplement, public QVMessageMan
   std::string senderName_;
 };
 
-// The VoIP call manager.
-class QVVoIPManagerImplement : public QVManagerImplement, public QVVoIPManager {
-  FOUNDATION_CLASS(QVVoIPManagerImplement)
-
- public:
-  using QVManagerImplement::QVManagerImplement;
-};
-
-// The meeting manager.
-class QVMeetingManagerImplement : public QVManagerImplement, public QVMeetingManager {
-  FOUNDATION_CLASS(QVMeetingManagerImplement)
-
- public:
-  using QVManagerImplement::QVManagerImplement;
-};
+// The VoIP and meeting managers: QVVoIPManagerImplement.h, QVMeetingManagerImplement.h.

@@ -42,3 +42,13 @@ class QVResultDictionary {
  private:
   std::map<std::string, std::any, std::less<>> values_;
 };
+
+// Keys of the call events' dictionaries.
+inline constexpr const char* kQVVoIPCallId = "qv.quintavel.message.voip.callid";          // std::string
+inline constexpr const char* kQVVoIPCallType = "qv.quintavel.message.voip.calltype";      // int32_t
+inline constexpr const char* kQVVoIPCallerId = "qv.quintavel.message.voip.callerid";      // std::string
+inline constexpr const char* kQVVoIPCallerData = "qv.quintavel.message.voip.callerdata";  // std::string
+inline constexpr const char* kQVVoIPMember = "voip";        // std::string
+inline constexpr const char* kQVVoIPWidth = "width";        // int32_t
+inline constexpr const char* kQVVoIPHeight = "height";      // int32_t
+inline constexpr const char* kQVVoIPIsConference = "isConf";  // bool

@@ -13,6 +13,10 @@
 
 #include "KRTiPhoneSDK/QVCallBackBlock.h"
 
+// Kinds of member-video requests.
+inline constexpr int kQVMemberVideoRequest = -5;
+inline constexpr int kQVMemberVideoCancel = -6;
+
 // The client's shared registry: pending requests by client sequence number, records of active
 // calls by call id, the logged-in user's local message version, and a few process-wide flags.
 // Lives for the whole process (a shared instance). Thread-safe: one lock each for the call
@@ -60,6 +64,17 @@ class QVShareData {
   // Kind of call flow in progress: 0 nothing, 1 a call, 2 a meeting.
   uint64_t runningType() const { return runningType_.load(); }
   void setRunningType(uint64_t type) { runningType_.store(type); }
+
+  // Meetings. Whole meeting ids by the 30-character ids that stand for them ("" when none);
+  // the application prefix of member accounts ("" until a member list names one); and the
+  // member-video request of each kind (kQVMemberVideoRequest, kQVMemberVideoCancel), kept
+  // apart from the pending requests so that they cannot meet a client sequence number.
+  void setLongMeetingId(const std::string& shortId, const std::string& fullId);
+  std::string longMeetingId(const std::string& shortId) const;
+  std::string appPrefix() const;
+  void setAppPrefix(std::string prefix);
+  void setMemberVideoCallBack(std::shared_ptr<QVCallBackBlock> record, int kind);
+  std::shared_ptr<QVCallBackBlock> getMemberVideoCallBack(int kind) const;
 
   // Removes every entry of the app's user defaults and saves them.
   void clearUserDefault();
@@ -114,6 +129,11 @@ class QVShareData {
 
   mutable std::mutex versionLock_;  // lock C
   std::string curMsgVerKey_ = "currentVersion";
+
+  RecordTable<int> memberVideoDic_;  // lock E: member-video requests by kind
+  mutable std::mutex meetingLock_;   // lock F: the two below
+  std::map<std::string, std::string> longMeetingDic_;
+  std::string appPrefix_;
 
   mutable std::mutex syncLock_;  // lock D: the two below
   SyncRequests syncMessageVerRequest_;

@@ -117,4 +117,15 @@ TEST(DeviceSettings, OverridesReplaceUsableGroupsOnly) {
   EXPECT_EQ(settings.deviceIdAccount, "UUID_QVDEVICE");
 }
 
+TEST(DeviceSettings, TheMeetingPasswordKeyIsThirtyTwoUpperCaseHexDigits) {
+  const std::string key = "0123456789ABCDEF0123456789ABCDEF";
+  EXPECT_EQ(QVDeviceSettings::overriddenBy(Value{{"Meeting", {{"PasswordKey", key}}}}).meetingPasswordKey, key);
+  for (const char* unusable : {"0123456789abcdef0123456789abcdef", "0123456789ABCDEF", ""}) {
+    EXPECT_EQ(QVDeviceSettings::overriddenBy(Value{{"Meeting", {{"PasswordKey", unusable}}}}).meetingPasswordKey,
+              QVDeviceSettings::defaults().meetingPasswordKey)
+        << unusable;
+  }
+  EXPECT_EQ(QVDeviceSettings::defaults().meetingPasswordKey.size(), 32u);
+}
+
 }  // namespace

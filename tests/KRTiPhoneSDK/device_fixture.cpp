@@ -15,6 +15,7 @@ void DeviceTest::SetUp() {
   harness_ = std::make_unique<testkit::Harness>();
   ServiceLog::clear();
   FakeCallControl::nextCallIds.clear();
+  FakeCallControl::script.reset();
   qvcore_set_services({
       [](QVCore& core) { return std::make_unique<FakeCallControl>(core); },
       [](QVCore& core) { return std::make_unique<FakeFileClient>(core); },

@@ -1,6 +1,7 @@
 #include "tests/servicecore/fakes/fake_services.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "servicecore/source/QVprotobuf/login/MsgLite.pb.h"
 #include "servicecore/source/QVprotobuf/login/ProtoFrameBuffer.h"
@@ -119,9 +120,86 @@ int FakeCallControl::TcpProtolBufEventReport(const uint8_t*, int32_t length) {
   return 0;
 }
 
-int FakeCallControl::record(const char* operation) {
-  ServiceLog::add(std::string("call:") + operation);
-  return kResult;
+FakeCallScript FakeCallControl::script;
+
+void FakeCallScript::addCamera(int32_t index, const std::string& name,
+                               std::vector<CameraCapability> modes) {
+  capabilities.push_back(std::move(modes));
+  cameras.emplace_back();
+  CameraInfo& camera = cameras.back();
+  camera.index = index;
+  std::snprintf(camera.name, sizeof camera.name, "%s", name.c_str());
+  // Capability lists may move as cameras are added: point at them again, all of them.
+  for (std::size_t i = 0; i < cameras.size(); ++i) {
+    cameras[i].capabilityCount = static_cast<int32_t>(capabilities[i].size());
+    cameras[i].capabilities = capabilities[i].empty() ? nullptr : capabilities[i].data();
+  }
+}
+
+int FakeCallControl::record(const char* operation, std::initializer_list<int64_t> numbers,
+                            const std::optional<std::string>& text) {
+  std::string entry = std::string("call:") + operation;
+  if (script.withArguments) {
+    std::string arguments;
+    for (const int64_t number : numbers) {
+      if (!arguments.empty()) arguments += ",";
+      arguments += std::to_string(number);
+    }
+    if (text) {
+      if (!arguments.empty()) arguments += ",";
+      arguments += *text;
+    }
+    entry += "(" + arguments + ")";
+  }
+  ServiceLog::add(std::move(entry));
+  const auto scripted = script.results.find(operation);
+  return scripted == script.results.end() ? kResult : scripted->second;
+}
+
+int FakeCallControl::getCameraInfo(CameraInfo** cameras) {
+  const int result = record("getCameraInfo");
+  if (script.results.count("getCameraInfo") == 0) {
+    if (cameras) *cameras = script.cameras.empty() ? nullptr : script.cameras.data();
+    return static_cast<int>(script.cameras.size());
+  }
+  return result;
+}
+
+const char* FakeCallControl::getCurrentCall() {
+  return script.currentCall.empty() ? nullptr : script.currentCall.c_str();
+}
+
+int FakeCallControl::getAudioConfigEnabled(int32_t type, bool* enabled, int32_t* mode) {
+  const int result = record("getAudioConfigEnabled", {type});
+  if (enabled) *enabled = script.audioConfigEnabled;
+  if (mode) *mode = script.audioConfigMode;
+  return result;
+}
+
+int FakeCallControl::getCallStatistics(const char* callId, bool isVideo,
+                                       MediaStatisticsInfo* statistics) {
+  const int result = record("getCallStatistics", {isVideo}, callId ? callId : "null");
+  if (statistics) *statistics = script.statistics;
+  return result;
+}
+
+int FakeCallControl::getNetworkStatistic(const char* callId, int64_t* duration,
+                                         int64_t* sendTotalSim, int64_t* recvTotalSim,
+                                         int64_t* sendTotalWifi, int64_t* recvTotalWifi) {
+  const int result = record("getNetworkStatistic", {}, callId ? callId : "null");
+  int64_t* outputs[] = {duration, sendTotalSim, recvTotalSim, sendTotalWifi, recvTotalWifi};
+  for (std::size_t i = 0; i < 5; ++i) {
+    if (outputs[i]) *outputs[i] = script.network[i];
+  }
+  return result;
+}
+
+int FakeCallControl::getUserData(int32_t type, char* buffer, int32_t size) {
+  const int result = record("getUserData", {type});
+  if (buffer && size > 0) {
+    std::snprintf(buffer, static_cast<std::size_t>(size), "%s", type == 2 ? script.userData.c_str() : "");
+  }
+  return script.results.count("getUserData") ? result : 0;
 }
 
 FakeFileClient::~FakeFileClient() {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <initializer_list>
+#include <map>
+#include <optional>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -41,6 +45,25 @@ class IdleThread {
   std::thread thread_;
 };
 
+// What the fake call control answers beyond kResult, and whether its log entries carry their
+// arguments. Tests set it before the core asks; reset() puts it back (SetUp of the facade tests).
+struct FakeCallScript {
+  bool withArguments = false;          // "call:setMute(1)" instead of "call:setMute"
+  std::map<std::string, int> results;  // by operation name, instead of kResult
+  std::vector<CameraInfo> cameras;     // their capabilities point into `capabilities`
+  std::vector<std::vector<CameraCapability>> capabilities;
+  std::string userData;  // what getUserData copies for type 2
+  MediaStatisticsInfo statistics;
+  std::array<int64_t, 5> network{};  // duration, cellular sent and received, Wi-Fi sent and received
+  bool audioConfigEnabled = false;
+  int32_t audioConfigMode = 0;
+  std::string currentCall = "current-call";  // "" answers null
+
+  // A camera with the capture modes given as {width, height, maxfps} triples.
+  void addCamera(int32_t index, const std::string& name, std::vector<CameraCapability> modes);
+  void reset() { *this = FakeCallScript(); }
+};
+
 class FakeCallControl final : public QVCallControl {
  public:
   explicit FakeCallControl(QVCore&) { ServiceLog::add("call:create"); }
@@ -61,62 +84,84 @@ class FakeCallControl final : public QVCallControl {
   void PostCallEvent(const char* callId, int32_t messageId) override;
   int TcpProtolBufEventReport(const uint8_t* frame, int32_t length) override;
   int setVideoView(void*, void*) override { return record("setVideoView"); }
-  int getCameraInfo(CameraInfo**) override { return record("getCameraInfo"); }
-  int selectCamera(int32_t, int32_t, int32_t, int32_t, bool) override {
-    return record("selectCamera");
+  int getCameraInfo(CameraInfo** cameras) override;
+  int selectCamera(int32_t cameraIndex, int32_t capabilityIndex, int32_t fps, int32_t rotate,
+                   bool force) override {
+    return record("selectCamera", {cameraIndex, capabilityIndex, fps, rotate, force});
   }
-  const char* getCurrentCall() override { return "current-call"; }
+  const char* getCurrentCall() override;
   bool getRecordingStatus() override { return false; }
-  int setLoudSpeakerStatus(bool) override { return record("setLoudSpeakerStatus"); }
+  int setLoudSpeakerStatus(bool on) override { return record("setLoudSpeakerStatus", {on}); }
   bool getLoudSpeakerStatus() override { return true; }
-  int setMute(bool) override { return record("setMute"); }
+  int setMute(bool on) override { return record("setMute", {on}); }
   bool getMuteStatus() override { return true; }
-  int setLocalCamera(const char*, bool) override { return record("setLocalCamera"); }
-  int setAudioConfigEnabled(int32_t, bool, int32_t) override {
-    return record("setAudioConfigEnabled");
+  int setLocalCamera(const char* callId, bool on) override {
+    return record("setLocalCamera", {on}, callId);
   }
-  int getAudioConfigEnabled(int32_t, bool*, int32_t*) override {
-    return record("getAudioConfigEnabled");
+  int setAudioConfigEnabled(int32_t type, bool enabled, int32_t mode) override {
+    return record("setAudioConfigEnabled", {type, enabled, mode});
   }
-  int setCodecEnabled(int32_t, bool) override { return record("setCodecEnabled"); }
-  bool getCodecEnabled(int32_t) override { return true; }
-  int setCodecNack(bool, bool) override { return record("setCodecNack"); }
-  int getCallStatistics(const char*, bool, MediaStatisticsInfo*) override {
-    return record("getCallStatistics");
+  int getAudioConfigEnabled(int32_t type, bool* enabled, int32_t* mode) override;
+  int setCodecEnabled(int32_t codec, bool enabled) override {
+    return record("setCodecEnabled", {codec, enabled});
   }
-  void setVideoBitRates(int32_t) override { record("setVideoBitRates"); }
-  int getNetworkStatistic(const char*, int64_t*, int64_t*, int64_t*, int64_t*, int64_t*) override {
-    return record("getNetworkStatistic");
+  bool getCodecEnabled(int32_t codec) override {
+    record("getCodecEnabled", {codec});
+    return true;
   }
-  void setAudioVadFlag(bool) override { record("setAudioVadFlag"); }
-  int setUserData(int32_t, const char*) override { return record("setUserData"); }
-  int getUserData(int32_t, char*, int32_t) override { return record("getUserData"); }
-  int sendDTMF(const char*, char) override { return record("sendDTMF"); }
-  int requestSwitchCallMediaType(const char*, int32_t) override {
-    return record("requestSwitchCallMediaType");
+  int setCodecNack(bool audio, bool video) override {
+    return record("setCodecNack", {audio, video});
   }
-  int responseSwitchCallMediaType(const char*, int32_t) override {
-    return record("responseSwitchCallMediaType");
+  int getCallStatistics(const char* callId, bool isVideo,
+                        MediaStatisticsInfo* statistics) override;
+  void setVideoBitRates(int32_t bitrate) override { record("setVideoBitRates", {bitrate}); }
+  int getNetworkStatistic(const char* callId, int64_t* duration, int64_t* sendTotalSim,
+                          int64_t* recvTotalSim, int64_t* sendTotalWifi,
+                          int64_t* recvTotalWifi) override;
+  void setAudioVadFlag(bool flag) override { record("setAudioVadFlag", {flag}); }
+  int setUserData(int32_t type, const char* data) override {
+    return record("setUserData", {type}, data);
   }
-  int setVideoConferenceAddr(const char*) override { return record("setVideoConferenceAddr"); }
-  int setVideoConferenceLocalNamePrefix(const char*) override {
-    return record("setVideoConferenceLocalNamePrefix");
+  int getUserData(int32_t type, char* buffer, int32_t size) override;
+  int sendDTMF(const char* callId, char digit) override {
+    return record("sendDTMF", {}, std::string(callId ? callId : "null") + "," + digit);
   }
-  int requestMemberVideo(const char*, const char*, const char*, void*, int32_t) override {
-    return record("requestMemberVideo");
+  int requestSwitchCallMediaType(const char* callId, int32_t video) override {
+    return record("requestSwitchCallMediaType", {video}, callId);
   }
-  int stopMemberVideo(const char*, const char*, const char*) override {
-    return record("stopMemberVideo");
+  int responseSwitchCallMediaType(const char* callId, int32_t video) override {
+    return record("responseSwitchCallMediaType", {video}, callId);
+  }
+  int setVideoConferenceAddr(const char* ip) override {
+    return record("setVideoConferenceAddr", {}, ip);
+  }
+  int setVideoConferenceLocalNamePrefix(const char* prefix) override {
+    return record("setVideoConferenceLocalNamePrefix", {}, prefix);
+  }
+  int requestMemberVideo(const char* conferenceNo, const char* confPasswd, const char* sipNo,
+                         void*, int32_t port) override {
+    return record("requestMemberVideo", {port},
+                  std::string(conferenceNo) + "," + confPasswd + "," + sipNo);
+  }
+  int stopMemberVideo(const char* conferenceNo, const char* confPasswd,
+                      const char* sipNo) override {
+    return record("stopMemberVideo", {},
+                  std::string(conferenceNo) + "," + confPasswd + "," + sipNo);
   }
   int releaseVideoConference() override { return record("releaseVideoConference"); }
 
-  // What every forwarded operation answers, so tests see the machine's result come back.
+  // What every forwarded operation answers unless scripted, so tests see the machine's result
+  // come back.
   static constexpr int kResult = 4711;
   // The next ids GenerateCallID hands out, in order; "QV<n>@" once they run out.
   static std::vector<std::string> nextCallIds;
+  static FakeCallScript script;
 
  private:
-  static int record(const char* operation);
+  // Logs the operation (with its numbers, then its text, when the script asks for arguments)
+  // and answers the scripted result or kResult.
+  static int record(const char* operation, std::initializer_list<int64_t> numbers = {},
+                    const std::optional<std::string>& text = std::nullopt);
 
   IdleThread eventThread_;
   int generated_ = 0;
