@@ -73,17 +73,14 @@ void NetWorkConnect::postDatawithFinalParameter(const Value& parameters, const s
 }
 
 void NetWorkConnect::onPlainFormReply(const net::Response& response, const std::string& path, const Result& result) {
-  if (!response.ok()) {
-    if (result) {
-      result(Value(), response.error);
-      CyHudView::stopShareView();
-    }
-    // Also without a callback: a spinner left running would keep its screen from every touch.
-    HYActivityIndicator::stopActivityAnimation();
-    return;
-  }
+  // Both go before the callback, so that a toast the callback shows stays up. Also without a
+  // callback: a spinner left running would keep its screen from every touch.
   CyHudView::stopShareView();
   HYActivityIndicator::stopActivityAnimation();
+  if (!response.ok()) {
+    if (result) result(Value(), response.error);
+    return;
+  }
   const Value reply = replyObject(response.body, Scrambling::Plain);
   if (result) result(reply, std::nullopt);
   const std::int64_t code = foundation::longLongValue(foundation::get(reply, "result"));

@@ -103,13 +103,12 @@ void NetWorkConnect::postDataWith(const Value& parameters, const std::string& ur
 void NetWorkConnect::onFormReply(const net::Response& response, const std::string& path, const Result& result) {
   // A spinner left running would keep its screen from every touch for good.
   HYActivityIndicator::stopActivityAnimation();
+  // The loading box goes before the callback, so that a toast the callback shows stays up.
+  CyHudView::stopShareView();
   if (!response.ok()) {
-    if (!result) return;
-    result(Value(), response.error);
-    CyHudView::stopShareView();
+    if (result) result(Value(), response.error);
     return;
   }
-  CyHudView::stopShareView();
   storeCookie(response.headers.value("Set-Cookie"));
   const Value reply = replyObject(response.body, Scrambling::Scrambled);
   if (result) result(reply, std::nullopt);
