@@ -9,6 +9,7 @@
 #include "app/account/ModifyPassWordViewController.h"
 #include "app/account/RegisterViewController.h"
 #include "app/account/SettingPSWViewController.h"
+#include "app/account/TopicInterestVC.h"
 #include "app/account/UserCenterVC.h"
 #include "platform/foundation/class_registry.h"
 
@@ -24,6 +25,7 @@ void registerClasses() {
   foundation::ClassRegistry::add<ModifyPassWordViewController>();
   foundation::ClassRegistry::add<RegisterViewController>();
   foundation::ClassRegistry::add<SettingPSWViewController>();
+  foundation::ClassRegistry::add<TopicInterestVC>();
   foundation::ClassRegistry::add<UserCenterVC>();
   AccountLink::install(std::make_shared<AccountShellLink>());
 }
