@@ -1,6 +1,7 @@
 #include "app/account/AccountClasses.h"
 
 #include "app/account/AccountShellLink.h"
+#include "app/account/EditInfoVC.h"
 #include "app/account/EditPersonInfoVC.h"
 #include "app/account/BuildCharaterVC.h"
 #include "app/account/FigureMD.h"
@@ -16,6 +17,7 @@
 namespace account {
 
 void registerClasses() {
+  foundation::ClassRegistry::add<EditInfoVC>();
   foundation::ClassRegistry::add<EditPersonInfoVC>();
   foundation::ClassRegistry::add<BuildCharaterVC>();
   foundation::ClassRegistry::add<FigureItems>();
