@@ -103,12 +103,15 @@ void NetWorkConnect::postDataWith(const Value& parameters, const std::string& ur
 void NetWorkConnect::onFormReply(const net::Response& response, const std::string& path, const Result& result) {
   // A spinner left running would keep its screen from every touch for good.
   HYActivityIndicator::stopActivityAnimation();
-  // The loading box goes before the callback, so that a toast the callback shows stays up.
-  CyHudView::stopShareView();
+  // The box goes before the callback, so that a toast the callback shows stays up. A failure
+  // without a caller leaves it alone.
   if (!response.ok()) {
-    if (result) result(Value(), response.error);
+    if (!result) return;
+    CyHudView::stopShareView();
+    result(Value(), response.error);
     return;
   }
+  CyHudView::stopShareView();
   storeCookie(response.headers.value("Set-Cookie"));
   const Value reply = replyObject(response.body, Scrambling::Scrambled);
   if (result) result(reply, std::nullopt);
