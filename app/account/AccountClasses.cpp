@@ -1,20 +1,33 @@
 #include "app/account/AccountClasses.h"
 
 #include "app/account/AccountShellLink.h"
+#include "app/account/EditInfoVC.h"
 #include "app/account/EditPersonInfoVC.h"
+#include "app/account/BuildCharaterVC.h"
+#include "app/account/FigureMD.h"
 #include "app/account/FigureTypes.h"
 #include "app/account/LoginViewController.h"
+#include "app/account/ModifyPassWordViewController.h"
 #include "app/account/RegisterViewController.h"
+#include "app/account/SettingPSWViewController.h"
+#include "app/account/TopicInterestVC.h"
 #include "app/account/UserCenterVC.h"
 #include "platform/foundation/class_registry.h"
 
 namespace account {
 
 void registerClasses() {
+  foundation::ClassRegistry::add<EditInfoVC>();
   foundation::ClassRegistry::add<EditPersonInfoVC>();
+  foundation::ClassRegistry::add<BuildCharaterVC>();
+  foundation::ClassRegistry::add<FigureItems>();
+  foundation::ClassRegistry::add<FigureMD>();
   foundation::ClassRegistry::add<FigureTypes>();
   foundation::ClassRegistry::add<LoginViewController>();
+  foundation::ClassRegistry::add<ModifyPassWordViewController>();
   foundation::ClassRegistry::add<RegisterViewController>();
+  foundation::ClassRegistry::add<SettingPSWViewController>();
+  foundation::ClassRegistry::add<TopicInterestVC>();
   foundation::ClassRegistry::add<UserCenterVC>();
   AccountLink::install(std::make_shared<AccountShellLink>());
 }

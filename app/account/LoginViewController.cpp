@@ -1,6 +1,7 @@
 #include "app/account/LoginViewController.h"
 
 #include "app/account/EditPersonInfoVC.h"
+#include "app/account/FieldLimit.h"
 #include "app/account/RegisterViewController.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/CMD5.h"
@@ -9,7 +10,6 @@
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
-#include "platform/base/dispatch.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/base/log.h"
 #include "platform/foundation/notification_center.h"
@@ -23,7 +23,6 @@ namespace {
 using foundation::Value;
 
 constexpr const char* kInvalidLoginPasswordText = "密码格式有误，请输入6-20个英文字符和数字";
-constexpr const char* kLoginTimeoutText = "登录超时，请重试";
 constexpr double kScrollBackDuration = 0.3;
 constexpr double kLocationDistanceFilter = 10;
 // "online_kind" of the report after a login: idle, not in a call.
@@ -68,6 +67,7 @@ void LoginViewController::viewDidLoad() {
     field->setPlaceholderColor(ui::Color::hex("fe4a7a"));
     observeTextChanges(field);
   }
+  addQuickLoginPanel();
 }
 
 void LoginViewController::setUpScreen() {
@@ -136,12 +136,9 @@ void LoginViewController::keyboardWillHide() {
 
 void LoginViewController::observeTextChanges(const std::shared_ptr<ui::TextField>& field) {
   std::weak_ptr<LoginViewController> weak = weakSelf<LoginViewController>();
-  foundation::NotificationCenter::defaultCenter().addObserver(
-      this, ui::notify::kTextFieldTextDidChange,
-      [weak](const foundation::Notification& notification) {
-        if (auto self = weak.lock()) self->textDidChange(notification);
-      },
-      field.get());
+  field_limit::observeChanges(this, field, [weak](const foundation::Notification& notification) {
+    if (auto self = weak.lock()) self->textDidChange(notification);
+  });
 }
 
 std::optional<InputLimit> LoginViewController::limitOf(const ui::TextField& field) const {
@@ -159,13 +156,7 @@ bool LoginViewController::shouldChangeCharacters(ui::TextField& field, foundatio
 void LoginViewController::textDidChange(const foundation::Notification& notification) {
   auto field = std::dynamic_pointer_cast<ui::TextField>(notification.sender);
   if (!field) return;
-  const auto limit = limitOf(*field);
-  if (!limit) return;
-  const bool chinese = field->inputLanguage() == kChineseInputLanguage;
-  // Chinese text still being composed is left alone until it is committed.
-  if (chinese && field->hasMarkedText()) return;
-  std::string cut = limit->cut(field->text(), chinese);
-  if (cut != field->text()) field->setText(std::move(cut));
+  if (const auto limit = limitOf(*field)) field_limit::cutAfterChange(*field, *limit);
 }
 
 bool LoginViewController::shouldReturn(ui::TextField& field) {
@@ -234,9 +225,7 @@ void LoginViewController::logIn() {
 void LoginViewController::onLoginReply(const Value& reply, bool failed) {
   auto keepAlive = self<LoginViewController>();
   if (failed) {
-    // The request client takes every box down right after this callback on a failure: the
-    // toast goes up on the next turn so that it is seen.
-    dispatch::Queue::main().async([] { CyHudView::showMessage(kLoginTimeoutText); });
+    CyHudView::showMessage(kLoginTimeoutText);
     return;
   }
   const auto result = foundation::longLongValue(foundation::get(reply, "result"));
@@ -251,6 +240,10 @@ void LoginViewController::onLoginReply(const Value& reply, bool failed) {
   UserModel::SaveLogIN(true);
   UserModel::setPsw(fieldPWD_ ? fieldPWD_->text() : "");
   foundation::UserDefaults::standard().synchronize();
+  finishLogin(reply);
+}
+
+void LoginViewController::finishLogin(const Value& reply) {
   auto user = UserModel::modelObjectWithDictionary(reply);
   if (user->result() == 1) UserModel::reloadWithModel(*user);
   logOhterInfo();

@@ -9,6 +9,8 @@
 #include "app/shell/BaseViewController.h"
 #include "platform/foundation/value.h"
 #include "platform/services/location.h"
+#include "platform/services/social_login.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/scroll_view.h"
@@ -17,8 +19,16 @@
 // Paths and notifications of the login road.
 inline constexpr const char* kLoginPath = "velqo/login/";
 inline constexpr const char* kNotificationGetUserInfo = "NOTIFICATION_GET_USER_INFO";
+inline constexpr const char* kQQLoginPath = "/velqo/qqlogin";
+inline constexpr const char* kWXLoginPath = "/velqo/wxlogin";
+// WeChat's user-information query, under AppSettings' WeChat API host.
+inline constexpr const char* kWXUserInfoPath = "sns/userinfo";
 // The toast of a mobile number that is not one.
 inline constexpr const char* kInvalidPhoneText = "请输入11位手机号码";
+// The toast of a login request that got no answer.
+inline constexpr const char* kLoginTimeoutText = "登录超时，请重试";
+// The sex-choice alert of a new QQ or WeChat account.
+inline constexpr const char* kChooseSexText = "请选择性别,注册后将不可更改";
 
 // The screen on which a user signs in with a mobile number and a password: the window's root
 // while nobody is logged in (style 3), or presented over the main screens by the login check
@@ -28,7 +38,8 @@ inline constexpr const char* kInvalidPhoneText = "请输入11位手机号码";
 // Main thread only.
 class LoginViewController : public BaseViewController,
                             public ui::TextFieldDelegate,
-                            public services::LocationManagerDelegate {
+                            public services::LocationManagerDelegate,
+                            public ui::AlertViewDelegate {
   FOUNDATION_CLASS(LoginViewController)
 
  public:
@@ -78,6 +89,21 @@ class LoginViewController : public BaseViewController,
   // Calls the callback the shared instance holds, if any.
   static void answerLoginCheck(bool loggedIn);
 
+  // The quick login with an outside account: the outside login, then the application server.
+  void btnWXClicked();
+  void btnQQClicked();
+  // Asks WeChat for the user's union id and sex.
+  void getWxInfoWithToken(const std::string& token, const std::string& openId);
+  void WXRegisterWithUnionID(const std::string& unionId, const std::string& openId, const std::string& sex);
+  void QQRegisterWithUnionID(const std::string& unionId, const std::string& openId, const std::string& sex);
+  // The sex-choice alert: "男" or "女" opens the profile form for the outside account.
+  void clickedButton(ui::AlertView& alert, int buttonIndex) override;
+
+  // The quick-login panel; none when neither QQ nor WeChat is installed.
+  const std::shared_ptr<ui::View>& viewBottom() const { return viewBottom_; }
+  const services::SocialAccount& snsAccount() const { return snsAccount_; }
+  const std::shared_ptr<ui::AlertView>& alertSex() const { return alertSex_; }
+
   // The last device position; none until the first one arrives.
   const std::optional<services::Coordinate>& curLocation() const { return curLocation_; }
 
@@ -118,6 +144,12 @@ class LoginViewController : public BaseViewController,
  private:
   void buildForm();
   void onLoginReply(const foundation::Value& reply, bool failed);
+  // The steps after every successful login: the user kept, the reports, the window or the check.
+  void finishLogin(const foundation::Value& reply);
+  void addQuickLoginPanel();
+  void postSocialLogin(const char* path, foundation::Value parameters);
+  void onSocialLoginReply(const foundation::Value& reply, bool failed);
+  void pushThirdProfileForm(std::int64_t sex);
   void endEditingOnTap();
   void observeKeyboard();
   void keyboardWillShow(const foundation::Notification& notification);
@@ -136,4 +168,8 @@ class LoginViewController : public BaseViewController,
   std::shared_ptr<ui::Button> btnForget_;
   std::shared_ptr<ui::Button> btnRegister_;
   std::shared_ptr<ui::Button> switchPWD_;
+
+  std::shared_ptr<ui::View> viewBottom_;
+  services::SocialAccount snsAccount_;
+  std::shared_ptr<ui::AlertView> alertSex_;
 };

@@ -17,17 +17,11 @@ namespace {
 
 using foundation::Value;
 
-constexpr const char* kRegisterInvalidPasswordText = "密码格式有误，请输入6-20个字符，包含字母和数字";
-constexpr const char* kInvalidCodeFormatText = "验证码格式有误";
-constexpr const char* kWrongCodeText = "验证码有误,请重新输入";
 constexpr const char* kNoSexText = "请选择性别";
 constexpr const char* kAgreementUnreadText = "请查看用户注册协议";
 constexpr const char* kRegisteredText = "注册成功，恭喜您成为【%@】的一员";
-constexpr const char* kGetCodeTitle = "获取验证码";
-constexpr const char* kResendTitle = "重发";
 constexpr double kAgreementToastSeconds = 0.4;
 constexpr double kRegisteredToastSeconds = 1.5;
-constexpr double kCountdownTick = 1.0;
 // "type" of a code request for a registration.
 constexpr const char* kRegisterCodeType = "1";
 
@@ -45,6 +39,7 @@ void RegisterViewController::viewDidLoad() {
     field->setPlaceholderColor(ui::Color::hex("b6b6b6"));
     observeTextChanges(field);
   }
+  countdown_ = std::make_unique<ResendCountdown>(btnGetCheck_);
   btnSwitch_->setSelected(true);
   fieldPSW_->setSecureTextEntry(false);
   btnMan_->setSelected(false);
@@ -92,27 +87,16 @@ void RegisterViewController::onCodeReply(const Value& reply) {
 }
 
 void RegisterViewController::setUpTimerOpenState(bool open) {
-  foundation::stopTimer(timer_);
+  if (!countdown_) return;
   if (open) {
-    secondsCount_ = kCountdownSeconds;
-    std::weak_ptr<RegisterViewController> weak = weakSelf<RegisterViewController>();
-    timer_ = foundation::Timer::scheduled(kCountdownTick, true, [weak](foundation::Timer&) {
-      if (auto self = weak.lock()) self->isAnimating();
-    });
-    btnGetCheck_->setUserInteractionEnabled(false);
-    return;
+    countdown_->start();
+  } else {
+    countdown_->stop();
   }
-  btnGetCheck_->setUserInteractionEnabled(true);
-  btnGetCheck_->setTitle(kResendTitle);
 }
 
 void RegisterViewController::isAnimating() {
-  --secondsCount_;
-  if (secondsCount_ > 0) {
-    btnGetCheck_->setTitle(foundation::format("重发(%ld)", static_cast<long>(secondsCount_)));
-    return;
-  }
-  setUpTimerOpenState(false);
+  if (countdown_) countdown_->tick();
 }
 
 void RegisterViewController::btnRegisterClicked() {

@@ -6,10 +6,15 @@
 #include <string>
 
 #include "app/account/LoginViewController.h"
-#include "platform/base/timer.h"
+#include "app/account/ResendCountdown.h"
 
 inline constexpr const char* kSendCodePath = "velqo/sendcode/";
 inline constexpr const char* kRegisterPath = "velqo/regist/";
+// Texts of the forms that set a password with an SMS code.
+inline constexpr const char* kRegisterInvalidPasswordText = "密码格式有误，请输入6-20个字符，包含字母和数字";
+inline constexpr const char* kInvalidCodeFormatText = "验证码格式有误";
+inline constexpr const char* kWrongCodeText = "验证码有误,请重新输入";
+inline constexpr const char* kGetCodeTitle = "获取验证码";
 
 // Registration with a mobile number, an SMS code, a password, a sex and an optional
 // invitation code; pushed from the login screen, whose set-up and close action it shares. After
@@ -20,7 +25,7 @@ class RegisterViewController : public LoginViewController {
 
  public:
   // The countdown of the get-code button: 91 ticks of a second, showing 90 down to 1.
-  static constexpr std::int64_t kCountdownSeconds = 91;
+  static constexpr std::int64_t kCountdownSeconds = ResendCountdown::kSeconds;
   static constexpr InputLimit kCodeLimit{6};
   static constexpr InputLimit kInviteLimit{20};
 
@@ -46,8 +51,8 @@ class RegisterViewController : public LoginViewController {
 
   // The code the server reported for the last successful request; "" before one.
   const std::string& verificationCocde() const { return verificationCocde_; }
-  std::int64_t secondsCount() const { return secondsCount_; }
-  bool isCounting() const { return timer_ != nullptr; }
+  std::int64_t secondsCount() const { return countdown_ ? countdown_->secondsCount() : 0; }
+  bool isCounting() const { return countdown_ && countdown_->isCounting(); }
 
   // Outlets.
   const std::shared_ptr<ui::TextField>& fieldPhone() const { return fieldPhone_; }
@@ -72,8 +77,7 @@ class RegisterViewController : public LoginViewController {
   void pushProfileForm();
 
   std::string verificationCocde_;
-  std::int64_t secondsCount_ = 0;
-  std::shared_ptr<foundation::Timer> timer_;
+  std::unique_ptr<ResendCountdown> countdown_;
 
   std::shared_ptr<ui::TextField> fieldPhone_;
   std::shared_ptr<ui::TextField> fieldCheck_;

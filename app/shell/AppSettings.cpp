@@ -110,6 +110,7 @@ AppSettings::Services defaultServices() {
   services.appStoreId = "0000000000";
   services.guideWebHost = "http://127.0.0.1/guide/";
   services.assistantAccount = "8000000000000001";
+  services.weChatApiHost = "https://api.weixin.qq.com/";
   return services;
 }
 
@@ -128,7 +129,8 @@ void overrideServices(const Value& group, AppSettings::Services& services) {
                          readText(group, "ShareRedirectURL", read.shareRedirectURL) &&
                          readText(group, "AppStoreId", read.appStoreId) &&
                          readText(group, "GuideWebHost", read.guideWebHost) &&
-                         readText(group, "AssistantAccount", read.assistantAccount);
+                         readText(group, "AssistantAccount", read.assistantAccount) &&
+                         readText(group, "WeChatApiHost", read.weChatApiHost);
   if (!wellTyped || !isAppKey(read.appKey)) {
     foundation::log("AppSettings: the Services overrides are not usable; the built-in values stay");
     return;

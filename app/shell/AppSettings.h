@@ -21,7 +21,7 @@
 //   AES128     dict: FixedIV (string of 16 ASCII characters)
 //   Services   dict: AppKey (24 lower-case hexadecimal digits), WeChatAppId, WeChatAppSecret,
 //              QQAppId, QQAppKey, ShareRedirectURL, AppStoreId, GuideWebHost,
-//              AssistantAccount (strings)
+//              AssistantAccount, WeChatApiHost (strings)
 //   AppServer  dict: Hosts (array of four base addresses, each ending in "/"), ChecksumSalt
 //              (string of 19 characters)
 //
@@ -46,6 +46,8 @@ struct AppSettings {
     // The communication account of the system assistant (16 digits), used while the remote
     // configuration names none.
     std::string assistantAccount;
+    // The base address of WeChat's public API (the user-information query), ending in "/".
+    std::string weChatApiHost;
   };
 
   // The application server.

@@ -73,17 +73,16 @@ void NetWorkConnect::postDatawithFinalParameter(const Value& parameters, const s
 }
 
 void NetWorkConnect::onPlainFormReply(const net::Response& response, const std::string& path, const Result& result) {
+  // Both go before the callback, so that a toast the callback shows stays up. The spinner goes
+  // also without a callback (it would keep its screen from every touch); the box stays then.
+  HYActivityIndicator::stopActivityAnimation();
   if (!response.ok()) {
-    if (result) {
-      result(Value(), response.error);
-      CyHudView::stopShareView();
-    }
-    // Also without a callback: a spinner left running would keep its screen from every touch.
-    HYActivityIndicator::stopActivityAnimation();
+    if (!result) return;
+    CyHudView::stopShareView();
+    result(Value(), response.error);
     return;
   }
   CyHudView::stopShareView();
-  HYActivityIndicator::stopActivityAnimation();
   const Value reply = replyObject(response.body, Scrambling::Plain);
   if (result) result(reply, std::nullopt);
   const std::int64_t code = foundation::longLongValue(foundation::get(reply, "result"));

@@ -103,10 +103,12 @@ void NetWorkConnect::postDataWith(const Value& parameters, const std::string& ur
 void NetWorkConnect::onFormReply(const net::Response& response, const std::string& path, const Result& result) {
   // A spinner left running would keep its screen from every touch for good.
   HYActivityIndicator::stopActivityAnimation();
+  // The box goes before the callback, so that a toast the callback shows stays up. A failure
+  // without a caller leaves it alone.
   if (!response.ok()) {
     if (!result) return;
-    result(Value(), response.error);
     CyHudView::stopShareView();
+    result(Value(), response.error);
     return;
   }
   CyHudView::stopShareView();

@@ -7,6 +7,7 @@
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
+#include "platform/ui/text_view.h"
 #include "platform/ui/view_tree.h"
 #include "platform/ui/window.h"
 
@@ -78,6 +79,15 @@ size_t typeText(ui::TextField& field, std::string_view text) {
   size_t typed = 0;
   for (const std::string& cluster : foundation::text::composedCharacters(text)) {
     if (field.simulateTyping(cluster)) ++typed;
+  }
+  return typed;
+}
+
+size_t typeText(ui::TextView& view, std::string_view text) {
+  if (!view.isFirstResponder() && !view.becomeFirstResponder()) return 0;
+  size_t typed = 0;
+  for (const std::string& cluster : foundation::text::composedCharacters(text)) {
+    if (view.simulateTyping(cluster)) ++typed;
   }
   return typed;
 }

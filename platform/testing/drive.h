@@ -9,6 +9,7 @@
 namespace ui {
 class ScrollView;
 class TextField;
+class TextView;
 class View;
 }  // namespace ui
 
@@ -28,6 +29,7 @@ std::string tapView(ui::View& view);
 // Types text into the field cluster by cluster (each asks shouldChangeCharacters); it becomes
 // first responder first. How many clusters went in.
 size_t typeText(ui::TextField& field, std::string_view text);
+size_t typeText(ui::TextView& view, std::string_view text);
 
 // Drags a scroll view's content past its top (or bottom) and lets go.
 void pullDown(ui::ScrollView& scroll);

@@ -25,6 +25,7 @@
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
+#include "platform/ui/text_view.h"
 #include "platform/ui/view_tree.h"
 #include "platform/ui/window.h"
 
@@ -266,12 +267,15 @@ std::shared_ptr<ui::View> Harness::catcher(const std::shared_ptr<ui::View>& view
 }
 
 size_t Harness::type(const std::shared_ptr<ui::View>& view, std::string_view text) {
-  auto field = std::dynamic_pointer_cast<ui::TextField>(view);
-  if (!field) {
-    ADD_FAILURE() << "type: not a text field";
+  size_t typed = 0;
+  if (auto field = std::dynamic_pointer_cast<ui::TextField>(view)) {
+    typed = typeText(*field, text);
+  } else if (auto textView = std::dynamic_pointer_cast<ui::TextView>(view)) {
+    typed = typeText(*textView, text);
+  } else {
+    ADD_FAILURE() << "type: not a text field or text view";
     return 0;
   }
-  const size_t typed = typeText(*field, text);
   runUntilIdle();
   return typed;
 }

@@ -48,6 +48,27 @@ void AccountHandlers::setNextCode(std::string code) {
   nextCode_ = std::move(code);
 }
 
+std::string AccountHandlers::nextCode() const {
+  std::lock_guard lock(mutex_);
+  return nextCode_;
+}
+
+bool AccountHandlers::setPwdDigest(const std::string& mobile, const std::string& pwdDigest) {
+  std::lock_guard lock(mutex_);
+  auto found = accounts_.find(mobile);
+  if (found == accounts_.end()) return false;
+  found->second.pwdDigest = pwdDigest;
+  return true;
+}
+
+std::optional<std::string> AccountHandlers::mobileWithDigest(const std::string& pwdDigest) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& [mobile, account] : accounts_) {
+    if (account.pwdDigest == pwdDigest) return mobile;
+  }
+  return std::nullopt;
+}
+
 ServerReply AccountHandlers::answerLogin(const ServerRequest& request) {
   std::lock_guard lock(mutex_);
   auto found = accounts_.find(request.param("mobile"));

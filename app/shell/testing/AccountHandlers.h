@@ -54,6 +54,15 @@ class AccountHandlers {
   // The code the next code request sends ("123456" until set).
   void setNextCode(std::string code);
 
+  // The code the next code request sends.
+  std::string nextCode() const;
+  // Replaces the password digest of the number's account; false when there is none.
+  bool setPwdDigest(const std::string& mobile, const std::string& pwdDigest);
+  // The number of an account with that password digest; none when there is none.
+  std::optional<std::string> mobileWithDigest(const std::string& pwdDigest) const;
+  // The scripted next answer of the path, taken; none when none is scripted.
+  std::optional<ServerReply> takeScripted(const std::string& path) { return script_.take(path); }
+
   void scriptNext(const std::string& path, ServerReply reply) { script_.scriptNext(path, std::move(reply)); }
   std::shared_ptr<HeldRequest> holdNext(const std::string& path) { return script_.holdNext(path); }
 

@@ -16,7 +16,9 @@
 class CountingChatLink : public ChatLink {
  public:
   void logIn() override { ++logIns; }
+  void logOut() override { ++logOuts; }
   int logIns = 0;
+  int logOuts = 0;
 };
 
 // The account screens against the loopback application server over real HTTP, with one demo

@@ -126,12 +126,14 @@ TEST_F(Settings, UnusableOverridesLeaveTheirGroupAtTheDefaultsWithoutLoggingValu
 TEST_F(Settings, TheServiceAccountsComeFromTheBundleWhole) {
   const Value accounts{{"AppKey", "0123456789abcdef01234567"}, {"WeChatAppId", "wx1234"},
                        {"WeChatAppSecret", "s3cr3t-wechat"},  {"QQAppId", "100200"},
-                       {"QQAppKey", "s3cr3t-qq"},             {"GuideWebHost", "https://guide.example.com/"}};
+                       {"QQAppKey", "s3cr3t-qq"},             {"GuideWebHost", "https://guide.example.com/"},
+                       {"WeChatApiHost", "https://wx.example.com/"}};
   installOverrides(Value{{"Services", accounts}});
   const auto current = AppSettings::current();
   EXPECT_EQ(current->services.appKey, "0123456789abcdef01234567");
   EXPECT_EQ(current->services.weChatAppSecret, "s3cr3t-wechat");
   EXPECT_EQ(current->services.guideWebHost, "https://guide.example.com/");
+  EXPECT_EQ(current->services.weChatApiHost, "https://wx.example.com/");
   EXPECT_EQ(current->services.appStoreId, AppSettings::defaults().services.appStoreId) << "absent keys keep theirs";
 
   for (const Value& key : {Value("0123456789ABCDEF01234567"), Value("0123"), Value(12)}) {

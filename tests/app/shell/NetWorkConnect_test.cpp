@@ -279,4 +279,19 @@ TEST_F(NetWorkConnectLoopback, AFailedFormPostHidesTheHudOnlyForACaller) {
   EXPECT_FALSE(CyHudView::isVisible());
 }
 
+TEST_F(NetWorkConnectLoopback, AToastOfAFailureCallbackStaysUp) {
+  AppSettings settings = *AppSettings::current();
+  settings.appServer.hosts[0] = closedHost();
+  AppSettings::setCurrent(settings);
+  CyHudView::startAnimation("正在加载", *h.top()->view());
+  const Answer answer = await([&](auto done) {
+    NetWorkConnect::manager()->postDataWith({}, "velqo/a", [done](const Value& reply, const auto& error) {
+      done(reply, error);
+      CyHudView::showMessage("登录超时，请重试");
+    });
+  });
+  ASSERT_TRUE(answer.error);
+  EXPECT_TRUE(h.overlays().showing("登录超时，请重试"));
+}
+
 }  // namespace

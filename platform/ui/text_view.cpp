@@ -1,0 +1,89 @@
+#include "platform/ui/text_view.h"
+
+#include "platform/foundation/notification_center.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/text_field.h"
+
+namespace ui {
+
+namespace {
+
+void postTextViewKeyboardNotice(const char* name) {
+  foundation::NotificationCenter::defaultCenter().post(
+      name, {}, foundation::Value{{"height", Screen::kKeyboardHeight}, {"duration", notify::kKeyboardSlideDuration}});
+}
+
+}  // namespace
+
+void TextView::setText(std::string text) {
+  text_ = std::move(text);
+  setNeedsDisplay();
+}
+
+bool TextView::becomeFirstResponder() {
+  if (isFirstResponder()) return true;
+  auto keepAlive = self<TextView>();
+  if (auto delegate = textDelegate_.lock(); delegate && !delegate->shouldBeginEditing(*this)) return false;
+  if (!ScrollView::becomeFirstResponder()) return false;
+  editing_ = true;
+  postTextViewKeyboardNotice(notify::kKeyboardWillShow);
+  if (auto delegate = textDelegate_.lock()) delegate->didBeginEditing(*this);
+  return true;
+}
+
+bool TextView::resignFirstResponder() {
+  if (!editing_) return ScrollView::resignFirstResponder();
+  auto keepAlive = self<TextView>();
+  if (auto delegate = textDelegate_.lock(); delegate && !delegate->shouldEndEditing(*this)) return false;
+  editing_ = false;
+  ScrollView::resignFirstResponder();
+  postTextViewKeyboardNotice(notify::kKeyboardWillHide);
+  if (auto delegate = textDelegate_.lock()) delegate->didEndEditing(*this);
+  return true;
+}
+
+bool TextView::replace(foundation::text::Range range, const std::string& replacement) {
+  auto keepAlive = self<TextView>();
+  if (auto delegate = textDelegate_.lock(); delegate && !delegate->shouldChangeText(*this, range, replacement)) {
+    return false;
+  }
+  text_ = foundation::text::utf16Substr(text_, 0, range.location) + replacement +
+          foundation::text::utf16Substr(text_, range.end());
+  setNeedsDisplay();
+  changed();
+  return true;
+}
+
+void TextView::changed() {
+  auto keepAlive = self<TextView>();
+  foundation::NotificationCenter::defaultCenter().post(notify::kTextViewTextDidChange, {}, {}, keepAlive);
+  if (auto delegate = textDelegate_.lock()) delegate->didChange(*this);
+}
+
+bool TextView::simulateTyping(const std::string& characters) {
+  return replace({foundation::text::utf16Length(text_), 0}, characters);
+}
+
+bool TextView::simulateDeleteBackward() {
+  const auto characters = foundation::text::composedCharacters(text_);
+  if (characters.empty()) return false;
+  const size_t last = foundation::text::utf16Length(characters.back());
+  const size_t length = foundation::text::utf16Length(text_);
+  return replace({length - last, last}, "");
+}
+
+bool TextView::simulateMarkedTyping(const std::string& characters) {
+  const bool wasMarked = marked_;
+  marked_ = true;
+  const bool typed = simulateTyping(characters);
+  if (!typed) marked_ = wasMarked;
+  return typed;
+}
+
+void TextView::simulateCommitMarked() {
+  if (!marked_) return;
+  marked_ = false;
+  changed();
+}
+
+}  // namespace ui
