@@ -32,6 +32,10 @@ namespace {
 constexpr int kTwoClientsMessages = 500;
 constexpr const char* kSenderPortVariable = "VELQO_TWO_CLIENTS_PORT";
 constexpr const char* kSenderCountVariable = "VELQO_TWO_CLIENTS_COUNT";
+// A file whose existence lets the sender go on past kTwoClientsGateAt: the receiver's restart
+// falls between the two halves.
+constexpr const char* kSenderGateVariable = "VELQO_TWO_CLIENTS_GATE";
+constexpr int kTwoClientsGateAt = 300;
 constexpr const char* kSenderFilter = "--gtest_filter=TwoClientsSender.SendsEveryMessageInTurn";
 
 std::string twoClientsText(int n) { return foundation::format("m%04d", n); }
@@ -49,12 +53,13 @@ bool driveUntil(testkit::Harness& h, const std::function<bool()>& done, double s
 }
 
 // The sending side, A, in the child process. Skipped when run on its own.
-class TwoClientsSender : public MessageTest {};
+class TwoClientsSender : public DeviceTest {};
 
 TEST_F(TwoClientsSender, SendsEveryMessageInTurn) {
   const char* port = std::getenv(kSenderPortVariable);
   const char* count = std::getenv(kSenderCountVariable);
   if (!port || !count) GTEST_SKIP() << "the sending side of TwoClients, started by it";
+  // Before the facade starts: it reads the file at start-up.
   foundation::files::writeAtomic(sdkBundle() + "/ServerAddr.xml", serverFile("127.0.0.1", std::atoi(port)));
 
   auto login = foundation::make<QVLoginInfo>();
@@ -69,7 +74,11 @@ TEST_F(TwoClientsSender, SendsEveryMessageInTurn) {
   // One at a time, each until the service took it: a message lost with a cut link is sent
   // again, and the order holds.
   const int total = std::atoi(count);
+  const char* gate = std::getenv(kSenderGateVariable);
   for (int n = 1; n <= total; ++n) {
+    if (n == kTwoClientsGateAt + 1 && gate) {
+      ASSERT_TRUE(driveUntil(h(), [gate] { return foundation::files::exists(gate); }, 60));
+    }
     for (;;) {
       auto body = foundation::make<QVTextMessageBody>();
       body->initWithText(twoClientsText(n));
@@ -80,6 +89,9 @@ TEST_F(TwoClientsSender, SendsEveryMessageInTurn) {
           message, {}, [&result](const QVError& error, const std::shared_ptr<QVMessage>&) { result = error.errorCode(); });
       ASSERT_TRUE(driveUntil(h(), [&] { return result != 0; }, 30)) << "message " << n;
       if (result == 200) break;
+      // As an app would, wait a moment before sending again (the core's guard counts a
+      // minute's requests).
+      h().advance(2.0);
     }
   }
 }
@@ -104,6 +116,7 @@ class TwoClients : public MessageTest {
     for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
     environment.push_back(std::string(kSenderPortVariable) + "=" + std::to_string(service_->port()));
     environment.push_back(std::string(kSenderCountVariable) + "=" + std::to_string(kTwoClientsMessages));
+    environment.push_back(std::string(kSenderGateVariable) + "=" + gate());
     std::vector<char*> envp;
     for (auto& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -111,6 +124,8 @@ class TwoClients : public MessageTest {
     char* argv[] = {self, filter.data(), nullptr};
     ASSERT_EQ(posix_spawn(&sender_, self, nullptr, nullptr, argv, envp.data()), 0);
   }
+
+  std::string gate() { return h().sandboxRoot() + "/two-clients-gate"; }
 
   // The sender's exit status once it ended; -1 while it runs.
   int senderStatus() {
@@ -154,12 +169,13 @@ TEST_F(TwoClients, EveryMessageArrivesOnceAndInOrderAcrossCutLinksAndARestart) {
   ASSERT_TRUE(driveUntil(h(), [&] { return kept() >= 150; }, 60));
   comm_->dropLinkAtMessage(100);
 
-  // B goes away for a while and comes back with what it kept.
-  ASSERT_TRUE(driveUntil(h(), [&] { return kept() >= 300; }, 60));
+  // B goes away while the sender waits at its gate, and comes back after 40 more.
+  ASSERT_TRUE(driveUntil(h(), [&] { return kept() >= kTwoClientsGateAt; }, 60));
   h().runUntilIdle();
   const std::size_t beforeRestart = listener_->arrivals.size();
   shutDownFacade();
-  ASSERT_TRUE(driveUntil(h(), [&] { return kept() >= 340; }, 60));
+  ASSERT_TRUE(foundation::files::writeAtomic(gate(), "go"));
+  ASSERT_TRUE(driveUntil(h(), [&] { return kept() >= kTwoClientsGateAt + 40; }, 60));
   logInAsReceiver();
 
   int status = -1;
@@ -171,10 +187,11 @@ TEST_F(TwoClients, EveryMessageArrivesOnceAndInOrderAcrossCutLinksAndARestart) {
   std::vector<std::string> expected;
   for (int n = 1; n <= kTwoClientsMessages; ++n) expected.push_back(twoClientsText(n));
   EXPECT_EQ(received(), expected);
-  EXPECT_LT(beforeRestart, 340u);
+  EXPECT_LE(beforeRestart, static_cast<std::size_t>(kTwoClientsGateAt));
   EXPECT_FALSE(listener_->offline.empty()) << "what came while B was away came as offline messages";
-  EXPECT_EQ(listener_->completions.size(), 1u);
-  EXPECT_GE(comm_->logins().size(), 5u) << "two reconnections of A, two logins of B, one of A";
+  EXPECT_EQ(listener_->completions, std::vector<bool>{true});
+  // A's first link, the two after the cuts, and B's two.
+  EXPECT_GE(service_->counts().linksAccepted, 5u);
 }
 
 }  // namespace
