@@ -129,8 +129,9 @@ void QVDevice::reportMessage() {
       refetch = true;
       break;
     }
-    // The loop moves on by the row it took, whatever version the record claims.
-    registry->setVersion(row->version);
+    // The loop moves on by the row it took, whatever version the record claims (each write of
+    // the version goes to disk: only a different one is written).
+    if (registry->version() != row->version) registry->setVersion(row->version);
   }
   if (isHaveHistory() && offlineMsgVerEnd() <= registry->version()) {
     performBlockOnMainThread([weak = weakSelf<QVDevice>()] {
@@ -144,7 +145,7 @@ bool QVDevice::parseMessage(const std::string& text) {
   const auto parsed = foundation::json::parse(text);
   if (!parsed || !parsed->is_object()) return false;
   const foundation::Value& record = *parsed;
-  printDebugLog(foundation::format("reportMessage jsonObject=%@", foundation::json::pretty(record)));
+  if (isOpenLog()) printDebugLog(foundation::format("reportMessage jsonObject=%@", foundation::json::pretty(record)));
   const uint64_t version = foundation::unsignedValue(foundation::get(record, "version"));
   QVShareData::sharedInstance()->setVersion(version);
 

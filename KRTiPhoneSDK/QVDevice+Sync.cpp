@@ -98,7 +98,7 @@ void QVDevice::onSyncMessage(uint32_t clientNo, int32_t reason, const std::strin
   if (!retryLater) {
     const auto parsed = text.empty() ? std::nullopt : foundation::json::parse(text);
     if (parsed) {
-      printDebugLog(foundation::format("onSyncMessage jsonObject=%@", foundation::json::pretty(*parsed)));
+      if (isOpenLog()) printDebugLog(foundation::format("onSyncMessage jsonObject=%@", foundation::json::pretty(*parsed)));
       auto failures = registry->syncMessageRequestTimes();
       const foundation::Value& messages = foundation::get(*parsed, "messages");
       if (messages.is_array()) {
