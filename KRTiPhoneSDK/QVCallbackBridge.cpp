@@ -38,7 +38,11 @@ KRTClientCallbacks qvClientCallbacks() {
   t.onGetUserState = qvslot::onGetUserState;
   t.onGetOnlineMultiDevice = qvslot::onGetOnlineMultiDevice;
   t.onReceiveMultiDeviceState = qvslot::onReceiveMultiDeviceState;
+  t.onSendMessage = qvslot::onSendMessage;
+  t.onReceiveMessage = qvslot::onReceiveMessage;
+  t.onReceiveMessageVersion = qvslot::onReceiveMessageVersion;
   t.onGetMessageVersion = qvslot::onGetMessageVersion;
+  t.onSyncMessage = qvslot::onSyncMessage;
   t.onReceiveServerEnableTrace = qvslot::onReceiveServerEnableTrace;
   t.onLvsAddress = qvslot::onLvsAddress;
   t.onFileServerAddress = [](const char*, int32_t) {};

@@ -26,6 +26,13 @@ void onGetUserState(uint32_t clientNo, int32_t reason, const char* json);
 void onGetOnlineMultiDevice(uint32_t clientNo, int32_t reason, const char* json);
 void onReceiveMultiDeviceState(const char* json);
 
+// Chat messages (slots 12-14, 16): the send report, pushed records, version notices and sync
+// answers, each carried to the facade on the parse queue.
+void onSendMessage(uint32_t clientNo, int32_t reason);
+void onReceiveMessage(uint64_t version, const char* json);
+void onReceiveMessageVersion(uint64_t version);
+void onSyncMessage(uint32_t clientNo, int32_t reason, const char* json);
+
 // Group answers without data (slots 27-32, 35, 38, 40-43): the generic answers.
 void onDismissGroup(uint32_t clientNo, int32_t reason);
 void onQuitGroup(uint32_t clientNo, int32_t reason);

@@ -183,8 +183,17 @@ void QVDevice::onConnectReport(int32_t reason, const std::string& json) {
     device.reportPersonVersion(version);
   });
   onMainForDevice(*this, [answer](QVDevice& device) { device.reportSoftVersion(answer); });
-  onMainForDevice(*this, [](QVDevice& device) { device.reportMessage(); });
-  onMainForDevice(*this, [](QVDevice& device) { device.syncMessageDevice(); });
+  // After the login state is set on the main thread, delivery and sync go back to the parse
+  // queue, with every other run of them: a loop on the main thread beside one on the queue
+  // could hand the same record over twice.
+  onMainForDevice(*this, [](QVDevice& device) {
+    device.executeParseLocked([weak = device.weakSelf<QVDevice>()] {
+      if (const auto current = weak.lock()) {
+        current->reportMessage();
+        current->syncMessageDevice();
+      }
+    });
+  });
 }
 
 void QVDevice::reportLoginBlock(const QVError& error) {
@@ -271,7 +280,3 @@ std::optional<std::string> QVDevice::onNeedGetOfflineOfCallId() {
   const auto target = delegate();
   return target ? target->onGetOfflineCallId() : std::nullopt;
 }
-
-// The incoming-message road fills these in.
-void QVDevice::reportMessage() {}
-void QVDevice::syncMessageDevice() {}

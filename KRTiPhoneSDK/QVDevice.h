@@ -38,6 +38,7 @@ class Application;
 }  // namespace ui
 class QVMeetingManager;
 struct QVInterphoneMeetingMsg;
+class QVMessage;
 struct QVMultiVideoMeetingMsg;
 struct QVMultiVoiceMeetingMsg;
 class QVMultiDeviceState;
@@ -288,10 +289,40 @@ class QVDevice : public foundation::Object {
   void onGetUserState(const QVResultDictionary& result);
   void onMessage_ReceiveMultiDevicesState(const QVResultDictionary& result);
 
-  // Delivery of stored messages in version order, and the version synchronisation; they come
-  // with the incoming-message road and do nothing until then.
+  // Incoming messages, in version order. A record is first kept in the version store; the
+  // delivery loop hands stored records to the parser strictly in version order and stops at the
+  // first version known but not yet fetched, which the synchronisation then fetches (at most 10
+  // versions per request, one request in flight). Parse queue, unless noted.
+  //
+  // A pushed record (slot 13): duplicate and restart checks, then store, gap, delivery, sync.
+  void onReceiveMessage(uint64_t version, const std::string& text);
+  // The delivery loop; also ends the offline phase once its last version is delivered.
   void reportMessage();
+  // One record to the app (a chat message, a group command or a delete notice): false when it
+  // is not JSON, and then nothing is delivered and the local version does not move.
+  bool parseMessage(const std::string& text);
+  // Main thread: a chat message to the delegate (offline while the history phase lasts).
+  void onTextMessageReceived(const std::shared_ptr<QVMessage>& message);
+  // A customer-service desk message; the desk's delivery comes with the desk events.
+  void onMcmTextMessageReceived(const std::shared_ptr<QVMessage>& message);
+  // The command dictionaries of group commands and delete notices: "sender", "userdata" (still
+  // Base64) and "msgDateCreated". The sender of these records is the service itself: they are
+  // not a peer's word.
+  void onReceiverGroupCommandMessage(const foundation::Value& command);
+  void onReceiverDeleteMessage(const foundation::Value& command);
+  // Asks for the first run of consecutive versions not yet fetched, unless a request is out.
   void syncMessageDevice();
+  // The answer to a sync request (slot 16).
+  void onSyncMessage(uint32_t clientNo, int32_t reason, const std::string& text);
+  // The server holds messages up to `version` (slot 14).
+  void onReceiveMessageVersion(uint64_t version);
+  // Main thread: ends the offline-history phase once.
+  void onInnerReceiveHistoryMessageCompletion(bool done);
+  // Work on the parse queue `seconds` from now (counted by the main loop's clock). Any thread.
+  void executeParseAfter(double seconds, std::function<void()> work);
+
+  // The send result of a message manager's request. Main thread.
+  void onMessageSendReport(const QVResultDictionary& result);
 
   // Call events (main thread): each updates the call's record in the running-call registry,
   // plays or stops the tones and reports to the delegate. Events of calls the registry does

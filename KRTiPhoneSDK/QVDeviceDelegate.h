@@ -11,6 +11,8 @@
 #include "KRTiPhoneSDK/VoIPCall.h"
 #include "platform/foundation/value.h"
 
+class QVMessage;
+class QVMessageDeleteNotifyMsg;
 class QVMultiDeviceState;
 
 // Connect states of onConnectState.
@@ -49,6 +51,13 @@ class QVChatDelegate : public virtual QVDelegateBase {
   virtual void onOfflineMessageCount(uint64_t /*count*/) {}
   // At login: how many of them to fetch: negative all, 0 none, n the newest n. Parse queue.
   virtual int64_t onGetOfflineMessage() { return -1; }
+  // A chat message, in version order; while the offline history is fetched its messages come
+  // as offline ones, then the completion (always true) once. Main thread.
+  virtual void onReceiveMessage(const std::shared_ptr<QVMessage>& /*message*/) {}
+  virtual void onReceiveOfflineMessage(const std::shared_ptr<QVMessage>& /*message*/) {}
+  virtual void onReceiveOfflineCompletion(bool /*done*/) {}
+  // The peer deleted a message. Main thread.
+  virtual void onReceiveMessageNotify(const std::shared_ptr<QVMessageDeleteNotifyMsg>& /*notice*/) {}
 };
 
 // Group notices.

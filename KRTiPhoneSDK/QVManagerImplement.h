@@ -50,6 +50,9 @@ class QVMessageManagerImplement : public QVManagerImplement, public QVMessageMan
     senderName_ = std::move(name);
   }
 
+  std::string sendMessage(const std::shared_ptr<QVMessage>& message, std::weak_ptr<QVProgressDelegate> progress,
+                          SendCompletion completion) override;
+
  private:
   mutable std::mutex senderLock_;  // guards senderName_
   std::string senderName_;

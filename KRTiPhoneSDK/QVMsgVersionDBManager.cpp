@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/crypto.h"
@@ -117,20 +118,33 @@ std::optional<std::string> QVMsgVersionDBManager::getContentOfMessageVer(uint64_
 }
 
 std::optional<std::string> QVMsgVersionDBManager::uploadMessageVer(uint64_t version) {
+  auto row = uploadMessageRow(version);
+  if (!row) return std::nullopt;
+  return std::move(row->content);
+}
+
+std::optional<QVMsgVersionDBManager::Row> QVMsgVersionDBManager::uploadMessageRow(uint64_t version) {
   std::lock_guard lock(lock_);
   if (!dataBasequeue_) return std::nullopt;
-  std::optional<std::string> content;
+  std::optional<Row> row;
   {
     auto select = dataBasequeue_->executeQuery(
         versionTableSql("SELECT msgver,isGet,content FROM %@ WHERE msgver>? ORDER BY msgver ASC LIMIT 1"),
         {versionValue(version)});
-    content = fetchedContent(*select);
+    if (auto content = fetchedContent(*select)) row = Row{versionOfColumn(*select, 0), std::move(*content)};
   }
   if (version > kVersionRowsKept) {
     dataBasequeue_->executeUpdate(versionTableSql("DELETE FROM %@ WHERE msgver<?"),
                                   {versionValue(version - kVersionRowsKept)});
   }
-  return content;
+  return row;
+}
+
+void QVMsgVersionDBManager::markMessageVerUnfetched(uint64_t version) {
+  std::lock_guard lock(lock_);
+  if (!dataBasequeue_) return;
+  dataBasequeue_->executeUpdate(versionTableSql("INSERT OR REPLACE INTO %@ (msgver,crc,content,isGet) VALUES (?,0,NULL,0)"),
+                                {versionValue(version)});
 }
 
 void QVMsgVersionDBManager::deleteInvalidMessageVer(uint64_t version) {

@@ -52,6 +52,15 @@ class QVMsgVersionDBManager {
   // The text of the lowest row above `version` when that row is fetched (a gap stops the
   // delivery even if later rows are fetched). Then drops every row below version - 100.
   std::optional<std::string> uploadMessageVer(uint64_t version);
+  // The same read for the delivery loop, which also needs to know which version it got.
+  struct Row {
+    uint64_t version = 0;
+    std::string content;
+  };
+  std::optional<Row> uploadMessageRow(uint64_t version);
+  // Turns the version's row back into a gap (not yet fetched, no text), so that the next
+  // synchronisation fetches it again.
+  void markMessageVerUnfetched(uint64_t version);
   // Drops the version's row when it is not yet fetched; the text form must be all digits.
   void deleteInvalidMessageVer(uint64_t version);
   void deleteInvalidMessageVer(std::string_view version);

@@ -12,6 +12,7 @@
 #include "KRTiPhoneSDK/QVManagerImplement.h"
 #include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
 #include "KRTiPhoneSDK/QVShareData.h"
+#include "servicecore/source/QVprotobuf/login/MessageRequests.h"
 #include "tests/KRTiPhoneSDK/device_fixture.h"
 
 namespace {
@@ -227,6 +228,8 @@ TEST_F(Login, ASecondLoginLetsTheFirstCompletionGoUncalled) {
 // The login answer's message versions against the local one: where the delivery resumes, what
 // the delegate is told and which versions are marked to be fetched.
 TEST_F(Login, OfflineVersionsFollowTheServersHistoryAndTheDelegatesWish) {
+  // Sync requests stay unanswered, so the marked versions stay to be seen.
+  service_->on(qvproto::kSyncMessageType, [](loopback::LoopbackLink&, const MsgLiteInner&) {});
   const uint64_t big = (uint64_t{1} << 62) + 1000;
   const struct {
     const char* name;

@@ -83,6 +83,9 @@ SyncedMessages syncMessagesJson(const SyncMsgRespInner& record, const ZlibObserv
     cJSON* object = appendObject(list);
     if (const int code = addMessageBody(object, message, observe); code != 0) {
       synced.code = code;
+      // Which of them did not inflate, so that the client takes that one as unreadable
+      // rather than every message of the answer as failed.
+      addNumber(object, "contentUnreadable", 1u);
     }
     addNumber(object, "mcmEvent", message.mcmevent());
     if (message.has_version()) {

@@ -36,7 +36,8 @@ struct SyncedMessages {
 };
 
 // Keys of each message in order: msgContent, msgDateCreated, msgDomain, msgFileName,
-// msgFileUrl, msgFileSize, msgId, msgReceiver, msgSender, msgType, mcmEvent, version.
+// msgFileUrl, msgFileSize, msgId, msgReceiver, msgSender, msgType, contentUnreadable (1, only
+// on a message whose content did not inflate), mcmEvent, version.
 // The core reports the envelope's code unless decoding (171132) or this (171142) failed.
 SyncedMessages syncMessagesJson(const SyncMsgRespInner& record, const ZlibObserver& observe = {});
 

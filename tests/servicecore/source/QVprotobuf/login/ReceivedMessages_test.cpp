@@ -202,7 +202,7 @@ TEST(SyncMessages, NoMessagesNoText) {
   EXPECT_EQ(synced.code, 0);
 }
 
-TEST(SyncMessages, OneContentThatDoesNotInflateFailsTheAnswerButKeepsEveryMessage) {
+TEST(SyncMessages, OneContentThatDoesNotInflateFailsTheAnswerMarksItAndKeepsEveryMessage) {
   SyncMsgRespInner record;
   InstantMessage* bad = record.add_messages();
   bad->set_msgcontent("zz");
@@ -214,7 +214,8 @@ TEST(SyncMessages, OneContentThatDoesNotInflateFailsTheAnswerButKeepsEveryMessag
   EXPECT_EQ(synced.count, 2u);
   EXPECT_EQ(heard, 1);
   EXPECT_EQ(compact(synced.json),
-            R"({"messages":[{"msgContent":"eno=","msgType":1,"mcmEvent":0},{"msgContent":"b2s=","msgType":1,"mcmEvent":0}]})");
+            R"({"messages":[{"msgContent":"eno=","msgType":1,"contentUnreadable":1,"mcmEvent":0},)"
+            R"({"msgContent":"b2s=","msgType":1,"mcmEvent":0}]})");
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+// Slots of chat messages: send reports, pushed records, version notices and sync answers.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "KRTiPhoneSDK/QVCallbackBridge.h"
+#include "KRTiPhoneSDK/QVCallbackSlots.h"
+#include "KRTiPhoneSDK/QVDevice.h"
+#include "platform/foundation/format.h"
+#include "platform/foundation/text.h"
+
+namespace {
+
+// A record text as the facade keeps it: UTF-8 as it came, else each byte taken as the
+// character of the same number (Latin-1), so that nothing is lost to the conversion.
+std::string messageSlotText(const char* raw) {
+  if (!raw) return {};
+  const std::string_view bytes(raw);
+  if (foundation::text::isValidUtf8(bytes)) return std::string(bytes);
+  std::string converted;
+  converted.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      converted += c;
+    } else {
+      converted += static_cast<char>(0xC0 | (byte >> 6));
+      converted += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return converted;
+}
+
+void printMessageSlotLine(const std::string& line) {
+  if (const auto device = QVDevice::current()) device->printDebugLog(line);
+}
+
+}  // namespace
+
+namespace qvslot {
+
+void onSendMessage(uint32_t clientNo, int32_t reason) {
+  qvbridge::onParseQueue([clientNo, reason](QVDevice& device) {
+    device.printDebugLog(foundation::format("onSendMessage tcpid=%d,reason=%d", clientNo, reason));
+    qvbridge::onMainThread(device, &QVDevice::onMessageSendReport, QVResultDictionary(clientNo, reason));
+  });
+}
+
+void onReceiveMessage(uint64_t version, const char* json) {
+  if (!json) return;
+  printMessageSlotLine(foundation::format("onReceiveMessage jsonString=%s", json));
+  qvbridge::onParseQueue([version, text = messageSlotText(json)](QVDevice& device) {
+    device.onReceiveMessage(version, text);
+  });
+}
+
+void onReceiveMessageVersion(uint64_t version) {
+  qvbridge::onParseQueue([version](QVDevice& device) { device.onReceiveMessageVersion(version); });
+}
+
+void onSyncMessage(uint32_t clientNo, int32_t reason, const char* json) {
+  const std::string text = messageSlotText(json);
+  printMessageSlotLine(
+      foundation::format("onSyncMessage clientNo=%d,reason=%d,jsonString=%s", clientNo, reason, text));
+  qvbridge::onParseQueue([clientNo, reason, text](QVDevice& device) { device.onSyncMessage(clientNo, reason, text); });
+}
+
+}  // namespace qvslot

@@ -1,0 +1,319 @@
+// Incoming messages: the pushed record's entry, the in-order delivery loop and the parser that
+// turns a record into a message, a group command or a delete notice for the delegate.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "KRTiPhoneSDK/QVDevice.h"
+#include "KRTiPhoneSDK/QVMessage.h"
+#include "KRTiPhoneSDK/QVMessageBody.h"
+#include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
+#include "KRTiPhoneSDK/QVShareData.h"
+#include "platform/foundation/base64.h"
+#include "platform/foundation/format.h"
+#include "platform/foundation/json.h"
+#include "platform/foundation/text.h"
+
+namespace {
+
+// How far below the local version a push may come and still be checked as a repeat; anything
+// further down means the server's numbering started again.
+constexpr uint64_t kIncomingRestartDistance = 50;
+
+constexpr int64_t kIncomingText = 1;
+constexpr int64_t kIncomingVoice = 2;
+constexpr int64_t kIncomingVideo = 3;
+constexpr int64_t kIncomingImage = 4;
+constexpr int64_t kIncomingLocation = 5;
+constexpr int64_t kIncomingFile = 6;
+constexpr int64_t kIncomingPlainFile = 7;
+constexpr int64_t kIncomingGroupCommand = 9;
+constexpr int64_t kIncomingCallRecord = 10;
+constexpr int64_t kIncomingDeleteNotice = 21;
+constexpr int64_t kIncomingDeskEvent = 3;
+constexpr int64_t kIncomingDeskEventOther = 53;
+
+constexpr std::string_view kThumbnailSuffix = "_thum";
+constexpr std::string_view kPlainHttp = "http://";
+
+// "msgDateCreated" of a record text; empty when the text is empty or not JSON.
+std::string incomingDateCreated(std::string_view text) {
+  if (text.empty()) return {};
+  const auto parsed = foundation::json::parse(text);
+  return parsed ? foundation::textOf(foundation::get(*parsed, "msgDateCreated")) : std::string();
+}
+
+// The UTF-8 text of a Base64 field; nothing when it does not decode or is not UTF-8.
+std::optional<std::string> incomingBase64Text(const std::string& base64) {
+  auto bytes = foundation::base64::decode(base64);
+  if (!bytes || !foundation::text::isValidUtf8(*bytes)) return std::nullopt;
+  return bytes;
+}
+
+// Absolute download URL of a file record: relative paths hang below the load balancer.
+std::string incomingFileUrl(const std::string& url, const QVDevice& device) {
+  if (url.starts_with(kPlainHttp)) return url;
+  return foundation::format("http://%@%@", device.getLVSIP(), url);
+}
+
+// Remote paths of a picture or a video: a URL naming the thumbnail also names the media
+// without the suffix; otherwise a video's thumbnail is the URL with the suffix.
+template <class Body>
+void setThumbnailPaths(Body& body, const std::string& url, bool isVideo) {
+  if (url.ends_with(kThumbnailSuffix)) {
+    body.setThumbnailRemotePath(url);
+    body.setRemotePath(url.substr(0, url.size() - kThumbnailSuffix.size()));
+    return;
+  }
+  body.setRemotePath(url);
+  if (isVideo) body.setThumbnailRemotePath(foundation::format("%@_thum", url));
+}
+
+template <class Body>
+std::shared_ptr<Body> fileBody(const foundation::Value& record) {
+  auto body = foundation::make<Body>();
+  body->setDisplayName(foundation::textOf(foundation::get(record, "msgFileName")));
+  body->setFileLength(foundation::longLongValue(foundation::get(record, "msgFileSize")));
+  return body;
+}
+
+}  // namespace
+
+void QVDevice::onReceiveMessage(uint64_t version, const std::string& text) {
+  // Versions count from 1: a record numbered 0 has no place in the order.
+  if (version == 0) return;
+  const auto registry = QVShareData::sharedInstance();
+  const auto store = QVMsgVersionDBManager::sharedInstance();
+  const uint64_t local = registry->version();
+  if (version <= local) {
+    bool repeated = false;
+    if (local - version < kIncomingRestartDistance) {
+      const std::string fresh = incomingDateCreated(text);
+      const auto stored = store->getContentOfMessageVer(version);
+      const std::string kept = stored ? incomingDateCreated(*stored) : std::string();
+      repeated = fresh.empty() || (!kept.empty() && kept == fresh);
+    }
+    if (repeated) return;
+    // The server numbers from the start again: what the table knows belongs to the old count.
+    registry->setVersion(version - 1);
+    store->clearSDKMessageVerTable();
+  }
+  if (!text.empty()) {
+    store->insertIncomingMessageVer(version, 0, text);
+  } else {
+    foundation::log("onReceiveMessage content utf8 encoding error");
+  }
+  store->insertIntervalBVerEVer(local, version);
+  reportMessage();
+  if (version != local && version != local + 1) syncMessageDevice();
+}
+
+void QVDevice::reportMessage() {
+  const auto store = QVMsgVersionDBManager::sharedInstance();
+  const std::string key = versionKey();
+  if (!key.empty() && store->versionKey() != key) store->openDatabaseWithUserName(key);
+  const auto registry = QVShareData::sharedInstance();
+  bool refetch = false;
+  for (;;) {
+    const auto row = store->uploadMessageRow(registry->version());
+    if (!row) break;
+    if (!parseMessage(row->content)) {
+      // A stored text that does not parse would stop delivery for good: it becomes a gap
+      // again, and the synchronisation fetches the record once more (as JSON it writes).
+      printDebugLog(foundation::format("reportMessage unreadable version=%llu", row->version));
+      store->markMessageVerUnfetched(row->version);
+      refetch = true;
+      break;
+    }
+    // The loop moves on by the row it took, whatever version the record claims (each write of
+    // the version goes to disk: only a different one is written).
+    if (registry->version() != row->version) registry->setVersion(row->version);
+  }
+  if (isHaveHistory() && offlineMsgVerEnd() <= registry->version()) {
+    performBlockOnMainThread([weak = weakSelf<QVDevice>()] {
+      if (const auto device = weak.lock()) device->onInnerReceiveHistoryMessageCompletion(true);
+    });
+  }
+  if (refetch) syncMessageDevice();
+}
+
+bool QVDevice::parseMessage(const std::string& text) {
+  const auto parsed = foundation::json::parse(text);
+  if (!parsed || !parsed->is_object()) return false;
+  const foundation::Value& record = *parsed;
+  if (isOpenLog()) printDebugLog(foundation::format("reportMessage jsonObject=%@", foundation::json::pretty(record)));
+  const uint64_t version = foundation::unsignedValue(foundation::get(record, "version"));
+  QVShareData::sharedInstance()->setVersion(version);
+
+  const std::string sender = foundation::textOf(foundation::get(record, "msgSender"));
+  std::string content = foundation::textOf(foundation::get(record, "msgContent"));
+  const std::string dateCreated = foundation::textOf(foundation::get(record, "msgDateCreated"));
+  const std::string receiver = foundation::textOf(foundation::get(record, "msgReceiver"));
+  const std::string domain = foundation::textOf(foundation::get(record, "msgDomain"));
+  const int64_t msgType = foundation::longLongValue(foundation::get(record, "msgType"));
+  const std::weak_ptr<QVDevice> weak = weakSelf<QVDevice>();
+  auto endOfHistoryCheck = [&] {
+    if (!isHaveHistory() || offlineMsgVerEnd() > version) return;
+    performBlockOnMainThread([weak] {
+      if (const auto device = weak.lock()) device->onInnerReceiveHistoryMessageCompletion(true);
+    });
+  };
+
+  if (msgType == kIncomingGroupCommand || msgType == kIncomingDeleteNotice) {
+    if (!sender.empty() && !domain.empty()) {
+      foundation::Value command = foundation::Value::object();
+      command["sender"] = sender;
+      command["userdata"] = domain;
+      command["msgDateCreated"] = dateCreated;
+      if (msgType == kIncomingGroupCommand) {
+        onReceiverGroupCommandMessage(command);
+      } else {
+        onReceiverDeleteMessage(command);
+      }
+    }
+    endOfHistoryCheck();
+    return true;
+  }
+
+  auto message = foundation::make<QVMessage>();
+  message->setMessageId(foundation::format("%@|%@", dateCreated, foundation::textOf(foundation::get(record, "version"))));
+  message->setFrom(sender);
+  message->setTo(receiver);
+  const bool own = sender == username();
+  message->setMessageState(own ? kQVMessageStateSent : kQVMessageStateReceived);
+  if (receiver.starts_with('g')) {
+    message->setSessionId(receiver);
+    message->setIsGroup(true);
+  } else {
+    message->setIsGroup(false);
+    message->setSessionId(own ? receiver : sender);
+  }
+  if (!domain.empty()) message->setUserData(incomingBase64Text(domain).value_or(""));
+  if (!content.empty()) content = incomingBase64Text(content).value_or("");
+  message->setTimestamp(dateCreated);
+  const int64_t deskEvent = foundation::longLongValue(foundation::get(record, "mcmEvent"));
+  const bool toDesk = deskEvent == kIncomingDeskEvent || deskEvent == kIncomingDeskEventOther;
+
+  // A record whose content the core could not inflate is taken as received (its version is
+  // passed) but never shown: its text would be the compressed bytes.
+  const bool unreadable = foundation::intValue(foundation::get(record, "contentUnreadable")) == 1;
+  std::shared_ptr<QVMessageBody> body;
+  const std::string url = incomingFileUrl(foundation::textOf(foundation::get(record, "msgFileUrl")), *this);
+  switch (unreadable ? 0 : msgType) {
+    case kIncomingText: {
+      auto text = foundation::make<QVTextMessageBody>();
+      text->setText(content);
+      body = text;
+      break;
+    }
+    case kIncomingVoice: {
+      auto voice = fileBody<QVVoiceMessageBody>(record);
+      voice->setRemotePath(url);
+      body = voice;
+      break;
+    }
+    case kIncomingFile:
+    case kIncomingPlainFile: {
+      auto file = fileBody<QVFileMessageBody>(record);
+      if (msgType == kIncomingPlainFile) file->setIsCompress(false);
+      file->setRemotePath(url);
+      body = file;
+      break;
+    }
+    case kIncomingVideo: {
+      auto video = fileBody<QVVideoMessageBody>(record);
+      setThumbnailPaths(*video, url, true);
+      body = video;
+      break;
+    }
+    case kIncomingImage: {
+      auto image = fileBody<QVImageMessageBody>(record);
+      setThumbnailPaths(*image, url, false);
+      body = image;
+      break;
+    }
+    case kIncomingLocation: {
+      const auto place = foundation::json::parse(content);
+      // A location that is not JSON is dropped, and so is its end-of-history check.
+      if (!place) return true;
+      auto location = foundation::make<QVLocationMessageBody>();
+      location->setTitle(foundation::textOf(foundation::get(*place, "title")));
+      location->setCoordinate({foundation::doubleValue(foundation::get(*place, "lat")),
+                               foundation::doubleValue(foundation::get(*place, "lon"))});
+      body = location;
+      break;
+    }
+    case kIncomingCallRecord: {
+      auto call = foundation::make<QVCallMessageBody>();
+      call->setCallText(content);
+      const auto data = message->userData().empty() ? std::nullopt : foundation::json::parse(message->userData());
+      printDebugLog(foundation::format("QVCallMessageBody userdataJsonObject=%@",
+                                       data ? foundation::json::pretty(*data) : std::string("(null)")));
+      call->setCalltype(data ? foundation::longLongValue(foundation::get(*data, "callType")) : 0);
+      message->setUserData({});
+      body = call;
+      break;
+    }
+    default:
+      if (unreadable) printDebugLog(foundation::format("reportMessage content unreadable version=%llu", version));
+      break;
+  }
+  if (body) {
+    message->setMessageBody(std::move(body));
+    performBlockOnMainThread([weak, message, toDesk] {
+      const auto device = weak.lock();
+      if (!device) return;
+      if (toDesk) {
+        device->onMcmTextMessageReceived(message);
+      } else {
+        device->onTextMessageReceived(message);
+      }
+    });
+  }
+  endOfHistoryCheck();
+  return true;
+}
+
+void QVDevice::onTextMessageReceived(const std::shared_ptr<QVMessage>& message) {
+  const auto target = delegate();
+  if (!target) return;
+  if (isHaveHistory()) {
+    target->onReceiveOfflineMessage(message);
+  } else {
+    target->onReceiveMessage(message);
+  }
+}
+
+// The desk's own delivery is not built yet: its messages stop here.
+void QVDevice::onMcmTextMessageReceived(const std::shared_ptr<QVMessage>& message) {
+  printDebugLog(foundation::format("onMcmTextMessageReceived dropped messageId=%@", message ? message->messageId() : ""));
+}
+
+// Group notices are not built yet: the command is only logged.
+void QVDevice::onReceiverGroupCommandMessage(const foundation::Value& command) {
+  printDebugLog(foundation::format("onReceiverGroupCommandMessage dropped %@", foundation::json::compact(command)));
+}
+
+void QVDevice::onReceiverDeleteMessage(const foundation::Value& command) {
+  auto text = incomingBase64Text(foundation::textOf(foundation::get(command, "userdata")));
+  if (!text) return;
+  for (char& c : *text) {
+    if (c == '\'') c = '"';
+  }
+  const auto decoded = foundation::json::parse(*text);
+  printDebugLog(foundation::format("Decoded object=%@", decoded ? foundation::json::pretty(*decoded) : std::string("(null)")));
+  if (!decoded || !decoded->is_object()) return;
+  auto notice = foundation::make<QVMessageDeleteNotifyMsg>();
+  notice->setMessageId(foundation::textOf(foundation::get(*decoded, "msgid")));
+  notice->setDateCreated(foundation::textOf(foundation::get(command, "msgDateCreated")));
+  notice->setSender(foundation::textOf(foundation::get(command, "sender")));
+  performBlockOnMainThread([weak = weakSelf<QVDevice>(), notice] {
+    const auto device = weak.lock();
+    if (!device) return;
+    if (const auto target = device->delegate()) target->onReceiveMessageNotify(notice);
+  });
+}

@@ -1,0 +1,154 @@
+// Sending chat messages, and the send reports that finish them.
+
+#include <any>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "KRTiPhoneSDK/QVCallBackBlock.h"
+#include "KRTiPhoneSDK/QVDevice.h"
+#include "KRTiPhoneSDK/QVManagerImplement.h"
+#include "KRTiPhoneSDK/QVMessage.h"
+#include "KRTiPhoneSDK/QVMessageBody.h"
+#include "KRTiPhoneSDK/QVShareData.h"
+#include "platform/base/clock.h"
+#include "platform/base/run_loop.h"
+#include "platform/foundation/format.h"
+#include "platform/foundation/json.h"
+#include "platform/foundation/text.h"
+#include "servicecore/source/KRTClient.h"
+#include "servicecore/source/qverrors.h"
+
+namespace {
+
+constexpr int64_t kSendNotLoggedIn = 170003;
+constexpr int64_t kSendEmptyValue = 170002;
+constexpr int64_t kSendTextTooLong = 170001;
+constexpr int64_t kSendWrongType = 170012;
+constexpr std::size_t kSendReceiverMaxLength = 64;
+constexpr std::size_t kSendTextMaxLength = 2048;
+// How long a finished send's record stays findable (late progress reports).
+constexpr double kSendRecordKeptSeconds = 30.0;
+// The send-report kind of a record whose argv1 is a number and whose completion takes argv2.
+constexpr int64_t kSendReportNumberedKind = 22;
+
+constexpr const char* kSendNotLoggedInText = "未登录到云平台";
+constexpr const char* kSendNoReceiverText = "接收者为空";
+constexpr const char* kSendReceiverTooLongText = "接收者账号长度超过64位";
+constexpr const char* kSendTextTooLongText = "发送文本内容超过2048字符";
+constexpr const char* kSendNoFileText = "文件路径为空";
+constexpr const char* kSendWrongTypeText = "确认传入的类型是否正确";
+constexpr const char* kSendMediaNotBuiltText = "暂不支持发送该类型的消息";
+constexpr const char* kSendRefusedFormat = "发送消息失败,%d|%d";
+constexpr const char* kSendReportFailedText = "消息发送回调失败";
+
+// The text a text or location body goes out with.
+std::string sendText(const QVMessageBody& body) {
+  if (const auto* text = dynamic_cast<const QVTextMessageBody*>(&body)) return text->text();
+  const auto& location = dynamic_cast<const QVLocationMessageBody&>(body);
+  foundation::Value place = foundation::Value::object();
+  place["lat"] = location.coordinate().latitude;
+  place["lon"] = location.coordinate().longitude;
+  place["title"] = location.title();
+  return foundation::json::pretty(place);
+}
+
+}  // namespace
+
+std::string QVMessageManagerImplement::sendMessage(const std::shared_ptr<QVMessage>& message,
+                                                   std::weak_ptr<QVProgressDelegate> /*progress: media uploads only*/,
+                                                   SendCompletion completion) {
+  if (!message) return {};
+  const auto nowMs = static_cast<long long>(foundation::clock().now() * 1000);
+  message->setMessageId(foundation::format("%lld", nowMs));
+  const std::shared_ptr<QVMessageBody> body = message->messageBody();
+  const int64_t bodyType = body ? body->messageBodyType() : 0;
+  message->setFrom(senderName());
+  message->setMessageState(kQVMessageStateSending);
+
+  // Every failure ends the message as failed 0.5 s later, completion or not: a message left
+  // "sending" for good would never be offered for a resend.
+  auto fail = [&](QVError error, bool withMessage = true) {
+    performBolockDelayOnCurThread([message, completion, error = std::move(error), withMessage] {
+      message->setMessageState(kQVMessageStateFailed);
+      if (completion) completion(error, withMessage ? message : nullptr);
+    });
+    return message->messageId();
+  };
+  const auto facade = device();
+  if (!facade || !facade->isRegisted()) return fail(QVError(kSendNotLoggedIn, kSendNotLoggedInText));
+  if (message->to().empty()) return fail(QVError(kSendEmptyValue, kSendNoReceiverText));
+  if (foundation::text::utf16Length(message->to()) > kSendReceiverMaxLength) {
+    return fail(QVError(kSendEmptyValue, kSendReceiverTooLongText));
+  }
+  const std::string& userData = message->userData();
+
+  if (bodyType == kQVMessageBodyText || bodyType == kQVMessageBodyLocation) {
+    const std::string text = sendText(*body);
+    if (foundation::text::utf16Length(text) > kSendTextMaxLength) {
+      return fail(QVError(kSendTextTooLong, kSendTextTooLongText));
+    }
+    uint32_t clientNo = 0;
+    const int result = KRTClient::sendTextMessage(&clientNo, static_cast<int32_t>(bodyType), message->to().c_str(),
+                                                  text.c_str(), userData.c_str());
+    if (result == 0 && clientNo > 0) {
+      if (completion) {
+        auto record = std::make_shared<QVCallBackBlock>();
+        record->argv1 = message;
+        record->setOneObjectCompletion([completion](const QVError& error, const std::any& sent) {
+          const auto* held = std::any_cast<std::shared_ptr<QVMessage>>(&sent);
+          completion(error, held ? *held : nullptr);
+        });
+        QVShareData::sharedInstance()->setCallback(std::move(record), clientNo);
+        message->setMessageId(foundation::format("%@|%d", facade->linkerid(), clientNo));
+      }
+      return message->messageId();
+    }
+    return fail(QVError(result, foundation::format(kSendRefusedFormat, result, clientNo)));
+  }
+
+  if (bodyType == kQVMessageBodyVoice || bodyType == kQVMessageBodyVideo || bodyType == kQVMessageBodyImage ||
+      bodyType == kQVMessageBodyFile) {
+    const auto& file = dynamic_cast<const QVFileMessageBody&>(*body);
+    if (file.localPath().empty()) return fail(QVError(kSendEmptyValue, kSendNoFileText), false);
+    return fail(QVError(kQVStandInMediaSendNotBuilt, kSendMediaNotBuiltText));
+  }
+  return fail(QVError(kSendWrongType, kSendWrongTypeText));
+}
+
+void QVDevice::onMessageSendReport(const QVResultDictionary& result) {
+  const auto registry = QVShareData::sharedInstance();
+  const std::any& clientNo = result[kQVResultClientNo];
+  const auto record = registry->getCallbackOfNSClientNo(clientNo);
+  if (!record) return;
+  const auto reason = qvValueOr<int32_t>(result[kQVResultReason]);
+  const auto* message = std::any_cast<std::shared_ptr<QVMessage>>(&record->argv1);
+  const auto* kind = std::any_cast<int64_t>(&record->argv1);
+  if (!message && !kind) return;
+
+  // A report the server repeats finishes the send once: the completion leaves the record.
+  auto completion = record->oneObjectCompletion();
+  if (completion) record->setOneObjectCompletion(nullptr);
+  if (message && completion) {
+    performBlockOnMainThread([completion, reason, sent = *message] {
+      QVError error = QVError::errorWithCode(reason);
+      if (reason == kAnswerOk) {
+        sent->setMessageState(kQVMessageStateSent);
+      } else {
+        error.setErrorDescription(kSendReportFailedText);
+        sent->setMessageState(kQVMessageStateFailed);
+      }
+      completion(error, sent);
+    });
+  } else if (kind && *kind == kSendReportNumberedKind && completion) {
+    performBlockOnMainThread([completion, reason, argv2 = record->argv2] {
+      completion(QVError::errorWithCode(reason), argv2);
+    });
+  }
+  // Only this record goes: the number may carry a newer request by then.
+  foundation::RunLoop::main().postAfter(kSendRecordKeptSeconds, [registry, clientNo, kept = std::weak_ptr(record)] {
+    const auto current = kept.lock();
+    if (current && registry->getCallbackOfNSClientNo(clientNo) == current) registry->removeCallBackForNSClientNo(clientNo);
+  });
+}

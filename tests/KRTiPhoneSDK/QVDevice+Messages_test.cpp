@@ -1,0 +1,353 @@
+// Incoming messages and their synchronisation by version: the core's pushes and sync answers
+// come straight through its slots, the facade's sync requests reach the loopback service.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KRTiPhoneSDK/QVDevice.h"
+#include "KRTiPhoneSDK/QVMessage.h"
+#include "KRTiPhoneSDK/QVMessageBody.h"
+#include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
+#include "KRTiPhoneSDK/QVShareData.h"
+#include "platform/foundation/base64.h"
+#include "platform/foundation/json.h"
+#include "tests/KRTiPhoneSDK/message_fixture.h"
+
+namespace {
+
+class IncomingMessages : public MessageTest {
+ protected:
+  void SetUp() override {
+    MessageTest::SetUp();
+    holdSync();
+    logIn();
+  }
+
+  static uint64_t local() { return QVShareData::sharedInstance()->version(); }
+  static std::shared_ptr<QVMsgVersionDBManager> store() { return QVMsgVersionDBManager::sharedInstance(); }
+
+  // Lets the 2-second pause pass on the virtual clock.
+  void pause() {
+    h().advance(2.0);
+    h().runUntilIdle();
+  }
+};
+
+TEST_F(IncomingMessages, AGapWaitsForItsSyncThenEverythingArrivesInOrder) {
+  push(3, record(3, "three"));
+  EXPECT_TRUE(listener_->live.empty()) << "the loop stops at version 1, not yet fetched";
+  ASSERT_TRUE(waitForSyncRequests(1));
+  EXPECT_EQ(syncRequests()[0].versions, "1,2");
+
+  // A request is out: later gaps wait for its answer.
+  push(4, record(4, "four"));
+  push(7, record(7, "seven"));
+  settle();
+  EXPECT_EQ(syncRequests().size(), 1u);
+  EXPECT_TRUE(listener_->live.empty());
+
+  answerSync(syncRequests()[0].clientNo, 200, syncAnswer({record(1, "one"), record(2, "two")}).c_str());
+  EXPECT_EQ(listener_->liveTexts(), (std::vector<std::string>{"one", "two", "three", "four"}));
+  EXPECT_EQ(local(), 4u);
+  ASSERT_TRUE(waitForSyncRequests(2));
+  EXPECT_EQ(syncRequests()[1].versions, "5,6");
+  answerSync(syncRequests()[1].clientNo, 200, syncAnswer({record(5, "five"), record(6, "six")}).c_str());
+  EXPECT_EQ(listener_->liveTexts(),
+            (std::vector<std::string>{"one", "two", "three", "four", "five", "six", "seven"}));
+  EXPECT_EQ(listener_->live[0]->messageId(), "2016-03-01 10:00:00|1");
+}
+
+TEST_F(IncomingMessages, ARequestAsksForAtMostTenAndOnlyTheirFirstRun) {
+  push(12, record(12, "twelve"));
+  ASSERT_TRUE(waitForSyncRequests(1));
+  EXPECT_EQ(syncRequests()[0].versions, "1,2,3,4,5,6,7,8,9,10");
+  // The answer lacks 4: it is asked for alone, then 6 to 11 follow.
+  answerSync(syncRequests()[0].clientNo, 200,
+             syncAnswer({record(1, "1"), record(2, "2"), record(3, "3"), record(5, "5")}).c_str());
+  EXPECT_EQ(listener_->liveTexts(), (std::vector<std::string>{"1", "2", "3"}));
+  ASSERT_TRUE(waitForSyncRequests(2));
+  EXPECT_EQ(syncRequests()[1].versions, "4");
+  answerSync(syncRequests()[1].clientNo, 200, syncAnswer({record(4, "4")}).c_str());
+  ASSERT_TRUE(waitForSyncRequests(3));
+  EXPECT_EQ(syncRequests()[2].versions, "6,7,8,9,10,11");
+  EXPECT_EQ(listener_->liveTexts(), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+}
+
+TEST_F(IncomingMessages, RepeatsAreDroppedAndADifferentDateMeansTheCountRestarted) {
+  push(1, record(1, "first", kPeer, kAccount, "d1"));
+  push(2, record(2, "second", kPeer, kAccount, "d2"));
+  push(2, record(2, "second again", kPeer, kAccount, "d2"));
+  push(1, record(1, "first again", kPeer, kAccount, "d1"));
+  EXPECT_EQ(listener_->liveTexts(), (std::vector<std::string>{"first", "second"}));
+
+  // Same version, another creation time: the server numbers from the start again.
+  push(2, record(2, "new count", kPeer, kAccount, "d9"));
+  EXPECT_EQ(listener_->liveTexts(), (std::vector<std::string>{"first", "second", "new count"}));
+  EXPECT_EQ(local(), 2u);
+}
+
+TEST_F(IncomingMessages, APushFarBelowRestartsTheCountAndOneCloseBelowIsCheckedAsARepeat) {
+  QVShareData::sharedInstance()->setVersion(100);
+  store()->insertIncomingMessageVer(90, 0, record(90, "old", kPeer, kAccount, "d90"));
+  push(90, record(90, "old", kPeer, kAccount, "d90"));
+  EXPECT_TRUE(listener_->live.empty());
+  EXPECT_EQ(local(), 100u);
+
+  store()->insertIntervalBVerIncludeEVer(100, 105);
+  push(40, record(40, "restarted"));
+  EXPECT_EQ(listener_->liveTexts(), std::vector<std::string>{"restarted"});
+  EXPECT_EQ(local(), 40u);
+  EXPECT_TRUE(store()->getUnsyncMessage().empty()) << "the old count's gaps are gone";
+}
+
+TEST_F(IncomingMessages, AVersionNotAvailableThreeTimesIsGivenUp) {
+  push(2, record(2, "two"));
+  ASSERT_TRUE(waitForSyncRequests(1));
+  answerSync(syncRequests()[0].clientNo, 580005, nullptr);
+  h().advance(1.999);
+  h().runUntilIdle();
+  settle();
+  EXPECT_EQ(syncRequests().size(), 1u) << "the next request waits two seconds";
+  h().advance(0.001);
+  h().runUntilIdle();
+  ASSERT_TRUE(waitForSyncRequests(2));
+  EXPECT_EQ(QVShareData::sharedInstance()->syncMessageRequestTimes().at(1), 1);
+  answerSync(syncRequests()[1].clientNo, 580005, nullptr);
+  pause();
+  ASSERT_TRUE(waitForSyncRequests(3));
+  EXPECT_EQ(syncRequests()[2].versions, "1");
+  EXPECT_TRUE(listener_->live.empty());
+  answerSync(syncRequests()[2].clientNo, 580005, nullptr);
+  EXPECT_EQ(listener_->liveTexts(), std::vector<std::string>{"two"});
+  EXPECT_TRUE(store()->getUnsyncMessage().empty());
+  EXPECT_TRUE(QVShareData::sharedInstance()->syncMessageRequestTimes().empty());
+  pause();
+  settle();
+  EXPECT_EQ(syncRequests().size(), 3u);
+}
+
+TEST_F(IncomingMessages, FailedAnswersAreAskedAgainAfterTwoSecondsAndEmptyOnesGiveUp) {
+  const struct {
+    const char* name;
+    int32_t reason;
+    const char* text;
+    bool askedAgain;
+  } cases[] = {
+      {"another failure", 171139, nullptr, true},
+      {"answer not JSON", 200, "{not json", true},
+      {"server has none of them", 200, nullptr, false},
+  };
+  uint64_t version = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    version += 2;
+    const auto before = syncRequests().size();
+    push(version, record(version, "after gap"));
+    ASSERT_TRUE(waitForSyncRequests(before + 1));
+    answerSync(syncRequests().back().clientNo, c.reason, c.text);
+    pause();
+    settle();
+    if (c.askedAgain) {
+      ASSERT_EQ(syncRequests().size(), before + 2);
+      EXPECT_EQ(syncRequests().back().versions, std::to_string(version - 1));
+      answerSync(syncRequests().back().clientNo, 200, syncAnswer({record(version - 1, "gap")}).c_str());
+    } else {
+      EXPECT_EQ(syncRequests().size(), before + 1);
+      EXPECT_TRUE(store()->getUnsyncMessage().empty());
+    }
+    EXPECT_EQ(listener_->live.back()->messageId(), "2016-03-01 10:00:00|" + std::to_string(version));
+  }
+}
+
+TEST_F(IncomingMessages, AStoredTextThatDoesNotParseIsFetchedAgainInsteadOfStoppingDelivery) {
+  push(1, "not a record");
+  EXPECT_TRUE(listener_->live.empty());
+  EXPECT_EQ(local(), 0u);
+  ASSERT_TRUE(waitForSyncRequests(1));
+  EXPECT_EQ(syncRequests()[0].versions, "1");
+  answerSync(syncRequests()[0].clientNo, 200, syncAnswer({record(1, "fetched")}).c_str());
+  push(2, record(2, "next"));
+  EXPECT_EQ(listener_->liveTexts(), (std::vector<std::string>{"fetched", "next"}));
+}
+
+TEST_F(IncomingMessages, AContentThatDidNotInflateIsPassedOverOnce) {
+  push(3, record(3, "three"));
+  ASSERT_TRUE(waitForSyncRequests(1));
+  auto unreadable = *foundation::json::parse(record(1, "garbage"));
+  unreadable["contentUnreadable"] = 1;
+  answerSync(syncRequests()[0].clientNo, 171142,
+             syncAnswer({foundation::json::compact(unreadable), record(2, "two")}).c_str());
+  EXPECT_EQ(listener_->liveTexts(), (std::vector<std::string>{"two", "three"}));
+  pause();
+  settle();
+  EXPECT_EQ(syncRequests().size(), 1u) << "the unreadable version is not asked for again";
+}
+
+TEST_F(IncomingMessages, AVersionNoticeMarksTheNewVersionsAndFetchesThem) {
+  QVShareData::sharedInstance()->setVersion(10);
+  facade().executeParseLocked([] { QVDevice::current()->onReceiveMessageVersion(13); });
+  h().runUntilIdle();
+  ASSERT_TRUE(waitForSyncRequests(1));
+  EXPECT_EQ(syncRequests()[0].versions, "11,12,13");
+
+  // Notices at or just below the local version change nothing; far below restart the count.
+  facade().executeParseLocked([] { QVDevice::current()->onReceiveMessageVersion(10); });
+  h().runUntilIdle();
+  EXPECT_EQ(local(), 10u);
+  QVShareData::sharedInstance()->setVersion(200);
+  facade().executeParseLocked([] { QVDevice::current()->onReceiveMessageVersion(149); });
+  h().runUntilIdle();
+  EXPECT_EQ(local(), 148u);
+  EXPECT_EQ(store()->getMessageCount(), 0);
+}
+
+// The parser's fields by kind of record.
+class MessageParser : public IncomingMessages {
+ protected:
+  // Pushes the record as the next version and returns what it delivered (null when nothing).
+  std::shared_ptr<QVMessage> deliver(foundation::Value fields) {
+    const uint64_t version = local() + 1;
+    auto base = *foundation::json::parse(record(version, "hello"));
+    for (auto& [key, value] : fields.items()) base[key] = value;
+    const auto before = listener_->live.size();
+    push(version, foundation::json::compact(base));
+    EXPECT_EQ(local(), version) << "every record moves the local version";
+    return listener_->live.size() > before ? listener_->live.back() : nullptr;
+  }
+  static std::string b64(const std::string& text) { return foundation::base64::encode(text); }
+  std::string lvs() { return facade().getLVSIP(); }
+};
+
+TEST_F(MessageParser, SessionAndStateFollowSenderAndReceiver) {
+  auto group = deliver({{"msgReceiver", "g100"}});
+  ASSERT_TRUE(group);
+  EXPECT_TRUE(group->isGroup());
+  EXPECT_EQ(group->sessionId(), "g100");
+  EXPECT_EQ(group->messageState(), kQVMessageStateReceived);
+  auto own = deliver({{"msgSender", kAccount}, {"msgReceiver", "carol"}});
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->messageState(), kQVMessageStateSent);
+  EXPECT_EQ(own->sessionId(), "carol");
+  EXPECT_FALSE(own->isGroup());
+  auto theirs = deliver({{"msgDomain", b64("head;nick;1")}});
+  ASSERT_TRUE(theirs);
+  EXPECT_EQ(theirs->sessionId(), kPeer);
+  EXPECT_EQ(theirs->from(), kPeer);
+  EXPECT_EQ(theirs->to(), kAccount);
+  EXPECT_EQ(theirs->userData(), "head;nick;1");
+  EXPECT_EQ(theirs->timestamp(), "2016-03-01 10:00:00");
+}
+
+TEST_F(MessageParser, FileRecordsGetAbsoluteUrlsAndThumbnails) {
+  const struct {
+    const char* name;
+    int type;
+    std::string url;
+    std::string remote;
+    std::string thumbnail;
+  } cases[] = {
+      {"image, relative thumbnail", 4, "/f/a.jpg_thum", "http://" + lvs() + "/f/a.jpg", "http://" + lvs() + "/f/a.jpg_thum"},
+      {"image, absolute", 4, "http://h/f/a.jpg", "http://h/f/a.jpg", ""},
+      {"video, absolute", 3, "http://h/v.mp4", "http://h/v.mp4", "http://h/v.mp4_thum"},
+      {"video, https is relative", 3, "https://h/v.mp4", "http://" + lvs() + "https://h/v.mp4",
+       "http://" + lvs() + "https://h/v.mp4_thum"},
+      {"voice", 2, "/f/v.amr", "http://" + lvs() + "/f/v.amr", ""},
+      {"file", 6, "http://h/f.zip", "http://h/f.zip", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto message = deliver({{"msgType", c.type}, {"msgFileUrl", c.url}, {"msgFileName", "name"}, {"msgFileSize", "1234"}});
+    ASSERT_TRUE(message);
+    const auto* file = dynamic_cast<const QVFileMessageBody*>(message->messageBody().get());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->messageBodyType(), c.type);
+    EXPECT_EQ(file->remotePath(), c.remote);
+    EXPECT_EQ(file->displayName(), "name");
+    EXPECT_EQ(file->fileLength(), 1234);
+    EXPECT_TRUE(file->isCompress());
+    if (const auto* thumbnails = dynamic_cast<const QVThumbnailFields*>(file)) {
+      EXPECT_EQ(thumbnails->thumbnailRemotePath(), c.thumbnail);
+    }
+  }
+  auto plain = deliver({{"msgType", 7}, {"msgFileUrl", "http://h/f.txt"}});
+  ASSERT_TRUE(plain);
+  const auto* file = dynamic_cast<const QVFileMessageBody*>(plain->messageBody().get());
+  ASSERT_TRUE(file);
+  EXPECT_FALSE(file->isCompress());
+}
+
+TEST_F(MessageParser, LocationsCallRecordsAndRecordsWithoutBody) {
+  auto place = deliver({{"msgType", 5}, {"msgContent", b64(R"({"title":"家","lat":"31.5","lon":121.25})")}});
+  ASSERT_TRUE(place);
+  const auto* location = dynamic_cast<const QVLocationMessageBody*>(place->messageBody().get());
+  ASSERT_TRUE(location);
+  EXPECT_EQ(location->title(), "家");
+  EXPECT_EQ(location->coordinate(), (QVLocationCoordinate{31.5, 121.25}));
+  EXPECT_FALSE(deliver({{"msgType", 5}, {"msgContent", b64("not json")}}));
+
+  auto call = deliver({{"msgType", 10}, {"msgContent", b64("通话 3 分钟")}, {"msgDomain", b64(R"({"callType":"1"})")}});
+  ASSERT_TRUE(call);
+  const auto* record = dynamic_cast<const QVCallMessageBody*>(call->messageBody().get());
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->callText(), "通话 3 分钟");
+  EXPECT_EQ(record->calltype(), 1);
+  EXPECT_EQ(call->userData(), "");
+  auto bare = deliver({{"msgType", 10}});
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(dynamic_cast<const QVCallMessageBody&>(*bare->messageBody()).calltype(), 0);
+
+  EXPECT_FALSE(deliver({{"msgType", 8}}));
+  EXPECT_FALSE(deliver({{"mcmEvent", 53}})) << "desk messages do not reach onReceiveMessage";
+  EXPECT_FALSE(deliver({{"msgType", 9}, {"msgDomain", R"({"groupId":"g1"})"}}));
+}
+
+TEST_F(MessageParser, ADeleteNoticeNamesTheMessage) {
+  EXPECT_FALSE(deliver({{"msgType", 21}, {"msgDomain", b64("{'msgid':'L7|12'}")}, {"msgDateCreated", "d"}}));
+  EXPECT_FALSE(deliver({{"msgType", 21}, {"msgDomain", b64("not json")}}));
+  ASSERT_EQ(listener_->notices.size(), 1u);
+  EXPECT_EQ(listener_->notices[0]->messageId(), "L7|12");
+  EXPECT_EQ(listener_->notices[0]->sender(), kPeer);
+  EXPECT_EQ(listener_->notices[0]->dateCreated(), "d");
+  EXPECT_EQ(listener_->notices[0]->messageType(), kQVMessageNotifyDelete);
+}
+
+// The offline history through the whole road: messages kept by the service while the account was
+// away come as offline messages, then one completion, then live ones.
+class OfflineHistory : public MessageTest {};
+
+TEST_F(OfflineHistory, OfflineMessagesThenOneCompletionThenLiveOnes) {
+  for (int i = 1; i <= 25; ++i) comm_->deliver(kPeer, kAccount, "offline " + std::to_string(i));
+  logIn();
+  ASSERT_TRUE(h().pumpUntil([&] { return !listener_->completions.empty(); }, 5));
+  settle();
+  ASSERT_EQ(listener_->offline.size(), 25u);
+  for (std::size_t i = 0; i < 25; ++i) {
+    EXPECT_EQ(dynamic_cast<const QVTextMessageBody&>(*listener_->offline[i]->messageBody()).text(),
+              "offline " + std::to_string(i + 1));
+  }
+  EXPECT_EQ(listener_->completions, std::vector<bool>{true});
+  EXPECT_TRUE(listener_->live.empty());
+  EXPECT_FALSE(facade().isHaveHistory());
+
+  comm_->deliver(kPeer, kAccount, "live");
+  ASSERT_TRUE(h().pumpUntil([&] { return !listener_->live.empty(); }, 5));
+  EXPECT_EQ(listener_->liveTexts(), std::vector<std::string>{"live"});
+  EXPECT_EQ(listener_->completions.size(), 1u);
+}
+
+TEST_F(OfflineHistory, OnlyTheNewestWantedAreFetched) {
+  for (int i = 1; i <= 8; ++i) comm_->deliver(kPeer, kAccount, std::to_string(i));
+  listener_->wanted = 3;
+  logIn();
+  ASSERT_TRUE(h().pumpUntil([&] { return !listener_->completions.empty(); }, 5));
+  settle();
+  ASSERT_EQ(listener_->offline.size(), 3u);
+  EXPECT_EQ(listener_->offline[0]->messageId(), "2016-03-01 10:00:00|6");
+  EXPECT_EQ(listener_->offline[2]->messageId(), "2016-03-01 10:00:00|8");
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// Sending chat messages through the message manager, the core and the loopback service.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KRTiPhoneSDK/QVDevice.h"
+#include "KRTiPhoneSDK/QVManagerImplement.h"
+#include "KRTiPhoneSDK/QVMessage.h"
+#include "KRTiPhoneSDK/QVMessageBody.h"
+#include "KRTiPhoneSDK/QVShareData.h"
+#include "platform/foundation/format.h"
+#include "tests/KRTiPhoneSDK/message_fixture.h"
+
+namespace {
+
+struct SendResult {
+  int64_t code = 0;
+  std::string text;
+  std::shared_ptr<QVMessage> message;
+};
+
+class SendMessages : public MessageTest {
+ protected:
+  QVMessageManagerImplement& manager() { return *facade().messageManagerImp(); }
+
+  static std::shared_ptr<QVMessage> textTo(const std::string& to, const std::string& text) {
+    auto body = foundation::make<QVTextMessageBody>();
+    body->initWithText(text);
+    auto message = foundation::make<QVMessage>();
+    message->initWithReceiver(to, body);
+    return message;
+  }
+  static std::shared_ptr<QVMessage> with(std::shared_ptr<QVMessageBody> body) {
+    auto message = foundation::make<QVMessage>();
+    message->initWithReceiver(kPeer, std::move(body));
+    return message;
+  }
+
+  // Sends and collects the completion's results into `results`.
+  std::string send(const std::shared_ptr<QVMessage>& message, std::vector<SendResult>& results) {
+    return manager().sendMessage(message, {}, [&results](const QVError& error, const std::shared_ptr<QVMessage>& sent) {
+      results.push_back({error.errorCode(), error.errorDescription(), sent});
+    });
+  }
+  // The refusal arrives half a second after the call, not before.
+  SendResult refusal(const std::shared_ptr<QVMessage>& message) {
+    std::vector<SendResult> results;
+    send(message, results);
+    h().runUntilIdle();
+    h().advance(0.499);
+    EXPECT_TRUE(results.empty());
+    h().advance(0.001);
+    EXPECT_EQ(results.size(), 1u);
+    return results.empty() ? SendResult{} : results[0];
+  }
+};
+
+TEST_F(SendMessages, ChecksRefuseHalfASecondLaterAndStopAtTheFirstFailure) {
+  std::vector<SendResult> results;
+  const auto notLoggedIn = refusal(textTo("", "hi"));
+  EXPECT_EQ(notLoggedIn.code, 170003);
+  EXPECT_EQ(notLoggedIn.text, "未登录到云平台");
+  EXPECT_EQ(notLoggedIn.message->messageState(), kQVMessageStateFailed);
+
+  logIn();
+  auto file = foundation::make<QVFileMessageBody>();
+  auto video = foundation::make<QVVideoMessageBody>();
+  video->setLocalPath("/tmp/v.mp4");
+  const struct {
+    const char* name;
+    std::shared_ptr<QVMessage> message;
+    int64_t code;
+    const char* text;
+    bool withMessage;
+  } cases[] = {
+      {"no receiver", textTo("", "hi"), 170002, "接收者为空", true},
+      {"65-character receiver", textTo(std::string(65, 'b'), "hi"), 170002, "接收者账号长度超过64位", true},
+      {"2049 characters", textTo(kPeer, std::string(2048, 'x') + "字"), 170001, "发送文本内容超过2048字符", true},
+      {"file without path", with(file), 170002, "文件路径为空", false},
+      {"call record", with(foundation::make<QVCallMessageBody>()), 170012, "确认传入的类型是否正确", true},
+      {"media not built yet", with(video), kQVStandInMediaSendNotBuilt, "暂不支持发送该类型的消息", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = refusal(c.message);
+    EXPECT_EQ(result.code, c.code);
+    EXPECT_EQ(result.text, c.text);
+    EXPECT_EQ(result.message != nullptr, c.withMessage);
+    EXPECT_EQ(c.message->messageState(), kQVMessageStateFailed);
+    EXPECT_EQ(c.message->from(), kAccount);
+  }
+}
+
+TEST_F(SendMessages, LimitsAreInclusiveAndTheSentMessageEndsSentWithTheAcceptedId) {
+  logIn();
+  std::vector<SendResult> results;
+  h().advance(0.25);
+  const auto message = textTo(std::string(64, 'b'), std::string(2047, 'x') + "字");
+  comm_->addAccount(std::string(64, 'b'), "token");
+  const std::string id = send(message, results);
+  EXPECT_EQ(message->messageState(), kQVMessageStateSending);
+  ASSERT_NE(id.find('|'), std::string::npos);
+  EXPECT_EQ(id.substr(0, id.find('|')), comm_->linkIdOf(kAccount));
+  ASSERT_TRUE(h().pumpUntil([&] { return !results.empty(); }, 5));
+  EXPECT_EQ(results[0].code, 200);
+  EXPECT_EQ(results[0].message, message);
+  EXPECT_EQ(message->messageState(), kQVMessageStateSent);
+  EXPECT_EQ(comm_->mailbox(std::string(64, 'b')).size(), 1u);
+
+  // Without a completion nothing is kept and the id stays the time of the call.
+  const auto quiet = textTo(kPeer, "quiet");
+  const std::string quietId = manager().sendMessage(quiet, {}, nullptr);
+  EXPECT_EQ(quietId, foundation::format("%lld", static_cast<long long>(h().now() * 1000)));
+  ASSERT_TRUE(h().pumpUntil([&] { return comm_->mailbox(kPeer).size() == 1; }, 5));
+}
+
+TEST_F(SendMessages, ARefusedSendWithoutCompletionStillEndsFailed) {
+  const auto message = textTo(kPeer, "hi");
+  manager().sendMessage(message, {}, nullptr);
+  EXPECT_EQ(message->messageState(), kQVMessageStateSending);
+  h().advance(0.5);
+  h().runUntilIdle();
+  EXPECT_EQ(message->messageState(), kQVMessageStateFailed);
+}
+
+TEST_F(SendMessages, ReportsCompleteOnceAndTheRecordGoesThirtySecondsLater) {
+  logIn();
+  // The service keeps the answers back: the test gives the reports itself.
+  comm_->holdSendAnswers(true);
+  std::vector<SendResult> results;
+  const auto message = textTo(kPeer, "hi");
+  const std::string id = send(message, results);
+  const auto clientNo = static_cast<uint32_t>(std::stoul(id.substr(id.find('|') + 1)));
+  const auto registry = QVShareData::sharedInstance();
+  ASSERT_TRUE(registry->getCallbackOfClientNo(clientNo));
+
+  facade().onMessageSendReport(QVResultDictionary(clientNo + 100, 200));
+  EXPECT_TRUE(results.empty()) << "a report nobody waits for is dropped";
+  facade().onMessageSendReport(QVResultDictionary(clientNo, 520001));
+  facade().onMessageSendReport(QVResultDictionary(clientNo, 200));
+  h().runUntilIdle();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].code, 520001);
+  EXPECT_EQ(results[0].text, "消息发送回调失败");
+  EXPECT_EQ(message->messageState(), kQVMessageStateFailed);
+
+  h().advance(29.9);
+  EXPECT_TRUE(registry->getCallbackOfClientNo(clientNo));
+  h().advance(0.1);
+  EXPECT_FALSE(registry->getCallbackOfClientNo(clientNo));
+}
+
+TEST_F(SendMessages, ALocationGoesOutAsJsonText) {
+  logIn();
+  auto body = foundation::make<QVLocationMessageBody>();
+  body->initWithCoordinate({31.5, 121.25}, "家");
+  std::vector<SendResult> results;
+  send(with(body), results);
+  ASSERT_TRUE(h().pumpUntil([&] { return !results.empty(); }, 5));
+  EXPECT_EQ(results[0].code, 200);
+  const auto kept = comm_->mailbox(kPeer);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].msgType, 5u);
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// Two facades over TCP through the loopback service: A sends, B receives. The core is one per
+// process, so A runs in a child process: this test binary again, running only the sending
+// side below, pointed at the parent's service.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "KRTiPhoneSDK/QVDevice.h"
+#include "KRTiPhoneSDK/QVLoginInfo.h"
+#include "KRTiPhoneSDK/QVManagerImplement.h"
+#include "KRTiPhoneSDK/QVMessage.h"
+#include "KRTiPhoneSDK/QVMessageBody.h"
+#include "platform/foundation/files.h"
+#include "platform/foundation/format.h"
+#include "tests/KRTiPhoneSDK/message_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kTwoClientsMessages = 500;
+constexpr const char* kSenderPortVariable = "VELQO_TWO_CLIENTS_PORT";
+constexpr const char* kSenderCountVariable = "VELQO_TWO_CLIENTS_COUNT";
+// A file whose existence lets the sender go on past kTwoClientsGateAt: the receiver's restart
+// falls between the two halves.
+constexpr const char* kSenderGateVariable = "VELQO_TWO_CLIENTS_GATE";
+constexpr int kTwoClientsGateAt = 300;
+constexpr const char* kSenderFilter = "--gtest_filter=TwoClientsSender.SendsEveryMessageInTurn";
+
+std::string twoClientsText(int n) { return foundation::format("m%04d", n); }
+
+// Drives this process's facade until `done`, moving the virtual clock on while nothing
+// happens, so that the core's timers (time-outs, reconnection, heartbeats) run. False when
+// `seconds` of real time passed first.
+bool driveUntil(testkit::Harness& h, const std::function<bool()>& done, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (h.pumpUntil(done, 0.02)) return true;
+    h.advance(0.5);
+  }
+  return false;
+}
+
+// The sending side, A, in the child process. Skipped when run on its own.
+class TwoClientsSender : public DeviceTest {};
+
+TEST_F(TwoClientsSender, SendsEveryMessageInTurn) {
+  const char* port = std::getenv(kSenderPortVariable);
+  const char* count = std::getenv(kSenderCountVariable);
+  if (!port || !count) GTEST_SKIP() << "the sending side of TwoClients, started by it";
+  // Before the facade starts: it reads the file at start-up.
+  foundation::files::writeAtomic(sdkBundle() + "/ServerAddr.xml", serverFile("127.0.0.1", std::atoi(port)));
+
+  auto login = foundation::make<QVLoginInfo>();
+  login->setUsername(kAccount);
+  login->setAppKey(kAppId);
+  login->setAppToken(kToken);
+  int64_t loggedIn = 0;
+  facade().login(login, [&loggedIn](const QVError& error) { loggedIn = error.errorCode(); });
+  ASSERT_TRUE(driveUntil(h(), [&] { return loggedIn != 0; }, 20));
+  ASSERT_EQ(loggedIn, 200);
+
+  // One at a time, each until the service took it: a message lost with a cut link is sent
+  // again, and the order holds.
+  const int total = std::atoi(count);
+  const char* gate = std::getenv(kSenderGateVariable);
+  for (int n = 1; n <= total; ++n) {
+    if (n == kTwoClientsGateAt + 1 && gate) {
+      ASSERT_TRUE(driveUntil(h(), [gate] { return foundation::files::exists(gate); }, 60));
+    }
+    for (;;) {
+      auto body = foundation::make<QVTextMessageBody>();
+      body->initWithText(twoClientsText(n));
+      auto message = foundation::make<QVMessage>();
+      message->initWithReceiver(kPeer, body);
+      int64_t result = 0;
+      facade().messageManagerImp()->sendMessage(
+          message, {}, [&result](const QVError& error, const std::shared_ptr<QVMessage>&) { result = error.errorCode(); });
+      ASSERT_TRUE(driveUntil(h(), [&] { return result != 0; }, 30)) << "message " << n;
+      if (result == 200) break;
+      // As an app would, wait a moment before sending again (the core's guard counts a
+      // minute's requests).
+      h().advance(2.0);
+    }
+  }
+}
+
+// The receiving side, B, in this process.
+class TwoClients : public MessageTest {
+ protected:
+  void TearDown() override {
+    if (sender_ > 0) {
+      kill(sender_, SIGKILL);
+      waitpid(sender_, nullptr, 0);
+    }
+    MessageTest::TearDown();
+  }
+
+  void startSender() {
+    static char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    ASSERT_GT(length, 0);
+    self[length] = '\0';
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+    environment.push_back(std::string(kSenderPortVariable) + "=" + std::to_string(service_->port()));
+    environment.push_back(std::string(kSenderCountVariable) + "=" + std::to_string(kTwoClientsMessages));
+    environment.push_back(std::string(kSenderGateVariable) + "=" + gate());
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string filter = kSenderFilter;
+    char* argv[] = {self, filter.data(), nullptr};
+    ASSERT_EQ(posix_spawn(&sender_, self, nullptr, nullptr, argv, envp.data()), 0);
+  }
+
+  std::string gate() { return h().sandboxRoot() + "/two-clients-gate"; }
+
+  // The sender's exit status once it ended; -1 while it runs.
+  int senderStatus() {
+    int status = 0;
+    if (sender_ <= 0 || waitpid(sender_, &status, WNOHANG) != sender_) return -1;
+    sender_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+  }
+
+  void logInAsReceiver() {
+    auto login = foundation::make<QVLoginInfo>();
+    login->setUsername(kPeer);
+    login->setAppKey(kAppId);
+    login->setAppToken("bob-token");
+    int64_t loggedIn = 0;
+    facade().setDelegate(listener_);
+    facade().login(login, [&loggedIn](const QVError& error) { loggedIn = error.errorCode(); });
+    ASSERT_TRUE(driveUntil(h(), [&] { return loggedIn != 0; }, 20));
+    ASSERT_EQ(loggedIn, 200);
+  }
+
+  // Every text B was handed, offline and live, in the order it was handed.
+  std::vector<std::string> received() const {
+    std::vector<std::string> texts;
+    for (const auto& message : listener_->arrivals) {
+      const auto* body = dynamic_cast<const QVTextMessageBody*>(message->messageBody().get());
+      texts.push_back(body ? body->text() : "<not text>");
+    }
+    return texts;
+  }
+
+  pid_t sender_ = 0;
+};
+
+TEST_F(TwoClients, EveryMessageArrivesOnceAndInOrderAcrossCutLinksAndARestart) {
+  logInAsReceiver();
+  comm_->dropLinkAtMessage(120);
+  startSender();
+  const auto kept = [&] { return comm_->mailbox(kPeer).size(); };
+
+  ASSERT_TRUE(driveUntil(h(), [&] { return kept() >= 150; }, 60));
+  comm_->dropLinkAtMessage(100);
+
+  // B goes away while the sender waits at its gate, and comes back after 40 more.
+  ASSERT_TRUE(driveUntil(h(), [&] { return kept() >= kTwoClientsGateAt; }, 60));
+  h().runUntilIdle();
+  const std::size_t beforeRestart = listener_->arrivals.size();
+  shutDownFacade();
+  ASSERT_TRUE(foundation::files::writeAtomic(gate(), "go"));
+  ASSERT_TRUE(driveUntil(h(), [&] { return kept() >= kTwoClientsGateAt + 40; }, 60));
+  logInAsReceiver();
+
+  int status = -1;
+  ASSERT_TRUE(driveUntil(h(), [&] { return (status = senderStatus()) >= 0; }, 120)) << "the sender did not finish";
+  EXPECT_EQ(status, 0);
+  ASSERT_TRUE(driveUntil(h(), [&] { return listener_->arrivals.size() >= kTwoClientsMessages; }, 60));
+  h().runUntilIdle();
+
+  std::vector<std::string> expected;
+  for (int n = 1; n <= kTwoClientsMessages; ++n) expected.push_back(twoClientsText(n));
+  EXPECT_EQ(received(), expected);
+  EXPECT_LE(beforeRestart, static_cast<std::size_t>(kTwoClientsGateAt));
+  EXPECT_FALSE(listener_->offline.empty()) << "what came while B was away came as offline messages";
+  EXPECT_EQ(listener_->completions, std::vector<bool>{true});
+  // A's first link, the two after the cuts, and B's two.
+  EXPECT_GE(service_->counts().linksAccepted, 5u);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include "tests/KRTiPhoneSDK/message_fixture.h"
+
+#include "KRTiPhoneSDK/QVCallbackSlots.h"
+#include "KRTiPhoneSDK/QVLoginInfo.h"
+#include "KRTiPhoneSDK/QVMessageBody.h"
+#include "platform/foundation/base64.h"
+#include "platform/foundation/json.h"
+#include "servicecore/source/QVprotobuf/login/Envelope.h"
+#include "servicecore/source/QVprotobuf/login/MessageRequests.h"
+#include "servicecore/source/QVprotobuf/login/SyncMsg.pb.h"
+
+std::vector<std::string> MessageListener::liveTexts() const {
+  std::vector<std::string> texts;
+  for (const auto& message : live) {
+    const auto* body = dynamic_cast<const QVTextMessageBody*>(message->messageBody().get());
+    texts.push_back(body ? body->text() : "<not text>");
+  }
+  return texts;
+}
+
+void MessageTest::SetUp() {
+  DeviceTest::SetUp();
+  listener_ = foundation::make<MessageListener>();
+  facade().setDelegate(listener_);
+}
+
+void MessageTest::holdSync() {
+  service_->on(qvproto::kSyncMessageType, [this](loopback::LoopbackLink&, const MsgLiteInner& request) {
+    SyncMsgInner sync;
+    qvproto::decodePayload(sync, request.payload(), request.plainlen());
+    std::lock_guard lock(syncLock_);
+    syncRequests_.push_back({request.clientno(), sync.versionlist()});
+  });
+}
+
+void MessageTest::logIn() {
+  auto login = foundation::make<QVLoginInfo>();
+  login->setUsername(kAccount);
+  login->setAppKey(kAppId);
+  login->setAppToken(kToken);
+  std::vector<int64_t> results;
+  facade().login(login, [&results](const QVError& error) { results.push_back(error.errorCode()); });
+  ASSERT_TRUE(h().pumpUntil([&] { return !results.empty(); }, 5));
+  ASSERT_EQ(results.at(0), 200);
+  settle();
+}
+
+void MessageTest::settle() {
+  for (int i = 0; i < 5; ++i) {
+    h().pumpUntil([] { return false; }, 0.02);
+    h().runUntilIdle();
+  }
+}
+
+std::vector<MessageTest::SyncRequest> MessageTest::syncRequests() const {
+  std::lock_guard lock(syncLock_);
+  return syncRequests_;
+}
+
+bool MessageTest::waitForSyncRequests(std::size_t count) {
+  return h().pumpUntil([&] { return syncRequests().size() >= count; }, 3);
+}
+
+void MessageTest::push(uint64_t version, const std::string& json) {
+  qvslot::onReceiveMessage(version, json.c_str());
+  h().runUntilIdle();
+}
+
+void MessageTest::answerSync(uint32_t clientNo, int32_t reason, const char* json) {
+  qvslot::onSyncMessage(clientNo, reason, json);
+  h().runUntilIdle();
+}
+
+std::string MessageTest::record(uint64_t version, const std::string& text, const std::string& sender,
+                                const std::string& receiver, const std::string& date) {
+  foundation::Value record = foundation::Value::object();
+  record["version"] = version;
+  record["msgContent"] = foundation::base64::encode(text);
+  record["msgDateCreated"] = date;
+  record["msgReceiver"] = receiver;
+  record["msgSender"] = sender;
+  record["msgType"] = 1;
+  return foundation::json::compact(record);
+}
+
+std::string MessageTest::syncAnswer(const std::vector<std::string>& records) {
+  foundation::Value answer = foundation::Value::object();
+  answer["messages"] = foundation::Value::array();
+  for (const auto& text : records) answer["messages"].push_back(*foundation::json::parse(text));
+  return foundation::json::compact(answer);
+}
