@@ -13,6 +13,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/view_controller.h"
 #include "tests/app/discovery/discovery_fixture.h"
+#include "tests/app/discovery/home_fixture.h"
 
 namespace {
 
@@ -251,6 +252,64 @@ TEST_F(SearchScreen, CancelClosesAndATapOnTheGridEndsTyping) {
   h.tap(h.find(testkit::byText("取消")));
   h.advance(ui::ViewController::kPresentDuration);
   EXPECT_FALSE(root->presentedViewController());
+}
+
+}  // namespace
+
+namespace {
+
+// The search opened from the home list's filter button, on the same loopback server.
+class HomeSearch : public HomeScreen {
+ protected:
+  void SetUp() override {
+    HomeScreen::SetUp();
+    if (HasFatalFailure()) return;
+    finding = app::testing::DiscoveryHandlers::install(*loopback);
+    finding->setTypes("2", {{{"id", 21}, {"title", "温柔"}}});
+  }
+
+  std::shared_ptr<SearchVC> openSearch() {
+    h.tap(screen->navigationItem().leftBarButtonItem()->customView());
+    h.advance(ui::ViewController::kPresentDuration);
+    settle();
+    auto presented = std::dynamic_pointer_cast<ui::NavigationController>(h.presented());
+    return presented ? std::dynamic_pointer_cast<SearchVC>(presented->topViewController()) : nullptr;
+  }
+
+  std::shared_ptr<app::testing::DiscoveryHandlers> finding;
+};
+
+TEST_F(HomeSearch, AllTypesFiltersTheHomeListByTheOppositeSex) {
+  logIn(1, "8");
+  open();
+  ASSERT_TRUE(openSearch());
+  h.tap(h.find(testkit::byText("全部")));
+  h.advance(SearchVC::kCloseDelay + ui::ViewController::kPresentDuration);
+  settle();
+  EXPECT_FALSE(h.presented());
+  EXPECT_EQ(filterTitle(), "(全部)");
+  EXPECT_EQ(lastUserListRequest().param("sex"), "2");
+  EXPECT_FALSE(lastUserListRequest().has("user_type_id"));
+}
+
+TEST_F(HomeSearch, AChosenTypeAndThenASexButtonFilterTheHomeList) {
+  logIn(1, "8");
+  open();
+  ASSERT_TRUE(openSearch());
+  h.tap(h.find(testkit::byText("温柔")));
+  h.advance(SearchVC::kCloseDelay + ui::ViewController::kPresentDuration);
+  settle();
+  EXPECT_EQ(filterTitle(), "(温柔)");
+  EXPECT_EQ(lastUserListRequest().param("user_type_id"), "21");
+
+  auto search = openSearch();
+  ASSERT_TRUE(search);
+  EXPECT_EQ(search->btnSelect(), h.find<ui::Button>(testkit::byText("温柔"))) << "the type in force is chosen";
+  h.tap(search->btnMan());
+  h.advance(SearchVC::kCloseDelay + ui::ViewController::kPresentDuration);
+  settle();
+  EXPECT_EQ(filterTitle(), "(男)");
+  EXPECT_EQ(lastUserListRequest().param("sex"), "1");
 }
 
 }  // namespace
