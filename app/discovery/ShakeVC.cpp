@@ -106,12 +106,13 @@ void ShakeVC::motionEnded(ui::EventSubtype motion, const ui::MotionEvent&) {
   getNie();
 }
 
+// The request keeps the screen: an answer that comes after the user has left still shows its
+// panel over whatever screen is current.
 void ShakeVC::getNie() {
-  std::weak_ptr<ShakeVC> weak = weakSelf<ShakeVC>();
-  NetWorkConnect::manager()->postDataWith(foundation::Value::object(), kShakePath,
-                                          [weak](const foundation::Value& reply, const auto&) {
-                                            if (auto screen = weak.lock()) screen->onShake(reply);
-                                          });
+  auto screen = self<ShakeVC>();
+  NetWorkConnect::manager()->postDataWith(
+      foundation::Value::object(), kShakePath,
+      [screen](const foundation::Value& reply, const auto&) { screen->onShake(reply); });
 }
 
 // A failed request comes with no reply: like any other refusal without a message, nothing

@@ -67,7 +67,6 @@ TEST_F(RankingTab, OnlyTheDayCharmPageLoadsAtFirst) {
   launch();
   ASSERT_TRUE(openTab());
   EXPECT_EQ(requests(kTodayCharmRankPath, "2"), 1u);
-  EXPECT_EQ(loopback->requestCount(), loopback->requestCount());
   for (const char* path : {kAllCharmRankPath, kTodayHouseRankPath, kAllHouseRankPath}) {
     EXPECT_TRUE(received(path).empty()) << path;
   }
