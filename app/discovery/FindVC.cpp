@@ -42,10 +42,10 @@ void FindVC::viewDidLoad() {
   headerRereshing();
 
   std::weak_ptr<FindVC> weak = weakSelf<FindVC>();
-  foundation::NotificationCenter::defaultCenter().addObserver(
-      this, kNotificationRefreshDriftBottleCount, [weak](const foundation::Notification&) {
-        if (auto screen = weak.lock()) screen->getDriftBottle();
-      });
+  foundation::NotificationCenter::defaultCenter().addObserver(this, kNotificationRefreshDriftBottleCount,
+                                                              [weak](const foundation::Notification&) {
+                                                                if (auto screen = weak.lock()) screen->getDriftBottle();
+                                                              });
 }
 
 void FindVC::viewWillAppear(bool animated) {

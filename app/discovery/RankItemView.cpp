@@ -52,7 +52,8 @@ void RankItemView::didInit() {
   labelTitle_->layer().setMasksToBounds(true);
   btnBottom_->addSubview(labelTitle_);
 
-  auto strip = foundation::make<ui::View>(ui::Rect{0, btnBottom_->frame().height() - kStripHeight, width, kStripHeight});
+  auto strip =
+      foundation::make<ui::View>(ui::Rect{0, btnBottom_->frame().height() - kStripHeight, width, kStripHeight});
   strip->setBackgroundColor(ui::Color::white());
   strip->setUserInteractionEnabled(false);
   btnBottom_->addSubview(strip);
@@ -89,7 +90,8 @@ void RankItemView::setRankModel(const std::shared_ptr<foundation::Object>& entry
     labelTitle_->setHidden(false);
     labelTitle_->setText(house->houseName());
     const auto kind = std::to_string(static_cast<std::int64_t>(house->houseKind()));
-    btnBottom_->setImage(ui::Image::named(AppGeneral::getHousePicWithKind(kind, static_cast<std::int64_t>(house->level()))));
+    btnBottom_->setImage(
+        ui::Image::named(AppGeneral::getHousePicWithKind(kind, static_cast<std::int64_t>(house->level()))));
     btnBottom_->setBackgroundImage(ui::Image::named("house_background"));
     btnBottom_->setBackgroundColor(ui::Color::hex("fcbb00"));
     btnBottom_->setUserInteractionEnabled(false);

@@ -93,7 +93,8 @@ void RankingVC::setUpHeadRank() {
   for (int s = 0; s < 3; ++s) {
     auto bar = foundation::make<SelectView>(std::vector<std::string>{"日榜", "总榜"},
                                             [weak](const std::string& title, int tag) {
-                                              if (auto screen = weak.lock()) screen->refreashScroViewContentOffest(tag, title);
+                                              if (auto screen = weak.lock())
+                                                screen->refreashScroViewContentOffest(tag, title);
                                             });
     bar->setTag(kFirstBarTag + s);
     bar->setFrame({s * width, 0, width, kHeaderHeight});
@@ -153,16 +154,18 @@ void RankingVC::didEndDecelerating(ui::ScrollView& scroll) {
     const int segment = static_cast<int>(std::floor(x / width / 2));
     segMentCtrl_->setSelectedSegmentIndex(segment);
     auto header = scroViewUp_;
-    ui::View::animate(kSwitchDuration, 0, ui::AnimationOptions::None,
-                      [=] { header->setContentOffset({segment * width, header->contentOffset().y}); });
+    ui::View::animate(kSwitchDuration, 0, ui::AnimationOptions::None, [=] {
+      header->setContentOffset({segment * width, header->contentOffset().y});
+    });
     if (auto chosen = bar(segment)) chosen->setSelectIndex(index % 2);
     rankViewGetDataWithTag(index);
   } else if (&scroll == scroViewUp_.get()) {
     const int segment = static_cast<int>(std::floor(x / width));
     segMentCtrl_->setSelectedSegmentIndex(segment);
     auto content = scroView_;
-    ui::View::animate(kSwitchDuration, 0, ui::AnimationOptions::None,
-                      [=] { content->setContentOffset({2 * segment * width, content->contentOffset().y}); });
+    ui::View::animate(kSwitchDuration, 0, ui::AnimationOptions::None, [=] {
+      content->setContentOffset({2 * segment * width, content->contentOffset().y});
+    });
     if (auto chosen = bar(segment)) chosen->setSelectIndex(0);
     rankViewGetDataWithTag(static_cast<int>(std::floor(2 * x / width)));
   }

@@ -104,13 +104,14 @@ void SearchVC::viewDidLoad() {
 void SearchVC::getUserType() {
   HYActivityIndicator::startActivityAnimation(*view());
   std::weak_ptr<SearchVC> weak = weakSelf<SearchVC>();
-  NetWorkConnect::manager()->postDataWith(
-      {{"sex", ownSexIsMan() ? "2" : "1"}}, kUserTypeListPath, [weak](const foundation::Value& reply, const auto&) {
-        auto screen = weak.lock();
-        if (!screen) return;
-        const auto model = FigureMD::modelObjectWithDictionary(reply);
-        if (model->result() == 1 && !model->items().empty()) screen->setTitles(model->items().front()->types());
-      });
+  NetWorkConnect::manager()->postDataWith({{"sex", ownSexIsMan() ? "2" : "1"}}, kUserTypeListPath,
+                                          [weak](const foundation::Value& reply, const auto&) {
+                                            auto screen = weak.lock();
+                                            if (!screen) return;
+                                            const auto model = FigureMD::modelObjectWithDictionary(reply);
+                                            if (model->result() == 1 && !model->items().empty())
+                                              screen->setTitles(model->items().front()->types());
+                                          });
 }
 
 void SearchVC::setTitles(const std::vector<std::shared_ptr<FigureTypes>>& types) {
@@ -246,17 +247,18 @@ void SearchVC::tapClicked() { fieldID_->resignFirstResponder(); }
 void SearchVC::searchSome(const std::string& text) {
   showProgressDialog("搜索中");
   std::weak_ptr<SearchVC> weak = weakSelf<SearchVC>();
-  NetWorkConnect::manager()->postDataWith(
-      {{"user_id", text}}, kFriendInfoPath, [weak, text](const foundation::Value& reply, const auto&) {
-        auto screen = weak.lock();
-        if (!screen) return;
-        if (foundation::intValue(foundation::get(reply, "result")) == 1) {
-          auto page = foundation::make<PersonDetailVC>();
-          page->setUserID(text);
-          if (auto navigation = screen->navigationController()) navigation->pushViewController(page, true);
-        } else {
-          AppGeneral::showMessage("查无此人", 0.4);
-        }
-        screen->removeProgressDialog();
-      });
+  NetWorkConnect::manager()->postDataWith({{"user_id", text}}, kFriendInfoPath,
+                                          [weak, text](const foundation::Value& reply, const auto&) {
+                                            auto screen = weak.lock();
+                                            if (!screen) return;
+                                            if (foundation::intValue(foundation::get(reply, "result")) == 1) {
+                                              auto page = foundation::make<PersonDetailVC>();
+                                              page->setUserID(text);
+                                              if (auto navigation = screen->navigationController())
+                                                navigation->pushViewController(page, true);
+                                            } else {
+                                              AppGeneral::showMessage("查无此人", 0.4);
+                                            }
+                                            screen->removeProgressDialog();
+                                          });
 }

@@ -122,9 +122,9 @@ void ShakeVC::onShake(const foundation::Value& reply) {
   const int result = foundation::intValue(foundation::get(reply, "result"));
   const std::string msg = foundation::textOf(foundation::get(reply, "msg"));
   if (result == kNoShakesLeft) {
-    auto alert = foundation::make<ui::AlertView>("", msg.empty() ? kShakeLimitText : msg,
-                                                 std::weak_ptr<ui::AlertViewDelegate>(), "我知道了",
-                                                 std::vector<std::string>{});
+    auto alert =
+        foundation::make<ui::AlertView>("", msg.empty() ? kShakeLimitText : msg, std::weak_ptr<ui::AlertViewDelegate>(),
+                                        "我知道了", std::vector<std::string>{});
     alert->show();
   } else if (result == 1) {
     shakeView_ = ShowShakeCoinView::ShowShakeCoin(reply);

@@ -1,7 +1,6 @@
-#include "app/shell/Button+Attribute.h"
-
 #include <cmath>
 
+#include "app/shell/Button+Attribute.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"

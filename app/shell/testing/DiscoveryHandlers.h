@@ -59,8 +59,8 @@ class DiscoveryHandlers {
   ServerReply answerShake(const ServerRequest& request);
 
  private:
-  static void on(const std::shared_ptr<DiscoveryHandlers>& handlers, LoopbackAppServer& server,
-                 const std::string& path, ServerReply (DiscoveryHandlers::*answer)(const ServerRequest&));
+  static void on(const std::shared_ptr<DiscoveryHandlers>& handlers, LoopbackAppServer& server, const std::string& path,
+                 ServerReply (DiscoveryHandlers::*answer)(const ServerRequest&));
 
   std::mutex mutex_;
   std::map<std::string, std::vector<foundation::Value>> types_;

@@ -102,7 +102,7 @@ TEST_F(RankingTab, CharmAndWealthLabelTheirValueAndAMissingOneReadsNull) {
   openTab();
   EXPECT_EQ(row(0, 0)->viewLeft()->labelDown()->text(), "魅力值:1200");
   EXPECT_EQ(row(0, 0)->viewRight()->labelDown()->text(), "魅力值:(null)");
-  screen->segMentCtrl()->simulateTapOnSegment(1);
+  screen->segMentCtrl()->simulateSelect(1);
   settle();
   h.advance(RankingVC::kSwitchDuration);
   EXPECT_EQ(requests(kTodayCharmRankPath, "1"), 1u);
@@ -119,7 +119,7 @@ TEST_F(RankingTab, ChangingTheKindMovesBothPagersAndChoosesTheDayList) {
   EXPECT_EQ(contentPage(), 1);
   EXPECT_EQ(requests(kAllCharmRankPath, "2"), 1u);
 
-  screen->segMentCtrl()->simulateTapOnSegment(2);
+  screen->segMentCtrl()->simulateSelect(2);
   settle();
   h.advance(RankingVC::kSwitchDuration);
   EXPECT_EQ(contentPage(), 4);
@@ -208,10 +208,10 @@ TEST_F(RankingTab, AnEmptyPageIsAskedForAgainWhenShownAndPullingDownAlwaysAsks) 
 }
 
 TEST_F(RankingTab, HouseCardsShowLevelValueNameAndAClampedPicture) {
-  finding->setRanking(kTodayHouseRankPath, "",
-                      {Value{{"house_kind", 1}, {"level", 0}, {"sort", 1}, {"house_name", "小窝"}, {"contribute_value", 50}},
-                       Value{{"house_kind", 3}, {"level", 12}, {"sort", 2}, {"house_name", "城堡"}},
-                       Value{{"level", 4}, {"sort", 3}}});
+  finding->setRanking(
+      kTodayHouseRankPath, "",
+      {Value{{"house_kind", 1}, {"level", 0}, {"sort", 1}, {"house_name", "小窝"}, {"contribute_value", 50}},
+       Value{{"house_kind", 3}, {"level", 12}, {"sort", 2}, {"house_name", "城堡"}}, Value{{"level", 4}, {"sort", 3}}});
   launch();
   openTab();
   screen->showIndexPath(2);

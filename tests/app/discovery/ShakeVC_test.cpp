@@ -52,7 +52,8 @@ class ShakeScreen : public DiscoveryApp {
 
   std::shared_ptr<ShowShakeCoinView> panel() {
     auto window = ui::Application::shared().keyWindow();
-    return window ? std::dynamic_pointer_cast<ShowShakeCoinView>(window->viewWithTag(ShowShakeCoinView::kTag)) : nullptr;
+    return window ? std::dynamic_pointer_cast<ShowShakeCoinView>(window->viewWithTag(ShowShakeCoinView::kTag))
+                  : nullptr;
   }
 
   static std::size_t shakeSounds() { return media::SystemSound::playCount("dance.mp3"); }
@@ -90,7 +91,8 @@ TEST_F(ShakeScreen, AShakePlaysWobblesAndAsksOnceAtATime) {
   h.shake();
   ASSERT_TRUE(held->waitArrived());
   EXPECT_EQ(shakeSounds(), 1u);
-  auto wobble = std::dynamic_pointer_cast<ui::BasicAnimation>(screen->imgBg()->layer().animationForKey(ShakeVC::kWobbleKey));
+  auto wobble =
+      std::dynamic_pointer_cast<ui::BasicAnimation>(screen->imgBg()->layer().animationForKey(ShakeVC::kWobbleKey));
   ASSERT_TRUE(wobble);
   EXPECT_EQ(wobble->keyPath, "transform.rotation.z");
   EXPECT_DOUBLE_EQ(std::get<double>(wobble->toValue), static_cast<float>(std::numbers::pi / 32));
@@ -258,6 +260,24 @@ TEST_F(ShakeScreen, OnlyTheShakeMotionCounts) {
   screen->motionEnded(ui::EventSubtype::None, {});
   settle();
   EXPECT_TRUE(received(kShakePath).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShakeScreen, CoinsOfAClosedPanelFlyOnInIt) {
+  open();
+  finding->queueShake({{"kind", 1}, {"coin_count", 3}});
+  shake();
+  auto shown = panel();
+  ASSERT_TRUE(shown);
+  h.advance(ShowShakeCoinView::kSlideDuration + 0.5);
+  closePanel();
+  EXPECT_FALSE(shown->window());
+  h.advance(2);
+  EXPECT_EQ(ShowShakeCoinView::finishedCoins(), ShowShakeCoinView::kCoinCount);
+  EXPECT_TRUE(shown->bagView()->layer().animationForKey(ShowShakeCoinView::kChestWobbleKey));
 }
 
 }  // namespace
