@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <numbers>
 
-#include "app/discovery/HomeVC.h"
+#include "app/economy/CoinStoreVC.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/foundation/bundle.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/services/analytics.h"
 #include "platform/ui/alert_view.h"
@@ -140,9 +139,5 @@ void ShakeVC::onShake(const foundation::Value& reply) {
 
 void ShakeVC::btnChargeClicked() {
   if (shakeView_) shakeView_->hiddenShareView();
-  auto store = foundation::ClassRegistry::create<ui::ViewController>(kCoinStoreScreen);
-  auto navigation = navigationController();
-  if (!store || !navigation) return;
-  store->setHidesBottomBarWhenPushed(true);
-  navigation->pushViewController(store, true);
+  CoinStoreVC::pushFrom(*this);
 }

@@ -8,8 +8,7 @@
 #include <string>
 
 #include "app/discovery/FindVC.h"
-#include "app/discovery/HomeVC.h"
-#include "platform/foundation/class_registry.h"
+#include "app/economy/CoinStoreVC.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/media/system_sound.h"
 #include "platform/services/analytics.h"
@@ -23,11 +22,6 @@
 namespace {
 
 using foundation::Value;
-
-// What the coupon's button opens, until the economy screens bring the real store.
-class CoinStoreVC : public ui::ViewController {
-  FOUNDATION_CLASS(CoinStoreVC)
-};
 
 // The shake screen pushed from the find tab of the launched app.
 class ShakeScreen : public DiscoveryApp {
@@ -184,7 +178,6 @@ TEST_F(ShakeScreen, AShakeWhileThePanelShowsOrClosesDoesNothing) {
 }
 
 TEST_F(ShakeScreen, ACouponShowsItsTitleAndItsButtonOpensTheCoinStore) {
-  foundation::ClassRegistry::add<CoinStoreVC>();
   open();
   finding->queueShake({{"kind", 2}, {"coin_count", 9}, {"coupon_title", "充值满100元送20元"}});
   shake();
