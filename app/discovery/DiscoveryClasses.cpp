@@ -1,12 +1,16 @@
 #include "app/discovery/DiscoveryClasses.h"
 
+#include "app/discovery/FindCell.h"
 #include "app/discovery/FindVC.h"
 #include "app/discovery/FriendListVC.h"
 #include "app/discovery/HomeModel.h"
 #include "app/discovery/HomeUsers.h"
 #include "app/discovery/HomeVC.h"
 #include "app/discovery/PersonCell.h"
+#include "app/discovery/RankCell.h"
 #include "app/discovery/RankingVC.h"
+#include "app/discovery/SearchVC.h"
+#include "app/discovery/ShakeVC.h"
 #include "platform/foundation/class_registry.h"
 
 namespace discovery {
@@ -16,9 +20,13 @@ void registerClasses() {
   foundation::ClassRegistry::add<RankingVC>();
   foundation::ClassRegistry::add<FindVC>();
   foundation::ClassRegistry::add<FriendListVC>();
+  foundation::ClassRegistry::add<SearchVC>();
+  foundation::ClassRegistry::add<ShakeVC>();
   foundation::ClassRegistry::add<HomeModel>();
   foundation::ClassRegistry::add<HomeUsers>();
   PersonCell::registerLayout();
+  FindCell::registerLayout();
+  RankCell::registerLayout();
 }
 
 }  // namespace discovery

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "app/shell/AccountLink.h"
 #include "app/shell/AppGeneral.h"
@@ -231,6 +232,10 @@ void BaseViewController::didRecognizeSingleTapWithNotification(const foundation:
   setLeftItemEnabled(true);
   isShow_ = false;
   foundation::NotificationCenter::defaultCenter().removeObserver(this, kPhotoViewDidRecognizeSingleTapNotification);
+}
+
+void BaseViewController::removeProgressDialog() {
+  if (auto shown = std::exchange(hud_, nullptr)) shown->removeFromSuperview();
 }
 
 void BaseViewController::showProgressDialog(const std::string& text) {

@@ -88,6 +88,8 @@ class BaseViewController : public ui::ViewController, public ui::GestureRecogniz
   void didRecognizeSingleTapWithNotification(const foundation::Notification& notification);
   // An indeterminate progress HUD with the text for its fixed run of about 30 s.
   void showProgressDialog(const std::string& text);
+  // Takes the progress dialog off the screen and forgets it; nothing when none is up.
+  void removeProgressDialog();
 
   ui::InterfaceOrientationMask preferredInterfaceOrientationForPresentation() const {
     return ui::InterfaceOrientationMask::Portrait;

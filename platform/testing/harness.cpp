@@ -21,6 +21,7 @@
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/render/render.h"
+#include "platform/ui/responder.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/table_view.h"
@@ -289,6 +290,17 @@ bool Harness::pressReturn(const std::shared_ptr<ui::View>& view) {
   const bool agreed = field->simulateReturn();
   runUntilIdle();
   return agreed;
+}
+
+void Harness::shake() {
+  auto key = ui::Application::shared().keyWindow();
+  if (!key) key = window_;
+  std::shared_ptr<ui::Responder> target = key->firstResponder();
+  if (!target) target = key;
+  const ui::MotionEvent event{ui::EventSubtype::MotionShake, now()};
+  target->motionBegan(event.subtype, event);
+  target->motionEnded(event.subtype, event);
+  runUntilIdle();
 }
 
 void Harness::select(const std::shared_ptr<ui::TableView>& table, ui::IndexPath path) {

@@ -106,6 +106,9 @@ class Harness {
   std::shared_ptr<ui::View> catcher(const std::shared_ptr<ui::View>& view);
   size_t type(const std::shared_ptr<ui::View>& field, std::string_view text);
   bool pressReturn(const std::shared_ptr<ui::View>& field);
+  // Shakes the phone: the key window's first responder (else the window itself) gets the
+  // shake's begin and end, which travel up the responder chain while unhandled.
+  void shake();
 
   // Lists and dialogs.
   void select(const std::shared_ptr<ui::TableView>& table, ui::IndexPath path);

@@ -10,4 +10,12 @@ void Responder::touchesEnded(const Touch& touch) {
   if (auto next = nextResponder()) next->touchesEnded(touch);
 }
 
+void Responder::motionBegan(EventSubtype motion, const MotionEvent& event) {
+  if (auto next = nextResponder()) next->motionBegan(motion, event);
+}
+
+void Responder::motionEnded(EventSubtype motion, const MotionEvent& event) {
+  if (auto next = nextResponder()) next->motionEnded(motion, event);
+}
+
 }  // namespace ui

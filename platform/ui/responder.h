@@ -10,6 +10,15 @@ namespace ui {
 class View;
 class Window;
 
+// The kind of a motion event; the shake is the only motion there is.
+enum class EventSubtype { None = 0, MotionShake = 1 };
+
+// A motion event as the first responder receives it.
+struct MotionEvent {
+  EventSubtype subtype = EventSubtype::MotionShake;
+  double timestamp = 0;  // clock seconds
+};
+
 // One finger on the screen, as delivered to the view it landed on.
 struct Touch {
   Point windowLocation;
@@ -23,7 +32,8 @@ struct Touch {
 
 // An object on the responder chain: root view, then its controller; any other view, then its
 // superview; a controller, then its view's superview or its presenter or parent; a window, then
-// the application, then the application's delegate. Unhandled touches travel up the chain.
+// the application, then the application's delegate. Unhandled touches and motions travel up
+// the chain.
 // Main thread only.
 class Responder : public foundation::Object {
   FOUNDATION_CLASS(Responder)
@@ -40,6 +50,9 @@ class Responder : public foundation::Object {
 
   virtual void touchesBegan(const Touch& touch);
   virtual void touchesEnded(const Touch& touch);
+  // Motion events go to the first responder and travel up the chain while unhandled.
+  virtual void motionBegan(EventSubtype motion, const MotionEvent& event);
+  virtual void motionEnded(EventSubtype motion, const MotionEvent& event);
 };
 
 }  // namespace ui

@@ -168,6 +168,23 @@ std::shared_ptr<Responder> ViewController::nextResponder() const {
   return parent_.lock();
 }
 
+bool ViewController::becomeFirstResponder() {
+  Window* w = view_ ? view_->window() : nullptr;
+  if (!w || !canBecomeFirstResponder()) return false;
+  return w->makeFirstResponder(self<Responder>());
+}
+
+bool ViewController::resignFirstResponder() {
+  Window* w = view_ ? view_->window() : nullptr;
+  if (w && w->firstResponder().get() == this) w->makeFirstResponder(nullptr);
+  return true;
+}
+
+bool ViewController::isFirstResponder() const {
+  Window* w = view_ ? view_->window() : nullptr;
+  return w && w->firstResponder().get() == this;
+}
+
 void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
   auto keepAlive = self<ViewController>();
   if (appearing) {

@@ -91,6 +91,11 @@ class ViewController : public Responder {
 
   // The view's superview, else the presenter, else the parent.
   std::shared_ptr<Responder> nextResponder() const override;
+  // A screen that accepts it becomes its window's first responder while its view is in one
+  // (screens that take motion events do); it stops being it when its view leaves the window.
+  bool becomeFirstResponder() override;
+  bool resignFirstResponder() override;
+  bool isFirstResponder() const override;
 
   // Appearance plumbing for containers and windows: begin calls viewWill…, end viewDid…;
   // both pass on to the children that appear with this screen. Repeated calls are ignored.

@@ -60,10 +60,18 @@ void showAsBackground(Button& button, std::shared_ptr<Image> image) {
   button.setBackgroundImage(std::move(image), ControlState::Normal);
 }
 
+void showAsButtonImage(Button& button, std::shared_ptr<Image> image) {
+  button.setImage(std::move(image), ControlState::Normal);
+}
+
 }  // namespace
 
 void WebImage::setImage(ImageView& view, const std::string& url, std::shared_ptr<Image> placeholder, Done done) {
   startLoad<ImageView>(view, url, std::move(placeholder), &showInImageView, std::move(done));
+}
+
+void WebImage::setImage(Button& button, const std::string& url, std::shared_ptr<Image> placeholder, Done done) {
+  startLoad<Button>(button, url, std::move(placeholder), &showAsButtonImage, std::move(done));
 }
 
 void WebImage::setBackgroundImage(Button& button, const std::string& url, std::shared_ptr<Image> placeholder,

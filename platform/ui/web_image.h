@@ -24,6 +24,8 @@ class WebImage {
 
   static void setImage(ImageView& view, const std::string& url, std::shared_ptr<Image> placeholder,
                        Done done = {});
+  // The button's picture for the normal state.
+  static void setImage(Button& button, const std::string& url, std::shared_ptr<Image> placeholder, Done done = {});
   // The button's background for the normal state.
   static void setBackgroundImage(Button& button, const std::string& url, std::shared_ptr<Image> placeholder,
                                  Done done = {});

@@ -110,8 +110,12 @@ bool Window::makeFirstResponder(std::shared_ptr<Responder> responder) {
 }
 
 void Window::forgetFirstResponderIn(const View& subtree) {
-  auto current = std::dynamic_pointer_cast<View>(firstResponder_.lock());
-  if (current && current->isDescendantOf(&subtree)) firstResponder_.reset();
+  auto current = firstResponder_.lock();
+  View* inside = dynamic_cast<View*>(current.get());
+  if (auto* controller = dynamic_cast<ViewController*>(current.get()); controller && controller->isViewLoaded()) {
+    inside = controller->view().get();
+  }
+  if (inside && inside->isDescendantOf(&subtree)) firstResponder_.reset();
 }
 
 std::shared_ptr<Responder> Window::nextResponder() const {

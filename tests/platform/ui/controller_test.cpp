@@ -192,3 +192,74 @@ TEST(Navigation, TheResponderChainRunsFromViewsToScreensToTheApplication) {
 }
 
 }  // namespace
+
+namespace {
+
+// Takes motion events as first responder and counts the shakes that reach it.
+class ShakeScreen : public ui::ViewController {
+ public:
+  bool canBecomeFirstResponder() const override { return true; }
+  void motionBegan(ui::EventSubtype, const ui::MotionEvent&) override { ++began; }
+  void motionEnded(ui::EventSubtype motion, const ui::MotionEvent&) override {
+    if (motion == ui::EventSubtype::MotionShake) ++shakes;
+  }
+  int began = 0;
+  int shakes = 0;
+};
+
+// The root of a stack, passing motions on: they reach it through the pushed screen's chain.
+class ShakeRoot : public ShakeScreen {
+ public:
+  bool canBecomeFirstResponder() const override { return false; }
+};
+
+TEST(Motion, AShakeGoesToTheScreenThatIsFirstResponder) {
+  testkit::Harness h;
+  auto screen = make<ShakeScreen>();
+  h.showInNavigation(screen);
+  h.shake();
+  EXPECT_EQ(screen->shakes, 0) << "not first responder yet";
+  ASSERT_TRUE(screen->becomeFirstResponder());
+  EXPECT_TRUE(screen->isFirstResponder());
+  h.shake();
+  EXPECT_EQ(screen->began, 1);
+  EXPECT_EQ(screen->shakes, 1);
+}
+
+TEST(Motion, AScreenWithoutAWindowOrUnwillingCannotBecomeFirstResponder) {
+  testkit::Harness h;
+  auto offscreen = make<ShakeScreen>();
+  EXPECT_FALSE(offscreen->becomeFirstResponder());
+  auto unwilling = make<ui::ViewController>();
+  h.show(unwilling);
+  EXPECT_FALSE(unwilling->becomeFirstResponder());
+}
+
+TEST(Motion, AFirstResponderScreenThatLeavesTheWindowIsForgotten) {
+  testkit::Harness h;
+  auto root = make<ShakeRoot>();
+  auto navigation = h.showInNavigation(root);
+  auto pushed = make<ShakeScreen>();
+  navigation->pushViewController(pushed, false);
+  h.runUntilIdle();
+  ASSERT_TRUE(pushed->becomeFirstResponder());
+  navigation->popViewController(false);
+  h.runUntilIdle();
+  EXPECT_FALSE(pushed->isFirstResponder());
+  EXPECT_EQ(h.window().firstResponder(), nullptr);
+  h.shake();
+  EXPECT_EQ(pushed->shakes, 0);
+}
+
+TEST(Motion, AnUnhandledShakeTravelsUpTheChain) {
+  testkit::Harness h;
+  auto root = make<ShakeRoot>();
+  auto navigation = h.showInNavigation(root);
+  auto field = make<ui::View>();
+  root->view()->addSubview(field);
+  // A plain view passes the shake to its screen.
+  field->motionEnded(ui::EventSubtype::MotionShake, {});
+  EXPECT_EQ(root->shakes, 1);
+}
+
+}  // namespace

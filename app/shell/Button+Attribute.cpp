@@ -1,0 +1,15 @@
+#include <cmath>
+
+#include "app/shell/Button+Attribute.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/screen.h"
+
+void ButtonAttribute::setImageInsetsWithHeight(ui::Button& button, double side, double padding) {
+  const double divisor = ui::Screen::main().bounds().width() > 330 ? 2 : 2.3;
+  const auto image = button.image();
+  const ui::Size size = image ? image->size() : ui::Size{};
+  const double top = std::fabs((side - size.height / divisor) / 2);
+  const double across = std::fabs((button.frame().width() - size.width / divisor) / 2);
+  button.setImageEdgeInsets({top, across, top + padding, across});
+}
