@@ -88,8 +88,8 @@ std::string SdpSession::encode() {
 
 void SdpSession::write(std::ostream& out) const {
   out << "v=" << m_version << "\r\n";
-  out << "o=" << m_userName << ' ' << m_sessionId << ' ' << m_sessionVersion << " IN "
-      << (m_addressType == 2 ? "IP6" : "IP4") << ' ' << m_address << "\r\n";
+  out << "o=" << m_userName << ' ' << m_sessionId << ' ' << m_sessionVersion << ' '
+      << (m_networkType == 1 ? "IN" : "") << ' ' << (m_addressType == 2 ? "IP6" : "IP4") << ' ' << m_address << "\r\n";
   out << "s=" << m_sessionName << "\r\n";
   if (!m_information.empty()) out << "i=" << m_information << "\r\n";
   if (!m_uri.empty()) out << "u=" << m_uri << "\r\n";
