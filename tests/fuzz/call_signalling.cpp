@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "servicecore/source/call/QVcallProtobufLayer.h"
 #include "servicecore/source/call/sdp/SdpSession.h"
@@ -12,8 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size > (1u << 20)) return 0;
   QVcallProtobufLayer layer;
   (void)layer.DecodeCallEventProtobuf(data, static_cast<int32_t>(size));
-  // The message owns what the decoder made for it.
-  std::unique_ptr<SdpSession> description(layer.m_CallMsg.m_pData);
-  if (description) (void)description->encode();
+  if (layer.m_CallMsg.m_pData) (void)layer.m_CallMsg.m_pData->encode();
   return 0;
 }

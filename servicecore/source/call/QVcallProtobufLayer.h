@@ -23,7 +23,7 @@ class QVcallProtobufLayer {
 
   // One framed envelope as read from the link. A push of type 127 fills m_CallMsg; an answer
   // (an envelope with a client number) and an unhandled event fill nothing. A received
-  // description becomes a new SdpSession in m_CallMsg.m_pData that the message's receiver owns.
+  // description becomes a new SdpSession in m_CallMsg.m_pData.
   // Returns 0; 171501 when the envelope or the event does not parse; 171502 when the
   // description did not convert whole (the message then carries what was built).
   int DecodeCallEventProtobuf(const uint8_t* data, int32_t len);

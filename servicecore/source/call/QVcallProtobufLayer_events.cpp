@@ -1,5 +1,6 @@
 // The call events of the signalling layer: pushed events into CallMsg, CallMsg into events.
 
+#include <memory>
 #include <string>
 
 #include "servicecore/source/QVprotobuf/call/CallEvent.h"
@@ -100,9 +101,9 @@ int readPushedEvent(const CallEventDataInner& event, CallMsg& message) {
       break;
   }
   if (!row->description || !event.has_sdp()) return 0;
-  auto* sdp = new SdpSession();
+  auto sdp = std::make_shared<SdpSession>();
   const SessionDesProtocolInner copy = event.sdp();
-  const int converted = QVcallProtobufLayer::ProtobufToSdp(copy, sdp);
+  const int converted = QVcallProtobufLayer::ProtobufToSdp(copy, sdp.get());
   message.m_pData = sdp;
   QV_TRACE("<%s>%s,sdp:\r\n%s\r\n", callId, row->handler, sdp->encode().c_str());
   return converted != 0 ? qvproto::kCallDescriptionNotSent : 0;
@@ -173,7 +174,7 @@ int QVcallProtobufLayer::EncodeCallEventProtobuf(uint32_t clientNo, const CallMs
   }
   if (row->description && msg.m_pData != nullptr) {
     QV_TRACE("<%s>%s,sdp:\r\n%s\r\n", callId, row->sender, msg.m_pData->encode().c_str());
-    if (SdpToProtobuf(msg.m_pData, event.mutable_sdp()) != 0) return qvproto::kCallDescriptionNotSent;
+    if (SdpToProtobuf(msg.m_pData.get(), event.mutable_sdp()) != 0) return qvproto::kCallDescriptionNotSent;
   }
   if (msg.GetMsgID() == CallMsg_User_Info) {
     QV_TRACE("<%s>SendInfo,m_Cause=%s,m_KrtCustomData=%s\n", callId, msg.m_Cause.c_str(), msg.m_KrtCustomData.c_str());

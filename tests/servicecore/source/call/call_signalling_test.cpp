@@ -132,7 +132,7 @@ TEST(CallSignallingIn, InviteCarriesItsDescriptionAndData) {
   sdp->mutable_audiomedia()->set_title("audio");
   QVcallProtobufLayer layer;
   ASSERT_EQ(decode(layer, pushOf(event)), 0);
-  std::unique_ptr<SdpSession> owned(layer.m_CallMsg.m_pData);
+  const std::shared_ptr<SdpSession>& owned = layer.m_CallMsg.m_pData;
   ASSERT_NE(owned, nullptr);
   EXPECT_EQ(owned->getMediaList().at(0)->getPort(), 7078);
   EXPECT_EQ(layer.m_CallMsg.m_CallType, 1);
@@ -197,23 +197,23 @@ TEST(CallSignallingOut, IdsThatSendNothingLeaveTheRecordEmpty) {
 }
 
 TEST(CallSignallingOut, DescriptionThatDoesNotConvertSendsNothing) {
-  SdpSession withoutConnection;
-  withoutConnection.setUserName("-");
-  withoutConnection.addMedia(SdpMedia());
+  auto withoutConnection = std::make_shared<SdpSession>();
+  withoutConnection->setUserName("-");
+  withoutConnection->addMedia(SdpMedia());
   CallMsg answer = messageOf(CallMsg_User_200OK);
-  answer.m_pData = &withoutConnection;
+  answer.m_pData = withoutConnection;
   QVcallProtobufLayer layer;
   EXPECT_EQ(layer.EncodeCallEventProtobuf(1, answer), 171502);
   EXPECT_TRUE(layer.m_ServiceMsg.data.empty());
 
-  SdpSession complete;
-  complete.setUserName("-");
-  complete.setConnection(SdpConnection());
+  auto complete = std::make_shared<SdpSession>();
+  complete->setUserName("-");
+  complete->setConnection(SdpConnection());
   SdpMedia audio;
   audio.setPort(7078);
   audio.setMediaAttributes(MediaAttributes());
-  complete.addMedia(audio);
-  answer.m_pData = &complete;
+  complete->addMedia(audio);
+  answer.m_pData = complete;
   QVcallProtobufLayer sent;
   ASSERT_EQ(sent.EncodeCallEventProtobuf(1, answer), 0);
   EXPECT_EQ(sentEvent(sent).sdp().audiomedia().port(), "7078");
