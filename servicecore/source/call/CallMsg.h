@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "servicecore/source/QVCallControl.h"
@@ -51,7 +52,8 @@ constexpr uint32_f CallSessionEvt_Undefine = 37;
 
 // One event of a call: a local command, received signalling, a failure of the request queue, an
 // expired timer or a session's error to itself; also what a session hands the signalling layer
-// to send. Copies share m_pData: a message never owns the session description it points to.
+// to send. Copies share m_pData: the description lives as long as a message or a session that
+// took it still holds it.
 class CallMsg : public fsm::CMessage {
  public:
   CallMsg(uint32_f msgId, uint32_f status) : fsm::CMessage(msgId, status) {}
@@ -64,7 +66,7 @@ class CallMsg : public fsm::CMessage {
   std::string m_UserDataForInvite;
   std::string m_Cause;
   std::string m_KrtCustomData;
-  SdpSession* m_pData = nullptr;  // not owned
+  std::shared_ptr<SdpSession> m_pData;
   std::string m_ExtraData;
 };
 

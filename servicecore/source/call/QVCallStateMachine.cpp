@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "servicecore/source/call/CallScript.h"
+#include "servicecore/source/call/QVcallProtobufLayer.h"
 #include "servicecore/source/servicecore.h"
 #include "servicecore/source/servicecore_trace.h"
 
@@ -354,7 +355,8 @@ bool QVCallStateMachine::OnUnexpectedEvent(const CallMsg& message) {
 }
 
 int QVCallStateMachine::SendCallSignalling(const CallMsg& message) {
-  QV_TRACE("<%s> signalling %s not sent: no signalling layer\n", message.m_CallID.c_str(),
-           GetMsgName(message.GetMsgID()));
-  return kCallOperationNotBuilt;
+  QVcallProtobufLayer layer;
+  const int result = layer.EncodeCallEventProtobuf(GetClientNo(), message);
+  if (result == 0 && !layer.m_ServiceMsg.data.empty()) SendCallRequest(layer.m_ServiceMsg);
+  return result;
 }

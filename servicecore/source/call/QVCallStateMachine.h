@@ -19,6 +19,7 @@
 #include "servicecore/source/common.h"
 
 class QVCore;
+class SdpSession;
 
 // What call operations answer while their part of the call control is not built yet (the
 // video conference, received call signalling). Not an error code of the client API.
@@ -196,6 +197,12 @@ class QVCallStateMachine : public QVCallControl, public fsm::CFsmService<CallMsg
 
   // What the engines offered at start.
   const mediaengine::CodecInst* FindAudioCodec(int32_t payloadType) const;
+
+  // The offer of a new call (media mask: 1 audio, 0x10 video): this side's codecs that the
+  // session has switched on and the engine has, with telephone events on 106.
+  void BuildOfferSdp(SdpSession& sdp, int mediaMask, const QVcallsession& session) const;
+  // Origin, session name and connection of every description this side builds.
+  void BuildSdpSessionLevel(SdpSession& sdp, const std::string& connectionAddress) const;
   const mediaengine::VideoCodec* FindVideoCodec(int32_t payloadType) const;
   CameraInfo* GetCurrentCameraInfo();
   CameraCapability* GetCurrentCameraCapability();

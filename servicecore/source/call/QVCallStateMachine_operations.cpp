@@ -9,6 +9,8 @@
 
 #include "platform/base/clock.h"
 #include "servicecore/source/call/QVCallStateMachine.h"
+#include "servicecore/source/QVprotobuf/login/WireCodes.h"
+#include "servicecore/source/call/QVcallProtobufLayer.h"
 #include "servicecore/source/servicecore_trace.h"
 
 namespace {
@@ -101,8 +103,21 @@ int QVCallStateMachine::cancelCall(const char* callId) {
   return 0;
 }
 
-int QVCallStateMachine::TcpProtolBufEventReport(const uint8_t*, int32_t) {
-  return kCallOperationNotBuilt;
+int QVCallStateMachine::TcpProtolBufEventReport(const uint8_t* frame, int32_t length) {
+  QVcallProtobufLayer layer;
+  const int result = layer.DecodeCallEventProtobuf(frame, length);
+  // Only a pushed event that filled its message goes on: an unparsable frame, an answer, an
+  // unhandled event or one without a call id would otherwise reach the machine as an invite
+  // with no call behind it.
+  if (result == qvproto::kCallEventCodingFailed || layer.m_CallMsg.m_CallID.empty()) return result;
+  {
+    std::lock_guard guard(m_QueueMutex);
+    QV_TRACE("TcpProtolBufEventReport,msgid=%d,[%s]\r\n", static_cast<int>(layer.m_CallMsg.GetMsgID()),
+             GetMsgName(layer.m_CallMsg.GetMsgID()));
+    m_MsgQueue.push_back(layer.m_CallMsg);
+  }
+  WakeUpEventThread();
+  return result;
 }
 
 int QVCallStateMachine::setVideoView(void* view, void* localView) {

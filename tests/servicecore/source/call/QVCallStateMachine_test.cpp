@@ -13,6 +13,8 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/virtual_clock.h"
+#include "servicecore/source/QVprotobuf/login/Envelope.h"
+#include "servicecore/source/QVprotobuf/login/ProtoFrameBuffer.h"
 #include "servicecore/source/call/CallScript.h"
 #include "servicecore/source/servicecore.h"
 
@@ -332,6 +334,45 @@ TEST_F(CallStateMachineTest, CoreSeamFactoryMakesTheMachine) {
   EXPECT_EQ(QVCallStateMachine::current(), made.get());
   made.reset();
   EXPECT_EQ(QVCallStateMachine::current(), nullptr);
+}
+
+// A pushed call event as the link delivers it: the framed envelope around the framed event.
+std::string PushedEventFrame(const std::string& eventBytes, bool withClientNo) {
+  MsgLiteInner envelope;
+  envelope.set_type(127);
+  if (withClientNo) envelope.set_clientno(3);
+  std::string payload(1, static_cast<char>(eventBytes.size()));
+  envelope.set_payload(payload + eventBytes);
+  ProtoFrameBuffer frame;
+  EXPECT_EQ(frame.encodeMessage(&envelope), 0);
+  return std::string(frame.bytes());
+}
+
+int Report(QVCallStateMachine& machine, const std::string& frame) {
+  return machine.TcpProtolBufEventReport(reinterpret_cast<const uint8_t*>(frame.data()),
+                                         static_cast<int32_t>(frame.size()));
+}
+
+TEST_F(CallStateMachineTest, PushedInviteStartsACallAndBrokenPushesStartNone) {
+  Prepare();
+  // callEvent 1, callId "in-1", caller "bob".
+  const std::string invite("\x08\x01\x12\x04in-1\x3a\x03" "bob", 13);
+  const std::string noCallId("\x08\x01\x12\x00", 4);
+  const std::string unhandled("\x08\x05\x12\x04in-2", 8);
+  EXPECT_EQ(Report(*machine_, PushedEventFrame(invite, true)), 0);  // an answer, not a push
+  EXPECT_EQ(Report(*machine_, PushedEventFrame(noCallId, false)), 0);
+  EXPECT_EQ(Report(*machine_, PushedEventFrame(unhandled, false)), 0);
+  EXPECT_EQ(Report(*machine_, std::string("\x03\xff\xff\xff", 4)), 171501);
+  EXPECT_EQ(Report(*machine_, std::string(2000, '\xff')), 171501);
+  machine_->DispatchPending();
+  EXPECT_EQ(machine_->FindSession(""), nullptr);
+  EXPECT_EQ(machine_->FindSession("in-2"), nullptr);
+  EXPECT_TRUE(CallOutLog::all().empty());
+
+  EXPECT_EQ(Report(*machine_, PushedEventFrame(invite, false)), 0);
+  machine_->DispatchPending();
+  ASSERT_NE(machine_->FindSession("in-1"), nullptr);
+  EXPECT_EQ(machine_->FindSession("in-1")->m_Caller, "bob");
 }
 
 }  // namespace

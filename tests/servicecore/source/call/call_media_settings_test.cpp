@@ -26,6 +26,8 @@ Lines SettingsTraceMessages() {
   std::lock_guard guard(g_settingsTraceLock);
   Lines messages;
   for (const std::string& line : g_settingsTrace) {
+    // The core's own threads (its request queue) trace too, at any moment.
+    if (line.find("<QVCallStateMachine") == std::string::npos) continue;
     const size_t end = line.find("> ");
     if (end != std::string::npos) messages.push_back(line.substr(end + 2));
   }
