@@ -6,10 +6,14 @@
 #include "app/economy/DetailCell.h"
 #include "app/economy/GetMoneyVC.h"
 #include "app/economy/GiftDetailVC.h"
+#include "app/economy/GuardMD.h"
 #include "app/economy/GiftListCell.h"
 #include "app/economy/GiftItems.h"
 #include "app/economy/GiftMD.h"
+#include "app/economy/PurchaseRecordsVC.h"
 #include "app/economy/RecordItems.h"
+#include "app/economy/VipCell.h"
+#include "app/economy/VipDetaildVC.h"
 #include "app/economy/WalletVC.h"
 #include "platform/foundation/class_registry.h"
 
@@ -27,7 +31,13 @@ void registerClasses() {
   foundation::ClassRegistry::add<IntergalItems>();
   foundation::ClassRegistry::add<ExperienceItems>();
   foundation::ClassRegistry::add<PurchaseRecordItems>();
+  foundation::ClassRegistry::add<PurchaseRecordMD>();
+  foundation::ClassRegistry::add<GuardMD>();
+  foundation::ClassRegistry::add<GuardItems>();
+  foundation::ClassRegistry::add<VipDetaildVC>();
+  foundation::ClassRegistry::add<PurchaseRecordsVC>();
   DetailCell::registerLayout();
+  VipCell::registerLayout();
   GiftListCell::registerLayout();
 }
 
