@@ -1,5 +1,6 @@
 #include "app/economy/EconomyClasses.h"
 
+#include "app/economy/AngleCell.h"
 #include "app/economy/CoinCoinList.h"
 #include "app/economy/CoinModel.h"
 #include "app/economy/CoinStoreVC.h"
@@ -38,6 +39,7 @@ void registerClasses() {
   foundation::ClassRegistry::add<PurchaseRecordsVC>();
   DetailCell::registerLayout();
   VipCell::registerLayout();
+  AngleCell::registerLayout();
   GiftListCell::registerLayout();
 }
 
