@@ -6,6 +6,7 @@
 #include "app/economy/GuardPanelTexts.h"
 #include "app/economy/RedMarkup.h"
 #include "app/economy/ShowGuardView.h"
+#include "app/economy/ShowPersonView.h"
 #include "app/shell/BaseViewController.h"
 #include "app/shell/AppGeneral.h"
 #include "platform/testing/harness.h"
@@ -255,6 +256,39 @@ TEST_F(GuardAngelRow, BadgesShowUpToFiveAndMoreFromSix) {
     EXPECT_DOUBLE_EQ(cell->badge(3)->frame().x(), (b + 10) * 2 + 15);
     EXPECT_DOUBLE_EQ(AngleCell::cellHeight(), b / 60 * 69 + 65);
   }
+}
+
+}  // namespace
+
+namespace {
+
+void expectNearFrame(const ui::Rect& got, const ui::Rect& want) {
+  EXPECT_NEAR(got.x(), want.x(), 1e-9);
+  EXPECT_NEAR(got.y(), want.y(), 1e-9);
+  EXPECT_NEAR(got.width(), want.width(), 1e-9);
+  EXPECT_NEAR(got.height(), want.height(), 1e-9);
+}
+
+TEST_F(GuardPanels, TheListPanelLinesFourAngelsInTwoRows) {
+  auto list = angelList(4, "88");
+  auto panel = ShowPersonView::ShowGuardPerson(list->items());
+  ASSERT_TRUE(panel);
+  EXPECT_TRUE(panel->isVisible());
+  const double side = (ShowPersonView::kGridWidth - 1.2) / 3;
+  const double step = side + ShowPersonView::kLine;
+  // The top line, vertical lines after cells 1 and 2, a horizontal one after cell 3, a
+  // vertical one after cell 4 and the closing line under the second row.
+  const auto& lines = panel->lines();
+  ASSERT_EQ(lines.size(), 6u);
+  expectNearFrame(lines[1]->frame(), ui::Rect{side, 0, ShowPersonView::kLine, side});
+  expectNearFrame(lines[2]->frame(), ui::Rect{step + side, 0, ShowPersonView::kLine, side});
+  expectNearFrame(lines[3]->frame(), ui::Rect{0, side, ShowPersonView::kGridWidth, ShowPersonView::kLine});
+  EXPECT_NEAR(lines[4]->frame().width(), ShowPersonView::kLine, 1e-9);
+  expectNearFrame(lines[5]->frame(), ui::Rect{0, step + side, ShowPersonView::kGridWidth, ShowPersonView::kLine});
+  panel->hiddenSelf();
+  h.advance(ShowPersonView::kAnimationDuration);
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_FALSE(onWindow());
 }
 
 }  // namespace
