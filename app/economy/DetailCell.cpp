@@ -68,6 +68,16 @@ std::shared_ptr<DetailCell> DetailCell::dequeueOrLoad(ui::TableView& table) {
   return objects.empty() ? nullptr : std::dynamic_pointer_cast<DetailCell>(objects.front());
 }
 
+std::shared_ptr<DetailCell> DetailCell::rowOfSection(ui::TableView& table,
+                                                     const std::vector<std::shared_ptr<foundation::Object>>& records,
+                                                     int section) {
+  auto cell = dequeueOrLoad(table);
+  if (cell && section >= 0 && static_cast<size_t>(section) < records.size() && records[static_cast<size_t>(section)]) {
+    cell->setDetailModle(*records[static_cast<size_t>(section)]);
+  }
+  return cell;
+}
+
 void DetailCell::showAmount(double amount, bool red) {
   auto money = labelMoney();
   if (!money) return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/ui/label.h"
 #include "platform/ui/table_view.h"
@@ -25,6 +26,10 @@ class DetailCell : public ui::TableViewCell {
   static void registerLayout();
   // A reused row of the table, else a new one from the layout file.
   static std::shared_ptr<DetailCell> dequeueOrLoad(ui::TableView& table);
+  // The row of record lists that give each record a section of its own: record `section`.
+  static std::shared_ptr<DetailCell> rowOfSection(ui::TableView& table,
+                                                  const std::vector<std::shared_ptr<foundation::Object>>& records,
+                                                  int section);
 
   using ui::TableViewCell::TableViewCell;
 

@@ -1,15 +1,20 @@
 #include "app/economy/EconomyClasses.h"
 
+#include "app/economy/AngleCell.h"
 #include "app/economy/CoinCoinList.h"
 #include "app/economy/CoinModel.h"
 #include "app/economy/CoinStoreVC.h"
 #include "app/economy/DetailCell.h"
 #include "app/economy/GetMoneyVC.h"
 #include "app/economy/GiftDetailVC.h"
+#include "app/economy/GuardMD.h"
 #include "app/economy/GiftListCell.h"
 #include "app/economy/GiftItems.h"
 #include "app/economy/GiftMD.h"
+#include "app/economy/PurchaseRecordsVC.h"
 #include "app/economy/RecordItems.h"
+#include "app/economy/VipCell.h"
+#include "app/economy/VipDetaildVC.h"
 #include "app/economy/WalletVC.h"
 #include "platform/foundation/class_registry.h"
 
@@ -27,7 +32,14 @@ void registerClasses() {
   foundation::ClassRegistry::add<IntergalItems>();
   foundation::ClassRegistry::add<ExperienceItems>();
   foundation::ClassRegistry::add<PurchaseRecordItems>();
+  foundation::ClassRegistry::add<PurchaseRecordMD>();
+  foundation::ClassRegistry::add<GuardMD>();
+  foundation::ClassRegistry::add<GuardItems>();
+  foundation::ClassRegistry::add<VipDetaildVC>();
+  foundation::ClassRegistry::add<PurchaseRecordsVC>();
   DetailCell::registerLayout();
+  VipCell::registerLayout();
+  AngleCell::registerLayout();
   GiftListCell::registerLayout();
 }
 

@@ -32,3 +32,13 @@ const reply::Fields<PurchaseRecordItems>& PurchaseRecordItems::replyFields() {
   };
   return fields;
 }
+
+const reply::Fields<PurchaseRecordMD>& PurchaseRecordMD::replyFields() {
+  using F = reply::Field<PurchaseRecordMD>;
+  static const reply::Fields<PurchaseRecordMD> fields{
+      F::list("items", &PurchaseRecordMD::items_),
+      F::number("result", &PurchaseRecordMD::result_),
+      F::text("msg", &PurchaseRecordMD::msg_),
+  };
+  return fields;
+}

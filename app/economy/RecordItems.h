@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/shell/ReplyModel.h"
 
@@ -74,4 +76,25 @@ class PurchaseRecordItems : public ReplyModel<PurchaseRecordItems> {
   double state_ = 0;
   ReplyText startTime_;
   ReplyText endTime_;
+};
+
+// The answer of "/velqo/myvippurchaselist": every VIP period of the user, in the server's order.
+class PurchaseRecordMD : public ReplyModel<PurchaseRecordMD> {
+  FOUNDATION_CLASS(PurchaseRecordMD)
+
+ public:
+  const std::vector<std::shared_ptr<PurchaseRecordItems>>& items() const { return items_; }
+  void setItems(std::vector<std::shared_ptr<PurchaseRecordItems>> items) { items_ = std::move(items); }
+  double result() const { return result_; }
+  void setResult(double value) { result_ = value; }
+  std::string msg() const { return msg_.value_or(""); }
+  void setMsg(std::string value) { msg_ = std::move(value); }
+
+ private:
+  friend ReplyModel<PurchaseRecordMD>;
+  static const reply::Fields<PurchaseRecordMD>& replyFields();
+
+  std::vector<std::shared_ptr<PurchaseRecordItems>> items_;
+  double result_ = 0;
+  ReplyText msg_;
 };

@@ -137,11 +137,5 @@ void WalletVC::setFooterView() {
 double WalletVC::heightForRow(ui::TableView&, ui::IndexPath) { return DetailCell::kRowHeight; }
 
 std::shared_ptr<ui::TableViewCell> WalletVC::cellForRow(ui::TableView& table, ui::IndexPath path) {
-  auto cell = DetailCell::dequeueOrLoad(table);
-  if (!cell) return nullptr;
-  const auto& rows = muArrayData();
-  if (path.section >= 0 && static_cast<size_t>(path.section) < rows.size()) {
-    cell->setDetailModle(*rows[static_cast<size_t>(path.section)]);
-  }
-  return cell;
+  return DetailCell::rowOfSection(table, muArrayData(), path.section);
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "app/shell/testing/LoopbackAppServer.h"
+#include "app/shell/testing/ScriptedReplies.h"
+#include "app/shell/testing/ServerExchange.h"
+#include "platform/foundation/value.h"
+
+namespace app::testing {
+
+// The VIP side of the application server, installed on a LoopbackAppServer:
+// - "/velqo/myinfo/" answers the user's data (result 1 and the fields set by setUser);
+// - "/paymentvipwithgoldcoin" grants the period: the user becomes VIP until kGrantedEndTime;
+// - "/velqo/myvippurchaselist" answers the VIP periods as set, whole.
+// Tests script the next answer of a path or hold a request until released.
+//
+//   auto vip = VipHandlers::install(*server);
+//   vip->setUser({{"user_id", "500"}, {"vip_level", 0}});
+//
+// Handlers run on the server's threads: everything here is thread-safe.
+class VipHandlers {
+ public:
+  static constexpr const char* kMyInfoPath = "/velqo/myinfo/";
+  static constexpr const char* kExchangePath = "/paymentvipwithgoldcoin";
+  static constexpr const char* kPurchaseListPath = "/velqo/myvippurchaselist";
+  static constexpr const char* kGrantedEndTime = "2027-03-01 20:15:00";
+
+  static std::shared_ptr<VipHandlers> install(LoopbackAppServer& server);
+
+  // The user's data answered by "/velqo/myinfo/" ("user_id", "vip_level", "vip_end_time", ...).
+  void setUser(foundation::Value user);
+  // The "items" of the VIP-period list as given: an array, one object, or anything else.
+  void setPurchaseRecords(foundation::Value items);
+
+  void scriptNext(const std::string& path, ServerReply reply) { script_.scriptNext(path, std::move(reply)); }
+
+ private:
+  ServerReply answer(const std::string& path);
+
+  std::mutex mutex_;
+  foundation::Value user_ = foundation::Value::object();
+  foundation::Value purchases_ = foundation::Value::array();
+  ScriptedReplies script_;
+};
+
+}  // namespace app::testing
