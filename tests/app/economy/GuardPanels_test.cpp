@@ -229,6 +229,8 @@ TEST_F(GuardPanels, ANewPanelOrAToastReplacesTheOpenOne) {
 // The app's own pictures, so that the rings can be told apart.
 class GuardAngelRow : public ::testing::Test {
  protected:
+  void SetUp() override { AngleCell::registerLayout(); }
+
   testkit::Harness h{{.bundleRoot = VELQO_APP_RESOURCES}};
 };
 
