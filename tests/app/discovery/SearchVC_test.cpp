@@ -183,9 +183,13 @@ TEST_F(SearchScreen, AKnownIdOpensThatUsersPage) {
   logIn(1);
   finding->addUser("8888");
   open();
+  // Held, so that the dialog is seen while the lookup is on its way.
+  auto held = finding->holdNext(kFriendInfoPath);
   h.type(screen->fieldID(), "8888");
   h.tap(screen->btnSearch());
+  ASSERT_TRUE(held->waitArrived());
   EXPECT_TRUE(screen->hud());
+  held->release();
   settle();
   ASSERT_EQ(received(kFriendInfoPath).size(), 1u);
   EXPECT_EQ(received(kFriendInfoPath)[0].param("user_id"), "8888");
