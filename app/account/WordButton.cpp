@@ -4,6 +4,7 @@
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
 #include "platform/ui/image.h"
+#include "platform/ui/label.h"
 
 namespace word_button {
 
