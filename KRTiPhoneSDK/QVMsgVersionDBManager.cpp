@@ -68,6 +68,8 @@ void QVMsgVersionDBManager::openDatabaseWithUserName(const std::string& key) {
   dataBasequeue_.reset();
   auto database = std::make_unique<store::Database>(directory + "/" + kFileName);
   if (!database->open()) return;
+  // Versions can always be fetched again from the service; delivery should not wait for the disk.
+  if (!database->useWriteAheadLog()) foundation::log("Version database keeps its rollback journal.");
   dataBasequeue_ = std::move(database);
   if (!checkTableExistLocked(kTableName)) {
     dataBasequeue_->executeUpdate(std::string("CREATE TABLE ") + kTableName + " (" + kVersionTableColumns + ")");

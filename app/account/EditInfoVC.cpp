@@ -1,7 +1,6 @@
 #include "app/account/EditInfoVC.h"
 
 #include "app/account/InputLimit.h"
-#include "app/account/LoginViewController.h"
 #include "app/account/ProfileUpdate.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/HYActivityIndicator.h"

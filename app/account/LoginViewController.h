@@ -18,7 +18,6 @@
 
 // Paths and notifications of the login road.
 inline constexpr const char* kLoginPath = "velqo/login/";
-inline constexpr const char* kNotificationGetUserInfo = "NOTIFICATION_GET_USER_INFO";
 inline constexpr const char* kQQLoginPath = "/velqo/qqlogin";
 inline constexpr const char* kWXLoginPath = "/velqo/wxlogin";
 // WeChat's user-information query, under AppSettings' WeChat API host.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/account/LoginViewController.h"
 #include "app/account/ProfileUpdate.h"
 #include "app/account/WordButton.h"
 #include "app/shell/AppGeneral.h"

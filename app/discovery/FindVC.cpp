@@ -7,7 +7,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/navigation_controller.h"
-#include "platform/ui/nib.h"
+#include "platform/ui/reusable_cell.h"
 #include "platform/ui/screen.h"
 
 namespace {
@@ -81,11 +81,7 @@ void FindVC::onDriftBottle(const foundation::Value& reply) {
 int FindVC::numberOfSections(ui::TableView&) { return static_cast<int>(rows_.size()); }
 
 std::shared_ptr<ui::TableViewCell> FindVC::cellForRow(ui::TableView& table, ui::IndexPath path) {
-  auto cell = std::dynamic_pointer_cast<FindCell>(table.dequeueReusableCell(FindCell::kIdentifier));
-  if (!cell) {
-    const auto objects = ui::Nib::load(FindCell::kLayoutName);
-    if (!objects.empty()) cell = std::dynamic_pointer_cast<FindCell>(objects.front());
-  }
+  auto cell = ui::reusableOrLoadedCell<FindCell>(table, FindCell::kIdentifier, FindCell::kLayoutName);
   if (!cell || path.section < 0 || path.section >= static_cast<int>(rows_.size())) return cell;
   const Entry& entry = rows_[static_cast<std::size_t>(path.section)];
   const std::string title = entry.title;

@@ -8,7 +8,7 @@
 #include "app/shell/NetWorkConnect.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/navigation_controller.h"
-#include "platform/ui/nib.h"
+#include "platform/ui/reusable_cell.h"
 
 FriendsView::FriendsView(ui::Rect frame, std::weak_ptr<BaseViewController> baseVC, int type)
     : ui::View(frame), friendType_(type), weakVC_(std::move(baseVC)) {}
@@ -138,11 +138,7 @@ void FriendsView::setFooterView() {
 }
 
 std::shared_ptr<ui::TableViewCell> FriendsView::cellForRow(ui::TableView& table, ui::IndexPath path) {
-  auto cell = std::dynamic_pointer_cast<PersonCell>(table.dequeueReusableCell(PersonCell::kListIdentifier));
-  if (!cell) {
-    const auto objects = ui::Nib::load(PersonCell::kLayoutName);
-    if (!objects.empty()) cell = std::dynamic_pointer_cast<PersonCell>(objects.front());
-  }
+  auto cell = ui::reusableOrLoadedCell<PersonCell>(table, PersonCell::kListIdentifier, PersonCell::kLayoutName);
   if (!cell) return nullptr;
   cell->contentView().setBackgroundColor(ui::Color::white());
   cell->setBackgroundColor(ui::Color::white());

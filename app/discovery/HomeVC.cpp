@@ -15,7 +15,7 @@
 #include "platform/foundation/format.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/navigation_controller.h"
-#include "platform/ui/nib.h"
+#include "platform/ui/reusable_cell.h"
 #include "platform/ui/screen.h"
 
 namespace {
@@ -185,11 +185,7 @@ void HomeVC::checkLogin(void (HomeVC::*then)()) {
 int HomeVC::numberOfSections(ui::TableView&) { return static_cast<int>(muArrayData().size()); }
 
 std::shared_ptr<ui::TableViewCell> HomeVC::cellForRow(ui::TableView& table, ui::IndexPath path) {
-  auto cell = std::dynamic_pointer_cast<PersonCell>(table.dequeueReusableCell(PersonCell::kListIdentifier));
-  if (!cell) {
-    const auto objects = ui::Nib::load(PersonCell::kLayoutName);
-    if (!objects.empty()) cell = std::dynamic_pointer_cast<PersonCell>(objects.front());
-  }
+  auto cell = ui::reusableOrLoadedCell<PersonCell>(table, PersonCell::kListIdentifier, PersonCell::kLayoutName);
   if (!cell) return nullptr;
   if (const auto user = userOfSection(path.section)) cell->setHomePerson(*user);
   cell->setSelectedBackgroundView(selectView_);

@@ -9,7 +9,7 @@
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/ui/navigation_controller.h"
-#include "platform/ui/nib.h"
+#include "platform/ui/reusable_cell.h"
 #include "platform/ui/screen.h"
 
 RankListView::RankListView(ui::Rect frame, ui::TableViewStyle style) : ui::View(frame), style_(style) {}
@@ -69,11 +69,7 @@ double RankListView::heightForRow(ui::TableView&, ui::IndexPath) {
 }
 
 std::shared_ptr<ui::TableViewCell> RankListView::cellForRow(ui::TableView& table, ui::IndexPath path) {
-  auto cell = std::dynamic_pointer_cast<RankCell>(table.dequeueReusableCell(RankCell::kIdentifier));
-  if (!cell) {
-    const auto objects = ui::Nib::load(RankCell::kLayoutName);
-    if (!objects.empty()) cell = std::dynamic_pointer_cast<RankCell>(objects.front());
-  }
+  auto cell = ui::reusableOrLoadedCell<RankCell>(table, RankCell::kIdentifier, RankCell::kLayoutName);
   if (!cell) return nullptr;
   const auto leftIndex = static_cast<std::size_t>(path.row) * 2;
   if (leftIndex >= muArrayData_.size()) return cell;

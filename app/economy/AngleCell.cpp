@@ -2,6 +2,7 @@
 
 #include "app/economy/GuardMD.h"
 #include "platform/ui/nib.h"
+#include "platform/ui/reusable_cell.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/web_image.h"
 
@@ -42,9 +43,7 @@ std::shared_ptr<AngleCell> AngleCell::layout() {
 }
 
 std::shared_ptr<AngleCell> AngleCell::dequeueOrLoad(ui::TableView& table) {
-  if (auto cell = std::dynamic_pointer_cast<AngleCell>(table.dequeueReusableCell(kIdentifier))) return cell;
-  const auto objects = ui::Nib::load(kLayoutName);
-  return objects.empty() ? nullptr : std::dynamic_pointer_cast<AngleCell>(objects.front());
+  return ui::reusableOrLoadedCell<AngleCell>(table, kIdentifier, kLayoutName);
 }
 
 double AngleCell::cellHeight() { return angleBadgeWidth() / 60 * 69 + 65; }

@@ -6,6 +6,7 @@
 #include "app/economy/RecordItems.h"
 #include "platform/foundation/format.h"
 #include "platform/ui/nib.h"
+#include "platform/ui/reusable_cell.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/table_view.h"
 
@@ -63,9 +64,7 @@ std::shared_ptr<DetailCell> DetailCell::layout() {
 }
 
 std::shared_ptr<DetailCell> DetailCell::dequeueOrLoad(ui::TableView& table) {
-  if (auto cell = std::dynamic_pointer_cast<DetailCell>(table.dequeueReusableCell(kIdentifier))) return cell;
-  const auto objects = ui::Nib::load(kLayoutName);
-  return objects.empty() ? nullptr : std::dynamic_pointer_cast<DetailCell>(objects.front());
+  return ui::reusableOrLoadedCell<DetailCell>(table, kIdentifier, kLayoutName);
 }
 
 std::shared_ptr<DetailCell> DetailCell::rowOfSection(ui::TableView& table,

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "app/account/LoginViewController.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"

@@ -6,7 +6,7 @@
 #include "app/economy/GiftMD.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/ui/navigation_controller.h"
-#include "platform/ui/nib.h"
+#include "platform/ui/reusable_cell.h"
 #include "platform/ui/screen.h"
 
 namespace {
@@ -72,11 +72,7 @@ void GiftDetailVC::setFooterView() {
 double GiftDetailVC::heightForRow(ui::TableView&, ui::IndexPath) { return GiftListCell::kRowHeight; }
 
 std::shared_ptr<ui::TableViewCell> GiftDetailVC::cellForRow(ui::TableView& table, ui::IndexPath path) {
-  auto cell = std::dynamic_pointer_cast<GiftListCell>(table.dequeueReusableCell(GiftListCell::kIdentifier));
-  if (!cell) {
-    const auto objects = ui::Nib::load(GiftListCell::kLayoutName);
-    if (!objects.empty()) cell = std::dynamic_pointer_cast<GiftListCell>(objects.front());
-  }
+  auto cell = ui::reusableOrLoadedCell<GiftListCell>(table, GiftListCell::kIdentifier, GiftListCell::kLayoutName);
   if (!cell) return nullptr;
   const auto& rows = muArrayData();
   if (path.row >= 0 && static_cast<size_t>(path.row) < rows.size()) {

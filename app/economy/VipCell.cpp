@@ -2,6 +2,7 @@
 
 #include "app/shell/AppGeneral.h"
 #include "platform/ui/nib.h"
+#include "platform/ui/reusable_cell.h"
 #include "platform/ui/screen.h"
 
 void VipCell::registerLayout() {
@@ -33,9 +34,7 @@ std::shared_ptr<VipCell> VipCell::layout() {
 }
 
 std::shared_ptr<VipCell> VipCell::dequeueOrLoad(ui::TableView& table) {
-  if (auto cell = std::dynamic_pointer_cast<VipCell>(table.dequeueReusableCell(kIdentifier))) return cell;
-  const auto objects = ui::Nib::load(kLayoutName);
-  return objects.empty() ? nullptr : std::dynamic_pointer_cast<VipCell>(objects.front());
+  return ui::reusableOrLoadedCell<VipCell>(table, kIdentifier, kLayoutName);
 }
 
 void VipCell::setUpViewFrames() {

@@ -1,6 +1,5 @@
 #include "app/economy/VipDetaildVC.h"
 
-#include "app/account/LoginViewController.h"
 #include "app/economy/CoinStoreVC.h"
 #include "app/economy/PurchaseRecordsVC.h"
 #include "app/economy/VipCell.h"

@@ -5,7 +5,6 @@
 #include "app/economy/CoinModel.h"
 #include "app/economy/CoinStoreVC.h"
 #include "app/economy/DetailCell.h"
-#include "app/account/LoginViewController.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"

@@ -32,6 +32,9 @@ inline constexpr const char* kNotificationRefreshDriftBottleCount = "NOTIFICATIO
 inline constexpr const char* kNotificationRefreshHomeList = "NOTIFICATION_REFREASH_HOME_LIST";
 // Posted after a follow or unfollow succeeded (the person page, the call screens).
 inline constexpr const char* kNotificationRefreshFriendList = "NOTIFICATION_REFREASH_FRIEND_LIST";
+// Posted when the own user record changed on the server (login, profile, VIP, wallet): the
+// screens that show it fetch it again.
+inline constexpr const char* kNotificationGetUserInfo = "NOTIFICATION_GET_USER_INFO";
 // User-defaults key marking a QQ or WeChat login.
 inline constexpr const char* kLoginThirdPlatformKey = "LOGIN_THIRD_PLATFORM";
 

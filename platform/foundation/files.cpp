@@ -119,13 +119,13 @@ std::optional<std::string> read(std::string_view path) {
   return bytes;
 }
 
-bool writeAtomic(std::string_view path, std::string_view bytes, unsigned permissions) {
+bool writeAtomic(std::string_view path, std::string_view bytes, unsigned permissions, Durability durability) {
   if (path.empty()) return false;
   std::string temporary = std::string(path) + ".XXXXXX";
   const int fd = ::mkstemp(temporary.data());  // Made 0600: nobody else reads it half written.
   if (fd < 0) return false;
   const bool written = writeAll(fd, bytes) && ::fchmod(fd, static_cast<mode_t>(permissions)) == 0 &&
-                       ::fsync(fd) == 0;
+                       (durability == Durability::inKernel || ::fsync(fd) == 0);
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || ::rename(temporary.c_str(), std::string(path).c_str()) != 0) {
     ::unlink(temporary.c_str());

@@ -31,9 +31,16 @@ bool remove(std::string_view path);
 std::uint64_t size(std::string_view path);
 // A file's bytes; nothing when it cannot be read.
 std::optional<std::string> read(std::string_view path);
-// Writes the file whole or not at all: a new file in the same folder, flushed to the disk,
-// then renamed over the old one. Readers see the old or the new bytes, never a mix.
-bool writeAtomic(std::string_view path, std::string_view bytes, unsigned permissions = 0644);
+// How far a write must reach before it counts as done.
+enum class Durability {
+  onDisk,     // Flushed to the disk before the rename: survives a power cut.
+  inKernel,   // Handed to the kernel only: survives the app, not always a power cut. For
+              // files written often whose last change may be lost, such as preferences.
+};
+// Writes the file whole or not at all: a new file in the same folder, then renamed over the
+// old one. Readers see the old or the new bytes, never a mix.
+bool writeAtomic(std::string_view path, std::string_view bytes, unsigned permissions = 0644,
+                 Durability durability = Durability::onDisk);
 
 // The path of a "file:" URL ("file:///a/b", "file://localhost/a/b", "file:///private/a/b",
 // as the app builds them from a path), percent escapes decoded; "" for anything else.

@@ -67,12 +67,14 @@ std::string UserDefaults::stringFor(std::string_view key) const { return textOf(
 std::string UserDefaults::dataFor(std::string_view key) const { return dataValue(object(key)); }
 std::optional<Date> UserDefaults::dateFor(std::string_view key) const { return dateValue(object(key)); }
 
+// Settings are written on many small changes (the message version among them); a sync to the
+// disk each time would bound message delivery by the disk. The rename still keeps the file whole.
 bool UserDefaults::synchronize() {
   std::lock_guard lock(mutex_);
   ensureLoaded();
   if (!changed_) return true;
   const auto slash = path_.rfind('/');
-  if (!files::createDirectories(path_.substr(0, slash)) || !files::writeAtomic(path_, plist::write(values_))) {
+  if (!files::createDirectories(path_.substr(0, slash)) || !files::writeAtomic(path_, plist::write(values_), 0644, files::Durability::inKernel)) {
     return false;
   }
   changed_ = false;

@@ -194,6 +194,10 @@ bool Database::columnExists(std::string_view column, std::string_view table) {
   return false;
 }
 
+bool Database::useWriteAheadLog() {
+  return executeUpdate("PRAGMA journal_mode=WAL") && executeUpdate("PRAGMA synchronous=NORMAL");
+}
+
 bool Database::beginTransaction() { return executeUpdate("BEGIN EXCLUSIVE TRANSACTION"); }
 bool Database::commit() { return executeUpdate("COMMIT TRANSACTION"); }
 bool Database::rollback() { return executeUpdate("ROLLBACK TRANSACTION"); }

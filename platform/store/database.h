@@ -52,6 +52,11 @@ class Database {
   bool tableExists(std::string_view table);
   bool columnExists(std::string_view column, std::string_view table);
 
+  // A write-ahead log, synced at checkpoints only: writes no longer wait for the disk, the
+  // file stays whole after a power cut, the last transactions may be lost then. For data
+  // the server can give again.
+  bool useWriteAheadLog();
+
   bool beginTransaction();
   bool commit();
   bool rollback();
