@@ -57,7 +57,7 @@ TEST_F(HouseRow, TheInviteButtonAndTheCoupleFollowThePartner) {
 TEST_F(HouseRow, AListHouseShowsItsPictureLevelValueAndMembers) {
   auto row = listRow(R"({"house_id": 4, "house_kind": 3, "level": 12, "contribute_value": 345.8, "house_name": "小窝",
                          "creator_nick_name": "阿明", "partner_nick_name": "阿红", "creator_contribute_value": 200,
-                         "partner_id": 9, "is_agree_invite": 1, "creator_head_image": "http://img/a.jpg"})");
+                         "partner_id": 9, "is_agree_invite": 1, "creator_head_image": "http://127.0.0.1:1/a.jpg"})");
   EXPECT_EQ(picture(*row->btnHouse()), "european_11");
   EXPECT_EQ(row->labelLevel()->text(), "LV11");
   EXPECT_EQ(row->labelValue()->text(), "345");
@@ -65,7 +65,7 @@ TEST_F(HouseRow, AListHouseShowsItsPictureLevelValueAndMembers) {
   EXPECT_EQ(row->labelOwner()->text(), "阿明");
   EXPECT_EQ(row->labelParnter()->text(), "阿红");
   EXPECT_EQ(row->labOwnerCtrb()->text(), "200");
-  EXPECT_EQ(ui::WebImage::url(*row->btnOwner()), "http://img/a.jpg");
+  EXPECT_EQ(ui::WebImage::url(*row->btnOwner()), "http://127.0.0.1:1/a.jpg");
   EXPECT_TRUE(row->btnUpgrade()->isHidden()) << "level 11 is the top";
   EXPECT_TRUE(row->btnBuy()->isHidden());
   const ui::Rect left = row->viewLeft()->frame();
@@ -84,7 +84,7 @@ TEST_F(HouseRow, ThePlaceholderOffersANewHouseToTheUserAlone) {
   EXPECT_TRUE(row->coupleBlock()->isHidden());
   EXPECT_EQ(row->labelName()->text(), "爱情公寓");
   EXPECT_EQ(row->labelOwner()->text(), kNickName);
-  EXPECT_EQ(ui::WebImage::url(*row->btnOwner()), "http://img/me.jpg");
+  EXPECT_EQ(ui::WebImage::url(*row->btnOwner()), pictureURL("me.jpg"));
   EXPECT_EQ(row->btnInvent()->title(), "邀请另一半");
   EXPECT_FALSE(row->btnInvent()->isUserInteractionEnabled());
   EXPECT_EQ(picture(*row->btnHouse()), "") << "kind 0 names no picture";
@@ -118,7 +118,7 @@ TEST_F(HouseRow, ALongNameEndsTwentyFivePointsBeforeThePicture) {
 TEST_F(HouseRow, AnInvitationShowsTheInviterAndTheOfferedHouse) {
   auto row = HouseHoldCell::load(HouseHoldCell::kInviteIndex);
   auto invitation = HouseInviteItems::modelObjectWithDictionary(
-      foundation::json::parse(R"({"nick_name": "阿红", "head_image": "http://img/r.jpg", "house_kind": 2, "house_level": 3})").value());
+      foundation::json::parse(R"({"nick_name": "阿红", "head_image": "http://127.0.0.1:1/r.jpg", "house_kind": 2, "house_level": 3})").value());
   row->setInviteModel(*invitation);
   EXPECT_EQ(row->labOwnerCtrb()->text(), "阿红");
   EXPECT_EQ(picture(*row->btnHouse()), "chiniese_3");

@@ -272,7 +272,8 @@ TEST_F(HouseList, TheInviteButtonInvitesOrSaysAnInvitationWaits) {
   openList();
   h.tap(row(1)->btnInvent());
   EXPECT_TRUE(h.overlays().showing(HouseListVC::kWaitingText));
-  EXPECT_FALSE(h.find<ShowInvitateOtherView>());
+  EXPECT_FALSE(h.exists(testkit::byClass<ShowInvitateOtherView>()));
+  h.advance(0.5);
   h.tap(row(0)->btnInvent());
   settle();
   auto popup = h.find<ShowInvitateOtherView>();

@@ -80,7 +80,7 @@ TEST_F(StyleChooser, EveryTileShowsTheSamePriceOnOnePage) {
   EXPECT_TRUE(h.exists(testkit::byText("0"))) << "no price answered yet";
   AppGeneral::sharedInstance()->setBuyHouseCoin(880);
   auto chooser = openChooser();
-  EXPECT_EQ(h.findAll(testkit::byText("880")).size(), 3u);
+  EXPECT_EQ(h.findAll(testkit::byClass<ui::Button>() && testkit::byText("880")).size(), 3u);
   EXPECT_EQ(h.findAll(testkit::byTag(ShowHouseView::kPanelTag), testkit::Visibility::All).size(), 1u) << "replaced";
   EXPECT_EQ(chooser->pageControl()->numberOfPages(), 1);
   EXPECT_EQ(chooser->scroView()->contentSize().width, chooser->scroView()->frame().width());

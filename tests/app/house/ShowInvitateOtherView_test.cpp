@@ -25,10 +25,10 @@ class InvitePopup : public HouseScreens {
     opener = open(foundation::make<BaseViewController>());
   }
 
-  static std::vector<foundation::Value> users(int count) {
+  std::vector<foundation::Value> users(int count) const {
     std::vector<foundation::Value> listed;
     for (int i = 1; i <= count; ++i) {
-      listed.push_back({{"user_id", 100 + i}, {"nick_name", "好友" + std::to_string(i)}, {"head_image", "http://img/u.jpg"}});
+      listed.push_back({{"user_id", 100 + i}, {"nick_name", "好友" + std::to_string(i)}, {"head_image", pictureURL("u.jpg")}});
     }
     return listed;
   }

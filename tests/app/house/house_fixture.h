@@ -31,11 +31,14 @@ class HouseScreens : public LoopbackScreens {
     logIn();
   }
 
-  static void logIn() {
+  // A picture address on the loopback server, which answers it at once (with 404).
+  std::string pictureURL(const std::string& name) const { return loopback->hosts()[0] + "img/" + name; }
+
+  void logIn() {
     auto user = foundation::make<UserModel>();
     user->setUserID(kUserID);
     user->setNicename(kNickName);
-    user->setHeadimgpath("http://img/me.jpg");
+    user->setHeadimgpath(pictureURL("me.jpg"));
     user->setSex(1);
     UserModel::reloadWithModel(*user);
     UserModel::SaveLogIN(true);
