@@ -5,6 +5,7 @@
 
 #include "app/economy/RedMarkup.h"
 #include "app/house/HouseSign.h"
+#include "app/house/HousePopup.h"
 #include "app/house/HouseSignBook.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/HYActivityIndicator.h"
@@ -40,19 +41,14 @@ ShowHouseGradeView::~ShowHouseGradeView() {
 
 std::shared_ptr<ShowHouseGradeView> ShowHouseGradeView::ShowGradeViewWithModel(const std::string& houseID,
                                                                                 CallBack callBack) {
-  auto window = ui::Application::shared().keyWindow();
-  if (!window) return nullptr;
-  if (auto old = window->viewWithTag(kPanelTag)) old->removeFromSuperview();
-  auto panel = foundation::make<ShowHouseGradeView>(window->bounds());
-  window->addSubview(panel);
-  window->bringSubviewToFront(panel.get());
-  panel->setTag(kPanelTag);
+  auto panel = house_popup::present<ShowHouseGradeView>(kPanelTag);
+  if (!panel) return nullptr;
   panel->callBack_ = std::move(callBack);
   panel->createBottomView(houseID);
   return panel;
 }
 
-void ShowHouseGradeView::awakeFromNib() { setBackgroundColor(ui::Color::white(0.2, 0.618)); }
+void ShowHouseGradeView::awakeFromNib() { house_popup::dim(*this); }
 
 std::shared_ptr<ui::Label> ShowHouseGradeView::labelWithFrame(ui::Rect frame) {
   auto label = foundation::make<ui::Label>(frame);
@@ -68,31 +64,9 @@ void ShowHouseGradeView::createBottomView(const std::string& houseID) {
   const ui::Size screen = ui::Screen::main().bounds().size;
   const double W = screen.width;
   if (viewBottom_) viewBottom_->removeFromSuperview();
-  viewBottom_ = foundation::make<ui::View>(ui::Rect{W, 0, W, 0});
-  viewBottom_->setBackgroundColor(ui::Color::clear());
-  addSubview(viewBottom_);
-
-  auto title = foundation::make<ui::ImageView>();
-  title->setImage(ui::Image::named("house_title_bg"));
-  const ui::Size titleSize = title->image() ? title->image()->size() : ui::Size{};
-  title->setFrame({(W - titleSize.width) / 2, 0, titleSize.width, titleSize.height});
-  viewBottom_->addSubview(title);
-  const double P = titleSize.height;
-
-  box_ = foundation::make<ui::View>(ui::Rect{(W - kBoxWidth) / 2, P / 2, kBoxWidth, 122});
-  box_->setBackgroundColor(ui::Color::hex("fac78e"));
-  box_->layer().setBorderColor(ui::Color::white());
-  box_->layer().setBorderWidth(4.4);
-  box_->layer().setCornerRadius(6.8);
-  viewBottom_->addSubview(box_);
-  viewBottom_->sendSubviewToBack(box_.get());
-
-  auto titleLabel = foundation::make<ui::Label>(title->frame());
-  titleLabel->setText("公寓升级");
-  titleLabel->setFont(ui::Font::named("Helvetica-Bold", 20));
-  titleLabel->setTextColor(ui::Color::white());
-  titleLabel->setTextAlignment(ui::TextAlignment::Center);
-  viewBottom_->addSubview(titleLabel);
+  viewBottom_ = house_popup::container(*this, {W, 0, W, 0});
+  const double P = house_popup::addTitle(*viewBottom_, "公寓升级");
+  box_ = house_popup::addBox(*viewBottom_, {(W - kBoxWidth) / 2, P / 2, kBoxWidth, 122}, ui::Color::hex("fac78e"));
 
   labelExperience_ = foundation::make<ui::Label>(ui::Rect{10, P / 2 + 10, kBarWidth, ui::Font::system(14).lineHeight()});
   labelExperience_->setTextAlignment(ui::TextAlignment::Center);
@@ -168,10 +142,8 @@ void ShowHouseGradeView::createBottomView(const std::string& houseID) {
   box_->setFrame({boxFrame.x(), boxFrame.y(), boxFrame.width(), btnBuy_->frame().maxY() + 10});
   const double B = box_->frame().maxY();
 
-  btnClose_ = buttonWithFrame({box_->frame().maxX() - 20, box_->frame().minY() - 20, 40, 40});
-  btnClose_->setImage(ui::Image::named("close_house_pic"));
+  btnClose_ = house_popup::addCloseButton(*viewBottom_, *box_);
   btnClose_->addTarget(weakSelf<ShowHouseGradeView>(), &ShowHouseGradeView::btnCloseClicked, ui::ControlEvent::TouchUpInside);
-  viewBottom_->addSubview(btnClose_);
 
   auto bottom = viewBottom_;
   const double H = screen.height;
@@ -331,25 +303,10 @@ void ShowHouseGradeView::btnBuyClicked() {
 
 void ShowHouseGradeView::hiddenShareView() {
   stopTimer();
-  std::weak_ptr<ShowHouseGradeView> weak = weakSelf<ShowHouseGradeView>();
-  auto bottom = viewBottom_;
   const double W = ui::Screen::main().bounds().width();
-  ui::View::animate(
-      kAnimationDuration,
-      [weak, bottom, W] {
-        if (bottom) bottom->setFrame({W, 0, 0, 0});
-        if (auto panel = weak.lock()) panel->setAlpha(0);
-      },
-      [weak](bool) {
-        auto panel = weak.lock();
-        if (!panel) return;
-        panel->setAlpha(0);
-        if (panel->viewBottom_) panel->viewBottom_->removeFromSuperview();
-        panel->viewBottom_.reset();
-        auto window = ui::Application::shared().keyWindow();
-        panel->removeFromSuperview();
-        if (window) {
-          if (auto tagged = window->viewWithTag(kPanelTag)) tagged->removeFromSuperview();
-        }
-      });
+  house_popup::close(self<ui::View>(), viewBottom_, {W, 0, 0, 0}, [] {
+    auto window = ui::Application::shared().keyWindow();
+    if (!window) return;
+    if (auto tagged = window->viewWithTag(kPanelTag)) tagged->removeFromSuperview();
+  });
 }

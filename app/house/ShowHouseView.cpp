@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/house/HousePopup.h"
 #include "app/shell/AppGeneral.h"
 #include "platform/foundation/format.h"
 #include "platform/ui/application.h"
@@ -21,50 +22,23 @@ const std::vector<ShowHouseView::Style>& ShowHouseView::styles() {
 
 std::shared_ptr<ShowHouseView> ShowHouseView::ShowHouseViewWithModel(const std::shared_ptr<foundation::Object>&,
                                                                      Clicked clicked) {
-  auto window = ui::Application::shared().keyWindow();
-  if (!window) return nullptr;
-  if (auto old = window->viewWithTag(kPanelTag)) old->removeFromSuperview();
-  auto chooser = foundation::make<ShowHouseView>(window->bounds());
-  window->addSubview(chooser);
-  window->bringSubviewToFront(chooser.get());
-  chooser->setTag(kPanelTag);
+  auto chooser = house_popup::present<ShowHouseView>(kPanelTag);
+  if (!chooser) return nullptr;
   chooser->clicked_ = std::move(clicked);
   chooser->createBottomView();
   return chooser;
 }
 
-void ShowHouseView::awakeFromNib() { setBackgroundColor(ui::Color::white(0.2, 0.618)); }
+void ShowHouseView::awakeFromNib() { house_popup::dim(*this); }
 
 void ShowHouseView::createBottomView() {
   const ui::Size screen = ui::Screen::main().bounds().size;
   const double W = screen.width;
   const double c = W - 40;
   if (viewBottom_) viewBottom_->removeFromSuperview();
-  viewBottom_ = foundation::make<ui::View>(ui::Rect{W, 0, W, 0});
-  viewBottom_->setBackgroundColor(ui::Color::clear());
-  addSubview(viewBottom_);
-
-  auto title = foundation::make<ui::ImageView>();
-  title->setImage(ui::Image::named("house_title_bg"));
-  const ui::Size titleSize = title->image() ? title->image()->size() : ui::Size{};
-  title->setFrame({(W - titleSize.width) / 2, 0, titleSize.width, titleSize.height});
-  viewBottom_->addSubview(title);
-  const double P = titleSize.height;
-
-  panel_ = foundation::make<ui::View>(ui::Rect{(W - c) / 2, P / 2, c, 0});
-  panel_->setBackgroundColor(ui::Color::hex("fac78e"));
-  panel_->layer().setBorderColor(ui::Color::white());
-  panel_->layer().setBorderWidth(4.4);
-  panel_->layer().setCornerRadius(6.8);
-  viewBottom_->addSubview(panel_);
-  viewBottom_->sendSubviewToBack(panel_.get());
-
-  auto titleLabel = foundation::make<ui::Label>(title->frame());
-  titleLabel->setText("置办新房");
-  titleLabel->setFont(ui::Font::named("Helvetica-Bold", 20));
-  titleLabel->setTextColor(ui::Color::white());
-  titleLabel->setTextAlignment(ui::TextAlignment::Center);
-  viewBottom_->addSubview(titleLabel);
+  viewBottom_ = house_popup::container(*this, {W, 0, W, 0});
+  const double P = house_popup::addTitle(*viewBottom_, "置办新房");
+  panel_ = house_popup::addBox(*viewBottom_, {(W - c) / 2, P / 2, c, 0}, ui::Color::hex("fac78e"));
 
   const double t = (c - 60) / 3;
   const double h = t + 30;
@@ -104,10 +78,8 @@ void ShowHouseView::createBottomView() {
   btnBuy_->addTarget(weakSelf<ShowHouseView>(), &ShowHouseView::btnBuyClicked, ui::ControlEvent::TouchUpInside);
   panel_->addSubview(btnBuy_);
 
-  btnClose_ = foundation::make<ui::Button>(ui::Rect{panel_->frame().maxX() - 20, panel_->frame().minY() - 20, 40, 40});
-  btnClose_->setImage(ui::Image::named("close_house_pic"));
+  btnClose_ = house_popup::addCloseButton(*viewBottom_, *panel_);
   btnClose_->addTarget(weakSelf<ShowHouseView>(), &ShowHouseView::tapClicked, ui::ControlEvent::TouchUpInside);
-  viewBottom_->addSubview(btnClose_);
 
   auto bottom = viewBottom_;
   const double screenHeight = screen.height;
@@ -198,21 +170,6 @@ void ShowHouseView::didEndDecelerating(ui::ScrollView& scroll) {
 }
 
 void ShowHouseView::hiddenShareView() {
-  std::weak_ptr<ShowHouseView> weak = weakSelf<ShowHouseView>();
-  auto bottom = viewBottom_;
   const double W = ui::Screen::main().bounds().width();
-  ui::View::animate(
-      kAnimationDuration,
-      [weak, bottom, W] {
-        if (bottom) bottom->setFrame({W, 0, 0, 0});
-        if (auto chooser = weak.lock()) chooser->setAlpha(0);
-      },
-      [weak](bool) {
-        auto chooser = weak.lock();
-        if (!chooser) return;
-        chooser->setAlpha(0);
-        if (chooser->viewBottom_) chooser->viewBottom_->removeFromSuperview();
-        chooser->viewBottom_.reset();
-        chooser->removeFromSuperview();
-      });
+  house_popup::close(self<ui::View>(), viewBottom_, {W, 0, 0, 0});
 }

@@ -3,6 +3,7 @@
 #include "app/discovery/HomeModel.h"
 #include "app/discovery/HomeUsers.h"
 #include "app/house/HouseNotifications.h"
+#include "app/house/HousePopup.h"
 #include "app/house/InvitatePersonCell.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/HYActivityIndicator.h"
@@ -20,20 +21,15 @@
 
 std::shared_ptr<ShowInvitateOtherView> ShowInvitateOtherView::ShowInvitateViewWithModel(
     const std::string& houseID, const std::shared_ptr<ui::ViewController>& vc) {
-  auto window = ui::Application::shared().keyWindow();
-  if (!window) return nullptr;
-  if (auto old = window->viewWithTag(kPanelTag)) old->removeFromSuperview();
-  auto popup = foundation::make<ShowInvitateOtherView>(window->bounds());
-  window->addSubview(popup);
-  window->bringSubviewToFront(popup.get());
-  popup->setTag(kPanelTag);
+  auto popup = house_popup::present<ShowInvitateOtherView>(kPanelTag);
+  if (!popup) return nullptr;
   popup->weakVC_ = vc;
   popup->createBottomView(houseID);
   services::Analytics::shared().event("InviteOtherClicked");
   return popup;
 }
 
-void ShowInvitateOtherView::awakeFromNib() { setBackgroundColor(ui::Color::white(0.2, 0.618)); }
+void ShowInvitateOtherView::awakeFromNib() { house_popup::dim(*this); }
 
 void ShowInvitateOtherView::createBottomView(const std::string& houseID) {
   houseID_ = houseID;
@@ -42,24 +38,9 @@ void ShowInvitateOtherView::createBottomView(const std::string& houseID) {
   const double H = screen.height;
   const double a = W - 30;
   if (viewBottom_) viewBottom_->removeFromSuperview();
-  viewBottom_ = foundation::make<ui::View>(ui::Rect{0, H, W, 0});
-  viewBottom_->setBackgroundColor(ui::Color::clear());
-  addSubview(viewBottom_);
-
-  auto title = foundation::make<ui::ImageView>();
-  title->setImage(ui::Image::named("house_title_bg"));
-  const ui::Size titleSize = title->image() ? title->image()->size() : ui::Size{};
-  title->setFrame({(W - titleSize.width) / 2, 0, titleSize.width, titleSize.height});
-  viewBottom_->addSubview(title);
-  const double P = titleSize.height;
-
-  auto panel = foundation::make<ui::View>(ui::Rect{(W - a) / 2, P / 2, a, (H - 90) - P / 2});
-  panel->setBackgroundColor(ui::Color::hex("f1e3c0"));
-  panel->layer().setBorderColor(ui::Color::white());
-  panel->layer().setBorderWidth(4.4);
-  panel->layer().setCornerRadius(6.8);
-  viewBottom_->addSubview(panel);
-  viewBottom_->sendSubviewToBack(panel.get());
+  viewBottom_ = house_popup::container(*this, {0, H, W, 0});
+  const double P = house_popup::addTitle(*viewBottom_, "邀请好友");
+  auto panel = house_popup::addBox(*viewBottom_, {(W - a) / 2, P / 2, a, (H - 90) - P / 2}, ui::Color::hex("f1e3c0"));
 
   btnHelp_ = foundation::make<ui::Button>(ui::Rect{10, 10, 40, 40});
   btnHelp_->setImage(ui::Image::named("house_help"));
@@ -69,12 +50,6 @@ void ShowInvitateOtherView::createBottomView(const std::string& houseID) {
                       ui::ControlEvent::TouchUpInside);
   panel->addSubview(btnHelp_);
 
-  auto titleLabel = foundation::make<ui::Label>(title->frame());
-  titleLabel->setText("邀请好友");
-  titleLabel->setFont(ui::Font::named("Helvetica-Bold", 20));
-  titleLabel->setTextColor(ui::Color::white());
-  titleLabel->setTextAlignment(ui::TextAlignment::Center);
-  viewBottom_->addSubview(titleLabel);
   awakeFromNib();
 
   const double tableTop = P / 2 + 10;
@@ -98,10 +73,8 @@ void ShowInvitateOtherView::createBottomView(const std::string& houseID) {
   arrayData_.clear();
   headerRereshing();
 
-  btnClose_ = foundation::make<ui::Button>(ui::Rect{panel->frame().maxX() - 20, panel->frame().minY() - 20, 40, 40});
-  btnClose_->setImage(ui::Image::named("close_house_pic"));
+  btnClose_ = house_popup::addCloseButton(*viewBottom_, *panel);
   btnClose_->addTarget(weakSelf<ShowInvitateOtherView>(), &ShowInvitateOtherView::tapClicked, ui::ControlEvent::TouchUpInside);
-  viewBottom_->addSubview(btnClose_);
 
   auto bottom = viewBottom_;
   auto table = tableView_;
@@ -205,21 +178,6 @@ void ShowInvitateOtherView::btnHelpClicked() {
 }
 
 void ShowInvitateOtherView::hiddenShareView() {
-  std::weak_ptr<ShowInvitateOtherView> weak = weakSelf<ShowInvitateOtherView>();
-  auto bottom = viewBottom_;
   const ui::Size screen = ui::Screen::main().bounds().size;
-  ui::View::animate(
-      kAnimationDuration,
-      [weak, bottom, screen] {
-        if (bottom) bottom->setFrame({15, screen.height, screen.width - 30, screen.height - 90});
-        if (auto popup = weak.lock()) popup->setAlpha(0);
-      },
-      [weak](bool) {
-        auto popup = weak.lock();
-        if (!popup) return;
-        popup->setAlpha(0);
-        if (popup->viewBottom_) popup->viewBottom_->removeFromSuperview();
-        popup->viewBottom_.reset();
-        popup->removeFromSuperview();
-      });
+  house_popup::close(self<ui::View>(), viewBottom_, {15, screen.height, screen.width - 30, screen.height - 90});
 }
