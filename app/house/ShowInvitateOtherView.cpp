@@ -15,7 +15,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
-#include "platform/ui/nib.h"
+#include "platform/ui/reusable_cell.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 
@@ -137,11 +137,8 @@ void ShowInvitateOtherView::setFooterView() {
 double ShowInvitateOtherView::heightForRow(ui::TableView&, ui::IndexPath) { return InvitatePersonCell::kRowHeight; }
 
 std::shared_ptr<ui::TableViewCell> ShowInvitateOtherView::cellForRow(ui::TableView& table, ui::IndexPath path) {
-  auto cell = std::dynamic_pointer_cast<InvitatePersonCell>(table.dequeueReusableCell(InvitatePersonCell::kIdentifier));
-  if (!cell) {
-    const auto objects = ui::Nib::load(InvitatePersonCell::kLayoutName);
-    if (!objects.empty()) cell = std::dynamic_pointer_cast<InvitatePersonCell>(objects.front());
-  }
+  auto cell = ui::reusableOrLoadedCell<InvitatePersonCell>(table, InvitatePersonCell::kIdentifier,
+                                                             InvitatePersonCell::kLayoutName);
   if (!cell || path.row < 0 || static_cast<std::size_t>(path.row) >= arrayData_.size()) return cell;
   cell->setModel(*arrayData_[static_cast<std::size_t>(path.row)]);
   cell->btnInvitate()->setTag(path.row);
