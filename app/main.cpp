@@ -14,6 +14,7 @@
 #include "app/chat/ChatClasses.h"
 #include "app/discovery/DiscoveryClasses.h"
 #include "app/economy/EconomyClasses.h"
+#include "app/house/HouseClasses.h"
 #include "app/shell/ShellClasses.h"
 #include "servicecore/source/call/QVCallStateMachine.h"
 #include "servicecore/source/http/FileClient.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
   account::registerClasses();
   discovery::registerClasses();
   economy::registerClasses();
+  house::registerClasses();
   // The communication client's call layer and file client, which its core is made with.
   qvcore_set_services({QVCallStateMachine::create, FileClient::create});
   const bool print = hasFlag(argc, argv, "--print-screen");

@@ -5,6 +5,15 @@
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
 
+void ButtonAttribute::setImageInsets(ui::Button& button) {
+  const double divisor = ui::Screen::main().bounds().width() > 330 ? 2 : 2.3;
+  const auto image = button.image();
+  const ui::Size size = image ? image->size() : ui::Size{};
+  const double down = std::fabs((button.frame().height() - size.height / divisor) / 2);
+  const double across = std::fabs((button.frame().width() - size.width / divisor) / 2);
+  button.setImageEdgeInsets({down, across, down, across});
+}
+
 void ButtonAttribute::setImageInsetsWithHeight(ui::Button& button, double side, double padding) {
   const double divisor = ui::Screen::main().bounds().width() > 330 ? 2 : 2.3;
   const auto image = button.image();
