@@ -194,4 +194,47 @@ TEST_F(SdpDecodeTest, VideoDirectionOfASwitchGoesToTheSidesField) {
   EXPECT_FALSE(machine_->DecodeSdpVideoDirection(*TestSdp("", {}), nullptr));
 }
 
+struct HostileCase {
+  const char* what;
+  TestSdpMedia audio;
+  bool answered;
+  uint32_t audioCodec;  // when answered
+};
+
+TEST_F(SdpDecodeTest, HostileOffersAreRefusedCleanly) {
+  TestSdpMedia crowded{1, 7078, {0}, {}};
+  for (int i = 0; i < 3000; ++i) crowded.attributes.push_back("rtpmap:99 X" + std::to_string(i) + "/8000");
+  const HostileCase cases[] = {
+      {"payload numbers RTP cannot carry",
+       {1, 7078, {127}, {"rtpmap:-1 PCMU/8000", "rtpmap:128 G729/8000", "rtpmap:4096 ilbc/8000"}},
+       false,
+       0},
+      {"a clock rate of 0 names no codec", {1, 7078, {0}, {"rtpmap:0 PCMU/0"}}, false, 0},
+      {"a name cut to 255 characters is not PCMU", {1, 7078, {0}, {"rtpmap:0 PCMU" + std::string(300, 'x') + "/8000"}},
+       false, 0},
+      {"thousands of unknown codecs before a known one", crowded, true, 0},
+  };
+  int n = 0;
+  for (const HostileCase& c : cases) {
+    const auto offer = TestSdp("10.0.0.9", {c.audio, {2, 9078, {-5, 120000}, {"rtpmap:-7 VP8/90000"}}});
+    QVcallsession* called = AddCall("hostile-in" + std::to_string(n), 1);
+    called->m_LocalAudioPort = 7078;
+    ASSERT_TRUE(machine_->DecodeSdpToSession(*offer, called)) << c.what;
+    for (const SessionCodec& codec : called->m_RemoteAudioCodecs) {
+      EXPECT_TRUE(codec.mPayload >= 0 && codec.mPayload <= 127) << c.what;
+    }
+    EXPECT_FALSE(called->HaveVideo()) << c.what;
+    SdpSession answer;
+    EXPECT_EQ(machine_->BuilderSdpResponse(answer, 0x11, *called), c.answered) << c.what;
+    if (c.answered) {
+      EXPECT_EQ(called->m_AudioCodecPayload, c.audioCodec) << c.what;
+    }
+
+    QVcallsession* caller = AddCall("hostile-out" + std::to_string(n++), 1, 2, -1, true, true);
+    ASSERT_TRUE(machine_->DecodeSdpToSession(*offer, caller)) << c.what;
+    EXPECT_LE(caller->m_RemoteAudioPayload, 127u) << c.what;
+    EXPECT_EQ(caller->m_VideoCodecPayload, 0u) << c.what;
+  }
+}
+
 }  // namespace
