@@ -22,8 +22,8 @@ class QVCore;
 class SdpMedia;
 class SdpSession;
 
-// What call operations answer while their part of the call control is not built yet (the
-// video conference, received call signalling). Not an error code of the client API.
+// What call operations answer while their part of the call control is not built yet (the video
+// conference). Not an error code of the client API.
 constexpr int kCallOperationNotBuilt = -22;
 
 // Result codes of the call operations.
