@@ -30,6 +30,10 @@ QVCallStateMachine::QVCallStateMachine(QVCore* core) : m_pCore(core) {
 }
 
 QVCallStateMachine::~QVCallStateMachine() {
+  {
+    std::lock_guard guard(m_EventThreadMutex);
+    m_Closing = true;
+  }
   StopEventThread();
   QVCallStateMachine* self = this;
   g_currentCallStateMachine.compare_exchange_strong(self, nullptr);
@@ -73,17 +77,29 @@ void QVCallStateMachine::PrepareCallStateMachine() {
 int QVCallStateMachine::RunCallStateMachine() {
   if (m_Prepared) return 0;
   PrepareCallStateMachine();
+  std::lock_guard guard(m_EventThreadMutex);
   m_IsProcessing.store(PROCESS_STATUS_RUNNING);
   m_EventThread = CreateWorkerThread(this, &QVCallStateMachine::DoCallEventProcessTherad, 0);
   return 0;
 }
 
 void QVCallStateMachine::StopEventThread() {
+  std::lock_guard guard(m_EventThreadMutex);
   if (!m_EventThread) return;
   m_IsProcessing.store(PROCESS_STATUS_STOP);
   WakeUpEventThread();
   JoinWorkerThread(m_EventThread);
   m_EventThread = QVThread{};
+}
+
+void QVCallStateMachine::RestartEventThreadIfOver() {
+  std::lock_guard guard(m_EventThreadMutex);
+  if (m_Closing || m_IsProcessing.load() != PROCESS_STATUS_OVER) return;
+  QV_TRACE("TcpProtolBufEventReport, CreateWorkerThread\n");
+  // The ended thread has only its last log line left: collect it before starting the next.
+  JoinWorkerThread(m_EventThread);
+  m_IsProcessing.store(PROCESS_STATUS_RUNNING);
+  m_EventThread = CreateWorkerThread(this, &QVCallStateMachine::DoCallEventProcessTherad, 0);
 }
 
 void QVCallStateMachine::PostCallMsg(const CallMsg& message) {

@@ -19,10 +19,11 @@
 #include "servicecore/source/common.h"
 
 class QVCore;
+class SdpMedia;
 class SdpSession;
 
-// What call operations answer while their part of the call control is not built yet (the
-// video conference, received call signalling). Not an error code of the client API.
+// What call operations answer while their part of the call control is not built yet (the video
+// conference). Not an error code of the client API.
 constexpr int kCallOperationNotBuilt = -22;
 
 // Result codes of the call operations.
@@ -93,6 +94,9 @@ class QVCallStateMachine : public QVCallControl, public fsm::CFsmService<CallMsg
   void CallEventProcessTherad();
   static void* DoCallEventProcessTherad(void* machine);
   int32_t ProcessingStatus() const { return m_IsProcessing.load(); }
+  // Ends the event thread (its status becomes PROCESS_STATUS_OVER); the next pushed call event
+  // starts it again. Waits for it.
+  void StopEventThread();
   void ReleaseAllCalls() override;
 
   // Call timers: expiry comes as CallSessionTimer_Expired for the call id. Ids count 1, 2, 3...
@@ -198,11 +202,43 @@ class QVCallStateMachine : public QVCallControl, public fsm::CFsmService<CallMsg
   // What the engines offered at start.
   const mediaengine::CodecInst* FindAudioCodec(int32_t payloadType) const;
 
-  // The offer of a new call (media mask: 1 audio, 0x10 video): this side's codecs that the
-  // session has switched on and the engine has, with telephone events on 106.
+  // Descriptions this side builds into an empty SdpSession (media mask: 1 audio, 0x10 video).
+  // The offer of a new call: this side's codecs that the session has switched on and the engine
+  // has, with telephone events on 106 (or the peer's number), and the video codecs.
   void BuildOfferSdp(SdpSession& sdp, int mediaMask, const QVcallsession& session) const;
+  // The answer to the peer's offer (collected by DecodeSdpToSession): one audio codec, this
+  // side's first preference that the peer offers and the engine has, and one video codec; writes
+  // the chosen payload numbers and NACK agreements into the session. False when the call has
+  // neither audio nor video, or no audio or video codec is shared (what was built stays).
+  bool BuilderSdpResponse(SdpSession& sdp, int mediaMask, QVcallsession& session) const;
+  // The re-offer of a talking call that asks for video (media type 1) or voice only (0): the
+  // negotiated codecs; video is refused with port 0 and inactive for voice.
+  void BuildSwitchMediaOfferSdp(SdpSession& sdp, int mediaType, const QVcallsession& session) const;
+  // The answer to the peer's switch re-offer: the negotiated codecs under the peer's payload
+  // numbers. False only when the call has neither audio nor video.
+  bool BuilderTalkingSwitchCallMediaSdpResponse(SdpSession& sdp, int mediaType, const QVcallsession& session) const;
   // Origin, session name and connection of every description this side builds.
   void BuildSdpSessionLevel(SdpSession& sdp, const std::string& connectionAddress) const;
+
+  // Reads the peer's description into the session: on the calling side the answer (the codecs
+  // the call uses), on the called side the offer (every codec offered, for the answer to choose
+  // from); on both the peer's addresses, ports, hold state and video payload numbers. Never
+  // fails on the description's content; false only for a null session.
+  bool DecodeSdpToSession(const SdpSession& sdp, QVcallsession* session) const;
+  // The peer's video decision in a switch (0 voice: video port 0 or inactive; 1 video), into
+  // m_SwitchResponseType on the calling side, m_SwitchRequestType on the called side.
+  bool DecodeSdpVideoDirection(const SdpSession& sdp, QVcallsession* session) const;
+  // Queries on a received description. Payload numbers outside RTP's 0..127 count as absent.
+  static bool GetRemoteAddress(const SdpSession& sdp, std::string& address);
+  static bool GetRemoteAudioMedia(const SdpSession& sdp, int& port, const std::vector<int>*& formats, bool& hold);
+  static bool GetRemoteVideoMedia(const SdpSession& sdp, int& port, const std::vector<int>*& formats,
+                                  std::string& address);
+  // The payload number of the first rtpmap with exactly that name in a media the peer takes; 0 none.
+  static int GetRemotePayloadByName(const SdpSession& sdp, const char* name);
+  static bool IsPayloadListed(const std::vector<int>* formats, int payload);
+  // kind: 1 audio, 2 video.
+  static bool IsRemoteNackEnabled(const SdpSession& sdp, int payload, int kind);
+  static bool HasRemoteDirection(const SdpSession& sdp, int kind, const char* direction);
   const mediaengine::VideoCodec* FindVideoCodec(int32_t payloadType) const;
   CameraInfo* GetCurrentCameraInfo();
   CameraCapability* GetCurrentCameraCapability();
@@ -212,6 +248,10 @@ class QVCallStateMachine : public QVCallControl, public fsm::CFsmService<CallMsg
   // The service manager's bridges for sent call events; 0 / nothing without a service manager.
   uint32_t GetClientNo();
   void SendCallRequest(const QVserviceManage::ServiceMessage& request);
+
+  // Hands a message a session or the machine sends to the call-signalling layer, whose request
+  // goes to the service manager.
+  virtual int SendCallSignalling(const CallMsg& message);
 
   QVMediaLayer* GetMediaLayer() { return &m_MediaLayer; }
   QVCore* GetCore() const { return m_pCore; }
@@ -237,11 +277,6 @@ class QVCallStateMachine : public QVCallControl, public fsm::CFsmService<CallMsg
   // The user data every outgoing invite carries (setUserData type 2).
   std::string InviteUserData();
 
- protected:
-  // Hands a message a session or the service sends to the call-signalling layer. That layer is
-  // not built yet: the message is only logged.
-  virtual int SendCallSignalling(const CallMsg& message);
-
  private:
   struct CallTimer {
     uint64_t id;
@@ -249,7 +284,15 @@ class QVCallStateMachine : public QVCallControl, public fsm::CFsmService<CallMsg
     uint64_t due;  // ms since 1970 on the process clock
   };
 
-  void StopEventThread();
+  // Starts the event thread again when it has ended (not once the machine is going away).
+  void RestartEventThreadIfOver();
+  // The two sides of DecodeSdpToSession.
+  static void DecodeAnswerAudio(const SdpSession& sdp, const std::vector<int>* formats, QVcallsession& session);
+  static void DecodeAnswerVideo(const SdpSession& sdp, int port, QVcallsession& session);
+  static void DecodeOfferAudio(const SdpSession& sdp, const std::vector<int>* formats, QVcallsession& session);
+  static void DecodeOfferVideo(const SdpSession& sdp, int port, const std::vector<int>* formats,
+                               QVcallsession& session);
+  static void CollectOfferedCodecs(const SdpSession& sdp, const SdpMedia& media, QVcallsession& session);
   // Engines, codec and camera lists, audio-processing defaults (the media half of the start).
   void InitMedia();
   void ReadMediaCapabilities();
@@ -275,7 +318,9 @@ class QVCallStateMachine : public QVCallControl, public fsm::CFsmService<CallMsg
   std::atomic<int32_t> m_IsProcessing{PROCESS_STATUS_STOP};  // the thread's PROCESS_STATUS_*
   QVCore* m_pCore;  // not owned; may be null (then nothing is reported)
   bool m_Prepared = false;
+  std::mutex m_EventThreadMutex;  // m_EventThread and m_Closing: stop and restart
   QVThread m_EventThread{};
+  bool m_Closing = false;  // the destructor runs: no restart
 
   std::string m_LocalIP;
   std::string m_SelfSipNo;
@@ -315,8 +360,9 @@ class QVCallStateMachine : public QVCallControl, public fsm::CFsmService<CallMsg
   CFsmScript m_CallScript;
   const CScriptTable* m_pCallMachine = nullptr;
 
-  // Lock order: m_ConferenceMutex -> m_TimerMutex -> m_WakeupMutex. m_QueueMutex and
-  // m_SessionMutex are never held with another lock; no lock is held while dispatching.
+  // Lock order: m_ConferenceMutex -> m_TimerMutex -> m_WakeupMutex; m_EventThreadMutex ->
+  // m_WakeupMutex. m_QueueMutex and m_SessionMutex are never held with another lock; no lock is
+  // held while dispatching.
   std::mutex m_ConferenceMutex;  // conference tables (not built yet)
   std::mutex m_TimerMutex;       // m_Timers
   std::mutex m_WakeupMutex;      // writes to the wake-up pipe

@@ -117,6 +117,7 @@ int QVCallStateMachine::TcpProtolBufEventReport(const uint8_t* frame, int32_t le
     m_MsgQueue.push_back(layer.m_CallMsg);
   }
   WakeUpEventThread();
+  RestartEventThreadIfOver();
   return result;
 }
 

@@ -1,5 +1,9 @@
 #include "servicecore/source/call/QVcallsession.h"
 
+#include <strings.h>
+
+#include <algorithm>
+
 #include "servicecore/source/call/CallScript.h"
 #include "servicecore/source/call/QVCallStateMachine.h"
 #include "servicecore/source/servicecore_trace.h"
@@ -26,15 +30,85 @@ QVcallsession::~QVcallsession() { StopStateTimer(); }
 
 bool QVcallsession::OnEnterState(const CallMsg&) {
   StopStateTimer();
+  QV_TRACE("<%-64s> --- enter state: <%s>", m_CallID.c_str(), GetCurStateName().c_str());
   const int32_t interval = CallStateTimerMs(GetCurStateID());
   if (interval > 0) m_StateTimerID = m_pService->StartTimer(m_CallID, interval);
   return true;
 }
 
-bool QVcallsession::OnUnexpectedEvent(const CallMsg& message) {
-  QV_TRACE("<%s>[Warnning] state %s has no rule for %s\n", m_CallID.c_str(),
-           GetCurStateName().c_str(), m_pService->GetMsgName(message.GetMsgID()));
+bool QVcallsession::OnExitState(const CallMsg&) {
+  QV_TRACE("<%-64s> --- exit state: <%s>", m_CallID.c_str(), GetCurStateName().c_str());
   return true;
+}
+
+bool QVcallsession::OnUnexpectedEvent(const CallMsg& message) {
+  const char* name = m_pService->GetMsgName(message.GetMsgID());
+  const int status = static_cast<int>(message.GetStatus());
+  QV_TRACE("<%s>OnUnexpectedEvent,msgid=%u,<%s><%d> at state<%s>", m_CallID.c_str(),
+           static_cast<unsigned>(message.GetMsgID()), name, status, GetCurStateName().c_str());
+  if (message.GetMsgID() == CallMsg_ProtoBuf_Event15) {
+    CallMsg answer = NewMsg(CallMsg_User_Event16);
+    answer.m_Cause = "0";
+    SendMsg(answer);
+  } else if (message.GetMsgID() != CallMsg_User_Refuse) {
+    QV_TRACE("<%s>[warnning] Recv Unexpected msg<%s><%d> at state<%s>", m_CallID.c_str(),
+             m_pService->GetMsgName(message.GetMsgID()), status, GetCurStateName().c_str());
+  }
+  return true;
+}
+
+void QVcallsession::setRemoteVideoPayload(uint32_t payload) {
+  m_RemoteVideoPayload = payload;
+  m_HaveVideo = true;
+}
+
+void QVcallsession::setVideoCodecPayload(uint32_t payload) {
+  m_VideoCodecPayload = payload;
+  m_HaveVideo = true;
+}
+
+const SessionCodec& QVcallsession::FindCodecByName(const std::string& name) const {
+  static const SessionCodec none;
+  for (const SessionCodec& codec : m_RemoteAudioCodecs) {
+    if (strcasecmp(codec.mName.c_str(), name.c_str()) == 0) return codec;
+  }
+  return none;
+}
+
+const SessionCodec& QVcallsession::FindCodecByPayload(int32_t payload) const {
+  static const SessionCodec none;
+  for (const SessionCodec& codec : m_RemoteAudioCodecs) {
+    if (codec.mPayload == payload) return codec;
+  }
+  return none;
+}
+
+bool QVcallsession::HasCodecPayload(int32_t payload) const {
+  return std::any_of(m_RemoteAudioCodecs.begin(), m_RemoteAudioCodecs.end(),
+                     [payload](const SessionCodec& codec) { return codec.mPayload == payload; });
+}
+
+CallMsg QVcallsession::NewMsg(uint32_f msgId, uint32_f status) const {
+  CallMsg message(msgId, status);
+  message.m_CallID = m_CallID;
+  message.m_Caller = m_Caller;
+  message.m_Called = m_Called;
+  if (!m_ExtraData.empty()) message.m_ExtraData = m_ExtraData;
+  return message;
+}
+
+void QVcallsession::SendMsg(const CallMsg& message) {
+  m_pService->SendCallSignalling(message);
+  QV_TRACE("<%s> --> %-30s  status<%d> Send msg ", message.m_CallID.c_str(),
+           m_pService->GetMsgName(message.GetMsgID()), static_cast<int>(message.GetStatus()));
+}
+
+void QVcallsession::SendToMyself(uint32_f status) {
+  CallMsg message(CallSessionEvt_InterError, status);
+  message.m_CallID = m_CallID;
+  QV_TRACE("<%-64s> --> %-30s status<%d> Send to Myself", m_CallID.c_str(),
+           m_pService->GetMsgName(message.GetMsgID()), static_cast<int>(status));
+  m_pService->PostCallMsg(message);
 }
 
 void QVcallsession::StopStateTimer() {

@@ -2,11 +2,21 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "servicecore/source/call/CallMsg.h"
 #include "servicecore/source/call/FSM/fsmobject.h"
 
 class QVCallStateMachine;
+
+// A codec of the peer's description (audio and video alike), or the codec an answer chose.
+// mRate 0 means "no codec": the lookups answer such a record when nothing matches.
+struct SessionCodec {
+  std::string mName;     // rtpmap encoding name
+  int64_t mRate = 0;     // clock rate
+  int32_t mPayload = -1;
+  bool mNack = false;    // the peer asked for NACK on this payload
+};
 
 // One call: an FSM object of the "Common" machine, created and deleted by the call state machine
 // on its event thread, keyed by its call id.
@@ -14,8 +24,9 @@ class QVCallStateMachine;
 // The session copies the machine's codec and NACK switches when it is created.
 //
 // What the session does on entering a state is so far only the state's timer: every entry stops
-// the timer of the state left and starts the one of the state entered. The signalling, the media
-// and the reports to the client are not done yet.
+// the timer of the state left and starts the one of the state entered. The state handlers (which
+// signalling each state sends, the media, the reports to the client) are not done yet; the
+// negotiated codecs, ports and addresses below are what they will use.
 class QVcallsession : public fsm::CFsmObject<CallMsg> {
  public:
   QVcallsession(QVCallStateMachine* service, uint32_f objectId, const CScriptTable* machine,
@@ -23,17 +34,38 @@ class QVcallsession : public fsm::CFsmObject<CallMsg> {
   ~QVcallsession() override;
 
   bool OnEnterState(const CallMsg& message) override;
+  bool OnExitState(const CallMsg& message) override;
+  // A probe about the call (message 14) is answered with event 16, cause "0"; anything else that
+  // the state has no rule for is logged.
   bool OnUnexpectedEvent(const CallMsg& message) override;
 
+  bool HaveAudio() const { return m_HaveAudio; }
   bool HaveVideo() const { return m_HaveVideo; }
+  // The chosen video codec (the peer's payload number, this side's): either means the call has video.
+  void setRemoteVideoPayload(uint32_t payload);
+  void setVideoCodecPayload(uint32_t payload);
+
+  // Lookups in m_RemoteAudioCodecs; a record with mRate 0 and mPayload -1 when nothing matches.
+  const SessionCodec& FindCodecByName(const std::string& name) const;  // ignoring case
+  const SessionCodec& FindCodecByPayload(int32_t payload) const;
+  bool HasCodecPayload(int32_t payload) const;
+
+  // A message of this call: its id and status, the call id, both numbers and the extra data.
+  CallMsg NewMsg(uint32_f msgId, uint32_f status = 0) const;
+  // Sends a message through the machine's call-signalling layer (and so the service manager).
+  // Sending never fails visibly: without a core or service manager only the log line is left.
+  void SendMsg(const CallMsg& message);
+  // Posts CallSessionEvt_InterError with the status to this call, handled after the current step.
+  void SendToMyself(uint32_f status);
 
   std::string m_CallID;
   std::string m_Caller;
   std::string m_Called;
   std::string m_disnumber;
   std::string m_ExtraData;
-  int64_t m_CallType = 0;
-  bool m_bCaller = false;
+  int64_t m_CallType = 0;  // 0 voice, 1 video, 2 audio started with the invite
+  bool m_bCaller = false;  // an outgoing call: a received description is the answer
+  bool m_HaveAudio = false;
   bool m_HaveVideo = false;
 
   // Media of the call: engine channel and capture device ids (-1 none), local RTP ports.
@@ -42,6 +74,33 @@ class QVcallsession : public fsm::CFsmObject<CallMsg> {
   int32_t m_CaptureDeviceId = -1;
   uint16_t m_AudioPort = 0;
   uint16_t m_VideoPort = 0;
+  // The same ports as written into descriptions and given to the engine.
+  uint16_t m_LocalAudioPort = 0;
+  uint16_t m_LocalVideoPort = 0;
+
+  // What the peer's description said: codecs of its offer (audio, then video, in its order), the
+  // payload numbers of its video line, where its media go, and whether its audio is on hold.
+  std::vector<SessionCodec> m_RemoteAudioCodecs;
+  std::vector<uint32_t> m_RemoteVideoPayloads;
+  std::string m_RemoteAudioIP;
+  std::string m_RemoteVideoIP;
+  uint16_t m_RemoteAudioPort = 0;
+  uint16_t m_RemoteVideoPort = 0;
+  uint32_t m_RemoteHold = 0;
+
+  // The negotiated codecs: the peer's payload number and this side's (the key of the engine's
+  // codec list) for audio and video, the peer's telephone-event payload, NACK agreed.
+  uint32_t m_RemoteAudioPayload = 0;
+  uint32_t m_AudioCodecPayload = 0;
+  uint32_t m_RemoteVideoPayload = 0;
+  uint32_t m_VideoCodecPayload = 0;
+  uint32_t m_TelephoneEventPayload = 0;
+  bool m_AudioNack = false;
+  bool m_VideoNack = false;
+
+  // Media type (0 voice, 1 video) of a pending switch request and of a switch answer; -1 none.
+  int32_t m_SwitchRequestType = -1;
+  int32_t m_SwitchResponseType = -1;
 
   // The machine's codec and NACK switches as they were when the call began.
   bool m_HasG711 = true;

@@ -60,10 +60,10 @@ class RecordingCallStateMachine : public QVCallStateMachine {
     return QVCallStateMachine::OnUnexpectedEvent(message);
   }
 
- protected:
   int SendCallSignalling(const CallMsg& message) override {
     CallOutLog::add("send " + std::to_string(message.GetMsgID()) + " " + message.m_CallID + " " +
-                    message.m_Caller + "->" + message.m_Called);
+                    message.m_Caller + "->" + message.m_Called +
+                    (message.m_Cause.empty() ? "" : " cause " + message.m_Cause));
     return 0;
   }
 };
@@ -373,6 +373,26 @@ TEST_F(CallStateMachineTest, PushedInviteStartsACallAndBrokenPushesStartNone) {
   machine_->DispatchPending();
   ASSERT_NE(machine_->FindSession("in-1"), nullptr);
   EXPECT_EQ(machine_->FindSession("in-1")->m_Caller, "bob");
+}
+
+TEST_F(CallStateMachineTest, APushAfterTheEventThreadEndedStartsItAgain) {
+  machine_->RunCallStateMachine();
+  machine_->StopEventThread();
+  EXPECT_EQ(machine_->ProcessingStatus(), PROCESS_STATUS_OVER);
+  const std::string second("\x08\x01\x12\x04in-2\x3a\x03" "bob", 13);
+  EXPECT_EQ(Report(*machine_, PushedEventFrame(second, false)), 0);
+  EXPECT_EQ(machine_->ProcessingStatus(), PROCESS_STATUS_RUNNING);
+  EXPECT_TRUE(Eventually([this] { return machine_->FindSession("in-2") != nullptr; }));
+}
+
+TEST_F(CallStateMachineTest, ACallAnswersAProbeItHasNoRuleForWithCauseZero) {
+  Prepare();
+  machine_->makeCall("c1", 0, "9002");
+  Post(CallMsg_ProtoBuf_Event15, "c1");
+  Post(CallMsg_User_Refuse, "c1");
+  machine_->DispatchPending();
+  EXPECT_EQ(StateOf("c1"), "stOutSendInviteWaitCTAlerting");
+  EXPECT_EQ(CallOutLog::all(), Lines{"send 28 c1 8001->9002 cause 0"});
 }
 
 }  // namespace

@@ -15,14 +15,6 @@ void AddCallReport(const std::string& line) {
   g_callReports.push_back(line);
 }
 
-mediaengine::CodecInst CallTestAudioCodec(int payloadType, const char* name) {
-  mediaengine::CodecInst codec;
-  codec.pltype = payloadType;
-  std::snprintf(codec.plname, sizeof codec.plname, "%s", name);
-  codec.plfreq = 8000;
-  return codec;
-}
-
 mediaengine::VideoCodec CallTestVideoCodec(uint8_t payloadType, mediaengine::VideoCodecType type) {
   mediaengine::VideoCodec codec;
   codec.plType = payloadType;
@@ -44,8 +36,8 @@ void CallMediaTest::SetUp() {
   clock_ = std::make_shared<foundation::VirtualClock>(kStart);
   foundation::setClock(clock_);
   engine_ = std::make_unique<RecordingEngine>();
-  engine_->setAudioCodecs({CallTestAudioCodec(0, "PCMU"), CallTestAudioCodec(18, "G729"),
-                           CallTestAudioCodec(106, "telephone-event")});
+  engine_->setAudioCodecs({AudioCodec(0, "PCMU", 8000), AudioCodec(18, "G729", 8000),
+                           AudioCodec(106, "telephone-event", 8000)});
   engine_->setVideoCodecs({CallTestVideoCodec(120, mediaengine::kVideoCodecVP8),
                            CallTestVideoCodec(96, mediaengine::kVideoCodecH264)});
   engine_->setCameras({{"Front Camera", "front-id", {{352, 288, 15}, {640, 480, 12}}, 90},
@@ -113,4 +105,25 @@ std::vector<std::string> CallMediaTest::TakeQueued() {
 std::vector<std::string> CallMediaTest::Reports() {
   std::lock_guard guard(g_callReportLock);
   return g_callReports;
+}
+
+mediaengine::CodecInst CallMediaTest::AudioCodec(int payloadType, const char* name, int rate) {
+  mediaengine::CodecInst codec;
+  codec.pltype = payloadType;
+  std::snprintf(codec.plname, sizeof codec.plname, "%s", name);
+  codec.plfreq = rate;
+  return codec;
+}
+
+std::vector<mediaengine::CodecInst> CallMediaTest::FullAudioCodecs() {
+  return {AudioCodec(0, "PCMU", 8000),   AudioCodec(8, "PCMA", 8000),    AudioCodec(97, "ILBC", 8000),
+          AudioCodec(105, "AMR", 8000),  AudioCodec(18, "G729", 8000),   AudioCodec(111, "SILK", 8000),
+          AudioCodec(112, "SILK", 12000), AudioCodec(113, "SILK", 16000), AudioCodec(106, "telephone-event", 8000)};
+}
+
+void CallMediaTest::UseAudioCodecs(const std::vector<mediaengine::CodecInst>& codecs) {
+  machine_.reset();
+  engine_->setAudioCodecs(codecs);
+  machine_ = std::make_unique<QVCallStateMachine>(core_.get());
+  machine_->PrepareCallStateMachine();
 }

@@ -30,6 +30,13 @@ class CallMediaTest : public ::testing::Test {
   std::vector<std::string> TakeQueued();
   static std::vector<std::string> Reports();
 
+  // The codec list of the system's own voice engine database: PCMU, PCMA, iLBC, AMR, G729, SILK
+  // at 8, 12 and 16 kHz, telephone-event.
+  static std::vector<mediaengine::CodecInst> FullAudioCodecs();
+  // A fresh machine over an engine that lists these audio codecs (sessions made before are gone).
+  void UseAudioCodecs(const std::vector<mediaengine::CodecInst>& codecs);
+  static mediaengine::CodecInst AudioCodec(int payloadType, const char* name, int rate);
+
   std::shared_ptr<foundation::VirtualClock> clock_;
   std::unique_ptr<RecordingEngine> engine_;
   std::unique_ptr<QVCore> core_;

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -13,13 +12,7 @@
 
 namespace {
 
-mediaengine::CodecInst offerTestCodec(int payloadType, const char* name, int rate) {
-  mediaengine::CodecInst codec;
-  codec.pltype = payloadType;
-  std::snprintf(codec.plname, sizeof codec.plname, "%s", name);
-  codec.plfreq = rate;
-  return codec;
-}
+std::string MediaOf(const std::string& text) { return text.substr(text.find("m=")); }
 
 class SdpOfferTest : public CallMediaTest {
  protected:
@@ -30,18 +23,6 @@ class SdpOfferTest : public CallMediaTest {
     const std::string text = sdp.encode();
     EXPECT_EQ(text.find("s=VIZIDARE\r\n"), text.find("s="));
     return text.substr(text.find("m="));
-  }
-
-  // A machine over an engine that lists the codecs of the system's own engine database.
-  void UseFullCodecList() {
-    machine_.reset();
-    engine_->setAudioCodecs({offerTestCodec(0, "PCMU", 8000), offerTestCodec(8, "PCMA", 8000),
-                             offerTestCodec(97, "ILBC", 8000), offerTestCodec(105, "AMR", 8000),
-                             offerTestCodec(18, "G729", 8000), offerTestCodec(111, "SILK", 8000),
-                             offerTestCodec(112, "SILK", 12000), offerTestCodec(113, "SILK", 16000),
-                             offerTestCodec(106, "telephone-event", 8000)});
-    machine_ = std::make_unique<QVCallStateMachine>(core_.get());
-    machine_->PrepareCallStateMachine();
   }
 };
 
@@ -55,12 +36,12 @@ constexpr const char* kFullVideo =
     "a=rtcp-fb:96 nack\r\n";
 
 TEST_F(SdpOfferTest, DefaultOfferOnTheFullCodecList) {
-  UseFullCodecList();
+  UseAudioCodecs(FullAudioCodecs());
   machine_->setLocalIP("10.0.0.5");
   machine_->setSelfSipNo("8001");
   QVcallsession* call = AddCall("c1", 1, 2, -1, true, true);
-  call->m_AudioPort = 7078;
-  call->m_VideoPort = 9078;
+  call->m_LocalAudioPort = 7078;
+  call->m_LocalVideoPort = 9078;
   SdpSession sdp;
   machine_->BuildOfferSdp(sdp, 0x11, *call);
   const std::string text = sdp.encode();
@@ -95,8 +76,8 @@ TEST_F(SdpOfferTest, DefaultOfferOnTheFullCodecList) {
 TEST_F(SdpOfferTest, OnlyWhatTheEngineHasAndSwitchesAndNackFollowTheSession) {
   // The fixture's engine has PCMU, G729 and telephone-event only.
   QVcallsession* call = AddCall("c2", 1, 2, -1, true, true);
-  call->m_AudioPort = 7078;
-  call->m_VideoPort = 9078;
+  call->m_LocalAudioPort = 7078;
+  call->m_LocalVideoPort = 9078;
   const std::string media = OfferMedia(*call, 0x11);
   EXPECT_EQ(media.substr(0, media.find("\r\n")), "m=audio 7078 RTP/AVP 18 0 106");
   EXPECT_NE(media.find(kFullVideo), std::string::npos);
@@ -114,6 +95,42 @@ TEST_F(SdpOfferTest, OnlyWhatTheEngineHasAndSwitchesAndNackFollowTheSession) {
 
   call->m_HasVP8 = false;
   EXPECT_EQ(OfferMedia(*call, 0x10), "m=video 9078 RTP/AVP 0\r\na=sendrecv\r\n");
+}
+
+TEST_F(SdpOfferTest, WithoutSilkAndIlbcTheEngineDecidesTheAudioLine) {
+  UseAudioCodecs({AudioCodec(0, "PCMU", 8000), AudioCodec(8, "PCMA", 8000), AudioCodec(18, "G729", 8000),
+                  AudioCodec(105, "AMR", 8000), AudioCodec(106, "telephone-event", 8000)});
+  QVcallsession* call = AddCall("c3", 1, -1, -1, false, true);
+  call->m_LocalAudioPort = 7078;
+  const std::string media = OfferMedia(*call, 0x1);
+  EXPECT_EQ(media.substr(0, media.find("\r\n")), "m=audio 7078 RTP/AVP 18 0 8 106");
+}
+
+TEST_F(SdpOfferTest, HeldPeerAndThePeersOwnPayloadNumbers) {
+  machine_->setLocalIP("10.0.0.5");
+  QVcallsession* call = AddCall("c4", 1, 2, -1, true, true);
+  call->m_LocalAudioPort = 7078;
+  call->m_LocalVideoPort = 9078;
+  call->m_RemoteHold = 1;
+  call->m_bAUDIO_RTCP_NACK = call->m_bVIDEO_RTCP_NACK = false;
+  call->m_RemoteAudioCodecs = {{"telephone-event", 8000, 101, false}, {"H264", 90000, 98, false},
+                               {"VP8", 0, 100, false}};  // a rate of 0 is no codec
+  SdpSession sdp;
+  machine_->BuildOfferSdp(sdp, 0x11, *call);
+  const std::string text = sdp.encode();
+  EXPECT_NE(text.find("o=- "), std::string::npos);  // no own number yet
+  EXPECT_NE(text.find(" 0 IN IP4 10.0.0.5\r\ns=VIZIDARE\r\nc=IN IP4 0.0.0.0\r\n"), std::string::npos);
+  EXPECT_EQ(MediaOf(text),
+            "m=audio 7078 RTP/AVP 18 0 101\r\n"
+            "a=rtpmap:18 G729/8000\r\n"
+            "a=rtpmap:0 PCMU/8000\r\n"
+            "a=rtpmap:101 telephone-event/8000\r\n"
+            "a=sendrecv\r\n"
+            "m=video 9078 RTP/AVP 120 98\r\n"
+            "a=rtpmap:120 VP8/90000\r\n"
+            "a=rtpmap:98 H264/90000\r\n"
+            "a=sendrecv\r\n"
+            "a=fmtp:98 profile-level-id=428014\r\n");
 }
 
 }  // namespace
