@@ -20,8 +20,8 @@ Value guardGift(const std::string& name, double count) {
 
 class GuardScreen : public EconomyScreens {
  protected:
-  std::shared_ptr<GuardPersonVC> openGuard(const std::string& headImage = "") {
-    logIn();
+  std::shared_ptr<GuardPersonVC> openGuard(const std::string& headImage = "", bool loggedIn = true) {
+    if (loggedIn) logIn();
     auto person = foundation::make<PersonInfoModel>();
     person->setUserId("42");
     person->setNickName("小美");
@@ -169,18 +169,33 @@ TEST_F(GuardScreen, TheBarIsTransparentHereAndItsTintLeavesWithTheScreen) {
   EXPECT_FALSE(screen->viewNav()->superview());
 }
 
-TEST_F(GuardScreen, ThePhotoIsBlurredForALoggedInViewerAndOpensTheViewer) {
-  const auto photo = ui::Image::filled(ui::Color::white(), {8, 8});
-  auto bitmap = *photo->pixels();
-  bitmap.fill({0, 0, 4, 8}, ui::Color::black());
-  const auto striped = foundation::make<ui::Image>(ui::Size{8, 8}, 1, std::make_shared<const ui::Bitmap>(bitmap));
-  loopback->on("head.png", [png = striped->pngData()](const auto&) { return ServerReply::raw(png, 200, "image/png"); });
-  openGuard(loopback->hosts()[0] + "head.png");
-  ASSERT_TRUE(h.pumpUntil([&] {
+class GuardPhoto : public GuardScreen {
+ protected:
+  // Serves a photo half black, half white, opens the screen with it and waits until it shows.
+  std::shared_ptr<const ui::Bitmap> shownPhoto(bool loggedIn) {
+    ui::Bitmap bitmap(8, 8, ui::Color::white());
+    bitmap.fill({0, 0, 4, 8}, ui::Color::black());
+    const auto striped = foundation::make<ui::Image>(ui::Size{8, 8}, 1, std::make_shared<const ui::Bitmap>(bitmap));
+    loopback->on("head.png", [png = striped->pngData()](const auto&) { return ServerReply::raw(png, 200, "image/png"); });
+    openGuard(loopback->hosts()[0] + "head.png", loggedIn);
+    EXPECT_TRUE(h.pumpUntil([&] {
+      const auto shown = screen->headView()->imageView()->image();
+      return shown && shown->name().empty();
+    }));
+    h.runUntilIdle();
     const auto shown = screen->headView()->imageView()->image();
-    return shown && shown->name().empty();
-  }));
-  const auto shown = screen->headView()->imageView()->image()->pixels();
+    return shown ? shown->pixels() : nullptr;
+  }
+};
+
+TEST_F(GuardPhoto, WithoutALoggedInViewerThePhotoIsNotBlurred) {
+  const auto shown = shownPhoto(false);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->pixel(3, 4), ui::Color::black());
+}
+
+TEST_F(GuardPhoto, ThePhotoIsBlurredForALoggedInViewerAndOpensTheViewer) {
+  const auto shown = shownPhoto(true);
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->width, 8);
   const ui::Color edge = shown->pixel(3, 4);
