@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/economy/BalancePanel.h"
 #include "app/economy/DetailCell.h"
 #include "app/economy/MactutorialViewController.h"
 #include "app/economy/RecordItems.h"
@@ -28,16 +29,9 @@ void ExperienceVC::viewDidLoad() {
 }
 
 std::shared_ptr<ui::View> ExperienceVC::headerPanel() {
-  const double width = pointsListWidth();
-  auto panel = foundation::make<ui::View>(ui::Rect{0, 0, width, kHeaderHeight});
-  panel->setBackgroundColor(ui::Color::hex("fe4a7a"));
-  auto label = foundation::make<ui::Label>(ui::Rect{0, 40, width, 70});
-  label->setFont(ui::Font::named("Helvetica-Bold", 46));
-  label->setTextColor(ui::Color::white());
-  label->setTextAlignment(ui::TextAlignment::Center);
-  panel->addSubview(label);
-  labelExperience_ = label;
-  return panel;
+  const auto header = BalancePanel::make();
+  labelExperience_ = header.label;
+  return header.panel;
 }
 
 void ExperienceVC::getList() {

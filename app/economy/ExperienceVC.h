@@ -19,7 +19,6 @@ class ExperienceVC : public BaseTableViewController {
   static constexpr const char* kListPath = "/velqo/moneycoinlist";
   static constexpr const char* kEmptyText = "暂无积分记录";
   static constexpr const char* kGuideTitle = "经验值说明";
-  static constexpr double kHeaderHeight = 150;
 
   void viewDidLoad() override;
 
