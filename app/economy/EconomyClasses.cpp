@@ -2,12 +2,16 @@
 
 #include "app/economy/AngleCell.h"
 #include "app/economy/CoinCoinList.h"
+#include "app/economy/CoinExchangeVC.h"
 #include "app/economy/CoinModel.h"
 #include "app/economy/CoinStoreVC.h"
 #include "app/economy/DetailCell.h"
+#include "app/economy/ExperienceVC.h"
 #include "app/economy/GetMoneyVC.h"
 #include "app/economy/GiftDetailVC.h"
 #include "app/economy/GuardMD.h"
+#include "app/economy/GuardPersonVC.h"
+#include "app/economy/MactutorialViewController.h"
 #include "app/economy/GiftListCell.h"
 #include "app/economy/GiftItems.h"
 #include "app/economy/GiftMD.h"
@@ -37,6 +41,12 @@ void registerClasses() {
   foundation::ClassRegistry::add<GuardItems>();
   foundation::ClassRegistry::add<VipDetaildVC>();
   foundation::ClassRegistry::add<PurchaseRecordsVC>();
+  foundation::ClassRegistry::add<IntergalMD>();
+  foundation::ClassRegistry::add<ExperienceMD>();
+  foundation::ClassRegistry::add<CoinExchangeVC>();
+  foundation::ClassRegistry::add<ExperienceVC>();
+  foundation::ClassRegistry::add<MactutorialViewController>();
+  foundation::ClassRegistry::add<GuardPersonVC>();
   DetailCell::registerLayout();
   VipCell::registerLayout();
   AngleCell::registerLayout();

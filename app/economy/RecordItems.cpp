@@ -42,3 +42,30 @@ const reply::Fields<PurchaseRecordMD>& PurchaseRecordMD::replyFields() {
   };
   return fields;
 }
+
+const reply::Fields<IntergalMD>& IntergalMD::replyFields() {
+  using F = reply::Field<IntergalMD>;
+  static const reply::Fields<IntergalMD> fields{
+      F::list("items", &IntergalMD::items_),
+      F::number("result", &IntergalMD::result_),
+      F::text("msg", &IntergalMD::msg_),
+  };
+  return fields;
+}
+
+std::string ExperienceMD::accelerate() const {
+  const std::string text = accelerate_.value_or("");
+  return text == "null" ? "" : text;
+}
+
+const reply::Fields<ExperienceMD>& ExperienceMD::replyFields() {
+  using F = reply::Field<ExperienceMD>;
+  static const reply::Fields<ExperienceMD> fields{
+      F::number("result", &ExperienceMD::result_),
+      F::number("experie_value", &ExperienceMD::experieValue_, &ExperienceMD::experieValue),
+      F::list("items", &ExperienceMD::items_),
+      F::text("msg", &ExperienceMD::msg_),
+      F::text("accelerate", &ExperienceMD::accelerate_, &ExperienceMD::accelerate),
+  };
+  return fields;
+}

@@ -78,6 +78,55 @@ class PurchaseRecordItems : public ReplyModel<PurchaseRecordItems> {
   ReplyText endTime_;
 };
 
+// The answer of "/velqo/moneycoinlist": one page of the user's points records.
+class IntergalMD : public ReplyModel<IntergalMD> {
+  FOUNDATION_CLASS(IntergalMD)
+
+ public:
+  const std::vector<std::shared_ptr<IntergalItems>>& items() const { return items_; }
+  void setItems(std::vector<std::shared_ptr<IntergalItems>> items) { items_ = std::move(items); }
+  double result() const { return result_; }
+  void setResult(double value) { result_ = value; }
+  std::string msg() const { return msg_.value_or(""); }
+  void setMsg(std::string value) { msg_ = std::move(value); }
+
+ private:
+  friend ReplyModel<IntergalMD>;
+  static const reply::Fields<IntergalMD>& replyFields();
+
+  std::vector<std::shared_ptr<IntergalItems>> items_;
+  double result_ = 0;
+  ReplyText msg_;
+};
+
+// An experience record answer: the experience value (never below 1), the records and the
+// accelerating hint ("" when the server sends none or "null").
+class ExperienceMD : public ReplyModel<ExperienceMD> {
+  FOUNDATION_CLASS(ExperienceMD)
+
+ public:
+  double result() const { return result_; }
+  void setResult(double value) { result_ = value; }
+  double experieValue() const { return experieValue_ < 1 ? 1 : experieValue_; }
+  void setExperieValue(double value) { experieValue_ = value; }
+  const std::vector<std::shared_ptr<ExperienceItems>>& items() const { return items_; }
+  void setItems(std::vector<std::shared_ptr<ExperienceItems>> items) { items_ = std::move(items); }
+  std::string msg() const { return msg_.value_or(""); }
+  void setMsg(std::string value) { msg_ = std::move(value); }
+  std::string accelerate() const;
+  void setAccelerate(std::string value) { accelerate_ = std::move(value); }
+
+ private:
+  friend ReplyModel<ExperienceMD>;
+  static const reply::Fields<ExperienceMD>& replyFields();
+
+  double result_ = 0;
+  double experieValue_ = 0;
+  std::vector<std::shared_ptr<ExperienceItems>> items_;
+  ReplyText msg_;
+  ReplyText accelerate_;
+};
+
 // The answer of "/velqo/myvippurchaselist": every VIP period of the user, in the server's order.
 class PurchaseRecordMD : public ReplyModel<PurchaseRecordMD> {
   FOUNDATION_CLASS(PurchaseRecordMD)

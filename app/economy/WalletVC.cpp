@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/economy/BalancePanel.h"
 #include "app/economy/CoinModel.h"
 #include "app/economy/CoinStoreVC.h"
 #include "app/economy/DetailCell.h"
@@ -40,16 +41,9 @@ void WalletVC::viewDidLoad() {
 }
 
 std::shared_ptr<ui::View> WalletVC::headerPanel() {
-  const double width = walletScreenSize().width;
-  auto panel = foundation::make<ui::View>(ui::Rect{0, 0, width, kHeaderHeight});
-  panel->setBackgroundColor(ui::Color::hex("fe4a7a"));
-  auto label = foundation::make<ui::Label>(ui::Rect{0, 40, width, 70});
-  label->setFont(ui::Font::named("Helvetica-Bold", 46));
-  label->setTextColor(ui::Color::white());
-  label->setTextAlignment(ui::TextAlignment::Center);
-  panel->addSubview(label);
-  labelCode_ = label;
-  return panel;
+  const auto header = BalancePanel::make();
+  labelCode_ = header.label;
+  return header.panel;
 }
 
 void WalletVC::setBottom() { setBottomBtnWithArray({kRechargeTitle}); }

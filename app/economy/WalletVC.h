@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/economy/BalancePanel.h"
 #include "app/shell/BaseTableViewController.h"
 #include "app/shell/DefaultView.h"
 #include "platform/foundation/value.h"
@@ -28,7 +29,7 @@ class WalletVC : public BaseTableViewController {
   static constexpr const char* kEmptyText = "当前暂无金币消费记录";
   static constexpr const char* kRechargeTitle = "充 值";
   static constexpr const char* kLoadFailedText = "网络不给力";
-  static constexpr double kHeaderHeight = 150;
+  static constexpr double kHeaderHeight = BalancePanel::kHeight;
 
   ~WalletVC() override;
 

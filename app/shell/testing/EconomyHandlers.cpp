@@ -6,7 +6,8 @@ namespace app::testing {
 
 std::shared_ptr<EconomyHandlers> EconomyHandlers::install(LoopbackAppServer& server) {
   auto handlers = std::make_shared<EconomyHandlers>();
-  for (const char* path : {kGiftListPath, kMyGiftListPath, kCoinRecordPath, kWithdrawPath, kBindPath}) {
+  for (const char* path : {kGiftListPath, kMyGiftListPath, kCoinRecordPath, kPointsRecordPath, kGuardGiftListPath,
+                           kWithdrawPath, kBindPath}) {
     server.on(path, [handlers, path](const ServerRequest& request) {
       if (auto scripted = handlers->script_.take(path)) return *scripted;
       return handlers->answer(path, request);
@@ -31,6 +32,17 @@ void EconomyHandlers::setCoinRecords(std::vector<foundation::Value> records, dou
   balance_ = balance;
 }
 
+void EconomyHandlers::setPointsRecords(std::vector<foundation::Value> records) {
+  std::lock_guard lock(mutex_);
+  pointsRecords_ = std::move(records);
+}
+
+void EconomyHandlers::setGuardGifts(std::vector<foundation::Value> gifts, double totalFee) {
+  std::lock_guard lock(mutex_);
+  guardGifts_ = std::move(gifts);
+  guardTotalFee_ = totalFee;
+}
+
 foundation::Value EconomyHandlers::pageOf(const std::vector<foundation::Value>& items, const ServerRequest& request) {
   const int page = std::max(1, foundation::intValue(foundation::Value(request.param("page"))));
   foundation::Value listed = foundation::Value::array();
@@ -52,6 +64,14 @@ ServerReply EconomyHandlers::answer(const std::string& path, const ServerRequest
   if (path == kCoinRecordPath) {
     return ServerReply::json(
         {{"result", 1}, {"msg", "成功"}, {"coin_list", pageOf(coinRecords_, request)}, {"my_coin_count", balance_}});
+  }
+  if (path == kPointsRecordPath) {
+    return ServerReply::json({{"result", 1}, {"msg", "成功"}, {"items", pageOf(pointsRecords_, request)}});
+  }
+  if (path == kGuardGiftListPath) {
+    foundation::Value items = foundation::Value::array();
+    for (const auto& gift : guardGifts_) items.push_back(gift);
+    return ServerReply::json({{"result", 1}, {"msg", "成功"}, {"items", std::move(items)}, {"total_fee", guardTotalFee_}});
   }
   if (path == kWithdrawPath) return ServerReply::json({{"result", 1}, {"msg", kWithdrawText}});
   return ServerReply::json({{"result", 1}, {"msg", "绑定成功"}});

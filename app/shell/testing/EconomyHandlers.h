@@ -16,6 +16,8 @@ namespace app::testing {
 // - "/velqo/giftlist" answers the whole gift catalogue;
 // - "/velqo/mygiftlist" pages through the received gifts, kPageSize a page;
 // - "/velqo/coinrecord" pages through the coin records, with the coin balance;
+// - "/velqo/moneycoinlist" pages through the points records;
+// - "/velqo/watchmangiftlist" answers the guard's gifts to the user, whole, with their total;
 // - "velqo/withdrawcash" accepts any amount with kWithdrawText;
 // - "velqo/bindalipay" binds any account.
 // Tests fill the tables, script the next answer of a path or hold a request until released.
@@ -29,6 +31,8 @@ class EconomyHandlers {
   static constexpr const char* kGiftListPath = "/velqo/giftlist";
   static constexpr const char* kMyGiftListPath = "/velqo/mygiftlist";
   static constexpr const char* kCoinRecordPath = "/velqo/coinrecord";
+  static constexpr const char* kPointsRecordPath = "/velqo/moneycoinlist";
+  static constexpr const char* kGuardGiftListPath = "/velqo/watchmangiftlist";
   static constexpr const char* kWithdrawPath = "velqo/withdrawcash";
   static constexpr const char* kBindPath = "velqo/bindalipay";
   static constexpr const char* kWithdrawText = "提现申请已提交";
@@ -43,6 +47,11 @@ class EconomyHandlers {
   // Coin records ("title", "time", "coin_count") and the balance "my_coin_count".
   void setCoinRecords(std::vector<foundation::Value> records, double balance);
 
+  // Points records ("title", "time", "coin_count").
+  void setPointsRecords(std::vector<foundation::Value> records);
+  // The guard's gifts ("gift_name", "gift_code", "gift_count") and their total value in coins.
+  void setGuardGifts(std::vector<foundation::Value> gifts, double totalFee);
+
   void scriptNext(const std::string& path, ServerReply reply) { script_.scriptNext(path, std::move(reply)); }
   std::shared_ptr<HeldRequest> holdNext(const std::string& path) { return script_.holdNext(path); }
 
@@ -56,6 +65,9 @@ class EconomyHandlers {
   std::vector<foundation::Value> receivedGifts_;
   std::vector<foundation::Value> coinRecords_;
   double balance_ = 0;
+  std::vector<foundation::Value> pointsRecords_;
+  std::vector<foundation::Value> guardGifts_;
+  double guardTotalFee_ = 0;
   ScriptedReplies script_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/economy/GiftItems.h"
+#include "app/shell/BaseViewController.h"
 #include "platform/services/analytics.h"
 #include "platform/ui/application.h"
 #include "platform/ui/label.h"
