@@ -15,7 +15,9 @@
 #include "KRTiPhoneSDK/QVGroup.h"
 #include "KRTiPhoneSDK/QVGroupNoticeMessage.h"
 #include "KRTiPhoneSDK/QVManagerImplement.h"
+#include "KRTiPhoneSDK/QVShareData.h"
 #include "platform/foundation/base64.h"
+#include "platform/foundation/json.h"
 #include "servicecore/source/KRTClient.h"
 #include "servicecore/source/QVprotobuf/group/CreateGroup.pb.h"
 #include "servicecore/source/QVprotobuf/group/GetGroupMembers.pb.h"
@@ -219,6 +221,7 @@ TEST_F(Groups, CreateCutsAndFillsDefaultsOnTheCallersGroupModifySendsItAsItStand
   EXPECT_EQ(createSent[0].type(), 1u);
   EXPECT_EQ(createSent[0].permission(), 1u);
 
+  const std::string createdName = group->name();
   group->setType(0);
   group->setName("renamed");
   manager().modifyGroup(group, one());
@@ -233,7 +236,7 @@ TEST_F(Groups, CreateCutsAndFillsDefaultsOnTheCallersGroupModifySendsItAsItStand
   const auto detail = held<std::shared_ptr<QVGroup>>(answer().first);
   ASSERT_TRUE(detail);
   EXPECT_EQ(detail->groupId(), group->groupId());
-  EXPECT_EQ(detail->name(), group->name());
+  EXPECT_EQ(detail->name(), createdName);
   EXPECT_EQ(detail->owner(), kAccount);
   EXPECT_TRUE(detail->isNotice()) << "an answer without the flag reads as on";
 }
@@ -309,8 +312,15 @@ TEST_F(Groups, AnswersFinishWithTheRequestsObjects) {
 
 TEST_F(Groups, WholeListQueriesCollectEveryPageIntoOneCompletion) {
   logIn();
+  std::vector<std::shared_ptr<QVGroup>> made;
+  for (int i = 0; i < 45; ++i) {
+    made.push_back(groupNamed("g" + std::to_string(i)));
+    manager().createGroup(made.back(), one());
+  }
+  ASSERT_TRUE(h().pumpUntil([&] { return results_.size() == 45; }, 10));
+  results_.clear();
   std::vector<std::string> ids;
-  for (int i = 0; i < 45; ++i) ids.push_back(create("g" + std::to_string(i)));
+  for (const auto& group : made) ids.push_back(group->groupId());
   manager().queryOwnGroups(one());
   const auto groups = held<std::vector<std::shared_ptr<QVGroup>>>(answer().first);
   ASSERT_EQ(groups.size(), 45u);
@@ -377,13 +387,15 @@ TEST_F(Groups, PagingEndsWithAFailureOrAPageThatBringsNothingNew) {
   EXPECT_EQ(answered, 2);
 }
 
-// The service's group commands: type-9 records whose user data is the command.
+// The service's group commands: type-9 records whose user data is the command in Base64.
 class GroupNotices : public Groups {
  protected:
   std::shared_ptr<QVGroupNoticeMessage> notice(const std::string& command) {
     groupListener_->groupNotices.clear();
-    comm_->deliverRecord("groupsystem", kAccount, 9, "", command);
-    h().pumpUntil([&] { return !groupListener_->groupNotices.empty(); }, 1);
+    const uint64_t version =
+        comm_->deliverRecord("groupsystem", kAccount, 9, "", foundation::base64::encode(command));
+    // Delivered records move the local version, notice or not.
+    EXPECT_TRUE(h().pumpUntil([&] { return QVShareData::sharedInstance()->version() >= version; }, 5));
     settle();
     return groupListener_->groupNotices.empty() ? nullptr : groupListener_->groupNotices.back();
   }
@@ -451,6 +463,45 @@ TEST_F(GroupNotices, FieldsFlagsAndQuotes) {
   EXPECT_EQ(foundation::intValue(foundation::get(role->roleDic(), "role")), 2);
 
   EXPECT_FALSE(notice("not json at all"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GroupModels, AnswerFlagsRemarksAndMemberDefaults) {
+  const auto parse = [](const char* text) { return *foundation::json::parse(text); };
+  const struct {
+    const char* answer;
+    bool isNotice;
+    bool isPushAPNS;
+  } flags[] = {{R"({})", true, true}, {R"({"isNotice":0,"apple":1})", true, true}, {R"({"isNotice":2,"apple":2})", false, false}};
+  for (const auto& c : flags) {
+    SCOPED_TRACE(c.answer);
+    const auto group = qvGroupOfDetail(parse(c.answer));
+    EXPECT_EQ(group->isNotice(), c.isNotice);
+    EXPECT_EQ(group->isPushAPNS(), c.isPushAPNS);
+  }
+  const auto remarked = qvGroupOfDetail(
+      parse((R"({"remark":")" + foundation::base64::encode("备注 text") + R"(","isDiscuss":true,"type":4})").c_str()));
+  EXPECT_EQ(remarked->remark(), "备注 text");
+  EXPECT_TRUE(remarked->isDiscuss());
+  EXPECT_EQ(remarked->type(), 4);
+  EXPECT_TRUE(qvGroupOfDetail(parse(R"({"remark":""})"))->remark().empty());
+
+  const auto bare = qvMemberOfList(parse(R"({"member":"bob","nickName":"Bob"})"));
+  EXPECT_EQ(bare->display(), "Bob");
+  EXPECT_EQ(bare->role(), 3);
+  EXPECT_EQ(bare->speakStatus(), 1);
+  EXPECT_EQ(bare->sex(), 1);
+  EXPECT_EQ(qvMemberOfList(parse(R"({"role":0})"))->role(), 0);
+  const auto card = qvMemberOfCard(parse(R"({"member":"x","nickName":"N","display":"D","phone":"1","remark":"r"})"));
+  EXPECT_EQ(card->display(), "D");
+  EXPECT_TRUE(card->memberId().empty()) << "a card's member is the request's";
+  EXPECT_EQ(card->tel(), "1");
+
+  auto option = foundation::make<QVGroupOption>();
+  EXPECT_TRUE(option->isNotice() && option->isPushAPNS());
 }
 
 }  // namespace
