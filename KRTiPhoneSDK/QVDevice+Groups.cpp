@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "KRTiPhoneSDK/QVCallBackBlock.h"
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVGroup.h"
 #include "KRTiPhoneSDK/QVGroupNoticeMessage.h"
@@ -33,6 +34,14 @@ std::shared_ptr<QVCallBackBlock> takeGroupRecord(const QVResultDictionary& resul
   auto record = registry->getCallbackOfNSClientNo(clientNo);
   if (record) registry->removeCallBackForNSClientNo(clientNo);
   return record;
+}
+
+// Runs the record's one-object completion with the answer's error and `object`.
+void finishGroupAnswer(QVDevice& device, const QVResultDictionary& result, const QVCallBackBlock& record,
+                       std::any object) {
+  device.performBlockOnMainThread([completion = record.oneObjectCompletion(),
+                                   error = QVError::errorWithCode(qvValueOr<int32_t>(result[kQVResultReason])),
+                                   object = std::move(object)] { completion(error, object); });
 }
 
 std::vector<std::string> groupIdsOf(const GroupList& groups) {
@@ -207,25 +216,18 @@ std::shared_ptr<QVGroupNoticeMessage> groupNoticeOf(const foundation::Value& com
 
 void QVDevice::onCreateGroupCallback(const QVResultDictionary& result) {
   const auto record = takeGroupRecord(result);
-  if (!record) return;
-  const auto completion = record->oneObjectCompletion();
-  if (!completion) return;
+  if (!record || !record->oneObjectCompletion()) return;
   // The group gets the answer's id, also when the request failed (the id is then empty).
   if (const auto* group = std::any_cast<std::shared_ptr<QVGroup>>(&record->argv1); group && *group) {
     (*group)->setGroupId(qvValueOr<std::string>(result[kQVResultCallbackData]));
   }
-  performBlockOnMainThread([completion, error = QVError::errorWithCode(qvValueOr<int32_t>(result[kQVResultReason])),
-                            group = record->argv1] { completion(error, group); });
+  finishGroupAnswer(*this, result, *record, record->argv1);
 }
 
 void QVDevice::onSearchGroupCallback(const QVResultDictionary& result) {
   const auto record = takeGroupRecord(result);
   if (!record || !record->oneObjectCompletion()) return;
-  performBlockOnMainThread([completion = record->oneObjectCompletion(),
-                            error = QVError::errorWithCode(qvValueOr<int32_t>(result[kQVResultReason])),
-                            groups = qvValueOr<GroupList>(result[kQVResultCallbackData])] {
-    completion(error, groups);
-  });
+  finishGroupAnswer(*this, result, *record, qvValueOr<GroupList>(result[kQVResultCallbackData]));
 }
 
 void QVDevice::onQueryGroupDetailCallback(const QVResultDictionary& result) {
@@ -234,10 +236,7 @@ void QVDevice::onQueryGroupDetailCallback(const QVResultDictionary& result) {
   auto group = qvValueOr<std::shared_ptr<QVGroup>>(result[kQVResultCallbackData]);
   if (!group) group = foundation::make<QVGroup>();
   group->setGroupId(qvValueOr<std::string>(record->argv1));
-  performBlockOnMainThread([completion = record->oneObjectCompletion(),
-                            error = QVError::errorWithCode(qvValueOr<int32_t>(result[kQVResultReason])), group] {
-    completion(error, group);
-  });
+  finishGroupAnswer(*this, result, *record, group);
 }
 
 void QVDevice::onQueryGroupMemberCardCallback(const QVResultDictionary& result) {
@@ -247,10 +246,7 @@ void QVDevice::onQueryGroupMemberCardCallback(const QVResultDictionary& result) 
   if (!card) card = foundation::make<QVGroupMember>();
   card->setGroupId(qvValueOr<std::string>(record->argv1));
   card->setMemberId(qvValueOr<std::string>(record->argv2));
-  performBlockOnMainThread([completion = record->oneObjectCompletion(),
-                            error = QVError::errorWithCode(qvValueOr<int32_t>(result[kQVResultReason])), card] {
-    completion(error, card);
-  });
+  finishGroupAnswer(*this, result, *record, card);
 }
 
 void QVDevice::onQueryOwnGroupCallback(const QVResultDictionary& result) {
