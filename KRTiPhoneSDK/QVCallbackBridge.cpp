@@ -58,6 +58,15 @@ KRTClientCallbacks qvClientCallbacks() {
   t.onForbidMemberSpeakGroup = qvslot::onForbidMemberSpeakGroup;
   t.onSetGroupMessageRule = qvslot::onSetGroupMessageRule;
   t.onSetGroupMemberRole = qvslot::onSetGroupMemberRole;
+  t.onCreateGroup = qvslot::onCreateGroup;
+  t.onQueryOwnGroup = qvslot::onQueryOwnGroup;
+  t.onQueryGroupDetail = qvslot::onQueryGroupDetail;
+  t.onSearchPublicGroup = qvslot::onSearchPublicGroup;
+  t.onQueryGroupMember = qvslot::onQueryGroupMember;
+  t.onQueryGroupMemberCard = qvslot::onQueryGroupMemberCard;
+  t.onSendMcmMessage = qvslot::onSendMcmMessage;
+  t.onReceiveMcmMessage = qvslot::onReceiveMcmMessage;
+  t.onReceiveMcmCmdMessage = qvslot::onReceiveMcmCmdMessage;
   t.onQueryOfflineCall = qvslot::onQueryOfflineCall;
   t.onMakeCallBack = qvslot::onMakeCallBack;
   t.onIncomingCallReceived = qvslot::onIncomingCallReceived;

@@ -1,9 +1,16 @@
-// Group answers without data: each finishes its pending request through a generic answer.
+// Group answers: those without data finish their pending request through a generic answer.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "KRTiPhoneSDK/QVCallbackBridge.h"
 #include "KRTiPhoneSDK/QVCallbackSlots.h"
 #include "KRTiPhoneSDK/QVDevice.h"
+#include "KRTiPhoneSDK/QVGroup.h"
 #include "platform/foundation/format.h"
+#include "platform/foundation/json.h"
 
 namespace {
 
@@ -72,6 +79,108 @@ void onSetGroupMessageRule(uint32_t clientNo, int32_t reason) {
 }
 void onSetGroupMemberRole(uint32_t clientNo, int32_t reason) {
   groupAnswer<kSetGroupMemberRole, kTwoObjects, DebugLine::OnCoreThread>(clientNo, reason);
+}
+
+}  // namespace qvslot
+
+// Group answers with data (slots 26, 33, 34, 36, 37, 39): the text is decoded into group models
+// on the parse queue; what does not parse gives an empty list or an empty model.
+namespace {
+
+std::string groupSlotText(const char* text) { return text ? std::string(text) : std::string(); }
+
+void printGroupSlotLine(const std::string& line) {
+  if (const auto device = QVDevice::current()) device->printDebugLog(line);
+}
+
+// The decoded object of a data slot: a list read from `listKey` of the answer, or one model of
+// the answer's top level.
+template <class Model>
+using GroupListReader = std::shared_ptr<Model> (*)(const foundation::Value&);
+
+template <class Model>
+std::vector<std::shared_ptr<Model>> groupListOf(const std::optional<foundation::Value>& parsed, const char* listKey,
+                                                GroupListReader<Model> read) {
+  std::vector<std::shared_ptr<Model>> list;
+  if (!parsed) return list;
+  const foundation::Value& entries = foundation::get(*parsed, listKey);
+  if (!entries.is_array()) return list;
+  for (const auto& entry : entries) list.push_back(read(entry));
+  return list;
+}
+
+// Logs the parsed object under `name` and hands the decoded result to `handler`.
+template <class Decode>
+void groupDataAnswer(const char* name, qvbridge::Handler handler, uint32_t clientNo, int32_t reason, const char* json,
+                     Decode decode) {
+  printGroupSlotLine(foundation::format("%s clientNo=%d,reason=%d,jsonString=%s", name, clientNo, reason,
+                                        groupSlotText(json)));
+  qvbridge::onParseQueue([name, handler, clientNo, reason, text = groupSlotText(json), decode](QVDevice& device) {
+    const auto parsed = foundation::json::parse(text);
+    if (parsed && device.isOpenLog()) {
+      device.printDebugLog(foundation::format("%s jsonObject=%@", name, foundation::json::pretty(*parsed)));
+    }
+    QVResultDictionary result(clientNo, reason);
+    result.set(kQVResultCallbackData, decode(parsed));
+    qvbridge::onMainThread(device, handler, std::move(result));
+  });
+}
+
+using ParsedGroupAnswer = std::optional<foundation::Value>;
+
+}  // namespace
+
+namespace qvslot {
+
+void onCreateGroup(uint32_t clientNo, int32_t reason, const char* groupId) {
+  const std::string id = groupSlotText(groupId);
+  printGroupSlotLine(foundation::format("onCreateGroup clientNo=%d,reason=%d,groupid=%s", clientNo, reason, id));
+  qvbridge::onParseQueue([clientNo, reason, id](QVDevice& device) {
+    QVResultDictionary result(clientNo, reason);
+    result.set(kQVResultCallbackData, id);
+    qvbridge::onMainThread(device, &QVDevice::onCreateGroupCallback, std::move(result));
+  });
+}
+
+void onQueryOwnGroup(uint32_t clientNo, int32_t reason, const char* json) {
+  groupDataAnswer("onQueryOwnGroup", &QVDevice::onQueryOwnGroupCallback, clientNo, reason, json,
+                  [](const ParsedGroupAnswer& parsed) { return groupListOf<QVGroup>(parsed, "groups", qvGroupOfOwnGroups); });
+}
+
+void onSearchPublicGroup(uint32_t clientNo, int32_t reason, const char* json) {
+  groupDataAnswer("onSearchPublicGroup", &QVDevice::onSearchGroupCallback, clientNo, reason, json,
+                  [](const ParsedGroupAnswer& parsed) { return groupListOf<QVGroup>(parsed, "groups", qvGroupOfSearch); });
+}
+
+void onQueryGroupMember(uint32_t clientNo, int32_t reason, const char* json) {
+  groupDataAnswer("onQueryGroupMember", &QVDevice::onQueryGroupMemberCallback, clientNo, reason, json,
+                  [](const ParsedGroupAnswer& parsed) {
+                    return groupListOf<QVGroupMember>(parsed, "members", qvMemberOfList);
+                  });
+}
+
+void onQueryGroupDetail(uint32_t clientNo, int32_t reason, const char* json) {
+  // Its own line: a blank, not a comma, before the text.
+  const std::string text = groupSlotText(json);
+  printGroupSlotLine(foundation::format("onQueryGroupDetail clientNo=%d,reason=%d jsonString=%s", clientNo, reason, text));
+  qvbridge::onParseQueue([clientNo, reason, text](QVDevice& device) {
+    const auto parsed = foundation::json::parse(text);
+    if (parsed && device.isOpenLog()) {
+      device.printDebugLog(foundation::format("onQueryGroupDetail jsonObject=%@", foundation::json::pretty(*parsed)));
+    }
+    QVResultDictionary result(clientNo, reason);
+    result.set(kQVResultCallbackData,
+               parsed && parsed->is_object() ? qvGroupOfDetail(*parsed) : foundation::make<QVGroup>());
+    qvbridge::onMainThread(device, &QVDevice::onQueryGroupDetailCallback, std::move(result));
+  });
+}
+
+void onQueryGroupMemberCard(uint32_t clientNo, int32_t reason, const char* json) {
+  groupDataAnswer("onQueryGroupMemberCard", &QVDevice::onQueryGroupMemberCardCallback, clientNo, reason, json,
+                  [](const ParsedGroupAnswer& parsed) {
+                    return parsed && parsed->is_object() ? qvMemberOfCard(*parsed)
+                                                         : foundation::make<QVGroupMember>();
+                  });
 }
 
 }  // namespace qvslot

@@ -46,6 +46,18 @@ void onModifyGroupMemberCard(uint32_t clientNo, int32_t reason);
 void onForbidMemberSpeakGroup(uint32_t clientNo, int32_t reason);
 void onSetGroupMessageRule(uint32_t clientNo, int32_t reason);
 void onSetGroupMemberRole(uint32_t clientNo, int32_t reason);
+// Group answers with data (slots 26, 33, 34, 36, 37, 39): decoded into group models.
+void onCreateGroup(uint32_t clientNo, int32_t reason, const char* groupId);
+void onQueryOwnGroup(uint32_t clientNo, int32_t reason, const char* json);
+void onQueryGroupDetail(uint32_t clientNo, int32_t reason, const char* json);
+void onSearchPublicGroup(uint32_t clientNo, int32_t reason, const char* json);
+void onQueryGroupMember(uint32_t clientNo, int32_t reason, const char* json);
+void onQueryGroupMemberCard(uint32_t clientNo, int32_t reason, const char* json);
+
+// The customer-service desk (slots 44-46): request answers, desk messages, desk commands.
+void onSendMcmMessage(uint32_t clientNo, int32_t reason, const char* json);
+void onReceiveMcmMessage(uint64_t version, const char* json);
+void onReceiveMcmCmdMessage(uint64_t event, const char* json);
 
 // Calls (slots 47-57): slot 47 only logs; the others reach the facade's call handlers on the
 // main thread. The incoming call's caller data is fetched on the core's thread.

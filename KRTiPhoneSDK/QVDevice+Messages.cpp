@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "KRTiPhoneSDK/QVDevice.h"
+#include "KRTiPhoneSDK/QVIncomingBody.h"
 #include "KRTiPhoneSDK/QVMessage.h"
 #include "KRTiPhoneSDK/QVMessageBody.h"
 #include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
@@ -24,61 +25,17 @@ namespace {
 // further down means the server's numbering started again.
 constexpr uint64_t kIncomingRestartDistance = 50;
 
-constexpr int64_t kIncomingText = 1;
-constexpr int64_t kIncomingVoice = 2;
-constexpr int64_t kIncomingVideo = 3;
-constexpr int64_t kIncomingImage = 4;
 constexpr int64_t kIncomingLocation = 5;
-constexpr int64_t kIncomingFile = 6;
-constexpr int64_t kIncomingPlainFile = 7;
 constexpr int64_t kIncomingGroupCommand = 9;
-constexpr int64_t kIncomingCallRecord = 10;
 constexpr int64_t kIncomingDeleteNotice = 21;
 constexpr int64_t kIncomingDeskEvent = 3;
 constexpr int64_t kIncomingDeskEventOther = 53;
-
-constexpr std::string_view kThumbnailSuffix = "_thum";
-constexpr std::string_view kPlainHttp = "http://";
 
 // "msgDateCreated" of a record text; empty when the text is empty or not JSON.
 std::string incomingDateCreated(std::string_view text) {
   if (text.empty()) return {};
   const auto parsed = foundation::json::parse(text);
   return parsed ? foundation::textOf(foundation::get(*parsed, "msgDateCreated")) : std::string();
-}
-
-// The UTF-8 text of a Base64 field; nothing when it does not decode or is not UTF-8.
-std::optional<std::string> incomingBase64Text(const std::string& base64) {
-  auto bytes = foundation::base64::decode(base64);
-  if (!bytes || !foundation::text::isValidUtf8(*bytes)) return std::nullopt;
-  return bytes;
-}
-
-// Absolute download URL of a file record: relative paths hang below the load balancer.
-std::string incomingFileUrl(const std::string& url, const QVDevice& device) {
-  if (url.starts_with(kPlainHttp)) return url;
-  return foundation::format("http://%@%@", device.getLVSIP(), url);
-}
-
-// Remote paths of a picture or a video: a URL naming the thumbnail also names the media
-// without the suffix; otherwise a video's thumbnail is the URL with the suffix.
-template <class Body>
-void setThumbnailPaths(Body& body, const std::string& url, bool isVideo) {
-  if (url.ends_with(kThumbnailSuffix)) {
-    body.setThumbnailRemotePath(url);
-    body.setRemotePath(url.substr(0, url.size() - kThumbnailSuffix.size()));
-    return;
-  }
-  body.setRemotePath(url);
-  if (isVideo) body.setThumbnailRemotePath(foundation::format("%@_thum", url));
-}
-
-template <class Body>
-std::shared_ptr<Body> fileBody(const foundation::Value& record) {
-  auto body = foundation::make<Body>();
-  body->setDisplayName(foundation::textOf(foundation::get(record, "msgFileName")));
-  body->setFileLength(foundation::longLongValue(foundation::get(record, "msgFileSize")));
-  return body;
 }
 
 }  // namespace
@@ -192,8 +149,8 @@ bool QVDevice::parseMessage(const std::string& text) {
     message->setIsGroup(false);
     message->setSessionId(own ? receiver : sender);
   }
-  if (!domain.empty()) message->setUserData(incomingBase64Text(domain).value_or(""));
-  if (!content.empty()) content = incomingBase64Text(content).value_or("");
+  if (!domain.empty()) message->setUserData(qvIncomingBase64Text(domain).value_or(""));
+  if (!content.empty()) content = qvIncomingBase64Text(content).value_or("");
   message->setTimestamp(dateCreated);
   const int64_t deskEvent = foundation::longLongValue(foundation::get(record, "mcmEvent"));
   const bool toDesk = deskEvent == kIncomingDeskEvent || deskEvent == kIncomingDeskEventOther;
@@ -201,67 +158,10 @@ bool QVDevice::parseMessage(const std::string& text) {
   // A record whose content the core could not inflate is taken as received (its version is
   // passed) but never shown: its text would be the compressed bytes.
   const bool unreadable = foundation::intValue(foundation::get(record, "contentUnreadable")) == 1;
-  std::shared_ptr<QVMessageBody> body;
-  const std::string url = incomingFileUrl(foundation::textOf(foundation::get(record, "msgFileUrl")), *this);
-  switch (unreadable ? 0 : msgType) {
-    case kIncomingText: {
-      auto text = foundation::make<QVTextMessageBody>();
-      text->setText(content);
-      body = text;
-      break;
-    }
-    case kIncomingVoice: {
-      auto voice = fileBody<QVVoiceMessageBody>(record);
-      voice->setRemotePath(url);
-      body = voice;
-      break;
-    }
-    case kIncomingFile:
-    case kIncomingPlainFile: {
-      auto file = fileBody<QVFileMessageBody>(record);
-      if (msgType == kIncomingPlainFile) file->setIsCompress(false);
-      file->setRemotePath(url);
-      body = file;
-      break;
-    }
-    case kIncomingVideo: {
-      auto video = fileBody<QVVideoMessageBody>(record);
-      setThumbnailPaths(*video, url, true);
-      body = video;
-      break;
-    }
-    case kIncomingImage: {
-      auto image = fileBody<QVImageMessageBody>(record);
-      setThumbnailPaths(*image, url, false);
-      body = image;
-      break;
-    }
-    case kIncomingLocation: {
-      const auto place = foundation::json::parse(content);
-      // A location that is not JSON is dropped, and so is its end-of-history check.
-      if (!place) return true;
-      auto location = foundation::make<QVLocationMessageBody>();
-      location->setTitle(foundation::textOf(foundation::get(*place, "title")));
-      location->setCoordinate({foundation::doubleValue(foundation::get(*place, "lat")),
-                               foundation::doubleValue(foundation::get(*place, "lon"))});
-      body = location;
-      break;
-    }
-    case kIncomingCallRecord: {
-      auto call = foundation::make<QVCallMessageBody>();
-      call->setCallText(content);
-      const auto data = message->userData().empty() ? std::nullopt : foundation::json::parse(message->userData());
-      printDebugLog(foundation::format("QVCallMessageBody userdataJsonObject=%@",
-                                       data ? foundation::json::pretty(*data) : std::string("(null)")));
-      call->setCalltype(data ? foundation::longLongValue(foundation::get(*data, "callType")) : 0);
-      message->setUserData({});
-      body = call;
-      break;
-    }
-    default:
-      if (unreadable) printDebugLog(foundation::format("reportMessage content unreadable version=%llu", version));
-      break;
-  }
+  auto body = qvIncomingBody(record, unreadable ? 0 : msgType, content, *message, *this);
+  // A location that is not JSON is dropped, and so is its end-of-history check.
+  if (!body && !unreadable && msgType == kIncomingLocation) return true;
+  if (!body && unreadable) printDebugLog(foundation::format("reportMessage content unreadable version=%llu", version));
   if (body) {
     message->setMessageBody(std::move(body));
     performBlockOnMainThread([weak, message, toDesk] {
@@ -288,18 +188,8 @@ void QVDevice::onTextMessageReceived(const std::shared_ptr<QVMessage>& message) 
   }
 }
 
-// The desk's own delivery is not built yet: its messages stop here.
-void QVDevice::onMcmTextMessageReceived(const std::shared_ptr<QVMessage>& message) {
-  printDebugLog(foundation::format("onMcmTextMessageReceived dropped messageId=%@", message ? message->messageId() : ""));
-}
-
-// Group notices are not built yet: the command is only logged.
-void QVDevice::onReceiverGroupCommandMessage(const foundation::Value& command) {
-  printDebugLog(foundation::format("onReceiverGroupCommandMessage dropped %@", foundation::json::compact(command)));
-}
-
 void QVDevice::onReceiverDeleteMessage(const foundation::Value& command) {
-  auto text = incomingBase64Text(foundation::textOf(foundation::get(command, "userdata")));
+  auto text = qvIncomingBase64Text(foundation::textOf(foundation::get(command, "userdata")));
   if (!text) return;
   for (char& c : *text) {
     if (c == '\'') c = '"';

@@ -38,6 +38,7 @@ class Application;
 }  // namespace ui
 class QVMeetingManager;
 struct QVInterphoneMeetingMsg;
+class QVMcmCmdMessage;
 class QVMessage;
 struct QVMultiVideoMeetingMsg;
 struct QVMultiVoiceMeetingMsg;
@@ -303,11 +304,12 @@ class QVDevice : public foundation::Object {
   bool parseMessage(const std::string& text);
   // Main thread: a chat message to the delegate (offline while the history phase lasts).
   void onTextMessageReceived(const std::shared_ptr<QVMessage>& message);
-  // A customer-service desk message; the desk's delivery comes with the desk events.
+  // Main thread: a customer-service desk message to the delegate.
   void onMcmTextMessageReceived(const std::shared_ptr<QVMessage>& message);
   // The command dictionaries of group commands and delete notices: "sender", "userdata" (still
   // Base64) and "msgDateCreated". The sender of these records is the service itself: they are
-  // not a peer's word.
+  // not a peer's word. A group command becomes a group notice for the delegate, by its
+  // "auditType"; one that does not decode, or of a kind without a notice, is dropped.
   void onReceiverGroupCommandMessage(const foundation::Value& command);
   void onReceiverDeleteMessage(const foundation::Value& command);
   // Asks for the first run of consecutive versions not yet fetched, unless a request is out.
@@ -323,6 +325,25 @@ class QVDevice : public foundation::Object {
 
   // The send result of a message manager's request. Main thread.
   void onMessageSendReport(const QVResultDictionary& result);
+
+  // Group answers with data (main thread): each finishes its pending request, and a query for a
+  // whole list asks for the next page first (pages of 20 after the last entry) until a page is
+  // empty, brings nothing new, or fails. A number nobody waits for is dropped.
+  void onCreateGroupCallback(const QVResultDictionary& result);
+  void onQueryOwnGroupCallback(const QVResultDictionary& result);
+  void onSearchGroupCallback(const QVResultDictionary& result);
+  void onQueryGroupDetailCallback(const QVResultDictionary& result);
+  void onQueryGroupMemberCallback(const QVResultDictionary& result);
+  void onQueryGroupMemberCardCallback(const QVResultDictionary& result);
+
+  // The customer-service desk. The answer to a desk request (main thread); its record stays
+  // findable for 30 s after the answer.
+  void onMCMMessageSendReport(const QVResultDictionary& result);
+  // A message the desk pushed (slot 45), and a desk command (slot 46). Parse queue.
+  void onReceiveMcmMessage(const std::string& text);
+  void onReceiveMcmCmdMessage(uint64_t event, const std::string& text);
+  // A desk command to the delegate. Main thread.
+  void onReceiverCommandMessage(const std::shared_ptr<QVMcmCmdMessage>& command);
 
   // Call events (main thread): each updates the call's record in the running-call registry,
   // plays or stops the tones and reports to the delegate. Events of calls the registry does

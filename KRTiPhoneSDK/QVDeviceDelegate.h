@@ -11,6 +11,8 @@
 #include "KRTiPhoneSDK/VoIPCall.h"
 #include "platform/foundation/value.h"
 
+class QVGroupNoticeMessage;
+class QVMcmCmdMessage;
 class QVMessage;
 class QVMessageDeleteNotifyMsg;
 class QVMultiDeviceState;
@@ -61,12 +63,23 @@ class QVChatDelegate : public virtual QVDelegateBase {
 };
 
 // Group notices.
-class QVGroupDelegate : public virtual QVDelegateBase {};
+class QVGroupDelegate : public virtual QVDelegateBase {
+ public:
+  // A group event (a join request, an invitation, a member joined or left, the group changed
+  // or was dismissed, a role changed). Main thread.
+  virtual void onReceiveGroupNoticeMessage(const std::shared_ptr<QVGroupNoticeMessage>& /*notice*/) {}
+};
 
 class QVMessageDelegate : public QVChatDelegate, public QVGroupDelegate {};
 
-// The customer-service desk.
-class QVDeskDelegate : public virtual QVDelegateBase {};
+// The customer-service desk. Main thread.
+class QVDeskDelegate : public virtual QVDelegateBase {
+ public:
+  // A message from the desk (or, on the desk side, from a user).
+  virtual void onReceiveDeskMessage(const std::shared_ptr<QVMessage>& /*message*/) {}
+  // A desk command notice (agent and queue events).
+  virtual void onReceiveMcmCmdMessage(const std::shared_ptr<QVMcmCmdMessage>& /*command*/) {}
+};
 
 // VoIP calls. Main thread, except where noted. Methods that return a path return the sound
 // to play, or null for the client's own.

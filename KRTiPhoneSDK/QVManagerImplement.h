@@ -3,11 +3,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "KRTiPhoneSDK/QVManagers.h"
 #include "platform/base/object.h"
+#include "platform/foundation/value.h"
 
 class QVDevice;
 
@@ -52,6 +55,88 @@ class QVMessageManagerImplement : public QVManagerImplement, public QVMessageMan
 
   std::string sendMessage(const std::shared_ptr<QVMessage>& message, std::weak_ptr<QVProgressDelegate> progress,
                           SendCompletion completion) override;
+
+  // Groups (QVMessageManager+Groups.cpp).
+  void createGroup(std::shared_ptr<QVGroup> group, OneObjectCompletion completion) override;
+  void modifyGroup(std::shared_ptr<QVGroup> group, OneObjectCompletion completion) override;
+  void deleteGroup(const std::string& groupId, OneObjectCompletion completion) override;
+  void searchPublicGroups(std::shared_ptr<QVGroupMatch> match, OneObjectCompletion completion) override;
+  void getGroupDetail(const std::string& groupId, OneObjectCompletion completion) override;
+  void joinGroup(const std::string& groupId, const std::string& reason, OneObjectCompletion completion) override;
+  void inviteJoinGroup(const std::string& groupId, const std::string& reason,
+                       const std::optional<std::vector<std::string>>& members, int64_t confirm,
+                       TwoObjectCompletion completion) override;
+  void deleteGroupMember(const std::string& groupId, const std::string& member,
+                         TwoObjectCompletion completion) override;
+  void quitGroup(const std::string& groupId, OneObjectCompletion completion) override;
+  void modifyMemberCard(std::shared_ptr<QVGroupMember> card, OneObjectCompletion completion) override;
+  void queryMemberCard(const std::string& member, const std::string& belong, OneObjectCompletion completion) override;
+  void queryGroupMembers(const std::string& groupId, TwoObjectCompletion completion) override;
+  void queryGroupMembersBorder(const std::string& groupId, const std::optional<std::string>& border, int64_t pageSize,
+                               TwoObjectCompletion completion) override;
+  void queryOwnGroups(OneObjectCompletion completion) override;
+  void queryOwnGroupsWith(int64_t groupType, OneObjectCompletion completion) override;
+  void queryOwnGroupsWithBoarder(const std::optional<std::string>& border, int64_t pageSize,
+                                 OneObjectCompletion completion) override;
+  void queryOwnGroupsWithBoarderGroupType(const std::optional<std::string>& border, int64_t pageSize,
+                                          int64_t groupType, OneObjectCompletion completion) override;
+  void forbidMemberSpeakStatus(const std::string& groupId, const std::string& member, int64_t speakStatus,
+                               TwoObjectCompletion completion) override;
+  void ackJoinGroupRequest(const std::string& groupId, const std::string& member, int64_t ackType,
+                           TwoObjectCompletion completion) override;
+  void ackInviteJoinGroupRequest(const std::string& groupId, const std::string& invitor, int64_t ackType,
+                                 OneObjectCompletion completion) override;
+  void setGroupMessageOption(std::shared_ptr<QVGroupOption> option, OneObjectCompletion completion) override;
+  void setGroupMemberRole(const std::string& groupId, const std::string& member, int64_t role,
+                          TwoObjectCompletion completion) override;
+
+  // The customer-service desk (QVMessageManager+Desk.cpp).
+  void startConsultationWithOSAccount(const std::string& osAccount, int64_t queueType,
+                                      OneObjectCompletion completion) override;
+  void finishConsultation(ErrorCompletion completion) override;
+  std::string sendToDeskMessage(const std::shared_ptr<QVMessage>& message, std::weak_ptr<QVProgressDelegate> progress,
+                                DeskSendCompletion completion) override;
+  std::string sendToUserMessage(const std::shared_ptr<QVMessage>& message, std::weak_ptr<QVProgressDelegate> progress,
+                                DeskSendCompletion completion) override;
+  void agentLoginWithAgentId(const std::string& agentId, int64_t serverCap, const std::string& queueType,
+                             const foundation::Value& agentInfo, ErrorCompletion completion) override;
+  void agentLogoutWithQueueType(int64_t queueType, ErrorCompletion completion) override;
+  void agentReady(ErrorCompletion completion) override;
+  void agentNotReady(ErrorCompletion completion) override;
+  void agentQueryAgentInfo(const std::string& agentId, OneObjectCompletion completion) override;
+  void agentQueryQueue(int64_t queueType, TwoObjectCompletion completion) override;
+  void agentStartWithUser(const std::string& user, const std::string& data, OneObjectCompletion completion) override;
+  void agentStopWithUser(const std::string& user, OneObjectCompletion completion) override;
+  void agentRejectWithUser(const std::string& user, OneObjectCompletion completion) override;
+  void agentStartWithUserWithAgentId(const std::string& user, const std::string& agentId, const std::string& type,
+                                     OneObjectCompletion completion) override;
+  void agentTransferUser(const std::string& user, const std::string& toAgentId, int64_t queueType,
+                         OneObjectCompletion completion) override;
+  void agentTransferQueueType(int64_t queueType, const std::string& user, OneObjectCompletion completion) override;
+  void agentForceTransferUser(const std::string& user, const std::string& fromAgentId, const std::string& toAgentId,
+                              OneObjectCompletion completion) override;
+  void agentForceEndServerWithUser(const std::string& user, const std::string& agentId,
+                                   OneObjectCompletion completion) override;
+  void agentStartConfWithUser(const std::string& user, const std::string& agentId,
+                              OneObjectCompletion completion) override;
+  void agentJoinConfWithUser(const std::string& user, OneObjectCompletion completion) override;
+  void agentForceJoinConfWithUser(const std::string& user, OneObjectCompletion completion) override;
+  void agentExitConfWithUser(const std::string& user, OneObjectCompletion completion) override;
+  void agentStartSessionTimerWithUser(const std::string& user, OneObjectCompletion completion) override;
+  void agentEnterCallServiceWithUser(const std::string& user, const std::optional<std::string>& phone,
+                                     OneObjectCompletion completion) override;
+  void agentReservedForUserService(const std::string& user, const std::string& keyType, const std::string& keyWord,
+                                   OneObjectCompletion completion) override;
+  void agentCancelReservedForUserService(const std::string& user, const std::string& keyType,
+                                         const std::string& keyWord, OneObjectCompletion completion) override;
+  void agentManagerWithType(int64_t type, const std::string& agentId, const std::string& userAccount, int64_t ccsType,
+                            const std::string& data, OneIntCompletion completion) override;
+  // The desk requests the protocol does not name: an event with no account, one with a user,
+  // and a desk message (event 3 to the desk, 53 to a user).
+  void sendMcmMessageWithType(int64_t event, ErrorCompletion completion);
+  void sendMcmMessageWithTypeAndUserAccount(int64_t event, const std::string& user, OneObjectCompletion completion);
+  std::string sendMCMType(int64_t event, const std::shared_ptr<QVMessage>& message,
+                          std::weak_ptr<QVProgressDelegate> progress, DeskSendCompletion completion);
 
  private:
   mutable std::mutex senderLock_;  // guards senderName_

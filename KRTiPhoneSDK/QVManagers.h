@@ -11,6 +11,7 @@
 #include "KRTiPhoneSDK/QVError.h"
 #include "KRTiPhoneSDK/QVMeetingModels.h"
 #include "KRTiPhoneSDK/VoIPCall.h"
+#include "platform/foundation/value.h"
 
 class QVMessage;
 
@@ -21,6 +22,12 @@ class QVMessage;
 class QVManagerBase {
  public:
   virtual ~QVManagerBase() = default;
+
+  // Completion shapes of the group and desk requests.
+  using ErrorCompletion = std::function<void(const QVError&)>;
+  using OneObjectCompletion = std::function<void(const QVError&, const std::any&)>;
+  using TwoObjectCompletion = std::function<void(const QVError&, const std::any&, const std::any&)>;
+  using OneIntCompletion = std::function<void(const QVError&, int64_t)>;
 };
 
 // Receives the transfer ratio (0.0-1.0) of a message's upload or download. Main thread.
@@ -45,9 +52,121 @@ class QVChatManager : public virtual QVManagerBase {
   virtual std::string sendMessage(const std::shared_ptr<QVMessage>& message,
                                   std::weak_ptr<QVProgressDelegate> progress, SendCompletion completion) = 0;
 };
-class QVGroupManager : public virtual QVManagerBase {};
-// Its operations are optional.
-class QVDeskManager : public virtual QVManagerBase {};
+class QVGroup;
+class QVGroupMatch;
+class QVGroupMember;
+class QVGroupOption;
+
+// Groups. Main thread. Completions are optional; a failed check or a refusal of the core reaches
+// them 0.5 s later on the calling thread (170002 missing value, 170012 character out of its
+// set), the service's answer on the main thread (200 success). Their objects travel as std::any:
+// a group id, member account or list of accounts as std::string / std::vector<std::string>, a
+// group or card as std::shared_ptr<QVGroup> / std::shared_ptr<QVGroupMember>, a list of them as
+// std::vector<std::shared_ptr<...>>; an empty any when there is no object.
+class QVGroupManager : public virtual QVManagerBase {
+ public:
+  // Create and modify cut the caller's name to 50 and announcement to 200 UTF-16 units once the
+  // checks pass; create also turns type, scope and mode 0 into 1.
+  virtual void createGroup(std::shared_ptr<QVGroup> group, OneObjectCompletion completion) = 0;
+  virtual void modifyGroup(std::shared_ptr<QVGroup> group, OneObjectCompletion completion) = 0;
+  virtual void deleteGroup(const std::string& groupId, OneObjectCompletion completion) = 0;
+  // A searchType of 0 becomes 2 on the caller's object.
+  virtual void searchPublicGroups(std::shared_ptr<QVGroupMatch> match, OneObjectCompletion completion) = 0;
+  virtual void getGroupDetail(const std::string& groupId, OneObjectCompletion completion) = 0;
+  virtual void joinGroup(const std::string& groupId, const std::string& reason, OneObjectCompletion completion) = 0;
+  // Confirm 2 is sent as 2, anything else as 1.
+  virtual void inviteJoinGroup(const std::string& groupId, const std::string& reason,
+                               const std::optional<std::vector<std::string>>& members, int64_t confirm,
+                               TwoObjectCompletion completion) = 0;
+  virtual void deleteGroupMember(const std::string& groupId, const std::string& member,
+                                 TwoObjectCompletion completion) = 0;
+  virtual void quitGroup(const std::string& groupId, OneObjectCompletion completion) = 0;
+  virtual void modifyMemberCard(std::shared_ptr<QVGroupMember> card, OneObjectCompletion completion) = 0;
+  virtual void queryMemberCard(const std::string& member, const std::string& belong,
+                               OneObjectCompletion completion) = 0;
+  // Every member, collected over pages of 20 into one completion.
+  virtual void queryGroupMembers(const std::string& groupId, TwoObjectCompletion completion) = 0;
+  // One page after the border member (none: the first page).
+  virtual void queryGroupMembersBorder(const std::string& groupId, const std::optional<std::string>& border,
+                                       int64_t pageSize, TwoObjectCompletion completion) = 0;
+  // Every own group (group type 2, or the given one), collected over pages of 20.
+  virtual void queryOwnGroups(OneObjectCompletion completion) = 0;
+  virtual void queryOwnGroupsWith(int64_t groupType, OneObjectCompletion completion) = 0;
+  // One page of own groups after the border group (none: the first page).
+  virtual void queryOwnGroupsWithBoarder(const std::optional<std::string>& border, int64_t pageSize,
+                                         OneObjectCompletion completion) = 0;
+  virtual void queryOwnGroupsWithBoarderGroupType(const std::optional<std::string>& border, int64_t pageSize,
+                                                  int64_t groupType, OneObjectCompletion completion) = 0;
+  virtual void forbidMemberSpeakStatus(const std::string& groupId, const std::string& member, int64_t speakStatus,
+                                       TwoObjectCompletion completion) = 0;
+  virtual void ackJoinGroupRequest(const std::string& groupId, const std::string& member, int64_t ackType,
+                                   TwoObjectCompletion completion) = 0;
+  virtual void ackInviteJoinGroupRequest(const std::string& groupId, const std::string& invitor, int64_t ackType,
+                                         OneObjectCompletion completion) = 0;
+  virtual void setGroupMessageOption(std::shared_ptr<QVGroupOption> option, OneObjectCompletion completion) = 0;
+  virtual void setGroupMemberRole(const std::string& groupId, const std::string& member, int64_t role,
+                                  TwoObjectCompletion completion) = 0;
+};
+
+// The customer-service desk: consultations and desk messages of a user, and the agents' side.
+// Main thread. Each request is one desk event; completions are optional, and without one no
+// error is reported at all. Checks (170003 not logged in, 170002 missing value) and refusals of
+// the core reach the completion 0.5 s later on the calling thread, answers on the main thread.
+// Objects travel as std::any: an account as std::string, the queue counts as int64_t, the agent
+// information as a foundation::Value dictionary; an empty any when there is none.
+class QVDeskManager : public virtual QVManagerBase {
+ public:
+  using DeskSendCompletion = std::function<void(const QVError&, const std::shared_ptr<QVMessage>&)>;
+
+  virtual void startConsultationWithOSAccount(const std::string& osAccount, int64_t queueType,
+                                              OneObjectCompletion completion) = 0;
+  virtual void finishConsultation(ErrorCompletion completion) = 0;
+  // A message to the desk, or from the desk side to a user; checked and answered as a chat send.
+  virtual std::string sendToDeskMessage(const std::shared_ptr<QVMessage>& message,
+                                        std::weak_ptr<QVProgressDelegate> progress,
+                                        DeskSendCompletion completion) = 0;
+  virtual std::string sendToUserMessage(const std::shared_ptr<QVMessage>& message,
+                                        std::weak_ptr<QVProgressDelegate> progress,
+                                        DeskSendCompletion completion) = 0;
+  // `agentInfo`: a dictionary of optional agent settings, or null.
+  virtual void agentLoginWithAgentId(const std::string& agentId, int64_t serverCap, const std::string& queueType,
+                                     const foundation::Value& agentInfo, ErrorCompletion completion) = 0;
+  virtual void agentLogoutWithQueueType(int64_t queueType, ErrorCompletion completion) = 0;
+  virtual void agentReady(ErrorCompletion completion) = 0;
+  virtual void agentNotReady(ErrorCompletion completion) = 0;
+  virtual void agentQueryAgentInfo(const std::string& agentId, OneObjectCompletion completion) = 0;
+  virtual void agentQueryQueue(int64_t queueType, TwoObjectCompletion completion) = 0;
+  virtual void agentStartWithUser(const std::string& user, const std::string& data,
+                                  OneObjectCompletion completion) = 0;
+  virtual void agentStopWithUser(const std::string& user, OneObjectCompletion completion) = 0;
+  virtual void agentRejectWithUser(const std::string& user, OneObjectCompletion completion) = 0;
+  virtual void agentStartWithUserWithAgentId(const std::string& user, const std::string& agentId,
+                                             const std::string& type, OneObjectCompletion completion) = 0;
+  virtual void agentTransferUser(const std::string& user, const std::string& toAgentId, int64_t queueType,
+                                 OneObjectCompletion completion) = 0;
+  virtual void agentTransferQueueType(int64_t queueType, const std::string& user,
+                                      OneObjectCompletion completion) = 0;
+  virtual void agentForceTransferUser(const std::string& user, const std::string& fromAgentId,
+                                      const std::string& toAgentId, OneObjectCompletion completion) = 0;
+  virtual void agentForceEndServerWithUser(const std::string& user, const std::string& agentId,
+                                           OneObjectCompletion completion) = 0;
+  virtual void agentStartConfWithUser(const std::string& user, const std::string& agentId,
+                                      OneObjectCompletion completion) = 0;
+  virtual void agentJoinConfWithUser(const std::string& user, OneObjectCompletion completion) = 0;
+  virtual void agentForceJoinConfWithUser(const std::string& user, OneObjectCompletion completion) = 0;
+  virtual void agentExitConfWithUser(const std::string& user, OneObjectCompletion completion) = 0;
+  virtual void agentStartSessionTimerWithUser(const std::string& user, OneObjectCompletion completion) = 0;
+  // No phone number is sent as "(null)", as the desk expects.
+  virtual void agentEnterCallServiceWithUser(const std::string& user, const std::optional<std::string>& phone,
+                                             OneObjectCompletion completion) = 0;
+  virtual void agentReservedForUserService(const std::string& user, const std::string& keyType,
+                                           const std::string& keyWord, OneObjectCompletion completion) = 0;
+  virtual void agentCancelReservedForUserService(const std::string& user, const std::string& keyType,
+                                                 const std::string& keyWord, OneObjectCompletion completion) = 0;
+  // Any event number; no login check. The completion gets the number back.
+  virtual void agentManagerWithType(int64_t type, const std::string& agentId, const std::string& userAccount,
+                                    int64_t ccsType, const std::string& data, OneIntCompletion completion) = 0;
+};
 class QVMessageManager : public QVChatManager, public QVGroupManager, public QVDeskManager {};
 
 // Placing, answering and ending one-to-one calls. Main thread. The call's progress arrives as

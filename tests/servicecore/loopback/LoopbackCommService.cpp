@@ -94,6 +94,34 @@ uint64_t LoopbackCommService::deliver(const std::string& sender, const std::stri
   message.sender = sender;
   message.receiver = receiver;
   message.content = text;
+  return deliverStored(std::move(message));
+}
+
+uint64_t LoopbackCommService::deliverRecord(const std::string& sender, const std::string& receiver,
+                                            uint32_t msgType, const std::string& text,
+                                            const std::string& userData) {
+  StoredMessage message;
+  message.sender = sender;
+  message.receiver = receiver;
+  message.msgType = msgType;
+  message.hasMsgType = true;
+  message.content = text;
+  message.userData = userData;
+  return deliverStored(std::move(message));
+}
+
+bool LoopbackCommService::pushTo(const std::string& account, const MsgLiteInner& envelope) {
+  uint64_t link = 0;
+  {
+    std::lock_guard guard(lock_);
+    const auto found = accountLinks_.find(account);
+    if (found == accountLinks_.end()) return false;
+    link = found->second;
+  }
+  return service_.push(envelope, link);
+}
+
+uint64_t LoopbackCommService::deliverStored(StoredMessage message) {
   message.dateCreated = options_.dateCreated;
   Push push;
   bool online = false;
@@ -110,17 +138,10 @@ uint64_t LoopbackCommService::deliver(const std::string& sender, const std::stri
 }
 
 bool LoopbackCommService::kickOff(const std::string& account, const std::string& text) {
-  uint64_t link = 0;
-  {
-    std::lock_guard guard(lock_);
-    const auto found = accountLinks_.find(account);
-    if (found == accountLinks_.end()) return false;
-    link = found->second;
-  }
   UserAuthRespInner notice;
   notice.set_authstate(kKickedOff);
   notice.set_kickofftext(text);
-  return service_.push(pushEnvelope(qvproto::kKickoffType, notice), link);
+  return pushTo(account, pushEnvelope(qvproto::kKickoffType, notice));
 }
 
 void LoopbackCommService::fillLoginAnswers(LoginAnswerFill fill) {

@@ -60,6 +60,14 @@ class LoopbackCommService {
   // A message from an account of the service itself to `receiver`: kept, and pushed when the
   // receiver is logged in. Its version.
   uint64_t deliver(const std::string& sender, const std::string& receiver, const std::string& text);
+  // The same for a record of another type (a group command is type 9 with its command in the
+  // user data).
+  uint64_t deliverRecord(const std::string& sender, const std::string& receiver, uint32_t msgType,
+                         const std::string& text, const std::string& userData);
+  // Pushes the envelope to the account's link: false when it has none.
+  bool pushTo(const std::string& account, const MsgLiteInner& envelope);
+  // The request's inner record, deciphered first when the envelope says so.
+  bool decode(const MsgLiteInner& request, google::protobuf::MessageLite& record) const;
   // Pushes a kick-off (auth state 1) with `text` to the account's link: false when it has none.
   bool kickOff(const std::string& account, const std::string& text);
   // Forgets every link id handed out, as a restarted service would.
@@ -112,8 +120,8 @@ class LoopbackCommService {
 
   // The account of a login, or the refusal's code.
   uint32_t authenticate(const MsgLiteInner& request, std::string& account);
-  // The request's inner record, deciphered first when the envelope says so.
-  bool decode(const MsgLiteInner& request, google::protobuf::MessageLite& record) const;
+  // Keeps a message from the service itself and pushes it when its receiver is logged in.
+  uint64_t deliverStored(StoredMessage message);
   // The account logged in on the link; empty when none. Under lock_.
   std::string accountOf(uint64_t link) const;
   // The push of a kept message to its receiver's link, when the receiver is logged in. Under lock_.

@@ -3,17 +3,30 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "servicecore/source/QVprotobuf/group/ConfirmInviteJoinGroup.pb.h"
+#include "servicecore/source/QVprotobuf/group/ConfirmJoinGroup.pb.h"
 #include "servicecore/source/QVprotobuf/group/CreateGroup.pb.h"
 #include "servicecore/source/QVprotobuf/group/CreateGroupResp.pb.h"
+#include "servicecore/source/QVprotobuf/group/DeleteGroupMember.pb.h"
 #include "servicecore/source/QVprotobuf/group/DismissGroup.pb.h"
+#include "servicecore/source/QVprotobuf/group/ForbidMemberSpeak.pb.h"
 #include "servicecore/source/QVprotobuf/group/GetGroupDetail.pb.h"
 #include "servicecore/source/QVprotobuf/group/GetGroupDetailResp.pb.h"
 #include "servicecore/source/QVprotobuf/group/GetGroupMembers.pb.h"
 #include "servicecore/source/QVprotobuf/group/GetGroupMembersResp.pb.h"
 #include "servicecore/source/QVprotobuf/group/GetOwnerGroups.pb.h"
 #include "servicecore/source/QVprotobuf/group/GetOwnerGroupsResp.pb.h"
+#include "servicecore/source/QVprotobuf/group/InviteJoinGroup.pb.h"
 #include "servicecore/source/QVprotobuf/group/JoinGroup.pb.h"
+#include "servicecore/source/QVprotobuf/group/ModifyGroup.pb.h"
+#include "servicecore/source/QVprotobuf/group/ModifyMemberCard.pb.h"
+#include "servicecore/source/QVprotobuf/group/QueryGroupMemberCard.pb.h"
+#include "servicecore/source/QVprotobuf/group/QueryGroupMemberCardResp.pb.h"
 #include "servicecore/source/QVprotobuf/group/QuitGroup.pb.h"
+#include "servicecore/source/QVprotobuf/group/SearchGroups.pb.h"
+#include "servicecore/source/QVprotobuf/group/SearchGroupsResp.pb.h"
+#include "servicecore/source/QVprotobuf/group/SetGroupMemberRole.pb.h"
+#include "servicecore/source/QVprotobuf/group/SetGroupMessagRule.pb.h"
 #include "servicecore/source/QVprotobuf/login/ProtoFrameBuffer.h"
 
 namespace loopback {
@@ -26,6 +39,18 @@ constexpr uint32_t kJoinGroupType = 33;
 constexpr uint32_t kGroupDetailType = 36;
 constexpr uint32_t kOwnGroupsType = 37;
 constexpr uint32_t kGroupMembersType = 42;
+constexpr uint32_t kConfirmJoinType = 34;
+constexpr uint32_t kInviteType = 35;
+constexpr uint32_t kForbidSpeakType = 38;
+constexpr uint32_t kModifyGroupType = 39;
+constexpr uint32_t kConfirmInviteType = 40;
+constexpr uint32_t kSearchType = 41;
+constexpr uint32_t kDeleteMemberType = 43;
+constexpr uint32_t kMemberCardType = 44;
+constexpr uint32_t kModifyCardType = 45;
+constexpr uint32_t kMessageRuleType = 46;
+constexpr uint32_t kMemberRoleType = 74;
+constexpr uint32_t kInviteAsksFirst = 2;
 constexpr uint32_t kGroupOk = 200;
 constexpr uint32_t kOwnerRole = 1;
 constexpr uint32_t kMemberRole = 3;
@@ -57,6 +82,17 @@ LoopbackGroups::LoopbackGroups(LoopbackService& service, const LoopbackCommServi
   install(kGroupDetailType, &LoopbackGroups::onDetail);
   install(kOwnGroupsType, &LoopbackGroups::onOwnGroups);
   install(kGroupMembersType, &LoopbackGroups::onMembers);
+  install(kInviteType, &LoopbackGroups::onInvite);
+  install(kDeleteMemberType, &LoopbackGroups::onDeleteMember);
+  install(kSearchType, &LoopbackGroups::onSearch);
+  install(kMemberCardType, &LoopbackGroups::onMemberCard);
+  install(kConfirmJoinType, &LoopbackGroups::onAccepted<ConfirmJoinGroupInner>);
+  install(kForbidSpeakType, &LoopbackGroups::onAccepted<ForbidMemberSpeakInner>);
+  install(kModifyGroupType, &LoopbackGroups::onAccepted<ModifyGroupInner>);
+  install(kConfirmInviteType, &LoopbackGroups::onAccepted<ConfirmInviteJoinGroupInner>);
+  install(kModifyCardType, &LoopbackGroups::onAccepted<ModifyMemberCardInner>);
+  install(kMessageRuleType, &LoopbackGroups::onAccepted<SetGroupMessageRuleInner>);
+  install(kMemberRoleType, &LoopbackGroups::onAccepted<SetGroupMemberRoleInner>);
 }
 
 std::vector<std::string> LoopbackGroups::members(const std::string& groupId) const {
@@ -220,7 +256,16 @@ void LoopbackGroups::onMembers(LoopbackLink& link, const MsgLiteInner& request) 
       code = kNoSuchGroupCode;
     } else {
       answer.set_groupid(found->first);
-      for (const std::string& member : found->second.members) {
+      // Pages in joining order, after the border member; page size 0 is the whole list.
+      const std::vector<std::string>& members = found->second.members;
+      auto from = members.begin();
+      if (!record.bordermember().empty()) {
+        from = std::find(members.begin(), members.end(), record.bordermember());
+        if (from != members.end()) ++from;
+      }
+      for (auto it = from; it != members.end(); ++it) {
+        if (record.pagesize() != 0 && answer.members_size() >= static_cast<int>(record.pagesize())) break;
+        const std::string& member = *it;
         GroupMemberInner* entry = answer.add_members();
         entry->set_member(member);
         entry->set_role(member == found->second.owner ? kOwnerRole : kMemberRole);
@@ -228,6 +273,103 @@ void LoopbackGroups::onMembers(LoopbackLink& link, const MsgLiteInner& request) 
     }
   }
   link.reply(request, code, code == kGroupOk ? &answer : nullptr);
+}
+
+void LoopbackGroups::onInvite(LoopbackLink& link, const MsgLiteInner& request) {
+  InviteJoinGroupInner record;
+  std::string account;
+  if (!take(link, request, record, account)) return;
+  uint32_t code = kGroupOk;
+  {
+    std::lock_guard guard(lock_);
+    const auto found = groups_.find(record.groupid());
+    if (found == groups_.end()) {
+      code = kNoSuchGroupCode;
+    } else if (!isMember(found->second.members, account)) {
+      code = kNotAllowedCode;
+    } else if (record.confirm() != kInviteAsksFirst) {
+      for (const std::string& member : record.members()) {
+        if (!isMember(found->second.members, member)) found->second.members.push_back(member);
+      }
+    }
+  }
+  link.reply(request, code);
+}
+
+void LoopbackGroups::onDeleteMember(LoopbackLink& link, const MsgLiteInner& request) {
+  DeleteGroupMemberInner record;
+  std::string account;
+  if (!take(link, request, record, account)) return;
+  uint32_t code = kGroupOk;
+  {
+    std::lock_guard guard(lock_);
+    const auto found = groups_.find(record.groupid());
+    if (found == groups_.end()) {
+      code = kNoSuchGroupCode;
+    } else if (found->second.owner != account) {
+      code = kNotAllowedCode;
+    } else {
+      for (const std::string& member : record.members()) {
+        if (member != account) std::erase(found->second.members, member);
+      }
+    }
+  }
+  link.reply(request, code);
+}
+
+void LoopbackGroups::onSearch(LoopbackLink& link, const MsgLiteInner& request) {
+  SearchGroupsInner record;
+  std::string account;
+  if (!take(link, request, record, account)) return;
+  SearchGroupsRespInner answer;
+  {
+    std::lock_guard guard(lock_);
+    for (const auto& [id, group] : groups_) {
+      if (group.name.find(record.keywords()) == std::string::npos) continue;
+      GroupSearchInfo* info = answer.add_groups();
+      info->set_groupid(id);
+      info->set_name(group.name);
+      info->set_owner(group.owner);
+      info->set_permission(group.permission);
+      if (!group.declared.empty()) info->set_declared(group.declared);
+      info->set_numbers(static_cast<uint32_t>(group.members.size()));
+    }
+  }
+  link.reply(request, kGroupOk, &answer);
+}
+
+void LoopbackGroups::onMemberCard(LoopbackLink& link, const MsgLiteInner& request) {
+  QueryGroupMemberCardInner record;
+  std::string account;
+  if (!take(link, request, record, account)) return;
+  QueryGroupMemberCardRespInner answer;
+  uint32_t code = kGroupOk;
+  {
+    std::lock_guard guard(lock_);
+    const auto found = groups_.find(record.groupid());
+    if (found == groups_.end() || !isMember(found->second.members, record.member())) {
+      code = kNoSuchGroupCode;
+    } else {
+      answer.set_member(record.member());
+      answer.set_groupid(found->first);
+      answer.set_display(record.member());
+      answer.set_role(record.member() == found->second.owner ? kOwnerRole : kMemberRole);
+    }
+  }
+  link.reply(request, code, code == kGroupOk ? &answer : nullptr);
+}
+
+template <class Record>
+void LoopbackGroups::onAccepted(LoopbackLink& link, const MsgLiteInner& request) {
+  Record record;
+  std::string account;
+  if (!take(link, request, record, account)) return;
+  link.reply(request, existing(record.groupid()));
+}
+
+uint32_t LoopbackGroups::existing(const std::string& groupId) const {
+  std::lock_guard guard(lock_);
+  return groups_.contains(groupId) ? kGroupOk : kNoSuchGroupCode;
 }
 
 }  // namespace loopback

@@ -14,9 +14,13 @@ namespace loopback {
 
 // The communication service's group table, on a LoopbackService whose sessions a
 // LoopbackCommService keeps: the account logged in on a link creates (30), dismisses (31), leaves
-// (32) and joins (33) groups, and asks for a group's detail (36), its own groups (37) and a
-// group's members (42). Every group is open to join; only its owner dismisses it, and the owner
-// cannot leave it. Requests are answered with the group records of the protocol.
+// (32) and joins (33) groups, invites accounts (35: they are in at once unless the invitation
+// asks them first), removes members (43, the owner only), searches groups by a part of their
+// name (41), and asks for a group's detail (36), its own groups (37), a group's members (42) and
+// a member's card (44). Answering join requests and invitations (34, 40), speaking status (38),
+// changes of the group (39), of a card (45), of the message rule (46) and of roles (74) are
+// accepted for any group that exists. Every group is open to join; only its owner dismisses it,
+// and the owner cannot leave it. Requests are answered with the group records of the protocol.
 //
 // The handlers run on the service thread; the other methods may be called from any thread.
 class LoopbackGroups {
@@ -54,6 +58,15 @@ class LoopbackGroups {
   void onDetail(LoopbackLink& link, const MsgLiteInner& request);
   void onOwnGroups(LoopbackLink& link, const MsgLiteInner& request);
   void onMembers(LoopbackLink& link, const MsgLiteInner& request);
+  void onInvite(LoopbackLink& link, const MsgLiteInner& request);
+  void onDeleteMember(LoopbackLink& link, const MsgLiteInner& request);
+  void onSearch(LoopbackLink& link, const MsgLiteInner& request);
+  void onMemberCard(LoopbackLink& link, const MsgLiteInner& request);
+  // The requests that change nothing here: 200 when the group exists.
+  template <class Record>
+  void onAccepted(LoopbackLink& link, const MsgLiteInner& request);
+  // The answer code for a request on `groupId`: 200, or no such group.
+  uint32_t existing(const std::string& groupId) const;
 
   // The request's record and the account of its link: false when either is missing, the
   // refusal then already sent.
