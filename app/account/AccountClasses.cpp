@@ -3,6 +3,9 @@
 #include "app/account/AccountShellLink.h"
 #include "app/account/AlbumMD.h"
 #include "app/account/ImgModel.h"
+#include "app/account/DDNavBrowserViewController.h"
+#include "app/account/DDPageCtrlViewController.h"
+#include "app/account/EditImgViewController.h"
 #include "app/account/EditInfoVC.h"
 #include "app/account/EditPersonInfoVC.h"
 #include "app/account/BuildCharaterVC.h"
@@ -22,6 +25,9 @@ namespace account {
 void registerClasses() {
   foundation::ClassRegistry::add<AlbumImages>();
   foundation::ClassRegistry::add<AlbumMD>();
+  foundation::ClassRegistry::add<DDNavBrowserViewController>();
+  foundation::ClassRegistry::add<DDPageCtrlViewController>();
+  foundation::ClassRegistry::add<EditImgViewController>();
   foundation::ClassRegistry::add<EditInfoVC>();
   foundation::ClassRegistry::add<EditPersonInfoVC>();
   foundation::ClassRegistry::add<BuildCharaterVC>();
