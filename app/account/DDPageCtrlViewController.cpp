@@ -16,7 +16,10 @@ std::shared_ptr<DDPageCtrlViewController> DDPageCtrlViewController::showDDPagePh
   auto pager = foundation::make<DDPageCtrlViewController>();
   pager->muArrayData_ = std::move(dataArray);
   pager->originFrames_ = std::move(oriFrames);
-  pager->originImages_ = std::move(oriImages);
+  // Thumbnails without pictures are as good as none.
+  if (std::any_of(oriImages.begin(), oriImages.end(), [](const auto& picture) { return picture != nullptr; })) {
+    pager->originImages_ = std::move(oriImages);
+  }
   pager->currentPage_ = static_cast<std::size_t>(std::max(currentIndex, 0));
   auto navigation = controller.navigationController();
   const auto& host = navigation ? navigation->view() : controller.view();
