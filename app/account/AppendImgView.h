@@ -90,6 +90,8 @@ class AppendImgView : public ui::View,
   int selectIndex() const { return selectIndex_; }
   const std::shared_ptr<ui::Label>& labelTitle() const { return labelTitle_; }
   const std::shared_ptr<ui::AlertView>& alert() const { return alert_; }
+  // The camera-or-library choice, once asked.
+  const std::shared_ptr<ui::ActionSheet>& sheet() const { return sheet_; }
   // The cell of entry i, and its button.
   std::shared_ptr<ui::Button> cellButton(int index) const;
 
