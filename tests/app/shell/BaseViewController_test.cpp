@@ -145,6 +145,7 @@ TEST_F(BaseScreens, ThePhotoPagerOpensOnceAndClosesOnASingleTap) {
   EXPECT_EQ(pager->pagerView()->superview(), stack->view().get());
   EXPECT_EQ(pager->ori_frame(), "{{20, 100}, {80, 80}}");
 
+  h.advance(DDPageCtrlViewController::kFlightDuration);
   h.tap(h.find<DDPhotoView>());
   EXPECT_FALSE(form->isShow());
   EXPECT_TRUE(form->navigationItem().leftBarButtonItem()->isEnabled());
