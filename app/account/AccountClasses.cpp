@@ -1,6 +1,11 @@
 #include "app/account/AccountClasses.h"
 
 #include "app/account/AccountShellLink.h"
+#include "app/account/AlbumMD.h"
+#include "app/account/ImgModel.h"
+#include "app/account/DDNavBrowserViewController.h"
+#include "app/account/DDPageCtrlViewController.h"
+#include "app/account/EditImgViewController.h"
 #include "app/account/EditInfoVC.h"
 #include "app/account/EditPersonInfoVC.h"
 #include "app/account/BuildCharaterVC.h"
@@ -8,6 +13,7 @@
 #include "app/account/FigureTypes.h"
 #include "app/account/LoginViewController.h"
 #include "app/account/ModifyPassWordViewController.h"
+#include "app/account/PhotoCell.h"
 #include "app/account/RegisterViewController.h"
 #include "app/account/SettingPSWViewController.h"
 #include "app/account/TopicInterestVC.h"
@@ -17,18 +23,26 @@
 namespace account {
 
 void registerClasses() {
+  foundation::ClassRegistry::add<AlbumImages>();
+  foundation::ClassRegistry::add<AlbumMD>();
+  foundation::ClassRegistry::add<DDNavBrowserViewController>();
+  foundation::ClassRegistry::add<DDPageCtrlViewController>();
+  foundation::ClassRegistry::add<EditImgViewController>();
   foundation::ClassRegistry::add<EditInfoVC>();
   foundation::ClassRegistry::add<EditPersonInfoVC>();
   foundation::ClassRegistry::add<BuildCharaterVC>();
   foundation::ClassRegistry::add<FigureItems>();
   foundation::ClassRegistry::add<FigureMD>();
   foundation::ClassRegistry::add<FigureTypes>();
+  foundation::ClassRegistry::add<ImgModel>();
   foundation::ClassRegistry::add<LoginViewController>();
   foundation::ClassRegistry::add<ModifyPassWordViewController>();
   foundation::ClassRegistry::add<RegisterViewController>();
   foundation::ClassRegistry::add<SettingPSWViewController>();
   foundation::ClassRegistry::add<TopicInterestVC>();
   foundation::ClassRegistry::add<UserCenterVC>();
+  foundation::ClassRegistry::add<PhotoCell>();
+  PhotoCell::registerLayout();
   AccountLink::install(std::make_shared<AccountShellLink>());
 }
 

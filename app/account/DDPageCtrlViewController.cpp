@@ -1,22 +1,26 @@
 #include "app/account/DDPageCtrlViewController.h"
 
-#include "app/account/DDPhotoView.h"
+#include <algorithm>
+
 #include "app/shell/BaseViewController.h"
 #include "platform/foundation/format.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/ui/font.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/web_image.h"
 
 std::shared_ptr<DDPageCtrlViewController> DDPageCtrlViewController::showDDPagePhotoWithController(
     BaseViewController& controller, std::vector<std::string> dataArray, std::vector<std::string> oriFrames,
     std::vector<std::shared_ptr<ui::Image>> oriImages, int currentIndex) {
   auto pager = foundation::make<DDPageCtrlViewController>();
-  pager->dataArray_ = std::move(dataArray);
-  pager->oriFrames_ = std::move(oriFrames);
-  pager->oriImages_ = std::move(oriImages);
-  pager->currentIndex_ = currentIndex;
-  if (currentIndex >= 0 && static_cast<size_t>(currentIndex) < pager->oriFrames_.size()) {
-    pager->oriFrame_ = pager->oriFrames_[static_cast<size_t>(currentIndex)];
+  pager->muArrayData_ = std::move(dataArray);
+  pager->originFrames_ = std::move(oriFrames);
+  // Thumbnails without pictures are as good as none.
+  if (std::any_of(oriImages.begin(), oriImages.end(), [](const auto& picture) { return picture != nullptr; })) {
+    pager->originImages_ = std::move(oriImages);
   }
+  pager->currentPage_ = static_cast<std::size_t>(std::max(currentIndex, 0));
   auto navigation = controller.navigationController();
   const auto& host = navigation ? navigation->view() : controller.view();
   pager->view()->setFrame(host->bounds());
@@ -24,37 +28,97 @@ std::shared_ptr<DDPageCtrlViewController> DDPageCtrlViewController::showDDPagePh
   std::weak_ptr<BaseViewController> opener = controller.weakSelf<BaseViewController>();
   foundation::NotificationCenter::defaultCenter().addObserver(
       &controller, kPhotoViewDidRecognizeSingleTapNotification, [opener](const foundation::Notification& notification) {
-        if (auto screen = opener.lock()) screen->didRecognizeSingleTapWithNotification(notification);
+        if (auto screen = opener.lock()) screen->BaseViewController::didRecognizeSingleTapWithNotification(notification);
       });
   return pager;
 }
 
-void DDPageCtrlViewController::loadView() {
-  const ui::Rect screen = ui::Screen::main().bounds();
-  auto root = foundation::make<ui::View>(screen);
-  root->setBackgroundColor(ui::Color::black());
-  setView(root);
+std::shared_ptr<DDPageCtrlViewController> DDPageCtrlViewController::showDDPagePhotoWithController(
+    BaseViewController& controller, std::vector<std::string> dataArray, std::vector<std::string> oriFrames,
+    int currentIndex) {
+  return showDDPagePhotoWithController(controller, std::move(dataArray), std::move(oriFrames), {}, currentIndex);
+}
 
-  std::shared_ptr<ui::Image> picture;
-  if (currentIndex_ >= 0 && static_cast<size_t>(currentIndex_) < oriImages_.size()) {
-    picture = oriImages_[static_cast<size_t>(currentIndex_)];
+std::string DDPageCtrlViewController::ori_frame() const {
+  return currentPage_ < originFrames_.size() ? originFrames_[currentPage_] : std::string();
+}
+
+std::shared_ptr<ui::Image> DDPageCtrlViewController::originImage(std::size_t page) const {
+  return page < originImages_.size() ? originImages_[page] : nullptr;
+}
+
+ui::Rect DDPageCtrlViewController::fittedFrame(const ui::Image& picture) {
+  return ui::ImageView::placement(ui::ContentMode::ScaleAspectFit, picture.size(), view()->bounds());
+}
+
+std::string DDPageCtrlViewController::pageText(std::size_t page) const {
+  return foundation::format("%ld/%ld", static_cast<long>(page + 1), static_cast<long>(pageContent_.size()));
+}
+
+void DDPageCtrlViewController::viewDidLoad() {
+  DDPhotoPageViewController::viewDidLoad();
+  view()->setBackgroundColor(ui::Color::clear());
+  std::vector<PageContent> contents(muArrayData_.begin(), muArrayData_.end());
+  setImageUrls(std::move(contents));
+
+  oriImageView_ = foundation::make<ui::ImageView>(ui::rectFromString(ori_frame()));
+  ui::Rect target = view()->bounds();
+  if (auto picture = originImage(currentPage_)) {
+    target = fittedFrame(*picture);
+    oriImageView_->setImage(picture);
+  } else if (currentPage_ < muArrayData_.size()) {
+    ui::WebImage::setImage(*oriImageView_, muArrayData_[currentPage_], ui::Image::named("logo"));
   }
-  pageViewController_ = foundation::make<ui::ViewController>();
-  auto page = foundation::make<DDPhotoView>(screen);
-  page->setImage(picture);
-  page->setContentMode(ui::ContentMode::ScaleAspectFit);
-  pageViewController_->setView(page);
-  addChildViewController(pageViewController_);
-  root->addSubview(page);
+  view()->addSubview(oriImageView_);
+  createPageControl();
 
-  oriImageView_ = foundation::make<ui::ImageView>(screen);
-  oriImageView_->setImage(picture);
-  oriImageView_->setAlpha(0);
-  root->addSubview(oriImageView_);
+  auto pages = pageViewController_->view();
+  auto flying = oriImageView_;
+  auto label = labelCurrent_;
+  ui::View::animate(
+      kFlightDuration,
+      [pages, flying, target] {
+        pages->setBackgroundColor(ui::Color::black());
+        flying->setFrame(target);
+      },
+      [pages, flying, label](bool) {
+        pages->setAlpha(1);
+        flying->setAlpha(0);
+        label->setAlpha(1);
+      });
+}
 
-  labelCurrent_ = foundation::make<ui::Label>(ui::Rect{0, screen.height() - 40, screen.width(), 20});
+void DDPageCtrlViewController::createContentPages() {
+  auto pages = pageViewController_->view();
+  pages->setFrame(view()->bounds());
+  pages->setAlpha(0);
+  pages->setBackgroundColor(ui::Color::clear());
+  pageViewController_->setViewControllers({viewControllerAtIndex(currentPage_)}, ui::PageViewNavigationDirection::Forward,
+                                          false);
+  addPages();
+}
+
+void DDPageCtrlViewController::createPageControl() {
+  if (labelCurrent_) return;
+  const ui::Rect screen = ui::Screen::main().bounds();
+  labelCurrent_ = foundation::make<ui::Label>(ui::Rect{0, screen.height() - 64, screen.width(), 44});
   labelCurrent_->setTextAlignment(ui::TextAlignment::Center);
   labelCurrent_->setTextColor(ui::Color::white());
-  labelCurrent_->setText(foundation::format("%d/%d", currentIndex_ + 1, static_cast<int>(dataArray_.size())));
-  root->addSubview(labelCurrent_);
+  labelCurrent_->setFont(ui::Font::system(kLabelFontSize));
+  labelCurrent_->setAlpha(0);
+  labelCurrent_->setText(pageText(currentPage_));
+  view()->addSubview(labelCurrent_);
+}
+
+void DDPageCtrlViewController::pageControllerWillTransitionToViewControllers(std::size_t index) {
+  if (labelCurrent_) labelCurrent_->setText(pageText(index));
+  if (!oriImageView_) return;
+  if (!originImages_.empty()) {
+    if (auto picture = originImage(index)) {
+      oriImageView_->setImage(picture);
+      oriImageView_->setFrame(fittedFrame(*picture));
+    }
+  } else if (index < muArrayData_.size()) {
+    ui::WebImage::setImage(*oriImageView_, muArrayData_[index], ui::Image::named("logo"));
+  }
 }

@@ -37,7 +37,7 @@ bool isOneOf(std::string_view name, const std::array<std::string_view, N>& names
 
 // The pager shows its thumbnail picture again in place of its pages.
 void letGo(PhotoPager& pager) {
-  pager.view()->setBackgroundColor(ui::Color::clear());
+  pager.pagerView()->setBackgroundColor(ui::Color::clear());
   if (const auto& original = pager.ori_imageView()) original->setAlpha(1);
   if (const auto& pages = pager.pageViewController()) pages->view()->setAlpha(0);
 }
@@ -162,7 +162,7 @@ void BaseViewController::btnLeftClicked() {
   while (!root->subviews().empty()) root->subviews().back()->removeFromSuperview();
   if (pagePhotoController_) {
     letGo(*pagePhotoController_);
-    pagePhotoController_->view()->removeFromSuperview();
+    pagePhotoController_->pagerView()->removeFromSuperview();
   }
   auto navigation = navigationController();
   if (navigation && navigation->viewControllers().size() >= 2) {
@@ -227,7 +227,7 @@ void BaseViewController::didRecognizeSingleTapWithNotification(const foundation:
           if (label) label->setHidden(true);
           if (original) original->setFrame(thumbnail);
         },
-        [pager](bool) { pager->view()->removeFromSuperview(); });
+        [pager](bool) { pager->pagerView()->removeFromSuperview(); });
   }
   setLeftItemEnabled(true);
   isShow_ = false;

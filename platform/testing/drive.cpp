@@ -43,10 +43,12 @@ std::shared_ptr<ui::View> catcherOf(const ui::View& view) {
   return window->hitTest(centreInWindow(view));
 }
 
-std::string tapView(ui::View& view) {
+std::string tapView(ui::View& view) { return tapView(view, 1, view.bounds().center()); }
+
+std::string tapView(ui::View& view, int taps, ui::Point at) {
   ui::Window* window = view.window();
   if (!window) return "the view is not in a window: " + ui::describeView(view);
-  const ui::Point point = centreInWindow(view);
+  const ui::Point point = view.convertPointTo(at, nullptr);
   auto hit = window->hitTest(point);
   if (!hit) return "nothing takes a touch at " + ui::describe(point) + " for " + ui::describeView(view);
   // A view that takes no touches passes them to what lies under it, which may be its container.
@@ -62,8 +64,12 @@ std::string tapView(ui::View& view) {
   }
   for (ui::View* v = hit.get(); v; v = v->superview()) {
     for (const auto& recognizer : v->gestureRecognizers()) {
-      if (!dynamic_cast<ui::TapGestureRecognizer*>(recognizer.get())) continue;
-      if (auto mustFail = recognizer->requiredToFail(); mustFail && mustFail->shouldBegin()) continue;
+      auto* tap = dynamic_cast<ui::TapGestureRecognizer*>(recognizer.get());
+      if (!tap || tap->numberOfTapsRequired() != taps) continue;
+      if (auto mustFail = recognizer->requiredToFail(); mustFail && mustFail->shouldBegin()) {
+        auto* other = dynamic_cast<ui::TapGestureRecognizer*>(mustFail.get());
+        if (!other || other->numberOfTapsRequired() == taps) continue;
+      }
       if (recognizer->recognize(point)) return {};
     }
   }

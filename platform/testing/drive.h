@@ -25,6 +25,10 @@ std::shared_ptr<ui::View> catcherOf(const ui::View& view);
 // nearest tap recognizer that may begin takes it; otherwise a table row under it is selected;
 // otherwise the touch travels up the responder chain. "" on success, else what went wrong.
 std::string tapView(ui::View& view);
+// The same with `taps` taps at `point` (the view's coordinates): only tap recognizers that need
+// that many taps take it, and a recognizer waiting for another to fail fires once that one
+// cannot (it needs another number of taps, or may not begin).
+std::string tapView(ui::View& view, int taps, ui::Point point);
 
 // Types text into the field cluster by cluster (each asks shouldChangeCharacters); it becomes
 // first responder first. How many clusters went in.

@@ -247,12 +247,16 @@ std::shared_ptr<ui::View> Harness::find(const Matcher& matcher, Visibility visib
 }
 
 bool Harness::tap(const std::shared_ptr<ui::View>& view) {
+  return tapAt(view, view ? view->bounds().center() : ui::Point{}, 1);
+}
+
+bool Harness::tapAt(const std::shared_ptr<ui::View>& view, ui::Point point, int taps) {
   if (!view) {
     ADD_FAILURE() << "tap: no view";
     return false;
   }
   ui::Window::layoutPass();
-  const std::string problem = tapView(*view);
+  const std::string problem = tapView(*view, taps, point);
   if (!problem.empty()) {
     ADD_FAILURE() << "tap: " << problem;
     return false;

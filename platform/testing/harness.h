@@ -102,6 +102,8 @@ class Harness {
   // Touch and keys. tap() fails the test, naming the view that caught the touch, when the
   // view cannot be reached.
   bool tap(const std::shared_ptr<ui::View>& view);
+  // `taps` taps at `point` in the view's coordinates (a double tap: 2).
+  bool tapAt(const std::shared_ptr<ui::View>& view, ui::Point point, int taps = 1);
   // What a tap on the view would land on.
   std::shared_ptr<ui::View> catcher(const std::shared_ptr<ui::View>& view);
   size_t type(const std::shared_ptr<ui::View>& field, std::string_view text);

@@ -30,6 +30,7 @@ enum class InterfaceOrientationMask : unsigned {
   LandscapeRight = 1u << 3,
   LandscapeLeft = 1u << 4,
   AllButUpsideDown = (1u << 1) | (1u << 3) | (1u << 4),
+  All = (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4),
 };
 
 // Alert, badge and sound (the platform's bits: all three are 7).

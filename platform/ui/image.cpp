@@ -66,12 +66,28 @@ std::shared_ptr<Image> Image::filled(Color color, Size size, double scale) {
 Image::Image(Size size, double scale, std::shared_ptr<const Bitmap> pixels)
     : size_(size), scale_(scale > 0 ? scale : 1), pixels_(std::move(pixels)), pixelsRead_(pixels_ != nullptr) {}
 
+std::shared_ptr<Image> Image::withOrientation(ImageOrientation orientation) const {
+  const auto sideways = [](ImageOrientation o) {
+    return o == ImageOrientation::Left || o == ImageOrientation::Right || o == ImageOrientation::LeftMirrored ||
+           o == ImageOrientation::RightMirrored;
+  };
+  const Size stored = sideways(orientation_) ? Size{size_.height, size_.width} : size_;
+  auto copy = foundation::make<Image>(sideways(orientation) ? Size{stored.height, stored.width} : stored, scale_,
+                                      pixels());
+  copy->name_ = name_;
+  copy->path_ = path_;
+  copy->renderingMode_ = renderingMode_;
+  copy->orientation_ = orientation;
+  return copy;
+}
+
 std::shared_ptr<Image> Image::withRenderingMode(RenderingMode mode) const {
   auto copy = foundation::make<Image>(size_, scale_, pixels());
   copy->name_ = name_;
   copy->path_ = path_;
   copy->drawing_ = drawing_;
   copy->renderingMode_ = mode;
+  copy->orientation_ = orientation_;
   return copy;
 }
 

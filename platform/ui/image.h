@@ -15,6 +15,10 @@ namespace ui {
 
 enum class RenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
 
+// How the stored pixels are to be turned to show the picture upright (the EXIF rule): a camera
+// photo keeps the sensor's pixels and says how to turn them.
+enum class ImageOrientation { Up, Down, Left, Right, UpMirrored, DownMirrored, LeftMirrored, RightMirrored };
+
 // An immutable picture: a size in points at a scale, and pixels when it has them. Images
 // named from the bundle know their size at once and read their file only when pixels are
 // asked for; images made by an image context keep the drawing that made them.
@@ -42,6 +46,10 @@ class Image : public foundation::Object {
   const std::string& name() const { return name_; }
   RenderingMode renderingMode() const { return renderingMode_; }
   std::shared_ptr<Image> withRenderingMode(RenderingMode mode) const;
+  ImageOrientation imageOrientation() const { return orientation_; }
+  // The same pixels shown turned: the size is the upright one (width and height exchanged for
+  // the left and right orientations).
+  std::shared_ptr<Image> withOrientation(ImageOrientation orientation) const;
 
   // Pixels of size x scale; null when the image has none (a named image without a file).
   std::shared_ptr<const Bitmap> pixels() const;
@@ -67,6 +75,7 @@ class Image : public foundation::Object {
   std::string name_;
   std::string path_;  // read on the first call to pixels()
   RenderingMode renderingMode_ = RenderingMode::Automatic;
+  ImageOrientation orientation_ = ImageOrientation::Up;
   std::vector<DrawCommand> drawing_;
   mutable std::mutex mutex_;
   mutable std::shared_ptr<const Bitmap> pixels_;

@@ -62,6 +62,28 @@ void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
   setContentOffset(clampedOffset(offset), animated);
 }
 
+void ScrollView::setZoomScale(double scale, bool /*animated*/) {
+  auto keepAlive = self<ScrollView>();
+  auto delegate = scrollDelegate_.lock();
+  auto zooming = delegate ? delegate->viewForZooming(*this) : nullptr;
+  if (!zooming) return;
+  zoomScale_ = std::clamp(scale, minimumZoomScale_, std::max(minimumZoomScale_, maximumZoomScale_));
+  zooming->setTransform(AffineTransform::scale(zoomScale_, zoomScale_));
+  const Size scaled{zooming->bounds().width() * zoomScale_, zooming->bounds().height() * zoomScale_};
+  zooming->setCenter({scaled.width / 2, scaled.height / 2});
+  contentSize_ = scaled;
+  setNeedsLayout();
+  delegate->didZoom(*this);
+}
+
+void ScrollView::zoomToRect(const Rect& rect, bool animated) {
+  if (rect.width() <= 0 || rect.height() <= 0) return;
+  const Size visible = bounds().size;
+  setZoomScale(std::min(visible.width / rect.width(), visible.height / rect.height()), animated);
+  const Point middle = rect.center();
+  setContentOffset(clampedOffset({middle.x * zoomScale_ - visible.width / 2, middle.y * zoomScale_ - visible.height / 2}));
+}
+
 PullToRefresh& ScrollView::refresh() {
   if (!refresh_) refresh_ = std::make_unique<PullToRefresh>(*this);
   return *refresh_;

@@ -17,6 +17,9 @@ class ScrollViewDelegate {
   virtual void didEndDragging(ScrollView&, bool /*willDecelerate*/) {}
   virtual void didEndDecelerating(ScrollView&) {}
   virtual void didEndScrollingAnimation(ScrollView&) {}
+  // The subview that zooming scales; null: the scroll view does not zoom.
+  virtual std::shared_ptr<View> viewForZooming(ScrollView&) { return nullptr; }
+  virtual void didZoom(ScrollView&) {}
 };
 
 // A view whose bounds origin is the content offset. Programmatic offsets are taken as given;
@@ -60,6 +63,22 @@ class ScrollView : public View {
   void setScrollsToTop(bool scrolls) { scrollsToTop_ = scrolls; }
   bool isDragging() const { return dragging_; }
 
+  // Zooming scales the delegate's zooming view by a transform whose frame keeps its origin at
+  // the content's origin; the content size follows the scaled view. An animated zoom lands at
+  // once (and is recorded as a change like any other).
+  double minimumZoomScale() const { return minimumZoomScale_; }
+  void setMinimumZoomScale(double scale) { minimumZoomScale_ = scale; }
+  double maximumZoomScale() const { return maximumZoomScale_; }
+  void setMaximumZoomScale(double scale) { maximumZoomScale_ = scale; }
+  bool bouncesZoom() const { return bouncesZoom_; }
+  void setBouncesZoom(bool bounces) { bouncesZoom_ = bounces; }
+  double zoomScale() const { return zoomScale_; }
+  // Clamped to the minimum and maximum; nothing without a zooming view.
+  void setZoomScale(double scale, bool animated = false);
+  // Zooms so that `rect` (in the zooming view's own coordinates) fills the bounds as far as the
+  // scale limits allow, centred on the rectangle.
+  void zoomToRect(const Rect& rect, bool animated);
+
   void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { scrollDelegate_ = std::move(delegate); }
   std::shared_ptr<ScrollViewDelegate> scrollDelegate() const { return scrollDelegate_.lock(); }
 
@@ -97,6 +116,10 @@ class ScrollView : public View {
   bool scrollsToTop_ = true;
   bool delaysContentTouches_ = true;
   bool dragging_ = false;
+  double minimumZoomScale_ = 1;
+  double maximumZoomScale_ = 1;
+  double zoomScale_ = 1;
+  bool bouncesZoom_ = true;
 };
 
 }  // namespace ui

@@ -16,6 +16,9 @@ class NavigationController;
 class TabBarController;
 class View;
 
+// How a presented screen comes in (stored: presenting takes the same time whatever the style).
+enum class ModalTransitionStyle { CoverVertical, FlipHorizontal, CrossDissolve };
+
 enum class RectEdge : unsigned { None = 0, Top = 1u << 0, Left = 1u << 1, Bottom = 1u << 2, Right = 1u << 3, All = 15 };
 
 // One screen. Its view is made on first use (loadView(), then viewDidLoad()) and fills the
@@ -77,6 +80,8 @@ class ViewController : public Responder {
   const std::shared_ptr<ViewController>& presentedViewController() const { return presented_; }
   std::shared_ptr<ViewController> presentingViewController() const { return presenting_.lock(); }
 
+  ModalTransitionStyle modalTransitionStyle() const { return modalTransitionStyle_; }
+  void setModalTransitionStyle(ModalTransitionStyle style) { modalTransitionStyle_ = style; }
   bool hidesBottomBarWhenPushed() const { return hidesBottomBarWhenPushed_; }
   void setHidesBottomBarWhenPushed(bool hides) { hidesBottomBarWhenPushed_ = hides; }
   // Stored only: screens lay themselves out under the bars and set their insets themselves.
@@ -128,6 +133,7 @@ class ViewController : public Responder {
   std::weak_ptr<ViewController> presenting_;
   Appearance appearance_ = Appearance::Disappeared;
   bool appearanceAnimated_ = false;
+  ModalTransitionStyle modalTransitionStyle_ = ModalTransitionStyle::CoverVertical;
   bool hidesBottomBarWhenPushed_ = false;
   RectEdge edgesForExtendedLayout_ = RectEdge::All;
   bool extendedLayoutIncludesOpaqueBars_ = false;

@@ -142,17 +142,18 @@ TEST_F(BaseScreens, ThePhotoPagerOpensOnceAndClosesOnASingleTap) {
   EXPECT_EQ(form->pagePhotoController(), pager) << "opened once";
   EXPECT_TRUE(form->isShow());
   EXPECT_FALSE(form->navigationItem().leftBarButtonItem()->isEnabled());
-  EXPECT_EQ(pager->view()->superview(), stack->view().get());
+  EXPECT_EQ(pager->pagerView()->superview(), stack->view().get());
   EXPECT_EQ(pager->ori_frame(), "{{20, 100}, {80, 80}}");
 
+  h.advance(DDPageCtrlViewController::kFlightDuration);
   h.tap(h.find<DDPhotoView>());
   EXPECT_FALSE(form->isShow());
   EXPECT_TRUE(form->navigationItem().leftBarButtonItem()->isEnabled());
   EXPECT_EQ(pager->ori_imageView()->frame(), (ui::Rect{20, 100, 80, 80}));
   EXPECT_TRUE(pager->labelCurrent()->isHidden());
-  EXPECT_TRUE(pager->view()->superview()) << "until the 0.3-s return ends";
+  EXPECT_TRUE(pager->pagerView()->superview()) << "until the 0.3-s return ends";
   h.advance(0.3);
-  EXPECT_FALSE(pager->view()->superview());
+  EXPECT_FALSE(pager->pagerView()->superview());
 }
 
 TEST_F(BaseScreens, TheProgressDialogRunsItsThirtySeconds) {
