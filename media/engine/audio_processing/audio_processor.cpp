@@ -61,7 +61,7 @@ int AudioProcessor::setEc(bool enable, EcModes mode) {
     full->Enable(false);
   } else if (useMobile) {
     full->Enable(false);
-    if (!apmOk(mobile->set_routing_mode(webrtc::EchoControlMobile::kSpeakerphone)) ||
+    if (!apmOk(mobile->set_routing_mode(webrtc::EchoControlMobile::kLoudSpeakerphone)) ||
         !apmOk(mobile->Enable(true)))
       return -1;
   } else {
