@@ -15,6 +15,7 @@ void initOrtpOnce() {
     ortp_init();
     // oRTP logs every late or odd packet; the engine reports what matters itself.
     ortp_set_log_level_mask(ORTP_LOG_DOMAIN, ORTP_FATAL);
+    ortp_set_log_level_mask(nullptr, ORTP_FATAL);
   });
 }
 
