@@ -9,6 +9,7 @@
 #include "media/engine/audio_device/synthetic_voice.h"
 #include "media/engine/voice/audio_codecs.h"
 #include "platform/base/virtual_clock.h"
+#include "spandsp.h"
 #include "voice_engine_fixture.h"
 
 using mediaengine::CodecInst;
@@ -142,6 +143,16 @@ TEST_F(VoiceLoopbackTest, DigitsArriveOnceEachInOrder) {
   EXPECT_EQ(got, digits);
   // Eight growing packets (the last already ending) and two more end packets per digit.
   EXPECT_EQ(eventPackets.load(), 10 * static_cast<int>(digits.size()));
+
+  // The local tones reached A's loudspeaker: an independent DTMF receiver hears every digit.
+  const auto played = deviceA_->played();
+  dtmf_rx_state_t* receiver = dtmf_rx_init(nullptr, nullptr, nullptr);
+  ASSERT_NE(receiver, nullptr);
+  dtmf_rx(receiver, played.data(), static_cast<int>(played.size()));
+  char heard[64] = {};
+  dtmf_rx_get(receiver, heard, sizeof heard - 1);
+  dtmf_rx_free(receiver);
+  EXPECT_EQ(std::string(heard), digits);
 }
 
 TEST_F(VoiceLoopbackTest, EveryTenthPacketDroppedShowsInTheStatistics) {
