@@ -1,5 +1,6 @@
 #include "media/engine/transport/rtp_transport.h"
 
+#include <cmath>
 #include <mutex>
 
 #include <ortp/ortp.h>
@@ -152,7 +153,9 @@ int RtpTransport::rtpSocket() const { return rtp_session_get_rtp_socket(session_
 int RtpTransport::rtcpSocket() const { return rtp_session_get_rtcp_socket(session_->rtp); }
 
 int RtpTransport::roundTripMs() const {
-  return static_cast<int>(rtp_session_get_round_trip_propagation(session_->rtp) * 1000.0f + 0.5f);
+  // A measured round trip is never reported as 0 (loopback takes well under a millisecond).
+  const double seconds = rtp_session_get_round_trip_propagation(session_->rtp);
+  return seconds > 0.0 ? static_cast<int>(std::ceil(seconds * 1000.0)) : 0;
 }
 
 }  // namespace mediaengine

@@ -278,11 +278,11 @@ void VoiceChannel::receiveWaiting(double now, ChannelCallbacks& callbacks) {
     bookReceived(packet.packetBytes, now);
     lastActivity_ = now;
     timeoutFired_ = false;
+    // Telephone events share the stream's sequence numbers: counted like any packet.
+    countReceived(packet, now);
     bool consumed = false;
     handleTelephoneEvent(packet, callbacks, consumed);
-    if (consumed) continue;
-    countReceived(packet, now);
-    decodeIntoPlayout(packet);
+    if (!consumed) decodeIntoPlayout(packet);
   }
 }
 

@@ -143,6 +143,9 @@ TEST_F(VoiceLoopbackTest, DigitsArriveOnceEachInOrder) {
   EXPECT_EQ(got, digits);
   // Eight growing packets (the last already ending) and two more end packets per digit.
   EXPECT_EQ(eventPackets.load(), 10 * static_cast<int>(digits.size()));
+  mediaengine::CallStatistics atB;
+  ASSERT_EQ(engineB_->GetRTCPStatistics(channelB_, atB), 0);
+  EXPECT_EQ(atB.cumulativeLost, 0u) << "event packets are part of the stream";
 
   // The local tones reached A's loudspeaker: an independent DTMF receiver hears every digit.
   const auto played = deviceA_->played();
@@ -182,7 +185,7 @@ TEST_F(VoiceLoopbackTest, EveryTenthPacketDroppedShowsInTheStatistics) {
   EXPECT_NEAR(report.cumulativeLost, static_cast<double>(atB.cumulativeLost), 3.0);
   mediaengine::CallStatistics atA;
   ASSERT_EQ(engineA_->GetRTCPStatistics(channelA_, atA), 0);
-  EXPECT_GT(atA.rttMs, -1);
+  EXPECT_GT(atA.rttMs, 0);
   EXPECT_EQ(atA.packetsSent + static_cast<unsigned>(dropped.load()),
             static_cast<unsigned>(audioPackets.load()));
 
