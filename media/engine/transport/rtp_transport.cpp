@@ -1,0 +1,161 @@
+#include "media/engine/transport/rtp_transport.h"
+
+#include <cmath>
+#include <mutex>
+
+#include <ortp/ortp.h>
+
+namespace mediaengine {
+namespace {
+
+constexpr int kRtcpReportIntervalMs = 500;
+
+void initOrtpOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    ortp_init();
+    // oRTP logs every late or odd packet; the engine reports what matters itself.
+    ortp_set_log_level_mask(ORTP_LOG_DOMAIN, ORTP_FATAL);
+    ortp_set_log_level_mask(nullptr, ORTP_FATAL);
+  });
+}
+
+}  // namespace
+
+struct RtpTransport::Session {
+  RtpSession* rtp = nullptr;
+  RtpProfile* profile = nullptr;
+  OrtpEvQueue* events = nullptr;
+};
+
+RtpTransport::RtpTransport(const std::vector<std::pair<int, int>>& payloadClockRates)
+    : session_(std::make_unique<Session>()) {
+  initOrtpOnce();
+  session_->profile = rtp_profile_new("channel");
+  for (const auto& [payloadType, clockRate] : payloadClockRates) {
+    // Plain audio entries only: oRTP diverts a payload it knows as telephone-event.
+    PayloadType* entry = payload_type_new();
+    entry->type = PAYLOAD_AUDIO_CONTINUOUS;
+    entry->clock_rate = clockRate;
+    entry->channels = 1;
+    entry->mime_type = ortp_strdup("x-channel-audio");
+    rtp_profile_set_payload(session_->profile, payloadType, entry);
+  }
+  RtpSession* rtp = rtp_session_new(RTP_SESSION_SENDRECV);
+  rtp_session_set_scheduling_mode(rtp, FALSE);
+  rtp_session_set_blocking_mode(rtp, FALSE);
+  rtp_session_set_reuseaddr(rtp, FALSE);
+  rtp_session_set_profile(rtp, session_->profile);
+  rtp_session_enable_jitter_buffer(rtp, FALSE);
+  // Otherwise oRTP moves the time stamps it hands back; playout places sound by them.
+  rtp_session_enable_adaptive_jitter_compensation(rtp, FALSE);
+  rtp_session_set_symmetric_rtp(rtp, FALSE);
+  rtp_session_enable_rtcp(rtp, TRUE);
+  rtp_session_set_rtcp_report_interval(rtp, kRtcpReportIntervalMs);
+  if (!payloadClockRates.empty()) rtp_session_set_payload_type(rtp, payloadClockRates.front().first);
+  session_->events = ortp_ev_queue_new();
+  rtp_session_register_event_queue(rtp, session_->events);
+  session_->rtp = rtp;
+}
+
+RtpTransport::~RtpTransport() {
+  rtp_session_unregister_event_queue(session_->rtp, session_->events);
+  ortp_ev_queue_destroy(session_->events);
+  rtp_session_destroy(session_->rtp);
+  rtp_profile_destroy(session_->profile);
+}
+
+int RtpTransport::bind(const std::string& address, int rtpPort, int rtcpPort) {
+  if (rtpPort <= 0 || rtpPort > 65535 || rtcpPort < 0 || rtcpPort > 65535) return -1;
+  if (rtp_session_set_local_addr(session_->rtp, address.c_str(), rtpPort,
+                                 rtcpPort > 0 ? rtcpPort : rtpPort + 1) < 0)
+    return -1;
+  bound_ = true;
+  return 0;
+}
+
+int RtpTransport::setDestination(const std::string& address, int rtpPort, int rtcpPort) {
+  if (address.empty() || rtpPort <= 0 || rtpPort > 65535 || rtcpPort < 0 || rtcpPort > 65535)
+    return -1;
+  if (rtp_session_set_remote_addr_full(session_->rtp, address.c_str(), rtpPort, address.c_str(),
+                                       rtcpPort > 0 ? rtcpPort : rtpPort + 1) < 0)
+    return -1;
+  hasDestination_ = true;
+  return 0;
+}
+
+int RtpTransport::send(uint8_t payloadType, bool marker, uint32_t timestamp,
+                       const uint8_t* payload, size_t length) {
+  if (!hasDestination_) return -1;
+  RtpSession* rtp = session_->rtp;
+  if (impairment_ && impairment_(payloadType, rtp->rtp.snd_seq)) {
+    ++rtp->rtp.snd_seq;
+    return 0;
+  }
+  mblk_t* packet = rtp_session_create_packet(rtp, RTP_FIXED_HEADER_SIZE, payload, length);
+  if (!packet) return -1;
+  rtp_set_payload_type(packet, payloadType);
+  rtp_set_markbit(packet, marker ? 1 : 0);
+  const int sent = rtp_session_sendm_with_ts(rtp, packet, timestamp);
+  readRtcpEvents();
+  return sent < 0 ? -1 : sent;
+}
+
+void RtpTransport::receive(std::vector<RtpPacket>& packets) {
+  if (!bound_) return;
+  RtpSession* rtp = session_->rtp;
+  for (;;) {
+    // oRTP skips the socket when asked twice for the same time stamp.
+    mblk_t* packet = rtp_session_recvm_with_ts(rtp, ++receiveClock_);
+    if (!packet) break;
+    RtpPacket out;
+    out.payloadType = static_cast<uint8_t>(rtp_get_payload_type(packet));
+    out.marker = rtp_get_markbit(packet) != 0;
+    out.sequence = rtp_get_seqnumber(packet);
+    out.timestamp = rtp_get_timestamp(packet);
+    out.ssrc = rtp_get_ssrc(packet);
+    unsigned char* payload = nullptr;
+    const int payloadBytes = rtp_get_payload(packet, &payload);
+    if (payloadBytes > 0 && payload) out.payload.assign(payload, payload + payloadBytes);
+    out.packetBytes = msgdsize(packet);
+    freemsg(packet);
+    packets.push_back(std::move(out));
+  }
+  readRtcpEvents();
+}
+
+void RtpTransport::readRtcpEvents() {
+  while (OrtpEvent* event = ortp_ev_queue_get(session_->events)) {
+    if (ortp_event_get_type(event) == ORTP_EVENT_RTCP_PACKET_RECEIVED) {
+      mblk_t* compound = ortp_event_get_data(event)->packet;
+      if (compound) {
+        ++rtcpPacketsReceived_;
+        rtcpBytesReceived_ += msgdsize(compound);
+        do {
+          const report_block_t* block = nullptr;
+          if (rtcp_is_SR(compound)) block = rtcp_SR_get_report_block(compound, 0);
+          else if (rtcp_is_RR(compound)) block = rtcp_RR_get_report_block(compound, 0);
+          if (block) {
+            peerReport_.received = true;
+            peerReport_.fractionLost = static_cast<uint8_t>(report_block_get_fraction_lost(block));
+            peerReport_.cumulativeLost = report_block_get_cum_packet_lost(block);
+            peerReport_.extendedMax = report_block_get_high_ext_seq(block);
+            peerReport_.jitter = report_block_get_interarrival_jitter(block);
+          }
+        } while (rtcp_next_packet(compound));
+      }
+    }
+    ortp_event_destroy(event);
+  }
+}
+
+int RtpTransport::rtpSocket() const { return rtp_session_get_rtp_socket(session_->rtp); }
+int RtpTransport::rtcpSocket() const { return rtp_session_get_rtcp_socket(session_->rtp); }
+
+int RtpTransport::roundTripMs() const {
+  // A measured round trip is never reported as 0 (loopback takes well under a millisecond).
+  const double seconds = rtp_session_get_round_trip_propagation(session_->rtp);
+  return seconds > 0.0 ? static_cast<int>(std::ceil(seconds * 1000.0)) : 0;
+}
+
+}  // namespace mediaengine

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mediaengine {
+
+// One received RTP packet, header fields decoded.
+struct RtpPacket {
+  uint8_t payloadType = 0;
+  bool marker = false;
+  uint16_t sequence = 0;
+  uint32_t timestamp = 0;
+  uint32_t ssrc = 0;
+  std::vector<uint8_t> payload;
+  size_t packetBytes = 0;  // header included
+};
+
+// What the peer last reported of our stream in an RTCP receiver report block.
+struct PeerReport {
+  bool received = false;
+  uint8_t fractionLost = 0;
+  int32_t cumulativeLost = 0;
+  uint32_t extendedMax = 0;
+  uint32_t jitter = 0;
+};
+
+// A test seam on sent RTP: answers true to drop the packet (its sequence number is still used,
+// so that the peer sees the loss).
+using PacketImpairment = std::function<bool(uint8_t payloadType, uint16_t sequence)>;
+
+// RTP and RTCP of one channel over oRTP: its own profile, no address reuse (a port another
+// channel holds is refused), RTCP reports every 500 ms. Not thread-safe: the channel serialises
+// every call.
+class RtpTransport {
+ public:
+  // Payload types the channel may send or receive, with their clock rates.
+  explicit RtpTransport(const std::vector<std::pair<int, int>>& payloadClockRates);
+  ~RtpTransport();
+  RtpTransport(const RtpTransport&) = delete;
+  RtpTransport& operator=(const RtpTransport&) = delete;
+
+  int bind(const std::string& address, int rtpPort, int rtcpPort);  // 0, or -1 when taken
+  bool bound() const { return bound_; }
+  int setDestination(const std::string& address, int rtpPort, int rtcpPort);
+  bool hasDestination() const { return hasDestination_; }
+  void setImpairment(PacketImpairment impairment) { impairment_ = std::move(impairment); }
+
+  // Sends one packet; the bytes put on the wire (header included), 0 when dropped by the
+  // impairment, -1 on failure.
+  int send(uint8_t payloadType, bool marker, uint32_t timestamp, const uint8_t* payload,
+           size_t length);
+  // Every packet waiting on the socket, oldest first; handles RTCP on the way.
+  void receive(std::vector<RtpPacket>& packets);
+
+  int rtpSocket() const;
+  int rtcpSocket() const;
+  PeerReport peerReport() const { return peerReport_; }
+  int roundTripMs() const;
+  uint64_t rtcpBytesReceived() const { return rtcpBytesReceived_; }
+  uint64_t rtcpPacketsReceived() const { return rtcpPacketsReceived_; }
+
+ private:
+  void readRtcpEvents();
+  struct Session;
+  std::unique_ptr<Session> session_;
+  bool bound_ = false;
+  bool hasDestination_ = false;
+  uint32_t receiveClock_ = 0;
+  PacketImpairment impairment_;
+  PeerReport peerReport_;
+  uint64_t rtcpBytesReceived_ = 0;
+  uint64_t rtcpPacketsReceived_ = 0;
+};
+
+}  // namespace mediaengine

@@ -1,0 +1,338 @@
+#include "media/engine/voice/voice_channel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mediaengine {
+namespace {
+
+// Booked per packet beside its bytes: IP, UDP and link overhead as the statistics count them.
+constexpr int kSentAudioOverhead = 54;
+constexpr int kReceivedOverhead = 42;
+constexpr int64_t kPlayoutMarginSamples = 320;  // 40 ms between arrival and playout
+constexpr int64_t kPlayoutMaxAheadSamples = 3200;  // sound further ahead restarts the play head
+constexpr size_t kMinEventPacketBytes = 16;
+constexpr int kTicksPerEventPacket = TelephoneEventSender::kPacketMs / 10;
+
+std::vector<std::pair<int, int>> channelPayloads() {
+  std::vector<std::pair<int, int>> payloads;
+  for (const CodecInst& codec : listedAudioCodecs()) payloads.emplace_back(codec.pltype, codec.plfreq);
+  return payloads;
+}
+
+}  // namespace
+
+VoiceChannel::VoiceChannel(int id, std::string bindAddress, PacketImpairment impairment)
+    : id_(id), bindAddress_(std::move(bindAddress)), transport_(channelPayloads()) {
+  transport_.setImpairment(std::move(impairment));
+  for (const CodecInst& codec : listedAudioCodecs())
+    if (codec.pltype != kTelephoneEventPayloadType) receiveCodecs_[codec.pltype] = codec;
+}
+
+int VoiceChannel::setLocalReceiver(int rtpPort, int rtcpPort) {
+  std::lock_guard guard(lock_);
+  return transport_.bind(bindAddress_, rtpPort, rtcpPort);
+}
+
+int VoiceChannel::setSendDestination(int rtpPort, const std::string& address, int rtcpPort) {
+  std::lock_guard guard(lock_);
+  return transport_.setDestination(address, rtpPort, rtcpPort);
+}
+
+int VoiceChannel::setReceiving(bool on) {
+  std::lock_guard guard(lock_);
+  if (on && !transport_.bound()) return -1;
+  receiving_ = on;
+  timeoutFired_ = false;
+  lastActivity_ = 0.0;  // the time-out counts from the next check
+  return 0;
+}
+
+int VoiceChannel::setSending(bool on) {
+  std::lock_guard guard(lock_);
+  if (on && (!transport_.hasDestination() || !encoder_)) return -1;
+  sending_ = on;
+  pending_.clear();
+  return 0;
+}
+
+int VoiceChannel::setPlaying(bool on) {
+  std::lock_guard guard(lock_);
+  playing_ = on;
+  playout_.clear();
+  playoutStarted_ = false;
+  timeoutFired_ = false;
+  lastActivity_ = 0.0;
+  return 0;
+}
+
+int VoiceChannel::setSendCodec(const CodecInst& codec) {
+  auto encoder = makeAudioEncoder(codec);
+  if (!encoder) return -1;
+  std::lock_guard guard(lock_);
+  sendCodec_ = codec;
+  encoder_ = std::move(encoder);
+  pending_.clear();
+  return 0;
+}
+
+int VoiceChannel::setReceivePayloadType(const CodecInst& codec) {
+  if (codec.pltype < 0 || codec.pltype > 127) return -1;
+  if (!makeAudioDecoder(codec)) return -1;
+  std::lock_guard guard(lock_);
+  receiveCodecs_[codec.pltype] = codec;
+  decoders_.erase(codec.pltype);
+  return 0;
+}
+
+void VoiceChannel::setNetworkType(bool wifi) {
+  std::lock_guard guard(lock_);
+  wifi_ = wifi;
+}
+
+void VoiceChannel::setDtmfCallback(DtmfCallback callback) {
+  std::lock_guard guard(lock_);
+  dtmfCallback_ = callback;
+}
+
+void VoiceChannel::setTimeoutCallback(MediaTimeoutCallback callback) {
+  std::lock_guard guard(lock_);
+  timeoutCallback_ = callback;
+}
+
+int VoiceChannel::setPacketTimeout(bool enable, int seconds, double now) {
+  if (enable && seconds <= 0) return -1;
+  std::lock_guard guard(lock_);
+  timeoutSeconds_ = enable ? seconds : 0.0;
+  timeoutFired_ = false;
+  lastActivity_ = now;
+  return 0;
+}
+
+int VoiceChannel::sendTelephoneEvent(int code, int lengthMs, int attenuationDb) {
+  std::lock_guard guard(lock_);
+  if (!sending_ || events_.active()) return -1;
+  if (!events_.start(code, lengthMs, attenuationDb, sendTimestamp_)) return -1;
+  eventTicks_ = 0;
+  return 0;
+}
+
+void VoiceChannel::sendPacket(uint8_t payloadType, bool marker, uint32_t timestamp,
+                              const uint8_t* payload, size_t length, double now, bool bookAsAudio) {
+  const int sent = transport_.send(payloadType, marker, timestamp, payload, length);
+  if (sent < 0) return;
+  if (bookAsAudio && length > 0) {
+    const int64_t booked = static_cast<int64_t>(length) + kSentAudioOverhead;
+    (wifi_ ? traffic_.sendWifi : traffic_.sendMobile) += booked;
+    if (traffic_.start == 0) traffic_.start = static_cast<int64_t>(now);
+  }
+  if (sent > 0) {
+    bytesSent_ += static_cast<uint32_t>(length);
+    ++packetsSent_;
+  }
+}
+
+void VoiceChannel::sendBlock(const int16_t* block, double now) {
+  std::lock_guard guard(lock_);
+  if (!sending_ || !encoder_) return;
+  if (events_.active()) {
+    // Telephone events take the place of the sound while they last.
+    if (eventTicks_++ % kTicksPerEventPacket == 0) {
+      uint8_t payload[4];
+      bool marker = false;
+      if (events_.next(payload, marker))
+        sendPacket(kTelephoneEventPayloadType, marker, events_.timestamp(), payload, sizeof payload,
+                   now, false);
+    }
+    sendTimestamp_ += kVoiceTickSamples;
+    pending_.clear();
+    return;
+  }
+  pending_.insert(pending_.end(), block, block + kVoiceTickSamples);
+  const size_t packetSamples = static_cast<size_t>(encoder_->samplesPerPacket());
+  if (pending_.size() < packetSamples) return;
+  uint8_t payload[1500];
+  const int bytes = encoder_->encode(pending_.data(), payload, sizeof payload);
+  const uint32_t timestamp = sendTimestamp_;
+  sendTimestamp_ += static_cast<uint32_t>(packetSamples);
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(packetSamples));
+  if (bytes > 0)
+    sendPacket(static_cast<uint8_t>(sendCodec_.pltype), false, timestamp, payload,
+               static_cast<size_t>(bytes), now, true);
+}
+
+bool VoiceChannel::playoutBlock(int16_t* block) {
+  std::lock_guard guard(lock_);
+  if (!playing_) return false;
+  std::fill(block, block + kVoiceTickSamples, int16_t{0});
+  if (!playoutStarted_) return true;
+  const int64_t from = playHead_, to = playHead_ + kVoiceTickSamples;
+  for (auto it = playout_.begin(); it != playout_.end() && it->first < to;) {
+    const int64_t start = it->first;
+    const int64_t end = start + static_cast<int64_t>(it->second.size());
+    for (int64_t at = std::max(start, from); at < std::min(end, to); ++at)
+      block[at - from] = it->second[static_cast<size_t>(at - start)];
+    it = end <= to ? playout_.erase(it) : std::next(it);
+  }
+  playHead_ = to;
+  return true;
+}
+
+std::vector<int> VoiceChannel::receiveSockets() const {
+  std::lock_guard guard(lock_);
+  if (!transport_.bound()) return {};
+  return {transport_.rtpSocket(), transport_.rtcpSocket()};
+}
+
+void VoiceChannel::bookReceived(size_t bytes, double now) {
+  (wifi_ ? traffic_.receiveWifi : traffic_.receiveMobile) +=
+      static_cast<int64_t>(bytes) + kReceivedOverhead;
+  if (traffic_.start == 0) traffic_.start = static_cast<int64_t>(now);
+}
+
+void VoiceChannel::countReceived(const RtpPacket& packet, double now) {
+  ReceiveStatistics& stats = receiveStats_;
+  if (!stats.started) {
+    stats.started = true;
+    stats.baseSequence = packet.sequence;
+    stats.maxSequence = packet.sequence;
+  } else {
+    const uint16_t delta = static_cast<uint16_t>(packet.sequence - stats.maxSequence);
+    if (delta != 0 && delta < 0x8000) {
+      if (packet.sequence < stats.maxSequence) stats.cycles += 0x10000;
+      stats.maxSequence = packet.sequence;
+    }
+  }
+  ++stats.received;
+  // Interarrival jitter in time-stamp units (RFC 3550, A.8).
+  const double transit = now * kVoiceSampleRate - packet.timestamp;
+  if (stats.hasTransit) {
+    const double d = std::fabs(transit - stats.lastTransit);
+    stats.jitter += (d - stats.jitter) / 16.0;
+  }
+  stats.lastTransit = transit;
+  stats.hasTransit = true;
+  bytesReceived_ += static_cast<uint32_t>(packet.payload.size());
+  ++packetsReceived_;
+}
+
+void VoiceChannel::handleTelephoneEvent(const RtpPacket& packet, ChannelCallbacks& callbacks,
+                                        bool& consumed) {
+  consumed = false;
+  if (!dtmfCallback_ || packet.payloadType != kTelephoneEventPayloadType ||
+      packet.packetBytes < kMinEventPacketBytes || packet.payload.empty())
+    return;
+  if (hasEventTimestamp_ && packet.timestamp == lastEventTimestamp_) return;
+  consumed = true;
+  const auto character = telephoneEventCharacter(packet.payload[0]);
+  if (!character) return;
+  callbacks.dtmf = dtmfCallback_;
+  callbacks.digits.push_back(*character);
+  hasEventTimestamp_ = true;
+  lastEventTimestamp_ = packet.timestamp;
+}
+
+void VoiceChannel::decodeIntoPlayout(const RtpPacket& packet) {
+  if (!playing_ || packet.payload.empty()) return;
+  const auto codec = receiveCodecs_.find(packet.payloadType);
+  if (codec == receiveCodecs_.end()) return;  // unknown payload: dropped
+  auto& decoder = decoders_[packet.payloadType];
+  if (!decoder) decoder = makeAudioDecoder(codec->second);
+  if (!decoder) return;
+  std::vector<int16_t> samples;
+  if (!decoder->decode(packet.payload.data(), packet.payload.size(), samples) || samples.empty())
+    return;
+  int64_t timestamp = 0;
+  if (!playoutStarted_) {
+    timestamp = packet.timestamp;
+  } else {
+    timestamp = lastTimestamp_ + static_cast<int32_t>(packet.timestamp - static_cast<uint32_t>(lastTimestamp_));
+  }
+  if (!playoutStarted_ || timestamp - playHead_ > kPlayoutMaxAheadSamples ||
+      timestamp + static_cast<int64_t>(samples.size()) < playHead_ - kPlayoutMaxAheadSamples) {
+    // First sound, or the sender's clock jumped: start over behind this packet.
+    playout_.clear();
+    playHead_ = timestamp - kPlayoutMarginSamples;
+    playoutStarted_ = true;
+  }
+  lastTimestamp_ = timestamp;
+  if (timestamp + static_cast<int64_t>(samples.size()) <= playHead_) return;  // too late
+  playout_[timestamp] = std::move(samples);
+}
+
+void VoiceChannel::receiveWaiting(double now, ChannelCallbacks& callbacks) {
+  std::lock_guard guard(lock_);
+  if (!transport_.bound()) return;
+  const uint64_t rtcpBefore = transport_.rtcpBytesReceived();
+  const uint64_t rtcpPacketsBefore = transport_.rtcpPacketsReceived();
+  std::vector<RtpPacket> packets;
+  transport_.receive(packets);
+  const uint64_t rtcpPackets = transport_.rtcpPacketsReceived() - rtcpPacketsBefore;
+  if (rtcpPackets > 0) {
+    bookReceived(static_cast<size_t>(transport_.rtcpBytesReceived() - rtcpBefore) +
+                     (rtcpPackets - 1) * kReceivedOverhead,
+                 now);
+  }
+  if (!receiving_) return;
+  for (const RtpPacket& packet : packets) {
+    bookReceived(packet.packetBytes, now);
+    lastActivity_ = now;
+    timeoutFired_ = false;
+    // Telephone events share the stream's sequence numbers: counted like any packet.
+    countReceived(packet, now);
+    bool consumed = false;
+    handleTelephoneEvent(packet, callbacks, consumed);
+    if (!consumed) decodeIntoPlayout(packet);
+  }
+}
+
+void VoiceChannel::checkTimeout(double now, ChannelCallbacks& callbacks) {
+  std::lock_guard guard(lock_);
+  if (timeoutSeconds_ <= 0.0 || !timeoutCallback_ || !(receiving_ || playing_) || timeoutFired_)
+    return;
+  if (lastActivity_ == 0.0) {
+    lastActivity_ = now;
+    return;
+  }
+  if (now - lastActivity_ < timeoutSeconds_) return;
+  timeoutFired_ = true;
+  callbacks.timeout = timeoutCallback_;
+  callbacks.timedOut = true;
+}
+
+CallStatistics VoiceChannel::statistics() {
+  std::lock_guard guard(lock_);
+  CallStatistics out;
+  ReceiveStatistics& stats = receiveStats_;
+  if (stats.started) {
+    const uint32_t expected = stats.extendedMax() - stats.baseSequence + 1;
+    out.cumulativeLost = expected > stats.received ? expected - stats.received : 0;
+    out.extendedMax = stats.extendedMax();
+    const uint32_t expectedInterval = expected - stats.expectedPrior;
+    const uint32_t receivedInterval = stats.received - stats.receivedPrior;
+    stats.expectedPrior = expected;
+    stats.receivedPrior = stats.received;
+    if (expectedInterval > 0 && expectedInterval > receivedInterval)
+      out.fractionLost =
+          static_cast<unsigned short>(((expectedInterval - receivedInterval) << 8) / expectedInterval);
+    out.jitterSamples = static_cast<unsigned int>(stats.jitter);
+  }
+  out.rttMs = transport_.roundTripMs();
+  out.bytesSent = bytesSent_;
+  out.packetsSent = packetsSent_;
+  out.bytesReceived = bytesReceived_;
+  out.packetsReceived = packetsReceived_;
+  return out;
+}
+
+ChannelTraffic VoiceChannel::traffic() const {
+  std::lock_guard guard(lock_);
+  return traffic_;
+}
+
+PeerReport VoiceChannel::peerReport() const {
+  std::lock_guard guard(lock_);
+  return transport_.peerReport();
+}
+
+}  // namespace mediaengine

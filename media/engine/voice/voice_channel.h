@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "media/engine/interface/engine_types.h"
+#include "media/engine/transport/rtp_transport.h"
+#include "media/engine/voice/audio_codecs.h"
+#include "media/engine/voice/telephone_events.h"
+
+namespace mediaengine {
+
+// What a channel's receive step leaves for the engine to call once no lock is held.
+struct ChannelCallbacks {
+  DtmfCallback dtmf = nullptr;
+  std::vector<char> digits;
+  MediaTimeoutCallback timeout = nullptr;
+  bool timedOut = false;
+};
+
+// Traffic per network kind, booked as the channel had it at each packet.
+struct ChannelTraffic {
+  int64_t start = 0;
+  int64_t sendMobile = 0, receiveMobile = 0, sendWifi = 0, receiveWifi = 0;
+};
+
+// One voice channel: its transport, send codec and encoder, receive decoders by payload type,
+// playout buffer, telephone events, packet time-out and statistics. Every member locks the
+// channel; the engine calls the audio-path members from its audio thread and the receive
+// members from its network thread.
+class VoiceChannel {
+ public:
+  VoiceChannel(int id, std::string bindAddress, PacketImpairment impairment);
+
+  int setLocalReceiver(int rtpPort, int rtcpPort);
+  int setSendDestination(int rtpPort, const std::string& address, int rtcpPort);
+  int setReceiving(bool on);
+  int setSending(bool on);
+  int setPlaying(bool on);
+  int setSendCodec(const CodecInst& codec);
+  int setReceivePayloadType(const CodecInst& codec);
+  void setNetworkType(bool wifi);
+  void setDtmfCallback(DtmfCallback callback);
+  void setTimeoutCallback(MediaTimeoutCallback callback);
+  int setPacketTimeout(bool enable, int seconds, double now);
+  int sendTelephoneEvent(int code, int lengthMs, int attenuationDb);
+
+  // Audio thread: one 10 ms block of processed microphone sound; sends what is due.
+  void sendBlock(const int16_t* block, double now);
+  // Audio thread: the next 10 ms of received sound; false when not playing.
+  bool playoutBlock(int16_t* block);
+
+  // Network thread: reads every waiting packet and checks the time-out.
+  void receiveWaiting(double now, ChannelCallbacks& callbacks);
+  void checkTimeout(double now, ChannelCallbacks& callbacks);
+  // Sockets to wait on (none while not receiving).
+  std::vector<int> receiveSockets() const;
+
+  CallStatistics statistics();
+  ChannelTraffic traffic() const;
+  PeerReport peerReport() const;
+
+ private:
+  struct ReceiveStatistics {
+    bool started = false;
+    uint16_t baseSequence = 0;
+    uint16_t maxSequence = 0;
+    uint32_t cycles = 0;
+    uint32_t received = 0;
+    uint32_t expectedPrior = 0;
+    uint32_t receivedPrior = 0;
+    double jitter = 0.0;
+    double lastTransit = 0.0;
+    bool hasTransit = false;
+    uint32_t extendedMax() const { return cycles + maxSequence; }
+  };
+  void bookReceived(size_t bytes, double now);
+  void countReceived(const RtpPacket& packet, double now);
+  void handleTelephoneEvent(const RtpPacket& packet, ChannelCallbacks& callbacks, bool& consumed);
+  void decodeIntoPlayout(const RtpPacket& packet);
+  void sendPacket(uint8_t payloadType, bool marker, uint32_t timestamp, const uint8_t* payload,
+                  size_t length, double now, bool bookAsAudio);
+
+  mutable std::mutex lock_;
+  const int id_;
+  const std::string bindAddress_;
+  RtpTransport transport_;
+  bool receiving_ = false, sending_ = false, playing_ = false, wifi_ = false;
+
+  CodecInst sendCodec_{};
+  std::unique_ptr<AudioEncoder> encoder_;
+  std::vector<int16_t> pending_;  // microphone samples waiting for a full packet
+  uint32_t sendTimestamp_ = 0;
+  TelephoneEventSender events_;
+  int eventTicks_ = 0;
+
+  std::map<int, CodecInst> receiveCodecs_;  // by payload type
+  std::map<int, std::unique_ptr<AudioDecoder>> decoders_;
+  // Decoded sound placed by RTP time stamp (unwrapped); playout reads it 10 ms at a time from
+  // the play head, which trails the first packet by the start margin. Late sound is dropped,
+  // missing sound plays as silence, and the two streams stay aligned.
+  std::map<int64_t, std::vector<int16_t>> playout_;
+  bool playoutStarted_ = false;
+  int64_t playHead_ = 0;
+  int64_t lastTimestamp_ = 0;
+
+  DtmfCallback dtmfCallback_ = nullptr;
+  bool hasEventTimestamp_ = false;
+  uint32_t lastEventTimestamp_ = 0;
+
+  MediaTimeoutCallback timeoutCallback_ = nullptr;
+  double timeoutSeconds_ = 0.0;
+  double lastActivity_ = 0.0;
+  bool timeoutFired_ = false;
+
+  ReceiveStatistics receiveStats_;
+  uint32_t bytesSent_ = 0, packetsSent_ = 0, bytesReceived_ = 0, packetsReceived_ = 0;
+  ChannelTraffic traffic_;
+};
+
+}  // namespace mediaengine

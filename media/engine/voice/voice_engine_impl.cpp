@@ -1,0 +1,376 @@
+#include "media/engine/voice/voice_engine_impl.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "media/engine/audio_device/file_audio_device.h"
+#include "media/engine/voice/environment.h"
+#include "platform/base/clock.h"
+
+namespace mediaengine {
+namespace {
+
+constexpr int kNetworkPollMs = 10;
+constexpr auto kAudioTick = std::chrono::milliseconds(10);
+
+void callBack(int channel, const ChannelCallbacks& callbacks) {
+  if (callbacks.dtmf)
+    for (const char digit : callbacks.digits) callbacks.dtmf(channel, digit);
+  if (callbacks.timedOut && callbacks.timeout) callbacks.timeout(channel);
+}
+
+}  // namespace
+
+VoiceEngine* createVoiceEngine() { return new VoiceEngineImpl; }
+
+VoiceEngineImpl::VoiceEngineImpl() : settings_(environment()) {}
+
+VoiceEngineImpl::~VoiceEngineImpl() { Terminate(); }
+
+int VoiceEngineImpl::Release() {
+  const int left = --references_;
+  return left < 0 ? 0 : left;
+}
+
+int VoiceEngineImpl::fail(int error) {
+  lastError_ = error;
+  return -1;
+}
+
+std::shared_ptr<VoiceChannel> VoiceEngineImpl::channel(int id) {
+  std::lock_guard guard(lock_);
+  const auto found = channels_.find(id);
+  if (found == channels_.end()) {
+    lastError_ = kVoiceErrorChannelNotValid;
+    return nullptr;
+  }
+  return found->second;
+}
+
+int VoiceEngineImpl::Init() {
+  if (initialized_) return 0;
+  {
+    std::lock_guard guard(lock_);
+    device_ = settings_.audioDevice ? settings_.audioDevice() : nullptr;
+    if (!device_) device_ = std::make_unique<FileAudioDevice>();
+    if (device_->init() != 0) return fail(kVoiceErrorNotInitialized);
+  }
+  {
+    std::lock_guard guard(runLock_);
+    running_ = true;
+  }
+  audioThread_ = std::thread([this] { audioLoop(); });
+  networkThread_ = std::thread([this] { networkLoop(); });
+  initialized_ = true;
+  return 0;
+}
+
+void VoiceEngineImpl::stopThreads() {
+  {
+    std::lock_guard guard(runLock_);
+    running_ = false;
+  }
+  runSignal_.notify_all();
+  if (audioThread_.joinable()) audioThread_.join();
+  if (networkThread_.joinable()) networkThread_.join();
+}
+
+int VoiceEngineImpl::Terminate() {
+  stopThreads();
+  std::lock_guard guard(lock_);
+  channels_.clear();
+  if (device_) device_->terminate();
+  device_.reset();
+  initialized_ = false;
+  return 0;
+}
+
+int VoiceEngineImpl::CreateChannel() {
+  if (!initialized_) return fail(kVoiceErrorNotInitialized);
+  std::lock_guard guard(lock_);
+  for (int id = 0; id < kMaxVoiceChannels; ++id) {
+    if (channels_.count(id)) continue;
+    channels_[id] = std::make_shared<VoiceChannel>(id, settings_.bindAddress, settings_.impairment);
+    return id;
+  }
+  return fail(kVoiceErrorTooManyChannels);
+}
+
+int VoiceEngineImpl::DeleteChannel(int id) {
+  std::shared_ptr<VoiceChannel> removed;
+  {
+    std::lock_guard guard(lock_);
+    const auto found = channels_.find(id);
+    if (found == channels_.end()) return fail(kVoiceErrorChannelNotValid);
+    removed = std::move(found->second);
+    channels_.erase(found);
+  }
+  return 0;  // the threads may still hold it for one more step
+}
+
+int VoiceEngineImpl::SetLocalReceiver(int id, int rtpPort, int rtcpPort, const char*, const char*) {
+  auto target = channel(id);
+  if (!target) return -1;
+  return target->setLocalReceiver(rtpPort, rtcpPort) == 0 ? 0 : fail(kVoiceErrorSocket);
+}
+
+int VoiceEngineImpl::SetSendDestination(int id, int rtpPort, const char* ip, int, int rtcpPort) {
+  auto target = channel(id);
+  if (!target) return -1;
+  if (!ip || !*ip || rtpPort <= 0) return fail(kVoiceErrorInvalidArgument);
+  return target->setSendDestination(rtpPort, ip, rtcpPort) == 0 ? 0
+                                                                 : fail(kVoiceErrorInvalidArgument);
+}
+
+int VoiceEngineImpl::StartReceive(int id) {
+  auto target = channel(id);
+  if (!target) return -1;
+  return target->setReceiving(true) == 0 ? 0 : fail(kVoiceErrorSocket);
+}
+
+int VoiceEngineImpl::StopListen(int id) {
+  auto target = channel(id);
+  return target ? target->setReceiving(false) : -1;
+}
+
+int VoiceEngineImpl::StartSend(int id) {
+  auto target = channel(id);
+  if (!target) return -1;
+  return target->setSending(true) == 0 ? 0 : fail(kVoiceErrorInvalidArgument);
+}
+
+int VoiceEngineImpl::StopSend(int id) {
+  auto target = channel(id);
+  return target ? target->setSending(false) : -1;
+}
+
+int VoiceEngineImpl::StartPlayout(int id) {
+  auto target = channel(id);
+  return target ? target->setPlaying(true) : -1;
+}
+
+int VoiceEngineImpl::StopPlayout(int id) {
+  auto target = channel(id);
+  return target ? target->setPlaying(false) : -1;
+}
+
+int VoiceEngineImpl::SetNetworkType(int id, bool wifi) {
+  auto target = channel(id);
+  if (!target) return -1;
+  target->setNetworkType(wifi);
+  return 0;
+}
+
+int VoiceEngineImpl::SetDtmfCb(int id, DtmfCallback callback) {
+  auto target = channel(id);
+  if (!target) return -1;
+  target->setDtmfCallback(callback);
+  return 0;
+}
+
+int VoiceEngineImpl::SetMediaTimeoutCb(int id, MediaTimeoutCallback callback) {
+  auto target = channel(id);
+  if (!target) return -1;
+  target->setTimeoutCallback(callback);
+  return 0;
+}
+
+bool VoiceEngineImpl::GetRecordingIsInitialized() {
+  if (!initialized_) return false;
+  std::lock_guard guard(lock_);
+  return device_ && device_->recordingInitialized();
+}
+
+int VoiceEngineImpl::NumOfCodecs() { return static_cast<int>(listedAudioCodecs().size()); }
+
+int VoiceEngineImpl::GetCodec(int index, CodecInst& codec) {
+  const auto& codecs = listedAudioCodecs();
+  if (index < 0 || index >= static_cast<int>(codecs.size()))
+    return fail(kVoiceErrorInvalidArgument);
+  codec = codecs[static_cast<size_t>(index)];
+  return 0;
+}
+
+int VoiceEngineImpl::SetSendCodec(int id, const CodecInst& codec) {
+  auto target = channel(id);
+  if (!target) return -1;
+  return target->setSendCodec(codec) == 0 ? 0 : fail(kVoiceErrorCodecNotSupported);
+}
+
+int VoiceEngineImpl::SetRecPayloadType(int id, const CodecInst& codec) {
+  auto target = channel(id);
+  if (!target) return -1;
+  return target->setReceivePayloadType(codec) == 0 ? 0 : fail(kVoiceErrorCodecNotSupported);
+}
+
+int VoiceEngineImpl::SetVADStatus(int id, bool, VadModes, bool) {
+  // The codecs here send every frame: there is no VAD or DTX to switch.
+  return channel(id) ? 0 : -1;
+}
+
+int VoiceEngineImpl::SendTelephoneEvent(int id, int eventCode, bool, int lengthMs,
+                                        int attenuationDb) {
+  auto target = channel(id);
+  if (!target) return -1;
+  return target->sendTelephoneEvent(eventCode, lengthMs, attenuationDb) == 0
+             ? 0
+             : fail(kVoiceErrorInvalidArgument);
+}
+
+int VoiceEngineImpl::PlayDtmfTone(int eventCode, int lengthMs, int attenuationDb) {
+  std::lock_guard guard(toneLock_);
+  return tone_.play(eventCode, lengthMs, attenuationDb) ? 0 : fail(kVoiceErrorInvalidArgument);
+}
+
+int VoiceEngineImpl::SetLoudspeakerStatus(bool enable) {
+  loudspeaker_ = enable;
+  return 0;
+}
+
+int VoiceEngineImpl::GetLoudspeakerStatus(bool& enabled) {
+  enabled = loudspeaker_;
+  return 0;
+}
+
+int VoiceEngineImpl::SetPacketTimeoutNotification(int id, bool enable, int timeoutSeconds) {
+  auto target = channel(id);
+  if (!target) return -1;
+  return target->setPacketTimeout(enable, timeoutSeconds, foundation::clock().now()) == 0
+             ? 0
+             : fail(kVoiceErrorInvalidArgument);
+}
+
+int VoiceEngineImpl::getNetworkStatistic(int id, int64_t& start, int64_t& sendMobile,
+                                         int64_t& receiveMobile, int64_t& sendWifi,
+                                         int64_t& receiveWifi) {
+  auto target = channel(id);
+  if (!target) return -1;
+  const ChannelTraffic traffic = target->traffic();
+  start = traffic.start;
+  sendMobile = traffic.sendMobile;
+  receiveMobile = traffic.receiveMobile;
+  sendWifi = traffic.sendWifi;
+  receiveWifi = traffic.receiveWifi;
+  return 0;
+}
+
+int VoiceEngineImpl::GetRTCPStatistics(int id, CallStatistics& statistics) {
+  auto target = channel(id);
+  if (!target) return -1;
+  statistics = target->statistics();
+  return 0;
+}
+
+int VoiceEngineImpl::SetNACKStatus(int id, bool, int) {
+  return channel(id) ? kVoiceStandInNackNotBuilt : -1;
+}
+
+PeerReport VoiceEngineImpl::GetPeerReport(int id) {
+  auto target = channel(id);
+  return target ? target->peerReport() : PeerReport{};
+}
+
+int VoiceEngineImpl::SetMicVolume(unsigned int volume) {
+  if (volume > 255) return fail(kVoiceErrorInvalidArgument);
+  micVolume_ = volume;
+  return 0;
+}
+
+int VoiceEngineImpl::SetSystemInputMute(bool enable) {
+  muted_ = enable;
+  return 0;
+}
+
+int VoiceEngineImpl::GetSystemInputMute(bool& enabled) {
+  enabled = muted_;
+  return 0;
+}
+
+int VoiceEngineImpl::SetAgcStatus(bool enable, AgcModes mode) {
+  return processor_.setAgc(enable, mode) == 0 ? 0 : fail(kVoiceErrorInvalidArgument);
+}
+
+int VoiceEngineImpl::SetEcStatus(bool enable, EcModes mode) {
+  return processor_.setEc(enable, mode) == 0 ? 0 : fail(kVoiceErrorInvalidArgument);
+}
+
+int VoiceEngineImpl::SetNsStatus(bool enable, NsModes mode) {
+  return processor_.setNs(enable, mode) == 0 ? 0 : fail(kVoiceErrorInvalidArgument);
+}
+
+void VoiceEngineImpl::audioLoop() {
+  auto next = std::chrono::steady_clock::now();
+  int16_t captured[kVoiceTickSamples];
+  int16_t mixed[kVoiceTickSamples];
+  int16_t one[kVoiceTickSamples];
+  for (;;) {
+    next += kAudioTick;
+    {
+      std::unique_lock guard(runLock_);
+      if (runSignal_.wait_until(guard, next, [this] { return !running_; })) return;
+    }
+    const double now = foundation::clock().now();
+    std::vector<std::shared_ptr<VoiceChannel>> channels;
+    {
+      std::lock_guard guard(lock_);
+      if (!device_) continue;
+      device_->record(captured);
+      for (auto& entry : channels_) channels.push_back(entry.second);
+    }
+    if (muted_) std::fill(std::begin(captured), std::end(captured), int16_t{0});
+    // Playout first, so that the echo canceller has the far end before the near end.
+    std::fill(std::begin(mixed), std::end(mixed), int16_t{0});
+    for (auto& each : channels) {
+      if (!each->playoutBlock(one)) continue;
+      for (int i = 0; i < kVoiceTickSamples; ++i)
+        mixed[i] = static_cast<int16_t>(std::clamp(mixed[i] + one[i], -32768, 32767));
+    }
+    {
+      std::lock_guard guard(toneLock_);
+      tone_.addTo(mixed, kVoiceTickSamples);
+    }
+    processor_.processRender(mixed);
+    processor_.processCapture(captured, 0);
+    for (auto& each : channels) each->sendBlock(captured, now);
+    std::lock_guard guard(lock_);
+    if (device_) device_->play(mixed);
+  }
+}
+
+void VoiceEngineImpl::networkLoop() {
+  std::vector<pollfd> waits;
+  for (;;) {
+    {
+      std::lock_guard guard(runLock_);
+      if (!running_) return;
+    }
+    std::vector<std::pair<int, std::shared_ptr<VoiceChannel>>> channels;
+    {
+      std::lock_guard guard(lock_);
+      for (auto& entry : channels_) channels.emplace_back(entry.first, entry.second);
+    }
+    waits.clear();
+    for (auto& [id, each] : channels)
+      for (const int socket : each->receiveSockets())
+        if (socket >= 0) waits.push_back({socket, POLLIN, 0});
+    if (waits.empty()) {
+      std::unique_lock guard(runLock_);
+      runSignal_.wait_for(guard, std::chrono::milliseconds(kNetworkPollMs),
+                          [this] { return !running_; });
+    } else {
+      poll(waits.data(), waits.size(), kNetworkPollMs);
+    }
+    const double now = foundation::clock().now();
+    for (auto& [id, each] : channels) {
+      ChannelCallbacks callbacks;
+      each->receiveWaiting(now, callbacks);
+      each->checkTimeout(now, callbacks);
+      callBack(id, callbacks);
+    }
+  }
+}
+
+}  // namespace mediaengine
