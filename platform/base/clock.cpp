@@ -16,9 +16,10 @@ std::mutex& clockMutex() {
   return mutex;
 }
 
+// Never destroyed: threads still running at exit (a core's workers) may read the time.
 SystemClock& systemClock() {
-  static SystemClock clock;
-  return clock;
+  static SystemClock* const clock = new SystemClock;
+  return *clock;
 }
 
 // Every clock ever installed, kept so that references handed out by clock() stay valid.

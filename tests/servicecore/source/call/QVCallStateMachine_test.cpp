@@ -53,6 +53,8 @@ class CallOutLog {
 class RecordingCallStateMachine : public QVCallStateMachine {
  public:
   using QVCallStateMachine::QVCallStateMachine;
+  // The event thread calls the overrides below: it must end before this part of the object goes.
+  ~RecordingCallStateMachine() override { StopEventThread(); }
 
   bool OnUnexpectedEvent(const CallMsg& message) override {
     CallOutLog::add("unexpected " + std::string(GetMsgName(message.GetMsgID())) + " " +
