@@ -16,6 +16,8 @@
 #include "app/economy/EconomyClasses.h"
 #include "app/house/HouseClasses.h"
 #include "app/shell/ShellClasses.h"
+#include "media/engine/interface/engine_factory.h"
+#include "media/engine/voice/voice_engine_impl.h"
 #include "servicecore/source/call/QVCallStateMachine.h"
 #include "servicecore/source/http/FileClient.h"
 #include "servicecore/source/servicecore.h"
@@ -73,6 +75,8 @@ int main(int argc, char** argv) {
   house::registerClasses();
   // The communication client's call layer and file client, which its core is made with.
   qvcore_set_services({QVCallStateMachine::create, FileClient::create});
+  // Calls carry voice through our own engine; there is no video engine yet.
+  mediaengine::setEngineFactory({mediaengine::createVoiceEngine, nullptr});
   const bool print = hasFlag(argc, argv, "--print-screen");
   const std::string pngPath = optionValue(argc, argv, "--png");
   if (hasFlag(argc, argv, "--png") && pngPath.empty()) {

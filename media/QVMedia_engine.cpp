@@ -119,7 +119,7 @@ int QVMedia_init_audio() {
     QVMedia_trace("media_init_audio Voice engine already create\n");
     return 1;
   }
-  if (!hasEngineFactory()) {
+  if (!hasVoiceEngineFactory()) {
     QVMedia_trace("media_init_audio no voice engine in this build\n");
     return QVMEDIA_ENGINE_NOT_BUILT;
   }
@@ -158,7 +158,7 @@ int QVMedia_uninit_audio() {
 
 int QVMedia_init_video() {
   traceBegin(__func__);
-  if (!hasEngineFactory()) {
+  if (!hasVideoEngineFactory()) {
     QVMedia_trace("media_init_video no video engine in this build\n");
     return QVMEDIA_ENGINE_NOT_BUILT;
   }

@@ -28,6 +28,7 @@ class QVMediaVoiceEngineTest : public ::testing::Test {
 TEST_F(QVMediaVoiceEngineTest, StartsListsCodecsAndRunsAChannel) {
   ASSERT_EQ(QVMedia_init_audio(), 0);
   EXPECT_EQ(QVMedia_init_audio(), 1) << "already created";
+  EXPECT_EQ(QVMedia_init_video(), QVMEDIA_ENGINE_NOT_BUILT) << "a build with voice only";
   EXPECT_EQ(QVMedia_get_recording_status(), 1);
 
   const int count = QVMedia_num_of_supported_codecs_audio();

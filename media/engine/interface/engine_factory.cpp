@@ -25,9 +25,16 @@ void setEngineFactory(EngineFactory factory) {
   registeredFactory() = std::move(factory);
 }
 
-bool hasEngineFactory() {
+bool hasEngineFactory() { return hasVoiceEngineFactory() || hasVideoEngineFactory(); }
+
+bool hasVoiceEngineFactory() {
   std::lock_guard guard(factoryLock());
-  return registeredFactory().voice || registeredFactory().video;
+  return static_cast<bool>(registeredFactory().voice);
+}
+
+bool hasVideoEngineFactory() {
+  std::lock_guard guard(factoryLock());
+  return static_cast<bool>(registeredFactory().video);
 }
 
 VoiceEngine* VoiceEngine::Create() {

@@ -16,5 +16,8 @@ struct EngineFactory {
 };
 void setEngineFactory(EngineFactory factory);
 bool hasEngineFactory();
+// Whether an engine of that kind is built in: a build may have voice without video.
+bool hasVoiceEngineFactory();
+bool hasVideoEngineFactory();
 
 }  // namespace mediaengine
