@@ -13,6 +13,8 @@
 #include "platform/foundation/value.h"
 
 class QVDevice;
+class QVInnerSendMsg;
+struct QVMessageVoice;
 
 // What every manager implementation shares: the facade it works for (not owned: the facade
 // owns its managers) and the delivery of completions. Made by the facade's start-up.
@@ -138,9 +140,36 @@ class QVMessageManagerImplement : public QVManagerImplement, public QVMessageMan
   std::string sendMCMType(int64_t event, const std::shared_ptr<QVMessage>& message,
                           std::weak_ptr<QVProgressDelegate> progress, DeskSendCompletion completion);
 
+  // Voice clips (QVMessageManager+Voice.cpp). Main thread.
+  void startVoiceRecording(const std::shared_ptr<QVVoiceMessageBody>& body, VoiceCompletion completion) override;
+  void stopVoiceRecording(VoiceCompletion completion) override;
+  void playVoiceMessage(const std::shared_ptr<QVVoiceMessageBody>& body, PlayCompletion completion) override;
+  bool stopPlayingVoiceMessage() override;
+  void changeVoiceWithSoundConfig(const std::shared_ptr<QVSountTouchConfig>& config,
+                                  SoundConfigCompletion completion) override;
+  // The recording's time-out, its delayed results and the level reports.
+  void onlyRecordingTimeOut(const std::shared_ptr<QVInnerSendMsg>& holder);
+  void recordingTimeOut(const std::shared_ptr<QVInnerSendMsg>& holder);
+  void stopRecordingDelayed(const std::shared_ptr<QVInnerSendMsg>& holder);
+  void sendAmplitude();
+  void audioPlayerDidFinishPlaying(const void* player, bool successfully);
+  // The smoothed recording level last reported.
+  double lowPassResults() const;
+
+  // Downloads and deletion (QVMessageManager+Media.cpp).
+  void downloadMediaMessage(const std::shared_ptr<QVMessage>& message, std::weak_ptr<QVProgressDelegate> progress,
+                            SendCompletion completion) override;
+  void downloadThumbnailMessage(const std::shared_ptr<QVMessage>& message, std::weak_ptr<QVProgressDelegate> progress,
+                                SendCompletion completion) override;
+  void deleteMessage(const std::shared_ptr<QVMessage>& message, SendCompletion completion) override;
+
  private:
+  // The recorder, player and timers of voice clips, made on first use.
+  QVMessageVoice& voice();
+
   mutable std::mutex senderLock_;  // guards senderName_
   std::string senderName_;
+  std::shared_ptr<QVMessageVoice> voice_;
 };
 
 // The VoIP and meeting managers: QVVoIPManagerImplement.h, QVMeetingManagerImplement.h.
