@@ -12,7 +12,6 @@
 namespace {
 
 constexpr double kClipSampleRate = 8000.0;
-constexpr uint32_t kClipFormatFlags = 12;  // signed integer, packed
 constexpr int kClipBuffers = 3;
 constexpr double kClipBufferSeconds = 0.5;
 constexpr std::size_t kClipFrameSamples = 160;
@@ -21,18 +20,6 @@ constexpr std::size_t kClipEncodedMax = 640;
 constexpr int16_t kClipMode = 0;  // 4.75 kbit/s
 constexpr float kClipVolume = 0.8f;
 constexpr char kClipMagic[] = "#!AMR\n";
-
-media::AudioStreamFormat clipFormat() {
-  media::AudioStreamFormat format;
-  format.sampleRate = kClipSampleRate;
-  format.formatFlags = kClipFormatFlags;
-  format.bitsPerChannel = 16;
-  format.channelsPerFrame = 1;
-  format.framesPerPacket = 1;
-  format.bytesPerFrame = 2;
-  format.bytesPerPacket = 2;
-  return format;
-}
 
 }  // namespace
 
@@ -70,7 +57,7 @@ void ClipRecorder::fail(const char* operation, int32_t status) const {
 }
 
 void ClipRecorder::startRecord(const std::string& path) {
-  const media::AudioStreamFormat format = clipFormat();
+  const auto format = media::AudioStreamFormat::pcm16(kClipSampleRate, 1);
   std::shared_ptr<media::AudioInputQueue> queue;
   int32_t status = media::AudioInputQueue::newInput(
       format, [this](media::AudioInputQueue& q, media::AudioQueueBuffer& buffer) { onInput(q, buffer); }, queue);

@@ -91,19 +91,21 @@ std::optional<std::string> decodeToWave(std::string_view clip) {
 
   const std::unique_ptr<void, DecoderDeleter> decoder(Decoder_Interface_init());
   if (!decoder) return std::nullopt;
-  std::string samples;
+  std::string wave = waveHeader(0);
+  wave.reserve(kWaveHeaderBytes + (clip.size() / length + 1) * kPcmBytesPerFrame);
   std::array<short, kSamplesPerFrame> frame{};
   uint32_t frames = 0;
   while (true) {
     Decoder_Interface_Decode(decoder.get(), reinterpret_cast<const unsigned char*>(clip.data() + offset),
                              frame.data(), 0);
-    samples.append(reinterpret_cast<const char*>(frame.data()), kPcmBytesPerFrame);
+    wave.append(reinterpret_cast<const char*>(frame.data()), kPcmBytesPerFrame);
     ++frames;
     offset += length;
     while (offset < clip.size() && static_cast<uint8_t>(clip[offset]) != header) ++offset;
     if (offset >= clip.size() || length > clip.size() - offset) break;
   }
-  return waveHeader(frames) + samples;
+  wave.replace(0, kWaveHeaderBytes, waveHeader(frames));
+  return wave;
 }
 
 std::optional<std::string> encodePcm(std::string_view pcm) {

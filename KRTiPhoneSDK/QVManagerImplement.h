@@ -13,6 +13,7 @@
 #include "platform/foundation/value.h"
 
 class QVDevice;
+class QVCallBackBlock;
 class QVInnerSendMsg;
 struct QVMessageVoice;
 
@@ -164,6 +165,11 @@ class QVMessageManagerImplement : public QVManagerImplement, public QVMessageMan
   void deleteMessage(const std::shared_ptr<QVMessage>& message, SendCompletion completion) override;
 
  private:
+  // A pending record for a request about a message: argv1 the message, the completion getting
+  // the message back, and the progress delegate of a transfer.
+  static std::shared_ptr<QVCallBackBlock> messageRecord(const std::shared_ptr<QVMessage>& message,
+                                                        SendCompletion completion,
+                                                        std::weak_ptr<QVProgressDelegate> progress = {});
   // The recorder, player and timers of voice clips, made on first use.
   QVMessageVoice& voice();
 

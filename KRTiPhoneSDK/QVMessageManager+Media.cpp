@@ -32,16 +32,6 @@ constexpr const char* kDeleteBadIdText = "messageId is wrong";
 // The file id every download carries; the file server does not read it.
 constexpr const char* kMediaDownloadFileId = "123";
 
-using MessageCompletion = QVChatManager::SendCompletion;
-
-// The record's one-object completion handing its object on as a message.
-QVCallBackBlock::OneObjectCompletion asMessageCompletion(MessageCompletion completion) {
-  return [completion = std::move(completion)](const QVError& error, const std::any& object) {
-    const auto* message = std::any_cast<std::shared_ptr<QVMessage>>(&object);
-    completion(error, message ? *message : nullptr);
-  };
-}
-
 // The part of a received message's id after its single "|"; empty unless there is exactly one.
 std::string serverMessageId(const std::string& messageId) {
   const auto bar = messageId.find('|');
@@ -74,11 +64,8 @@ void QVMessageManagerImplement::downloadMediaMessage(const std::shared_ptr<QVMes
                                              file->localPath().c_str(), 0, static_cast<int32_t>(type));
   if (result == 0 && clientNo > 0) {
     if (completion) {
-      auto record = std::make_shared<QVCallBackBlock>();
-      record->argv1 = message;
-      record->argv2 = true;
-      record->progressDelegate = std::move(progress);
-      record->setOneObjectCompletion(asMessageCompletion(std::move(completion)));
+      auto record = messageRecord(message, std::move(completion), std::move(progress));
+      record->argv2 = true;  // the file itself
       QVShareData::sharedInstance()->setCallback(std::move(record), clientNo);
     }
     return;
@@ -107,11 +94,8 @@ void QVMessageManagerImplement::downloadThumbnailMessage(const std::shared_ptr<Q
                               thumbnail->thumbnailLocalPath().c_str(), 0, static_cast<int32_t>(body->messageBodyType()));
   if (result == 0 && clientNo > 0) {
     if (completion) {
-      auto record = std::make_shared<QVCallBackBlock>();
-      record->argv1 = message;
-      record->argv2 = false;
-      record->progressDelegate = std::move(progress);
-      record->setOneObjectCompletion(asMessageCompletion(std::move(completion)));
+      auto record = messageRecord(message, std::move(completion), std::move(progress));
+      record->argv2 = false;  // its thumbnail
       QVShareData::sharedInstance()->setCallback(std::move(record), clientNo);
     }
     return;
@@ -134,12 +118,7 @@ void QVMessageManagerImplement::deleteMessage(const std::shared_ptr<QVMessage>& 
   uint32_t clientNo = 0;
   const int result = KRTClient::deleteReadMessage(&clientNo, serverId.c_str());
   if (result == 0 && clientNo > 0) {
-    if (completion) {
-      auto record = std::make_shared<QVCallBackBlock>();
-      record->argv1 = message;
-      record->setOneObjectCompletion(asMessageCompletion(std::move(completion)));
-      QVShareData::sharedInstance()->setCallback(std::move(record), clientNo);
-    }
+    if (completion) QVShareData::sharedInstance()->setCallback(messageRecord(message, std::move(completion)), clientNo);
     return;
   }
   refuse(QVError(result, ""));

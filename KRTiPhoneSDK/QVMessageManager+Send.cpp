@@ -119,13 +119,7 @@ std::string QVMessageManagerImplement::sendMessage(const std::shared_ptr<QVMessa
                                                   text.c_str(), userData.c_str());
     if (result == 0 && clientNo > 0) {
       if (completion) {
-        auto record = std::make_shared<QVCallBackBlock>();
-        record->argv1 = message;
-        record->setOneObjectCompletion([completion](const QVError& error, const std::any& sent) {
-          const auto* held = std::any_cast<std::shared_ptr<QVMessage>>(&sent);
-          completion(error, held ? *held : nullptr);
-        });
-        QVShareData::sharedInstance()->setCallback(std::move(record), clientNo);
+        QVShareData::sharedInstance()->setCallback(messageRecord(message, completion), clientNo);
         message->setMessageId(foundation::format("%@|%d", facade->linkerid(), clientNo));
       }
       return message->messageId();
@@ -150,14 +144,7 @@ std::string QVMessageManagerImplement::sendMessage(const std::shared_ptr<QVMessa
         kSendUploadKindChat, linkId.c_str(), shape.resolution.c_str(), shape.rotation, false);
     if (result == 0 && clientNo > 0) {
       if (completion) {
-        auto record = std::make_shared<QVCallBackBlock>();
-        record->argv1 = message;
-        record->progressDelegate = std::move(progress);
-        record->setOneObjectCompletion([completion](const QVError& error, const std::any& sent) {
-          const auto* held = std::any_cast<std::shared_ptr<QVMessage>>(&sent);
-          completion(error, held ? *held : nullptr);
-        });
-        QVShareData::sharedInstance()->setCallback(std::move(record), clientNo);
+        QVShareData::sharedInstance()->setCallback(messageRecord(message, completion, std::move(progress)), clientNo);
         message->setMessageId(foundation::format("%@|%d", linkId, clientNo));
       }
       return message->messageId();
@@ -165,6 +152,19 @@ std::string QVMessageManagerImplement::sendMessage(const std::shared_ptr<QVMessa
     return fail(QVError(result, foundation::format(kSendRefusedFormat, result, clientNo)));
   }
   return fail(QVError(kSendWrongType, kSendWrongTypeText));
+}
+
+std::shared_ptr<QVCallBackBlock> QVMessageManagerImplement::messageRecord(const std::shared_ptr<QVMessage>& message,
+                                                                         SendCompletion completion,
+                                                                         std::weak_ptr<QVProgressDelegate> progress) {
+  auto record = std::make_shared<QVCallBackBlock>();
+  record->argv1 = message;
+  record->progressDelegate = std::move(progress);
+  record->setOneObjectCompletion([completion = std::move(completion)](const QVError& error, const std::any& object) {
+    const auto* held = std::any_cast<std::shared_ptr<QVMessage>>(&object);
+    completion(error, held ? *held : nullptr);
+  });
+  return record;
 }
 
 void QVDevice::onMessageSendReport(const QVResultDictionary& result) {

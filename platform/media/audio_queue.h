@@ -23,6 +23,12 @@ struct AudioStreamFormat {
   uint32_t framesPerPacket = 0;
   uint32_t bytesPerFrame = 0;
   uint32_t bytesPerPacket = 0;
+
+  // Packed signed 16-bit samples, one frame a packet.
+  static AudioStreamFormat pcm16(double sampleRate, uint32_t channels) {
+    return {sampleRate, kPackedSignedInteger, 16, channels, 1, channels * 2, channels * 2};
+  }
+  static constexpr uint32_t kPackedSignedInteger = 12;
 };
 
 // Statuses of the audio queue operations: 0 or a four-character code.

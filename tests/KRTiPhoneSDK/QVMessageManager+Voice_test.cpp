@@ -211,6 +211,26 @@ TEST_F(VoiceClips, AFailedQueueStartLeavesNoFileAndEndsAsNoFile) {
   EXPECT_EQ(record(foundation::make<QVVoiceMessageBody>(), 1.0).code, 170011);
 }
 
+TEST_F(VoiceClips, AQueueThatFailsToStopStillEndsTheRecordingWithItsFileClosed) {
+  const auto body = bodyAt("stuck.amr");
+  std::vector<VoiceResult> results;
+  manager().startVoiceRecording(body, into(results));
+  h().advance(1.2);
+  media::AudioInputQueue::failNextForTest("stop", -66680);
+  manager().stopVoiceRecording(into(results));
+  h().advance(0.5);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].code, 200);
+  const uint64_t size = foundation::files::size(body->localPath());
+  EXPECT_EQ(size, 6u + 50 * 13);
+  h().advance(2);
+  EXPECT_EQ(foundation::files::size(body->localPath()), size);
+  manager().startVoiceRecording(bodyAt("next.amr"), into(results));
+  h().advance(0.5);
+  EXPECT_EQ(results.size(), 1u) << "the recorder is idle again: no 170005";
+  manager().stopVoiceRecording(nullptr);
+}
+
 TEST(ClipRecorderErrors, StatusesPrintAsCodesNumbersOrHex) {
   EXPECT_EQ(ClipRecorder::errorLine("AudioQueueStart failed", 0x666d743f), "Error: AudioQueueStart failed ('fmt?')\n");
   EXPECT_EQ(ClipRecorder::errorLine("AudioQueueNewInput failed", -50), "Error: AudioQueueNewInput failed (-50)\n");

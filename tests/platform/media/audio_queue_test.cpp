@@ -10,17 +10,7 @@
 
 namespace {
 
-media::AudioStreamFormat mono8k() {
-  media::AudioStreamFormat format;
-  format.sampleRate = 8000;
-  format.formatFlags = 12;
-  format.bitsPerChannel = 16;
-  format.channelsPerFrame = 1;
-  format.framesPerPacket = 1;
-  format.bytesPerFrame = 2;
-  format.bytesPerPacket = 2;
-  return format;
-}
+media::AudioStreamFormat mono8k() { return media::AudioStreamFormat::pcm16(8000, 1); }
 
 class AudioInputQueueTest : public ::testing::Test {
  protected:
