@@ -14,6 +14,7 @@
 
 class QVDevice;
 class QVCallBackBlock;
+class QVFileMessageBody;
 class QVInnerSendMsg;
 struct QVMessageVoice;
 
@@ -170,6 +171,12 @@ class QVMessageManagerImplement : public QVManagerImplement, public QVMessageMan
   static std::shared_ptr<QVCallBackBlock> messageRecord(const std::shared_ptr<QVMessage>& message,
                                                         SendCompletion completion,
                                                         std::weak_ptr<QVProgressDelegate> progress = {});
+  // Uploads a media message's file through the core (chat kind 1, desk kinds 2 and 3); on
+  // acceptance keeps its record when a completion is given and sets the accepted id. The core's
+  // code (0 when accepted) and the sequence number.
+  int uploadMessageFile(const std::shared_ptr<QVMessage>& message, const QVFileMessageBody& file, int64_t wireType,
+                        const std::string& userData, int32_t uploadKind, std::weak_ptr<QVProgressDelegate> progress,
+                        const SendCompletion& completion, uint32_t& clientNo);
   // The recorder, player and timers of voice clips, made on first use.
   QVMessageVoice& voice();
 

@@ -131,27 +131,38 @@ std::string QVMessageManagerImplement::sendMessage(const std::shared_ptr<QVMessa
       bodyType == kQVMessageBodyFile) {
     const auto& file = dynamic_cast<const QVFileMessageBody&>(*body);
     if (file.localPath().empty()) return fail(QVError(kSendEmptyValue, kSendNoFileText), false);
-    std::string fileId = foundation::uuid::make();
-    std::erase(fileId, '-');
     int64_t wireType = bodyType;
     if (bodyType == kQVMessageBodyFile && !file.isCompress()) wireType = kQVMessageBodyFileUncompressed;
-    const VideoShape shape = bodyType == kQVMessageBodyVideo ? videoShape(file.localPath()) : VideoShape{};
-    const std::string linkId = facade->linkerid();
     uint32_t clientNo = 0;
-    const int result = KRTClient::uploadFile(
-        &clientNo, nullptr, fileId.c_str(), facade->companyId().c_str(), facade->companyPwd().c_str(),
-        file.localPath().c_str(), message->to().c_str(), userData.c_str(), static_cast<int32_t>(wireType), 0,
-        kSendUploadKindChat, linkId.c_str(), shape.resolution.c_str(), shape.rotation, false);
-    if (result == 0 && clientNo > 0) {
-      if (completion) {
-        QVShareData::sharedInstance()->setCallback(messageRecord(message, completion, std::move(progress)), clientNo);
-        message->setMessageId(foundation::format("%@|%d", linkId, clientNo));
-      }
-      return message->messageId();
-    }
+    const int result = uploadMessageFile(message, file, wireType, userData, kSendUploadKindChat, std::move(progress),
+                                         completion, clientNo);
+    if (result == 0 && clientNo > 0) return message->messageId();
     return fail(QVError(result, foundation::format(kSendRefusedFormat, result, clientNo)));
   }
   return fail(QVError(kSendWrongType, kSendWrongTypeText));
+}
+
+int QVMessageManagerImplement::uploadMessageFile(const std::shared_ptr<QVMessage>& message,
+                                                 const QVFileMessageBody& file, int64_t wireType,
+                                                 const std::string& userData, int32_t uploadKind,
+                                                 std::weak_ptr<QVProgressDelegate> progress,
+                                                 const SendCompletion& completion, uint32_t& clientNo) {
+  const auto facade = device();
+  if (!facade) return kErrNoCore;
+  std::string fileId = foundation::uuid::make();
+  std::erase(fileId, '-');
+  const VideoShape shape =
+      file.messageBodyType() == kQVMessageBodyVideo ? videoShape(file.localPath()) : VideoShape{};
+  const std::string linkId = facade->linkerid();
+  const int result = KRTClient::uploadFile(
+      &clientNo, nullptr, fileId.c_str(), facade->companyId().c_str(), facade->companyPwd().c_str(),
+      file.localPath().c_str(), message->to().c_str(), userData.c_str(), static_cast<int32_t>(wireType), 0,
+      uploadKind, linkId.c_str(), shape.resolution.c_str(), shape.rotation, false);
+  if (result == 0 && clientNo > 0 && completion) {
+    QVShareData::sharedInstance()->setCallback(messageRecord(message, completion, std::move(progress)), clientNo);
+    message->setMessageId(foundation::format("%@|%d", linkId, clientNo));
+  }
+  return result;
 }
 
 std::shared_ptr<QVCallBackBlock> QVMessageManagerImplement::messageRecord(const std::shared_ptr<QVMessage>& message,
