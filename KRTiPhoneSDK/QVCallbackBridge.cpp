@@ -43,9 +43,13 @@ KRTClientCallbacks qvClientCallbacks() {
   t.onReceiveMessageVersion = qvslot::onReceiveMessageVersion;
   t.onGetMessageVersion = qvslot::onGetMessageVersion;
   t.onSyncMessage = qvslot::onSyncMessage;
+  t.onUploadFile = qvslot::onUploadFile;
+  t.onDownloadFile = qvslot::onDownloadFile;
+  t.onFileTransferProgress = qvslot::onFileTransferProgress;
   t.onReceiveServerEnableTrace = qvslot::onReceiveServerEnableTrace;
   t.onLvsAddress = qvslot::onLvsAddress;
   t.onFileServerAddress = [](const char*, int32_t) {};
+  t.onDeleteReadMessage = qvslot::onDeleteReadMessage;
   t.onDismissGroup = qvslot::onDismissGroup;
   t.onQuitGroup = qvslot::onQuitGroup;
   t.onJoinGroup = qvslot::onJoinGroup;

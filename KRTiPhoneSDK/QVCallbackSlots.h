@@ -33,6 +33,13 @@ void onReceiveMessage(uint64_t version, const char* json);
 void onReceiveMessageVersion(uint64_t version);
 void onSyncMessage(uint32_t clientNo, int32_t reason, const char* json);
 
+// File transfers and deletions (slots 17, 19, 21, 25): upload results finish sends, download
+// results and progress reach the pending records, through the parse queue to the main thread.
+void onUploadFile(uint32_t clientNo, int32_t reason, int32_t offset);
+void onDownloadFile(uint32_t clientNo, int32_t reason, int32_t offset);
+void onFileTransferProgress(uint32_t clientNo, uint32_t done, uint32_t total);
+void onDeleteReadMessage(uint32_t clientNo, int32_t reason);
+
 // Group answers without data (slots 27-32, 35, 38, 40-43): the generic answers.
 void onDismissGroup(uint32_t clientNo, int32_t reason);
 void onQuitGroup(uint32_t clientNo, int32_t reason);

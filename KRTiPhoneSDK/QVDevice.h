@@ -325,6 +325,11 @@ class QVDevice : public foundation::Object {
 
   // The send result of a message manager's request. Main thread.
   void onMessageSendReport(const QVResultDictionary& result);
+  // A file transfer's ratio to its record's progress delegate; the result of a download or of a
+  // deletion to its record's completion. Main thread.
+  void onProgressReportCallback(const QVResultDictionary& result);
+  void onDownloadFileCallback(const QVResultDictionary& result);
+  void onDeleteReadMessageCallBack(const QVResultDictionary& result);
 
   // Group answers with data (main thread): each finishes its pending request, and a query for a
   // whole list asks for the next page first (pages of 20 after the last entry) until a page is

@@ -60,6 +60,8 @@ class QVChatDelegate : public virtual QVDelegateBase {
   virtual void onReceiveOfflineCompletion(bool /*done*/) {}
   // The peer deleted a message. Main thread.
   virtual void onReceiveMessageNotify(const std::shared_ptr<QVMessageDeleteNotifyMsg>& /*notice*/) {}
+  // The smoothed level (about 0-1) of the voice clip being recorded, every 10 ms. Main thread.
+  virtual void onRecordingAmplitude(double /*amplitude*/) {}
 };
 
 // Group notices.

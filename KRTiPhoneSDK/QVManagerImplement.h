@@ -13,6 +13,10 @@
 #include "platform/foundation/value.h"
 
 class QVDevice;
+class QVCallBackBlock;
+class QVFileMessageBody;
+class QVInnerSendMsg;
+struct QVMessageVoice;
 
 // What every manager implementation shares: the facade it works for (not owned: the facade
 // owns its managers) and the delivery of completions. Made by the facade's start-up.
@@ -138,9 +142,47 @@ class QVMessageManagerImplement : public QVManagerImplement, public QVMessageMan
   std::string sendMCMType(int64_t event, const std::shared_ptr<QVMessage>& message,
                           std::weak_ptr<QVProgressDelegate> progress, DeskSendCompletion completion);
 
+  // Voice clips (QVMessageManager+Voice.cpp). Main thread.
+  void startVoiceRecording(const std::shared_ptr<QVVoiceMessageBody>& body, VoiceCompletion completion) override;
+  void stopVoiceRecording(VoiceCompletion completion) override;
+  void playVoiceMessage(const std::shared_ptr<QVVoiceMessageBody>& body, PlayCompletion completion) override;
+  bool stopPlayingVoiceMessage() override;
+  void changeVoiceWithSoundConfig(const std::shared_ptr<QVSountTouchConfig>& config,
+                                  SoundConfigCompletion completion) override;
+  // The recording's time-out, its delayed results and the level reports.
+  void onlyRecordingTimeOut(const std::shared_ptr<QVInnerSendMsg>& holder);
+  void recordingTimeOut(const std::shared_ptr<QVInnerSendMsg>& holder);
+  void stopRecordingDelayed(const std::shared_ptr<QVInnerSendMsg>& holder);
+  void sendAmplitude();
+  void audioPlayerDidFinishPlaying(const void* player, bool successfully);
+  // The smoothed recording level last reported.
+  double lowPassResults() const;
+
+  // Downloads and deletion (QVMessageManager+Media.cpp).
+  void downloadMediaMessage(const std::shared_ptr<QVMessage>& message, std::weak_ptr<QVProgressDelegate> progress,
+                            SendCompletion completion) override;
+  void downloadThumbnailMessage(const std::shared_ptr<QVMessage>& message, std::weak_ptr<QVProgressDelegate> progress,
+                                SendCompletion completion) override;
+  void deleteMessage(const std::shared_ptr<QVMessage>& message, SendCompletion completion) override;
+
  private:
+  // A pending record for a request about a message: argv1 the message, the completion getting
+  // the message back, and the progress delegate of a transfer.
+  static std::shared_ptr<QVCallBackBlock> messageRecord(const std::shared_ptr<QVMessage>& message,
+                                                        SendCompletion completion,
+                                                        std::weak_ptr<QVProgressDelegate> progress = {});
+  // Uploads a media message's file through the core (chat kind 1, desk kinds 2 and 3); on
+  // acceptance keeps its record when a completion is given and sets the accepted id. The core's
+  // code (0 when accepted) and the sequence number.
+  int uploadMessageFile(const std::shared_ptr<QVMessage>& message, const QVFileMessageBody& file, int64_t wireType,
+                        const std::string& userData, int32_t uploadKind, std::weak_ptr<QVProgressDelegate> progress,
+                        const SendCompletion& completion, uint32_t& clientNo);
+  // The recorder, player and timers of voice clips, made on first use.
+  QVMessageVoice& voice();
+
   mutable std::mutex senderLock_;  // guards senderName_
   std::string senderName_;
+  std::shared_ptr<QVMessageVoice> voice_;
 };
 
 // The VoIP and meeting managers: QVVoIPManagerImplement.h, QVMeetingManagerImplement.h.

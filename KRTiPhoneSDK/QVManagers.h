@@ -37,13 +37,15 @@ class QVProgressDelegate {
   virtual void setProgress(float progress, const std::shared_ptr<QVMessage>& message) = 0;
 };
 
-// Stand-in answer of a voice, video, picture or file send: their upload road is not built yet.
-// Not a code of the service or the core.
-inline constexpr int64_t kQVStandInMediaSendNotBuilt = 179017;
+class QVVoiceMessageBody;
+class QVSountTouchConfig;
 
 class QVChatManager : public virtual QVManagerBase {
  public:
   using SendCompletion = std::function<void(const QVError&, const std::shared_ptr<QVMessage>&)>;
+  using VoiceCompletion = std::function<void(const QVError&, const std::shared_ptr<QVVoiceMessageBody>&)>;
+  using PlayCompletion = std::function<void(const QVError&)>;
+  using SoundConfigCompletion = std::function<void(const QVError&, const std::shared_ptr<QVSountTouchConfig>&)>;
   // Sends the message one-to-one or to a group (a receiver starting with "g") and returns its
   // id as it stands when the call returns: the provisional one (milliseconds since 1970) or,
   // once the core took the request and a completion was given, "<link id>|<sequence number>".
@@ -51,6 +53,29 @@ class QVChatManager : public virtual QVManagerBase {
   // result of an accepted send reaches it on the main thread. Main thread.
   virtual std::string sendMessage(const std::shared_ptr<QVMessage>& message,
                                   std::weak_ptr<QVProgressDelegate> progress, SendCompletion completion) = 0;
+
+  // Records a voice clip (AMR, 8 kHz) into the body's local path. The completion hears only of
+  // a second start while recording, or of the recording's end after 60 s without a stop.
+  virtual void startVoiceRecording(const std::shared_ptr<QVVoiceMessageBody>& body, VoiceCompletion completion) = 0;
+  // Ends the recording; the completion gets the body with its duration 0.5 s later.
+  virtual void stopVoiceRecording(VoiceCompletion completion) = 0;
+  // Plays a clip; the completion hears of a missing file (0.5 s later) or of a finished play.
+  virtual void playVoiceMessage(const std::shared_ptr<QVVoiceMessageBody>& body, PlayCompletion completion) = 0;
+  // Stops the play without calling its completion. Always true.
+  virtual bool stopPlayingVoiceMessage() = 0;
+  // Writes a changed copy of a clip (tempo, pitch, rate) in the background; the completion runs
+  // on the main thread.
+  virtual void changeVoiceWithSoundConfig(const std::shared_ptr<QVSountTouchConfig>& config,
+                                          SoundConfigCompletion completion) = 0;
+
+  // Fetches a received message's file, or a picture's or video's thumbnail, to its local path,
+  // keeping the body's download state.
+  virtual void downloadMediaMessage(const std::shared_ptr<QVMessage>& message,
+                                    std::weak_ptr<QVProgressDelegate> progress, SendCompletion completion) = 0;
+  virtual void downloadThumbnailMessage(const std::shared_ptr<QVMessage>& message,
+                                        std::weak_ptr<QVProgressDelegate> progress, SendCompletion completion) = 0;
+  // Deletes a received one-to-one message on the server.
+  virtual void deleteMessage(const std::shared_ptr<QVMessage>& message, SendCompletion completion) = 0;
 };
 class QVGroup;
 class QVGroupMatch;

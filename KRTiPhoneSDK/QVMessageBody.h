@@ -14,6 +14,8 @@ inline constexpr int64_t kQVMessageBodyImage = 4;
 inline constexpr int64_t kQVMessageBodyLocation = 5;
 inline constexpr int64_t kQVMessageBodyFile = 6;
 inline constexpr int64_t kQVMessageBodyCall = 7;
+// The message type on the file server of a file body that travels uncompressed.
+inline constexpr int64_t kQVMessageBodyFileUncompressed = 7;
 
 // Download states of a file body's media and of a picture or video's thumbnail.
 inline constexpr uint64_t kQVDownloadNone = 0;

@@ -39,6 +39,9 @@ constexpr int64_t kDeskMessageToDesk = 3;
 constexpr int64_t kDeskAgentLogin = 47;
 constexpr int64_t kDeskAgentLogout = 49;
 constexpr int64_t kDeskMessageToUser = 53;
+// Upload kinds of desk media: a user's message to the desk, the desk's to a user.
+constexpr int32_t kDeskUploadToDesk = 2;
+constexpr int32_t kDeskUploadToUser = 3;
 constexpr int64_t kDeskTransferUser = 55;
 constexpr int64_t kDeskEnterCallService = 57;
 constexpr int64_t kDeskAgentReady = 65;
@@ -354,7 +357,7 @@ std::string QVMessageManagerImplement::sendToUserMessage(const std::shared_ptr<Q
 }
 
 std::string QVMessageManagerImplement::sendMCMType(int64_t event, const std::shared_ptr<QVMessage>& message,
-                                                   std::weak_ptr<QVProgressDelegate> /*progress: media uploads only*/,
+                                                   std::weak_ptr<QVProgressDelegate> progress,
                                                    DeskSendCompletion completion) {
   if (!message) return {};
   const auto nowMs = static_cast<long long>(foundation::clock().now() * 1000);
@@ -409,7 +412,15 @@ std::string QVMessageManagerImplement::sendMCMType(int64_t event, const std::sha
       bodyType == kQVMessageBodyFile) {
     const auto& file = dynamic_cast<const QVFileMessageBody&>(*body);
     if (file.localPath().empty()) return fail(deskCheckError(kQVErrorEmptyValue, "文件路径为空"), false);
-    return fail(QVError(kQVStandInMediaSendNotBuilt, "暂不支持发送该类型的消息"));
+    // A desk file always goes compressed, whatever the body says; no user data rides along.
+    uint32_t clientNo = 0;
+    const int32_t uploadKind = event == kDeskMessageToDesk ? kDeskUploadToDesk : kDeskUploadToUser;
+    const int result =
+        uploadMessageFile(message, file, bodyType, "", uploadKind, std::move(progress), completion, clientNo);
+    if (result == 0 && clientNo > 0) return message->messageId();
+    QVError refused = QVError::errorWithCode(result);
+    refused.setErrorDescription(foundation::format("发送消息失败,%d|%d", result, clientNo));
+    return fail(std::move(refused));
   }
   // A location has no text of its own, and the desk takes contents as text: it is refused with
   // every other kind.

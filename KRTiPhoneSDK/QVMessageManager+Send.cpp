@@ -17,6 +17,8 @@
 #include "platform/foundation/format.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/text.h"
+#include "platform/foundation/uuid.h"
+#include "platform/media/video_asset.h"
 #include "servicecore/source/KRTClient.h"
 #include "servicecore/source/qverrors.h"
 
@@ -39,9 +41,32 @@ constexpr const char* kSendReceiverTooLongText = "接收者账号长度超过64�
 constexpr const char* kSendTextTooLongText = "发送文本内容超过2048字符";
 constexpr const char* kSendNoFileText = "文件路径为空";
 constexpr const char* kSendWrongTypeText = "确认传入的类型是否正确";
-constexpr const char* kSendMediaNotBuiltText = "暂不支持发送该类型的消息";
 constexpr const char* kSendRefusedFormat = "发送消息失败,%d|%d";
 constexpr const char* kSendReportFailedText = "消息发送回调失败";
+
+// An ordinary chat message's upload, as against the customer-service desk's.
+constexpr int32_t kSendUploadKindChat = 1;
+
+// What the file server is told of a video: "<width>x<height>" and the rotation in degrees; empty
+// and 0 without a video track.
+struct VideoShape {
+  std::string resolution;
+  int32_t rotation = 0;
+};
+
+VideoShape videoShape(const std::string& path) {
+  const auto track = media::VideoAsset::firstVideoTrack(path);
+  if (!track) return {};
+  VideoShape shape;
+  const auto is = [&](double a, double b, double c, double d) {
+    return track->a == a && track->b == b && track->c == c && track->d == d;
+  };
+  if (is(0, 1, -1, 0)) shape.rotation = 90;
+  if (is(0, -1, 1, 0)) shape.rotation = 270;
+  if (is(-1, 0, 0, -1)) shape.rotation = 180;
+  shape.resolution = foundation::format("%dx%d", static_cast<int>(track->naturalWidth), static_cast<int>(track->naturalHeight));
+  return shape;
+}
 
 // The text a text or location body goes out with.
 std::string sendText(const QVMessageBody& body) {
@@ -57,7 +82,7 @@ std::string sendText(const QVMessageBody& body) {
 }  // namespace
 
 std::string QVMessageManagerImplement::sendMessage(const std::shared_ptr<QVMessage>& message,
-                                                   std::weak_ptr<QVProgressDelegate> /*progress: media uploads only*/,
+                                                   std::weak_ptr<QVProgressDelegate> progress,
                                                    SendCompletion completion) {
   if (!message) return {};
   const auto nowMs = static_cast<long long>(foundation::clock().now() * 1000);
@@ -94,13 +119,7 @@ std::string QVMessageManagerImplement::sendMessage(const std::shared_ptr<QVMessa
                                                   text.c_str(), userData.c_str());
     if (result == 0 && clientNo > 0) {
       if (completion) {
-        auto record = std::make_shared<QVCallBackBlock>();
-        record->argv1 = message;
-        record->setOneObjectCompletion([completion](const QVError& error, const std::any& sent) {
-          const auto* held = std::any_cast<std::shared_ptr<QVMessage>>(&sent);
-          completion(error, held ? *held : nullptr);
-        });
-        QVShareData::sharedInstance()->setCallback(std::move(record), clientNo);
+        QVShareData::sharedInstance()->setCallback(messageRecord(message, completion), clientNo);
         message->setMessageId(foundation::format("%@|%d", facade->linkerid(), clientNo));
       }
       return message->messageId();
@@ -112,9 +131,51 @@ std::string QVMessageManagerImplement::sendMessage(const std::shared_ptr<QVMessa
       bodyType == kQVMessageBodyFile) {
     const auto& file = dynamic_cast<const QVFileMessageBody&>(*body);
     if (file.localPath().empty()) return fail(QVError(kSendEmptyValue, kSendNoFileText), false);
-    return fail(QVError(kQVStandInMediaSendNotBuilt, kSendMediaNotBuiltText));
+    int64_t wireType = bodyType;
+    if (bodyType == kQVMessageBodyFile && !file.isCompress()) wireType = kQVMessageBodyFileUncompressed;
+    uint32_t clientNo = 0;
+    const int result = uploadMessageFile(message, file, wireType, userData, kSendUploadKindChat, std::move(progress),
+                                         completion, clientNo);
+    if (result == 0 && clientNo > 0) return message->messageId();
+    return fail(QVError(result, foundation::format(kSendRefusedFormat, result, clientNo)));
   }
   return fail(QVError(kSendWrongType, kSendWrongTypeText));
+}
+
+int QVMessageManagerImplement::uploadMessageFile(const std::shared_ptr<QVMessage>& message,
+                                                 const QVFileMessageBody& file, int64_t wireType,
+                                                 const std::string& userData, int32_t uploadKind,
+                                                 std::weak_ptr<QVProgressDelegate> progress,
+                                                 const SendCompletion& completion, uint32_t& clientNo) {
+  const auto facade = device();
+  if (!facade) return kErrNoCore;
+  std::string fileId = foundation::uuid::make();
+  std::erase(fileId, '-');
+  const VideoShape shape =
+      file.messageBodyType() == kQVMessageBodyVideo ? videoShape(file.localPath()) : VideoShape{};
+  const std::string linkId = facade->linkerid();
+  const int result = KRTClient::uploadFile(
+      &clientNo, nullptr, fileId.c_str(), facade->companyId().c_str(), facade->companyPwd().c_str(),
+      file.localPath().c_str(), message->to().c_str(), userData.c_str(), static_cast<int32_t>(wireType), 0,
+      uploadKind, linkId.c_str(), shape.resolution.c_str(), shape.rotation, false);
+  if (result == 0 && clientNo > 0 && completion) {
+    QVShareData::sharedInstance()->setCallback(messageRecord(message, completion, std::move(progress)), clientNo);
+    message->setMessageId(foundation::format("%@|%d", linkId, clientNo));
+  }
+  return result;
+}
+
+std::shared_ptr<QVCallBackBlock> QVMessageManagerImplement::messageRecord(const std::shared_ptr<QVMessage>& message,
+                                                                         SendCompletion completion,
+                                                                         std::weak_ptr<QVProgressDelegate> progress) {
+  auto record = std::make_shared<QVCallBackBlock>();
+  record->argv1 = message;
+  record->progressDelegate = std::move(progress);
+  record->setOneObjectCompletion([completion = std::move(completion)](const QVError& error, const std::any& object) {
+    const auto* held = std::any_cast<std::shared_ptr<QVMessage>>(&object);
+    completion(error, held ? *held : nullptr);
+  });
+  return record;
 }
 
 void QVDevice::onMessageSendReport(const QVResultDictionary& result) {

@@ -1,7 +1,11 @@
 #include "platform/media/audio_player.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
+#include <utility>
 
+#include "platform/base/run_loop.h"
 #include "platform/foundation/files.h"
 
 namespace media {
@@ -9,6 +13,7 @@ namespace {
 
 std::mutex playLogLock;
 std::vector<std::string> playLogEntries;
+std::vector<std::string> sinkEntries;
 
 void addToPlayLog(std::string entry) {
   std::lock_guard lock(playLogLock);
@@ -25,28 +30,72 @@ bool isSoundFile(const std::string& bytes) {
          (static_cast<unsigned char>(bytes[1]) & 0xe0) == 0xe0;
 }
 
+uint32_t littleEndian32(const std::string& bytes, std::size_t at) {
+  uint32_t value = 0;
+  for (std::size_t i = 4; i-- > 0;) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+// The byte rate and the samples of a RIFF/WAVE file, chunk by chunk; nothing for other kinds.
+void readWave(const std::string& bytes, uint32_t& byteRate, std::string& samples) {
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0) return;
+  for (std::size_t at = 12; bytes.size() - at >= 8;) {
+    const uint32_t size = littleEndian32(bytes, at + 4);
+    const std::size_t body = at + 8;
+    const std::size_t available = std::min<std::size_t>(size, bytes.size() - body);
+    if (bytes.compare(at, 4, "fmt ") == 0 && available >= 12) byteRate = littleEndian32(bytes, body + 8);
+    if (bytes.compare(at, 4, "data") == 0) samples = bytes.substr(body, available);
+    if (available < size) break;
+    at = body + size + (size & 1);
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<AudioPlayer> AudioPlayer::withContentsOf(const std::string& path) {
   const auto bytes = path.empty() ? std::nullopt : foundation::files::read(path);
   if (!bytes || !isSoundFile(*bytes)) return nullptr;
-  return foundation::make<AudioPlayer>(path);
+  auto player = foundation::make<AudioPlayer>(path);
+  uint32_t byteRate = 0;
+  readWave(*bytes, byteRate, player->samples_);
+  if (byteRate > 0) player->duration_ = static_cast<double>(player->samples_.size()) / byteRate;
+  return player;
 }
 
 AudioPlayer::~AudioPlayer() {
+  if (finishTask_) foundation::RunLoop::current().cancel(finishTask_);
   if (playing_) addToPlayLog("stop " + path_);
 }
 
 bool AudioPlayer::play() {
   playing_ = true;
   addToPlayLog("play " + path_ + " loops=" + std::to_string(loops_));
+  if (!samples_.empty()) {
+    std::lock_guard lock(playLogLock);
+    sinkEntries.push_back(samples_);
+  }
+  if (!delegate_.expired() && loops_ >= 0 && duration_ > 0) {
+    finishTask_ = foundation::RunLoop::current().postAfter(duration_ * (loops_ + 1), [weak = weakSelf<AudioPlayer>()] {
+      if (const auto self = weak.lock()) {
+        self->finishTask_ = 0;
+        self->finish(true);
+      }
+    });
+  }
   return true;
 }
 
 void AudioPlayer::stop() {
+  if (finishTask_) foundation::RunLoop::current().cancel(std::exchange(finishTask_, 0));
   if (!playing_) return;
   playing_ = false;
   addToPlayLog("stop " + path_);
+}
+
+void AudioPlayer::finish(bool successfully) {
+  if (!playing_) return;
+  stop();
+  if (const auto delegate = delegate_.lock()) delegate->didFinishPlaying(*this, successfully);
 }
 
 std::vector<std::string> AudioPlayer::playLog() {
@@ -57,6 +106,12 @@ std::vector<std::string> AudioPlayer::playLog() {
 void AudioPlayer::clearPlayLog() {
   std::lock_guard lock(playLogLock);
   playLogEntries.clear();
+  sinkEntries.clear();
+}
+
+std::vector<std::string> AudioPlayer::outputSink() {
+  std::lock_guard lock(playLogLock);
+  return sinkEntries;
 }
 
 }  // namespace media

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@ class AudioPlayerDelegate {
 };
 
 // Plays one sound file (WAV, CAF or MP3). Nothing is heard: every play and stop goes into the
-// play log, which tests read. Main thread.
+// play log, and the samples of a played WAV file into the output sink, which tests read. A player
+// with a delegate finishes by itself once a WAV file's duration (times its plays) has passed on
+// the clock. Main thread.
 class AudioPlayer : public foundation::Object {
   FOUNDATION_CLASS(AudioPlayer)
 
@@ -37,17 +40,26 @@ class AudioPlayer : public foundation::Object {
   bool play();
   void stop();
   bool isPlaying() const { return playing_; }
+  // Seconds of sound of a WAV file; 0 for other kinds.
+  double duration() const { return duration_; }
 
   // --- test side -------------------------------------------------------------------------
   // One play or stop, in order: "play <path> loops=<n>" or "stop <path>".
   static std::vector<std::string> playLog();
   static void clearPlayLog();
+  // The PCM bytes of every WAV file played since the last clear, one entry per play.
+  static std::vector<std::string> outputSink();
+  // Ends the play now, as the end of the sound would, and tells the delegate.
+  void finish(bool successfully);
 
  private:
   std::string path_;
   std::weak_ptr<AudioPlayerDelegate> delegate_;
   int loops_ = 0;
   bool playing_ = false;
+  double duration_ = 0;
+  std::string samples_;
+  std::uint64_t finishTask_ = 0;
 };
 
 }  // namespace media

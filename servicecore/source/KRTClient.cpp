@@ -201,22 +201,22 @@ int uploadUserDeviceDetail(uint32_t* clientNo, const char* companyId, const char
 
 int amrEncoderInit() {
   const QVVoiceClipEncoder encoder = qvcore_voice_clip_encoder();
-  return encoder.create ? encoder.create() : -1;
+  return encoder.create ? encoder.create() : kQVNoVoiceClipEncoder;
 }
 
 int amrEncoderExit() {
   const QVVoiceClipEncoder encoder = qvcore_voice_clip_encoder();
-  return encoder.free ? encoder.free() : -1;
+  return encoder.free ? encoder.free() : kQVNoVoiceClipEncoder;
 }
 
 int amrEncoderReset(int32_t dtx) {
   const QVVoiceClipEncoder encoder = qvcore_voice_clip_encoder();
-  return encoder.init ? encoder.init(dtx) : -1;
+  return encoder.init ? encoder.init(dtx) : kQVNoVoiceClipEncoder;
 }
 
 int amrEncode(const int16_t* pcm, int16_t samples, uint8_t* out, int16_t mode) {
   const QVVoiceClipEncoder encoder = qvcore_voice_clip_encoder();
-  return encoder.encodeFrame ? encoder.encodeFrame(pcm, samples, out, mode) : -1;
+  return encoder.encodeFrame ? encoder.encodeFrame(pcm, samples, out, mode) : kQVNoVoiceClipEncoder;
 }
 
 void resetProcessState() {

@@ -11,6 +11,9 @@ struct QVVoiceClipEncoder {
   int (*encodeFrame)(const int16_t* pcm, int16_t samples, uint8_t* out, int16_t mode);
 };
 
+// What each operation answers while no encoder is registered.
+inline constexpr int kQVNoVoiceClipEncoder = -1;
+
 // Copies the table; null removes it.
 void qvcore_set_voice_clip_encoder(const QVVoiceClipEncoder* encoder);
 QVVoiceClipEncoder qvcore_voice_clip_encoder();

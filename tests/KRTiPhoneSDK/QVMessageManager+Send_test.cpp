@@ -68,8 +68,6 @@ TEST_F(SendMessages, ChecksRefuseHalfASecondLaterAndStopAtTheFirstFailure) {
 
   logIn();
   auto file = foundation::make<QVFileMessageBody>();
-  auto video = foundation::make<QVVideoMessageBody>();
-  video->setLocalPath("/tmp/v.mp4");
   const struct {
     const char* name;
     std::shared_ptr<QVMessage> message;
@@ -82,7 +80,6 @@ TEST_F(SendMessages, ChecksRefuseHalfASecondLaterAndStopAtTheFirstFailure) {
       {"2049 characters", textTo(kPeer, std::string(2048, 'x') + "字"), 170001, "发送文本内容超过2048字符", true},
       {"file without path", with(file), 170002, "文件路径为空", false},
       {"call record", with(foundation::make<QVCallMessageBody>()), 170012, "确认传入的类型是否正确", true},
-      {"media not built yet", with(video), kQVStandInMediaSendNotBuilt, "暂不支持发送该类型的消息", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

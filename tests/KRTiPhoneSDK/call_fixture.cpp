@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "KRTiPhoneSDK/QVCallbackSlots.h"
+#include "KRTiPhoneSDK/QVShareData.h"
 #include "platform/foundation/format.h"
 #include "platform/media/audio_player.h"
 #include "platform/media/camera.h"

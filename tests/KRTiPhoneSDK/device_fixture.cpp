@@ -18,7 +18,8 @@ void DeviceTest::SetUp() {
   FakeCallControl::script.reset();
   qvcore_set_services({
       [](QVCore& core) { return std::make_unique<FakeCallControl>(core); },
-      [](QVCore& core) { return std::make_unique<FakeFileClient>(core); },
+      fileClientFactory_ ? fileClientFactory_
+                         : [](QVCore& core) -> std::unique_ptr<QVFileClient> { return std::make_unique<FakeFileClient>(core); },
   });
 
   service_ = loopback::LoopbackService::start();
@@ -33,7 +34,7 @@ void DeviceTest::SetUp() {
   std::filesystem::create_directories(sdkBundle());
   std::filesystem::copy_file(std::string(VELQO_SDK_BUNDLE) + "/ErrorDescription.plist",
                              sdkBundle() + "/ErrorDescription.plist");
-  foundation::files::writeAtomic(sdkBundle() + "/ServerAddr.xml", serverFile(service_->host(), service_->port()));
+  foundation::files::writeAtomic(sdkBundle() + "/ServerAddr.xml", serverFile(service_->host(), service_->port(), fileServerPort_));
 }
 
 void DeviceTest::TearDown() {
@@ -51,13 +52,13 @@ void DeviceTest::TearDown() {
 
 std::string DeviceTest::sdkBundle() const { return harness_->bundleRoot() + "/KRTSDKBundle.bundle"; }
 
-std::string DeviceTest::serverFile(const std::string& host, int port) {
+std::string DeviceTest::serverFile(const std::string& host, int port, int fileServerPort) {
   auto group = [](const char* name, const std::string& server, int serverPort) {
     return std::string("  <") + name + "><server><host>" + server + "</host><port>" + std::to_string(serverPort) +
            "</port></server></" + name + ">\n";
   };
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ServerAddr version=\"1\">\n" + group("Connector", host, port) +
-         group("LVS", "127.0.0.1", 1) + group("FileServer", "127.0.0.1", 1) + "</ServerAddr>\n";
+         group("LVS", "127.0.0.1", 1) + group("FileServer", "127.0.0.1", fileServerPort) + "</ServerAddr>\n";
 }
 
 std::string DeviceTest::connector() {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "KRTiPhoneSDK/QVDevice.h"
+#include "servicecore/source/QVFileClient.h"
 #include "platform/testing/harness.h"
 #include "tests/servicecore/loopback/LoopbackCommService.h"
 #include "tests/servicecore/loopback/LoopbackService.h"
@@ -31,7 +33,7 @@ class DeviceTest : public ::testing::Test {
   // The SDK bundle folder of the test's app bundle.
   std::string sdkBundle() const;
   // A server-address file whose connector is host:port.
-  static std::string serverFile(const std::string& host, int port);
+  static std::string serverFile(const std::string& host, int port, int fileServerPort = 1);
   // The core's connector as "host:port".
   static std::string connector();
 
@@ -40,6 +42,11 @@ class DeviceTest : public ::testing::Test {
   void logInThroughCore();
   // Shuts the facade down as the end of the process would.
   static void shutDownFacade();
+
+  // Set before SetUp to give the core another file client than the fake (which refuses
+  // attachments) and the server-address file another file server than the unused port 1.
+  std::function<std::unique_ptr<QVFileClient>(QVCore&)> fileClientFactory_;
+  int fileServerPort_ = 1;
 
   std::unique_ptr<testkit::Harness> harness_;
   std::unique_ptr<loopback::LoopbackService> service_;
