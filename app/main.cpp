@@ -6,6 +6,7 @@
 // (class, frame, texts, images) and terminate, as the user quitting would.
 // --png FILE: likewise, and write a picture of that screen to FILE (PNG, at the screen's scale).
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -16,8 +17,10 @@
 #include "app/economy/EconomyClasses.h"
 #include "app/house/HouseClasses.h"
 #include "app/shell/ShellClasses.h"
+#include "media/amrvoice_encoder.h"
 #include "media/engine/interface/engine_factory.h"
 #include "media/engine/voice/voice_engine_impl.h"
+#include "servicecore/source/QVVoiceClipEncoder.h"
 #include "servicecore/source/call/QVCallStateMachine.h"
 #include "servicecore/source/http/FileClient.h"
 #include "servicecore/source/servicecore.h"
@@ -64,6 +67,16 @@ void showScreenAndQuit(bool print, const std::string& pngPath, int& status) {
   });
 }
 
+// The client records voice clips through the media side's encoder.
+const QVVoiceClipEncoder kVoiceClipEncoder{
+    [] { return static_cast<int>(amrvoice_encoder_create()); },
+    [] { return static_cast<int>(amrvoice_encoder_free()); },
+    [](int32_t dtx) { return static_cast<int>(amrvoice_encoder_init(static_cast<int16_t>(dtx))); },
+    [](const int16_t* pcm, int16_t samples, uint8_t* out, int16_t mode) {
+      return static_cast<int>(amrvoice_encode_frame(pcm, samples, out, mode));
+    },
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +90,7 @@ int main(int argc, char** argv) {
   qvcore_set_services({QVCallStateMachine::create, FileClient::create});
   // Calls carry voice through our own engine; there is no video engine yet.
   mediaengine::setEngineFactory({mediaengine::createVoiceEngine, nullptr});
+  qvcore_set_voice_clip_encoder(&kVoiceClipEncoder);
   const bool print = hasFlag(argc, argv, "--print-screen");
   const std::string pngPath = optionValue(argc, argv, "--png");
   if (hasFlag(argc, argv, "--png") && pngPath.empty()) {
