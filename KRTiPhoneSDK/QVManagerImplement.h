@@ -171,6 +171,13 @@ class QVMessageManagerImplement : public QVManagerImplement, public QVMessageMan
   static std::shared_ptr<QVCallBackBlock> messageRecord(const std::shared_ptr<QVMessage>& message,
                                                         SendCompletion completion,
                                                         std::weak_ptr<QVProgressDelegate> progress = {});
+  // What chat and desk sends start with: a time-based id, the sender and "sending"; then the
+  // login and receiver checks, whose refusal it returns.
+  std::optional<QVError> beginSend(const std::shared_ptr<QVMessage>& message);
+  // Ends a refused send: the message fails 0.5 s later, completion or not (a message left
+  // "sending" for good would never be offered for a resend). The message's id.
+  std::string failSend(const std::shared_ptr<QVMessage>& message, const SendCompletion& completion, QVError error,
+                       bool withMessage = true);
   // Uploads a media message's file through the core (chat kind 1, desk kinds 2 and 3); on
   // acceptance keeps its record when a completion is given and sets the accepted id. The core's
   // code (0 when accepted) and the sequence number.

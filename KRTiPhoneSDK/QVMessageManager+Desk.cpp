@@ -16,7 +16,6 @@
 #include "KRTiPhoneSDK/QVMessage.h"
 #include "KRTiPhoneSDK/QVMessageBody.h"
 #include "KRTiPhoneSDK/QVShareData.h"
-#include "platform/base/clock.h"
 #include "platform/foundation/format.h"
 #include "platform/foundation/text.h"
 #include "servicecore/source/KRTClient.h"
@@ -29,7 +28,6 @@ using TwoObjectCompletion = QVManagerBase::TwoObjectCompletion;
 
 constexpr int64_t kDeskNotLoggedIn = 170003;
 constexpr int64_t kDeskTextTooLong = 170001;
-constexpr std::size_t kDeskReceiverMaxLength = 64;
 constexpr std::size_t kDeskTextMaxLength = 2048;
 
 // Desk events.
@@ -360,27 +358,13 @@ std::string QVMessageManagerImplement::sendMCMType(int64_t event, const std::sha
                                                    std::weak_ptr<QVProgressDelegate> progress,
                                                    DeskSendCompletion completion) {
   if (!message) return {};
-  const auto nowMs = static_cast<long long>(foundation::clock().now() * 1000);
-  message->setMessageId(foundation::format("%lld", nowMs));
   const std::shared_ptr<QVMessageBody> body = message->messageBody();
   const int64_t bodyType = body ? body->messageBodyType() : 0;
-  message->setFrom(senderName());
-  message->setMessageState(kQVMessageStateSending);
-
-  // As with chat sends, every failure ends the message as failed, completion or not.
   auto fail = [&](QVError error, bool withMessage = true) {
-    performBolockDelayOnCurThread([message, completion, error = std::move(error), withMessage] {
-      message->setMessageState(kQVMessageStateFailed);
-      if (completion) completion(error, withMessage ? message : nullptr);
-    });
-    return message->messageId();
+    return failSend(message, completion, std::move(error), withMessage);
   };
+  if (auto refusal = beginSend(message)) return fail(std::move(*refusal));
   const auto facade = device();
-  if (!facade || !facade->isRegisted()) return fail(deskCheckError(kDeskNotLoggedIn, kDeskNotLoggedInText));
-  if (message->to().empty()) return fail(deskCheckError(kQVErrorEmptyValue, "接收者为空"));
-  if (foundation::text::utf16Length(message->to()) > kDeskReceiverMaxLength) {
-    return fail(deskCheckError(kQVErrorEmptyValue, "接收者账号长度超过64位"));
-  }
 
   if (bodyType == kQVMessageBodyText) {
     const std::string& text = dynamic_cast<const QVTextMessageBody&>(*body).text();
@@ -392,13 +376,7 @@ std::string QVMessageManagerImplement::sendMCMType(int64_t event, const std::sha
                                                  text.c_str(), nullptr, nullptr, nullptr, nullptr);
     if (result == 0 && clientNo > 0) {
       if (completion) {
-        auto record = std::make_shared<QVCallBackBlock>();
-        record->argv1 = message;
-        record->setOneObjectCompletion([completion](const QVError& error, const std::any& sent) {
-          const auto* held = std::any_cast<std::shared_ptr<QVMessage>>(&sent);
-          completion(error, held ? *held : nullptr);
-        });
-        QVShareData::sharedInstance()->setCallback(std::move(record), clientNo);
+        QVShareData::sharedInstance()->setCallback(messageRecord(message, completion), clientNo);
         message->setMessageId(foundation::format("%@|%d", facade->linkerid(), clientNo));
       }
       return message->messageId();

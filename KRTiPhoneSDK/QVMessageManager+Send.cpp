@@ -3,6 +3,7 @@
 #include <any>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -81,32 +82,40 @@ std::string sendText(const QVMessageBody& body) {
 
 }  // namespace
 
+std::optional<QVError> QVMessageManagerImplement::beginSend(const std::shared_ptr<QVMessage>& message) {
+  const auto nowMs = static_cast<long long>(foundation::clock().now() * 1000);
+  message->setMessageId(foundation::format("%lld", nowMs));
+  message->setFrom(senderName());
+  message->setMessageState(kQVMessageStateSending);
+  const auto facade = device();
+  if (!facade || !facade->isRegisted()) return QVError(kSendNotLoggedIn, kSendNotLoggedInText);
+  if (message->to().empty()) return QVError(kSendEmptyValue, kSendNoReceiverText);
+  if (foundation::text::utf16Length(message->to()) > kSendReceiverMaxLength) {
+    return QVError(kSendEmptyValue, kSendReceiverTooLongText);
+  }
+  return std::nullopt;
+}
+
+std::string QVMessageManagerImplement::failSend(const std::shared_ptr<QVMessage>& message,
+                                                const SendCompletion& completion, QVError error, bool withMessage) {
+  performBolockDelayOnCurThread([message, completion, error = std::move(error), withMessage] {
+    message->setMessageState(kQVMessageStateFailed);
+    if (completion) completion(error, withMessage ? message : nullptr);
+  });
+  return message->messageId();
+}
+
 std::string QVMessageManagerImplement::sendMessage(const std::shared_ptr<QVMessage>& message,
                                                    std::weak_ptr<QVProgressDelegate> progress,
                                                    SendCompletion completion) {
   if (!message) return {};
-  const auto nowMs = static_cast<long long>(foundation::clock().now() * 1000);
-  message->setMessageId(foundation::format("%lld", nowMs));
   const std::shared_ptr<QVMessageBody> body = message->messageBody();
   const int64_t bodyType = body ? body->messageBodyType() : 0;
-  message->setFrom(senderName());
-  message->setMessageState(kQVMessageStateSending);
-
-  // Every failure ends the message as failed 0.5 s later, completion or not: a message left
-  // "sending" for good would never be offered for a resend.
   auto fail = [&](QVError error, bool withMessage = true) {
-    performBolockDelayOnCurThread([message, completion, error = std::move(error), withMessage] {
-      message->setMessageState(kQVMessageStateFailed);
-      if (completion) completion(error, withMessage ? message : nullptr);
-    });
-    return message->messageId();
+    return failSend(message, completion, std::move(error), withMessage);
   };
+  if (auto refusal = beginSend(message)) return fail(std::move(*refusal));
   const auto facade = device();
-  if (!facade || !facade->isRegisted()) return fail(QVError(kSendNotLoggedIn, kSendNotLoggedInText));
-  if (message->to().empty()) return fail(QVError(kSendEmptyValue, kSendNoReceiverText));
-  if (foundation::text::utf16Length(message->to()) > kSendReceiverMaxLength) {
-    return fail(QVError(kSendEmptyValue, kSendReceiverTooLongText));
-  }
   const std::string& userData = message->userData();
 
   if (bodyType == kQVMessageBodyText || bodyType == kQVMessageBodyLocation) {

@@ -120,7 +120,7 @@ void setNetworkType(int32_t type, int32_t subtype, const char* ip, const char* n
   g_NetworkType = type;
   g_NetSubType = subtype;
   if (given(ip)) g_NetIP = ip;
-  if (given(netId)) g_NetId = netId;
+  if (given(netId)) qvcore_set_net_id(netId);
 }
 
 void iphoneFrontToBack() {

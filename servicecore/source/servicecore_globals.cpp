@@ -1,13 +1,13 @@
 #include "servicecore/source/servicecore_globals.h"
 
 #include <mutex>
+#include <utility>
 
 std::atomic<bool> linkEnabled{false};
 std::atomic<bool> g_bAuthState{false};
 std::atomic<int32_t> g_NetworkType{kDefaultNetworkType};
 std::atomic<int32_t> g_NetSubType{0};
 std::string g_NetIP;
-std::string g_NetId;
 std::atomic<int32_t> g_keepAliveIntervalMs{kDefaultKeepAliveIntervalMs};
 std::atomic<int32_t> g_connectTimeoutMs{kDefaultConnectTimeoutMs};
 // None, Wi-Fi, 4G, 3G, 2G, LAN, other. Wi-Fi and LAN beat every 3 minutes; a mobile network's
@@ -36,12 +36,24 @@ void resetNetworkTables() {
   }
 }
 
+std::mutex netIdLock;
+std::string netIdNow;
 std::mutex companyLock;
 QVCompanyAccount company;
 std::mutex cipherKeyLock;
 std::string cipherKey = kDefaultContentCipherKey;
 std::string meetingPasswordKey = kDefaultMeetingPasswordKey;
 }  // namespace
+
+std::string qvcore_net_id() {
+  std::lock_guard guard(netIdLock);
+  return netIdNow;
+}
+
+void qvcore_set_net_id(std::string netId) {
+  std::lock_guard guard(netIdLock);
+  netIdNow = std::move(netId);
+}
 
 QVCompanyAccount qvcore_company_account() {
   std::lock_guard guard(companyLock);
@@ -80,7 +92,7 @@ void qvcore_reset_globals() {
   g_NetworkType = kDefaultNetworkType;
   g_NetSubType = 0;
   g_NetIP.clear();
-  g_NetId.clear();
+  qvcore_set_net_id({});
   g_keepAliveIntervalMs = kDefaultKeepAliveIntervalMs;
   g_connectTimeoutMs = kDefaultConnectTimeoutMs;
   resetNetworkTables();

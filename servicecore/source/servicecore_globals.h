@@ -7,8 +7,9 @@
 #include "servicecore/source/qverrors.h"
 
 // Process-wide values of the core, one each per process. The words are atomics: the client
-// API's threads write them while core threads read them. The two network texts are written and
-// read only on the client API's caller thread.
+// API's threads write them while core threads read them. The network address is written and
+// read only on the client API's caller thread; the network's id is read by the speed test's
+// thread too, so it is kept behind a lock.
 
 constexpr int32_t kDefaultNetworkType = 3;           // 3G until the client reports otherwise
 constexpr int32_t kDefaultKeepAliveIntervalMs = 60000;  // the 3G interval
@@ -23,7 +24,8 @@ extern std::atomic<bool> g_bAuthState;
 extern std::atomic<int32_t> g_NetworkType;
 extern std::atomic<int32_t> g_NetSubType;
 extern std::string g_NetIP;
-extern std::string g_NetId;
+std::string qvcore_net_id();
+void qvcore_set_net_id(std::string netId);
 // The keep-alive interval handed to the transport.
 extern std::atomic<int32_t> g_keepAliveIntervalMs;
 // The connect time-out handed to the transport.

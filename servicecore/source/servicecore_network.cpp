@@ -64,11 +64,12 @@ void qvcore_set_network_type(QVCore* core, int32_t type, int32_t subtype, const 
   const int32_t oldType = g_NetworkType.load();
   QV_TRACE("g_NetworkType(%d),networktype(%d),subtype(%d)\n", oldType, type, subtype);
   const std::string oldIp = g_NetIP;
-  const std::string oldId = g_NetId;
+  const std::string oldId = qvcore_net_id();
   g_NetIP = ip ? ip : "";
   QV_TRACE("g_NetIP(%s),ip(%s)\n", oldIp.c_str(), g_NetIP.c_str());
-  g_NetId = netId ? netId : "";
-  QV_TRACE("g_NetId(%s),netId(%s)\n", oldId.c_str(), g_NetId.c_str());
+  const std::string newId = netId ? netId : "";
+  qvcore_set_net_id(newId);
+  QV_TRACE("g_NetId(%s),netId(%s)\n", oldId.c_str(), newId.c_str());
   g_NetSubType = subtype;
 
   if (type == kNetworkNone) {
@@ -84,7 +85,7 @@ void qvcore_set_network_type(QVCore* core, int32_t type, int32_t subtype, const 
   }
   g_NetworkType = type;
 
-  const bool sameAddress = g_NetIP == oldIp && g_NetId == oldId;
+  const bool sameAddress = g_NetIP == oldIp && newId == oldId;
   if (forceReconnect) {
     linkEnabled = true;
     qvcore_reinit_network(core, 0);

@@ -96,9 +96,10 @@ int qvcore_process_ping_server(QVCore* core, uint32_t clientNo, int32_t reason, 
     return 0;
   }
   const QVserviceManage::LoginData login = core->m_serviceManage->loginData();
+  const std::string netId = qvcore_net_id();
   char line[512] = {};
   std::snprintf(line, sizeof line, "%s,%s,%s,%s,%f,%f,%d,%d,%s,%d,%f,%d,%d,%d,%lld\r\n",
-                login.appId.c_str(), login.userName.c_str(), g_NetId.c_str(), clientIp.c_str(),
+                login.appId.c_str(), login.userName.c_str(), netId.c_str(), clientIp.c_str(),
                 static_cast<double>(g_latitude.load()), static_cast<double>(g_longitude.load()),
                 g_NetworkType.load(), g_NetSubType.load(), host.c_str(), job->checkPort,
                 static_cast<double>(lost), avgDelay, minDelay, maxDelay,

@@ -60,7 +60,7 @@ TEST_F(NetworkType, WiFiIsReportedAtOnceWithItsAddressAndName) {
   EXPECT_EQ(facade().curNetWorkType(), kQVNetworkWifi);
   EXPECT_EQ(g_NetworkType.load(), 1);
   EXPECT_EQ(g_NetIP, "127.0.0.9");
-  EXPECT_EQ(g_NetId, "office");
+  EXPECT_EQ(qvcore_net_id(), "office");
   EXPECT_TRUE(h().logs().contains("[KRTCallService]reachabilityChanged NetStatus=2, NetworkType=0"));
 }
 
@@ -73,7 +73,7 @@ TEST_F(NetworkType, LosingTheNetworkIsReportedAtOnceAndTheCoreTriesAnyway) {
   EXPECT_EQ(listener_->networkTypes, std::vector<int64_t>{kQVNetworkNone});
   EXPECT_EQ(g_NetworkType.load(), 6) << "the core takes no network for one of unknown kind";
   EXPECT_EQ(g_NetIP, "0.0.0.0");
-  EXPECT_EQ(g_NetId, "");
+  EXPECT_EQ(qvcore_net_id(), "");
 }
 
 // The clock reads whole seconds since 1970, so each step stays clear of the due times.

@@ -338,11 +338,11 @@ TEST_F(ClientApiTest, NetworkReportsWithoutACoreAreKeptForTheNextCore) {
   EXPECT_EQ(g_NetworkType, 1);
   EXPECT_EQ(g_NetSubType, 7);
   EXPECT_EQ(g_NetIP, "192.168.1.5");
-  EXPECT_EQ(g_NetId, "home");
+  EXPECT_EQ(qvcore_net_id(), "home");
   setNetworkType(2, 0, "", nullptr, false);
   EXPECT_EQ(g_NetworkType, 2);
   EXPECT_EQ(g_NetIP, "192.168.1.5") << "empty texts keep the last report";
-  EXPECT_EQ(g_NetId, "home");
+  EXPECT_EQ(qvcore_net_id(), "home");
 
   initializeCore();
   EXPECT_TRUE(ServiceLog::contains("call:setNetworkType(2)"));
