@@ -57,7 +57,8 @@ void MyDriftBottleListVC::getDrift() {
 // A failed request comes without a reply: page 1 then empties the list.
 void MyDriftBottleListVC::onList(const foundation::Value& reply, int page) {
   if (page == 1) muArrayData().clear();
-  for (const auto& item : DriftMD::modelObjectWithDictionary(reply)->items()) muArrayData().push_back(item);
+  const auto answer = DriftMD::modelObjectWithDictionary(reply);
+  for (const auto& item : answer->items()) muArrayData().push_back(item);
   tableView()->reloadData();
   setFooterView();
   endRefreash();
