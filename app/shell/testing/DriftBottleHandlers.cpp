@@ -42,8 +42,8 @@ void DriftBottleHandlers::addPerson(const std::string& userId, Person person) {
   people_[userId] = std::move(person);
 }
 
-int DriftBottleHandlers::throwIntoSea(const std::string& senderId, const std::string& text, const std::string& image) {
-  std::lock_guard lock(mutex_);
+DriftBottleHandlers::Bottle& DriftBottleHandlers::addBottle(const std::string& senderId, const std::string& text,
+                                                            const std::string& image) {
   Bottle bottle;
   bottle.id = nextId_++;
   bottle.senderId = senderId;
@@ -52,20 +52,21 @@ int DriftBottleHandlers::throwIntoSea(const std::string& senderId, const std::st
   bottle.sentAt = kBottleSentAt;
   bottle.inSea = true;
   bottles_.push_back(bottle);
-  return bottle.id;
+  return bottles_.back();
+}
+
+int DriftBottleHandlers::throwIntoSea(const std::string& senderId, const std::string& text, const std::string& image) {
+  std::lock_guard lock(mutex_);
+  return addBottle(senderId, text, image).id;
 }
 
 int DriftBottleHandlers::addOwnBottle(const std::string& text, const std::string& catcherId, const std::string& reply) {
   std::lock_guard lock(mutex_);
-  Bottle bottle;
-  bottle.id = nextId_++;
-  bottle.senderId = ownUserId_;
+  Bottle& bottle = addBottle(ownUserId_, text, "");
+  bottle.inSea = false;
   bottle.catcherId = catcherId;
-  bottle.text = text;
   bottle.reply = reply;
-  bottle.sentAt = kBottleSentAt;
   bottle.unreadForSender = !reply.empty();
-  bottles_.push_back(bottle);
   return bottle.id;
 }
 
@@ -112,14 +113,7 @@ ServerReply DriftBottleHandlers::answerThrow(const ServerRequest& request) {
   if (text.empty()) return bottleRefusal("请输入内容");
   std::lock_guard lock(mutex_);
   if (auto refusal = charge(request, throwPrice_, kConfirmThrow, kThrowPriceText)) return *refusal;
-  Bottle bottle;
-  bottle.id = nextId_++;
-  bottle.senderId = ownUserId_;
-  bottle.text = text;
-  bottle.image = request.param("image");
-  bottle.sentAt = kBottleSentAt;
-  bottle.inSea = true;
-  bottles_.push_back(bottle);
+  addBottle(ownUserId_, text, request.param("image"));
   return ServerReply::json({{"result", 1}, {"msg", "成功"}});
 }
 

@@ -100,6 +100,8 @@ class DriftBottleHandlers {
   ServerReply answerDetail(const ServerRequest& request);
   ServerReply answerDelete(const ServerRequest& request);
 
+  // A new bottle in the sea; the mutex is held.
+  Bottle& addBottle(const std::string& senderId, const std::string& text, const std::string& image);
   // Takes the price, or the refusal to send back; the mutex is held.
   std::optional<ServerReply> charge(const ServerRequest& request, int price, int confirmCode, const char* text);
   Bottle* find(const std::string& id);

@@ -51,6 +51,10 @@ class BottleList : public BottleScreens {
     h.pullDown(list->tableView());
     settle();
   }
+  void pullUp() {
+    h.pullUp(list->tableView());
+    settle();
+  }
 
   std::shared_ptr<MyDriftBottleListVC> list;
 };
@@ -79,12 +83,17 @@ TEST_F(BottleList, PagesAppendAndAPullDownStartsAgainAtPageOne) {
   ASSERT_TRUE(open());
   EXPECT_EQ(rows(), Bottles::kPageSize);
   EXPECT_EQ(row(0)->labelContent()->text(), "瓶子12") << "newest first";
-  h.pullUp(list->tableView());
-  settle();
+  {
+    SCOPED_TRACE("page 2");
+    pullUp();
+  }
   EXPECT_EQ(rows(), 12);
-  h.pullUp(list->tableView());
-  settle();
+  {
+    SCOPED_TRACE("page 3");
+    pullUp();
+  }
   EXPECT_EQ(rows(), 12) << "past the last page nothing is added";
+  SCOPED_TRACE("page 1 again");
   pullDown();
   EXPECT_EQ(rows(), Bottles::kPageSize);
   EXPECT_EQ(askedPages(), (std::vector<std::string>{"1", "2", "3", "1"}));

@@ -21,9 +21,10 @@ class BottleScreens : public DiscoveryApp {
     DiscoveryApp::SetUp();
     if (HasFatalFailure()) return;
     bottles = Bottles::install(*loopback, "500");
-    bottles->addPerson("500", {"我自己", "http://img/500.jpg", 1, "1990-01-01"});
-    bottles->addPerson("7", {"小美", "http://img/7.jpg", 2, "1995-06-01"});
-    bottles->addPerson("8", {"小刚", "http://img/8.jpg", 1, ""});
+    // No head pictures: the tests reach no host but the loopback server.
+    bottles->addPerson("500", {"我自己", "", 1, "1990-01-01"});
+    bottles->addPerson("7", {"小美", "", 2, "1995-06-01"});
+    bottles->addPerson("8", {"小刚", "", 1, ""});
   }
 
   std::shared_ptr<DriftBottleVC> openSea() {
