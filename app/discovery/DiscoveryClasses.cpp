@@ -1,5 +1,6 @@
 #include "app/discovery/DiscoveryClasses.h"
 
+#include "app/discovery/DriftBottleVC.h"
 #include "app/discovery/FindCell.h"
 #include "app/discovery/FindVC.h"
 #include "app/discovery/FriendListVC.h"
@@ -10,6 +11,8 @@
 #include "app/discovery/RankCell.h"
 #include "app/discovery/RankingVC.h"
 #include "app/discovery/SearchVC.h"
+#include "app/discovery/SecertCell.h"
+#include "app/discovery/SecertDetailCell.h"
 #include "app/discovery/ShakeVC.h"
 #include "platform/foundation/class_registry.h"
 
@@ -22,11 +25,14 @@ void registerClasses() {
   foundation::ClassRegistry::add<FriendListVC>();
   foundation::ClassRegistry::add<SearchVC>();
   foundation::ClassRegistry::add<ShakeVC>();
+  foundation::ClassRegistry::add<DriftBottleVC>();
   foundation::ClassRegistry::add<HomeModel>();
   foundation::ClassRegistry::add<HomeUsers>();
   PersonCell::registerLayout();
   FindCell::registerLayout();
   RankCell::registerLayout();
+  SecertCell::registerLayout();
+  SecertDetailCell::registerLayout();
 }
 
 }  // namespace discovery

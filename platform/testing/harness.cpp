@@ -313,6 +313,13 @@ void Harness::select(const std::shared_ptr<ui::TableView>& table, ui::IndexPath 
   runUntilIdle();
 }
 
+bool Harness::swipeDelete(const std::shared_ptr<ui::TableView>& table, ui::IndexPath path) {
+  if (!cell(table, path)) return false;
+  const bool deleted = table->simulateSwipeDelete(path);
+  runUntilIdle();
+  return deleted;
+}
+
 std::shared_ptr<ui::TableViewCell> Harness::cell(const std::shared_ptr<ui::TableView>& table, ui::IndexPath path) {
   if (!table) {
     ADD_FAILURE() << "cell: no table";

@@ -114,6 +114,8 @@ class Harness {
 
   // Lists and dialogs.
   void select(const std::shared_ptr<ui::TableView>& table, ui::IndexPath path);
+  // Swipes the row and taps its delete button; false when the row offered no delete.
+  bool swipeDelete(const std::shared_ptr<ui::TableView>& table, ui::IndexPath path);
   // The row's cell, scrolled into view.
   std::shared_ptr<ui::TableViewCell> cell(const std::shared_ptr<ui::TableView>& table, ui::IndexPath path);
   void pullDown(const std::shared_ptr<ui::ScrollView>& scroll);

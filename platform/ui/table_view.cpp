@@ -353,6 +353,20 @@ void TableView::simulateTapOnRow(IndexPath path) {
   if (delegate) delegate->didSelectRow(*this, path);
 }
 
+bool TableView::simulateSwipeDelete(IndexPath path) {
+  if (path.section < 0 || path.section >= numberOfSections() || path.row < 0 || path.row >= numberOfRows(path.section)) {
+    return false;
+  }
+  auto keepAlive = self<TableView>();
+  auto dataSource = dataSource_.lock();
+  if (!dataSource || !dataSource->canEditRow(*this, path)) return false;
+  auto delegate = delegate_.lock();
+  const auto style = delegate ? delegate->editingStyleForRow(*this, path) : TableViewCellEditingStyle::Delete;
+  if (style != TableViewCellEditingStyle::Delete) return false;
+  dataSource->commitEditingStyle(*this, style, path);
+  return true;
+}
+
 void TableView::beginUpdates() {
   if (updateDepth_++ > 0) return;
   countsBeforeUpdate_.clear();

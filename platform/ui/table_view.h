@@ -24,6 +24,9 @@ class TableViewDataSource {
   // A plain header or footer with this title when the delegate gives no view.
   virtual std::string titleForHeader(TableView&, int /*section*/) { return {}; }
   virtual std::string titleForFooter(TableView&, int /*section*/) { return {}; }
+  // Swipe to delete: whether the row may be edited, and the user's confirmed edit of it.
+  virtual bool canEditRow(TableView&, IndexPath) { return false; }
+  virtual void commitEditingStyle(TableView&, TableViewCellEditingStyle, IndexPath) {}
 };
 
 // The defaults answer what the table itself is set to.
@@ -37,6 +40,10 @@ class TableViewDelegate : public ScrollViewDelegate {
   virtual void willDisplayCell(TableView&, TableViewCell&, IndexPath) {}
   virtual void didSelectRow(TableView&, IndexPath) {}
   virtual void didDeselectRow(TableView&, IndexPath) {}
+  // The edit a swipe on an editable row offers.
+  virtual TableViewCellEditingStyle editingStyleForRow(TableView&, IndexPath) {
+    return TableViewCellEditingStyle::Delete;
+  }
 };
 
 enum class TableViewStyle { Plain, Grouped };
@@ -137,6 +144,9 @@ class TableView : public ScrollView {
 
   // Test side: a tap on the row: it becomes the selected row and the delegate hears it.
   void simulateTapOnRow(IndexPath path);
+  // Test side: a swipe on the row and a tap on its delete button: the data source commits the
+  // delete when the row may be edited with the delete style. False when the swipe offered none.
+  bool simulateSwipeDelete(IndexPath path);
 
  private:
   struct Section {

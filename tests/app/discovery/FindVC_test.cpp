@@ -150,12 +150,10 @@ TEST_F(FindTab, TheShakeScreenClearsItsDotOnceTheAppearanceAnswerIsIn) {
 TEST_F(FindTab, RowsWithoutTheirScreenOnlyDeselect) {
   launch();
   openTab();
-  for (int section : {0, 2}) {
-    h.select(screen->tableView(), {section, 0});
-    h.advance(ui::NavigationController::kTransitionDuration);
-    EXPECT_EQ(tabStack(3)->viewControllers().size(), 1u);
-    EXPECT_EQ(screen->tableView()->indexPathForSelectedRow(), std::nullopt);
-  }
+  h.select(screen->tableView(), {2, 0});
+  h.advance(ui::NavigationController::kTransitionDuration);
+  EXPECT_EQ(tabStack(3)->viewControllers().size(), 1u);
+  EXPECT_EQ(screen->tableView()->indexPathForSelectedRow(), std::nullopt);
 }
 
 TEST_F(FindTab, TheDotsComeBackTheNextDayAndBelongToTheUser) {

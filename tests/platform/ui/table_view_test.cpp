@@ -177,3 +177,41 @@ TEST_F(TableFixture, PullToRefreshRunsOncePerPullUntilEnded) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows that say which may be edited and with what, and record the edits committed.
+class EditableRows : public Rows {
+ public:
+  int editableFrom = 0;
+  ui::TableViewCellEditingStyle style = ui::TableViewCellEditingStyle::Delete;
+  std::vector<IndexPath> committed;
+
+  bool canEditRow(ui::TableView&, IndexPath path) override { return path.row >= editableFrom; }
+  ui::TableViewCellEditingStyle editingStyleForRow(ui::TableView&, IndexPath) override { return style; }
+  void commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle, IndexPath path) override {
+    committed.push_back(path);
+  }
+};
+
+TEST(TableSwipeDelete, OnlyEditableRowsWithTheDeleteStyleCommitTheirDelete) {
+  testkit::Harness h;
+  auto rows = std::make_shared<EditableRows>();
+  rows->counts = {3};
+  rows->editableFrom = 1;
+  auto table = make<ui::TableView>(ui::Rect{0, 0, 320, 568});
+  table->setDataSource(rows);
+  table->setDelegate(rows);
+  h.window().addSubview(table);
+  table->reloadData();
+
+  EXPECT_FALSE(h.swipeDelete(table, {0, 0})) << "not editable";
+  EXPECT_TRUE(h.swipeDelete(table, {0, 2}));
+  EXPECT_FALSE(table->simulateSwipeDelete({0, 3})) << "no such row";
+  rows->style = ui::TableViewCellEditingStyle::None;
+  EXPECT_FALSE(h.swipeDelete(table, {0, 1}));
+  EXPECT_EQ(rows->committed, (std::vector<IndexPath>{{0, 2}}));
+  EXPECT_EQ(table->numberOfRows(0), 3) << "the data source removes the row itself";
+}
+
+}  // namespace
