@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 #include "platform/net/transport.h"
 
@@ -15,13 +16,18 @@ namespace testkit {
 //   h.pumpUntil([&] { return transport->inFlight() == 0; }, 5);
 //
 // A request counts until its completion has been handed on (HttpClient posts it to the main
-// loop then). Thread-safe.
+// loop then). Tests talk only to peers on this machine: a request for any host other than a
+// loopback address fails at once as cannot-connect, without a name lookup (a screen given a
+// made-up picture address must not wait on the outside world). Thread-safe.
 class CountingTransport final : public net::Transport {
  public:
   explicit CountingTransport(std::shared_ptr<net::Transport> inner) : inner_(std::move(inner)) {}
 
   void send(net::Request request, Done done) override;
   int inFlight() const { return *inFlight_; }
+
+  // "localhost", 127.x.x.x or [::1], by the address's host.
+  static bool isLoopbackUrl(const std::string& url);
 
  private:
   std::shared_ptr<net::Transport> inner_;
