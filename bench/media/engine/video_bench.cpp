@@ -151,14 +151,13 @@ std::vector<std::vector<uint8_t>> h264Pictures() {
   return pictures;
 }
 
-void BM_H264Decode(benchmark::State& state) {
-  static const auto pictures = h264Pictures();
-  tolvanewebrtc::H264Decoder decoder;
+// Decodes the pictures in a loop, starting over (with a fresh decoder state) at the first one.
+void decodeLoop(benchmark::State& state, VideoDecoder& decoder, const VideoCodec& codec,
+                const std::vector<std::vector<uint8_t>>& pictures) {
   DropDecoded sink;
-  const VideoCodec codec = benchCodec(kVideoCodecH264, 352, 288);
   size_t n = 0;
   for (auto _ : state) {
-    if (n % pictures.size() == 0) {  // start over at the IDR picture
+    if (n % pictures.size() == 0) {  // the first picture is a key picture
       decoder.InitDecode(&codec, 1);
       decoder.RegisterDecodeCompleteCallback(&sink);
     }
@@ -169,6 +168,12 @@ void BM_H264Decode(benchmark::State& state) {
     decoder.Decode(image, false, nullptr, nullptr, 0);
   }
   reportRealtime(state);
+}
+
+void BM_H264Decode(benchmark::State& state) {
+  static const auto pictures = h264Pictures();
+  tolvanewebrtc::H264Decoder decoder;
+  decodeLoop(state, decoder, benchCodec(kVideoCodecH264, 352, 288), pictures);
 }
 BENCHMARK(BM_H264Decode)->Unit(benchmark::kMillisecond);
 
@@ -205,21 +210,7 @@ void BM_Vp8Decode(benchmark::State& state) {
     return frames.list;
   }();
   Vp8Decoder decoder;
-  DropDecoded sink;
-  const VideoCodec codec = benchCodec(kVideoCodecVP8, 352, 288);
-  size_t n = 0;
-  for (auto _ : state) {
-    if (n % pictures.size() == 0) {
-      decoder.InitDecode(&codec, 1);
-      decoder.RegisterDecodeCompleteCallback(&sink);
-    }
-    const auto& picture = pictures[n++ % pictures.size()];
-    EncodedImage image;
-    image.buffer = const_cast<uint8_t*>(picture.data());
-    image.length = picture.size();
-    decoder.Decode(image, false, nullptr, nullptr, 0);
-  }
-  reportRealtime(state);
+  decodeLoop(state, decoder, benchCodec(kVideoCodecVP8, 352, 288), pictures);
 }
 BENCHMARK(BM_Vp8Decode)->Unit(benchmark::kMillisecond);
 
