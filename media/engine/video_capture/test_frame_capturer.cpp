@@ -70,21 +70,36 @@ void TestFrameCapturer::run(int fps) {
 }
 
 void RecordingRenderer::renderFrame(const I420Frame& frame) {
-  Rendered rendered;
-  rendered.number = readTestFrameNumber(frame);
-  rendered.width = frame.width;
-  rendered.height = frame.height;
-  if (rendered.number >= 0) {
-    I420Frame source;
-    drawTestFrame(static_cast<uint32_t>(rendered.number), frame.width, frame.height, source);
-    rendered.psnr = yPsnr(source, frame);
-  }
+  I420Frame copy;
+  copy.width = frame.width;
+  copy.height = frame.height;
+  copy.timestamp = frame.timestamp;
+  copy.buffer.assign(frame.buffer.begin(),
+                     frame.buffer.begin() + static_cast<long>(frame.width) * frame.height * 3 / 2);
   std::lock_guard guard(lock_);
-  frames_.push_back(rendered);
+  unmeasured_.push_back(std::move(copy));
+}
+
+size_t RecordingRenderer::count() const {
+  std::lock_guard guard(lock_);
+  return frames_.size() + unmeasured_.size();
 }
 
 std::vector<RecordingRenderer::Rendered> RecordingRenderer::frames() const {
   std::lock_guard guard(lock_);
+  for (const I420Frame& frame : unmeasured_) {
+    Rendered rendered;
+    rendered.number = readTestFrameNumber(frame);
+    rendered.width = frame.width;
+    rendered.height = frame.height;
+    if (rendered.number >= 0) {
+      I420Frame source;
+      drawTestFrame(static_cast<uint32_t>(rendered.number), frame.width, frame.height, source);
+      rendered.psnr = yPsnr(source, frame);
+    }
+    frames_.push_back(rendered);
+  }
+  unmeasured_.clear();
   return frames_;
 }
 

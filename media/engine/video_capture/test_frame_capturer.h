@@ -49,12 +49,15 @@ class RecordingRenderer final : public VideoRenderSink {
     int width = 0, height = 0;
     double psnr = 0.0;  // against the test picture of that number
   };
+  // Keeps a copy; the comparison with the source waits until frames() (off the render path).
   void renderFrame(const I420Frame& frame) override;
   std::vector<Rendered> frames() const;
+  size_t count() const;
 
  private:
   mutable std::mutex lock_;
-  std::vector<Rendered> frames_;
+  mutable std::vector<Rendered> frames_;
+  mutable std::vector<I420Frame> unmeasured_;  // pictures whose PSNR is not taken yet, in order
 };
 
 }  // namespace mediaengine

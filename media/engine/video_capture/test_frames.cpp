@@ -1,6 +1,7 @@
 #include "media/engine/video_capture/test_frames.h"
 
 #include <cmath>
+#include <vector>
 
 namespace mediaengine {
 namespace {
@@ -16,12 +17,13 @@ void drawTestFrame(uint32_t number, int width, int height, I420Frame& frame) {
   frame.allocate(width, height);
   uint8_t* y = frame.y();
   const double shift = number * 3.0;
+  // The pattern is a product of a row and a column wave: two short tables, one multiply a pixel.
+  std::vector<double> columns(static_cast<size_t>(width)), rows(static_cast<size_t>(height));
+  for (int column = 0; column < width; ++column) columns[column] = 50.0 * std::sin((column + shift) / 23.0);
+  for (int row = 0; row < height; ++row) rows[row] = std::cos((row + shift * 0.5) / 17.0);
   for (int row = 0; row < height; ++row)
-    for (int column = 0; column < width; ++column) {
-      const double value = 128.0 + 50.0 * std::sin((column + shift) / 23.0) *
-                                       std::cos((row + shift * 0.5) / 17.0);
-      y[row * width + column] = static_cast<uint8_t>(value);
-    }
+    for (int column = 0; column < width; ++column)
+      y[row * width + column] = static_cast<uint8_t>(128.0 + columns[column] * rows[row]);
   if (width >= kNumberBlock * kNumberBits && height >= kNumberBlock)
     for (int bit = 0; bit < kNumberBits; ++bit) {
       const uint8_t shade = ((number >> bit) & 1) ? kBlockWhite : kBlockBlack;

@@ -105,5 +105,12 @@ void VideoLoopbackTest::connect(int codecIndex, bool nack) {
 void VideoLoopbackTest::runFrames(uint32_t frames) {
   camera_->limitFrames(frames);
   waitFor([&] { return camera_->framesSent() >= frames; }, 10'000);
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // Then until the last pictures are through (a loaded machine may lag behind the camera).
+  size_t rendered = view_->count();
+  for (int quiet = 0; quiet < 5 && rendered < frames;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const size_t now = view_->count();
+    quiet = now == rendered ? quiet + 1 : 0;
+    rendered = now;
+  }
 }

@@ -22,7 +22,7 @@ class VideoLoopbackTest : public ::testing::Test {
   void dropSentPacket(int index) { dropIndex_ = index; }
   // Creates both engines and channels and starts the call with the codec of that list entry.
   void connect(int codecIndex, bool nack);
-  // Waits until A's camera sent that many pictures, then lets the last ones arrive.
+  // Waits until A's camera sent that many pictures, then until B renders no more.
   void runFrames(uint32_t frames);
 
   std::shared_ptr<mediaengine::TestFrameCapturer> camera_;
