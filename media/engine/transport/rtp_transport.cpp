@@ -1,9 +1,12 @@
 #include "media/engine/transport/rtp_transport.h"
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include <ortp/ortp.h>
+
+#include "media/engine/rtp_video/rtcp_feedback.h"
 
 namespace mediaengine {
 namespace {
@@ -131,6 +134,11 @@ void RtpTransport::readRtcpEvents() {
       if (compound) {
         ++rtcpPacketsReceived_;
         rtcpBytesReceived_ += msgdsize(compound);
+        std::vector<uint8_t> bytes;
+        for (const mblk_t* part = compound; part; part = part->b_cont)
+          bytes.insert(bytes.end(), part->b_rptr, part->b_wptr);
+        const RtcpFeedback feedback = parseRtcpFeedback(bytes.data(), bytes.size());
+        nackedByPeer_.insert(nackedByPeer_.end(), feedback.nacked.begin(), feedback.nacked.end());
         do {
           const report_block_t* block = nullptr;
           if (rtcp_is_SR(compound)) block = rtcp_SR_get_report_block(compound, 0);
@@ -148,6 +156,18 @@ void RtpTransport::readRtcpEvents() {
     ortp_event_destroy(event);
   }
 }
+
+int RtpTransport::sendRtcp(const uint8_t* data, size_t length) {
+  if (!hasDestination_ || !data || length == 0) return -1;
+  mblk_t* packet = allocb(static_cast<int>(length), 0);
+  if (!packet) return -1;
+  std::memcpy(packet->b_wptr, data, length);
+  packet->b_wptr += length;
+  return rtp_session_rtcp_sendm_raw(session_->rtp, packet) < 0 ? -1 : static_cast<int>(length);
+}
+
+uint32_t RtpTransport::sendSsrc() const { return rtp_session_get_send_ssrc(session_->rtp); }
+uint32_t RtpTransport::receiveSsrc() const { return rtp_session_get_recv_ssrc(session_->rtp); }
 
 int RtpTransport::rtpSocket() const { return rtp_session_get_rtp_socket(session_->rtp); }
 int RtpTransport::rtcpSocket() const { return rtp_session_get_rtcp_socket(session_->rtp); }

@@ -54,6 +54,12 @@ class RtpTransport {
   // impairment, -1 on failure.
   int send(uint8_t payloadType, bool marker, uint32_t timestamp, const uint8_t* payload,
            size_t length);
+  // An RTCP packet built by the caller (feedback), to the destination's RTCP port.
+  int sendRtcp(const uint8_t* data, size_t length);
+  uint32_t sendSsrc() const;
+  uint32_t receiveSsrc() const;
+  // Sequence numbers the peer asked for again with generic NACKs, oldest first.
+  const std::vector<uint16_t>& nackedByPeer() const { return nackedByPeer_; }
   // Every packet waiting on the socket, oldest first; handles RTCP on the way.
   void receive(std::vector<RtpPacket>& packets);
 
@@ -75,6 +81,7 @@ class RtpTransport {
   PeerReport peerReport_;
   uint64_t rtcpBytesReceived_ = 0;
   uint64_t rtcpPacketsReceived_ = 0;
+  std::vector<uint16_t> nackedByPeer_;
 };
 
 }  // namespace mediaengine

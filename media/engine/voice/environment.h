@@ -3,11 +3,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "media/engine/audio_device/audio_device.h"
 #include "media/engine/transport/rtp_transport.h"
 
 namespace mediaengine {
+
+class VideoCaptureDevice;
+class VideoRenderSink;
 
 // Process-wide settings of the engines, set before the first engine is created.
 struct Environment {
@@ -16,6 +20,10 @@ struct Environment {
   std::function<std::unique_ptr<AudioDeviceModule>()> audioDevice;
   // Test seam on every sent RTP packet.
   PacketImpairment impairment;
+  // The cameras the video engine offers; none: no camera.
+  std::function<std::vector<std::shared_ptr<VideoCaptureDevice>>()> captureDevices;
+  // The view behind a window handle of AddRenderer; none (or null): AddRenderer fails.
+  std::function<std::shared_ptr<VideoRenderSink>(int renderId, void* window)> renderer;
 };
 
 void setEnvironment(Environment environment);

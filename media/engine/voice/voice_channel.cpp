@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "media/engine/rtp_video/rtcp_feedback.h"
+
 namespace mediaengine {
 namespace {
 
@@ -23,7 +25,13 @@ std::vector<std::pair<int, int>> channelPayloads() {
 }  // namespace
 
 VoiceChannel::VoiceChannel(int id, std::string bindAddress, PacketImpairment impairment)
-    : id_(id), bindAddress_(std::move(bindAddress)), transport_(channelPayloads()) {
+    : id_(id),
+      bindAddress_(std::move(bindAddress)),
+      transport_(channelPayloads()),
+      receiveModule_([this](const RtpPacket& packet) {
+        decodeIntoPlayout(packet);
+        return 0;
+      }) {
   transport_.setImpairment(std::move(impairment));
   for (const CodecInst& codec : listedAudioCodecs())
     if (codec.pltype != kTelephoneEventPayloadType) receiveCodecs_[codec.pltype] = codec;
@@ -282,8 +290,34 @@ void VoiceChannel::receiveWaiting(double now, ChannelCallbacks& callbacks) {
     countReceived(packet, now);
     bool consumed = false;
     handleTelephoneEvent(packet, callbacks, consumed);
-    if (!consumed) decodeIntoPlayout(packet);
+    if (!consumed) {
+      const int rtt = transport_.roundTripMs();
+      receiveModule_.IncomingPacket(packet, static_cast<uint16_t>(rtt > 65535 ? 65535 : rtt));
+    }
   }
+}
+
+void VoiceChannel::setNack(bool on) {
+  std::lock_guard guard(lock_);
+  receiveModule_.RegisterNackSender(on ? this : nullptr);
+  receiveModule_.EnableLostRetrans(on);
+}
+
+void VoiceChannel::processHeldPackets() {
+  std::lock_guard guard(lock_);
+  if (receiveModule_.TimeUntilNextProcess() < 0) receiveModule_.Process();
+}
+
+void VoiceChannel::sendNack(const uint16_t* sequenceNumbers, int count) {
+  // Runs under lock_, from processHeldPackets.
+  const auto nack = buildRtcpNack(transport_.sendSsrc(), transport_.receiveSsrc(), sequenceNumbers,
+                                  static_cast<size_t>(count));
+  transport_.sendRtcp(nack.data(), nack.size());
+}
+
+std::vector<uint16_t> VoiceChannel::nackedByPeer() const {
+  std::lock_guard guard(lock_);
+  return transport_.nackedByPeer();
 }
 
 void VoiceChannel::checkTimeout(double now, ChannelCallbacks& callbacks) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "media/engine/audio_coding/audio_coding_module.h"
 #include "media/engine/interface/engine_types.h"
 #include "media/engine/transport/rtp_transport.h"
 #include "media/engine/voice/audio_codecs.h"
@@ -32,7 +33,7 @@ struct ChannelTraffic {
 // playout buffer, telephone events, packet time-out and statistics. Every member locks the
 // channel; the engine calls the audio-path members from its audio thread and the receive
 // members from its network thread.
-class VoiceChannel {
+class VoiceChannel final : private AudioNackSender {
  public:
   VoiceChannel(int id, std::string bindAddress, PacketImpairment impairment);
 
@@ -60,6 +61,13 @@ class VoiceChannel {
   // Sockets to wait on (none while not receiving).
   std::vector<int> receiveSockets() const;
 
+  // Audio NACK: received packets may wait in the hold-back store for lost ones, which are asked
+  // for with RTCP generic NACKs.
+  void setNack(bool on);
+  // Network thread: plays held packets whose wait is over, sends the NACK list.
+  void processHeldPackets();
+  std::vector<uint16_t> nackedByPeer() const;
+
   CallStatistics statistics();
   ChannelTraffic traffic() const;
   PeerReport peerReport() const;
@@ -82,6 +90,7 @@ class VoiceChannel {
   void countReceived(const RtpPacket& packet, double now);
   void handleTelephoneEvent(const RtpPacket& packet, ChannelCallbacks& callbacks, bool& consumed);
   void decodeIntoPlayout(const RtpPacket& packet);
+  void sendNack(const uint16_t* sequenceNumbers, int count) override;
   void sendPacket(uint8_t payloadType, bool marker, uint32_t timestamp, const uint8_t* payload,
                   size_t length, double now, bool bookAsAudio);
 
@@ -89,6 +98,7 @@ class VoiceChannel {
   const int id_;
   const std::string bindAddress_;
   RtpTransport transport_;
+  AudioCodingModuleImpl receiveModule_;  // its deliveries run under lock_
   bool receiving_ = false, sending_ = false, playing_ = false, wifi_ = false;
 
   CodecInst sendCodec_{};

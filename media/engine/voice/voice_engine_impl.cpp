@@ -264,8 +264,16 @@ int VoiceEngineImpl::GetRTCPStatistics(int id, CallStatistics& statistics) {
   return 0;
 }
 
-int VoiceEngineImpl::SetNACKStatus(int id, bool, int) {
-  return channel(id) ? kVoiceStandInNackNotBuilt : -1;
+int VoiceEngineImpl::SetNACKStatus(int id, bool enable, int) {
+  auto target = channel(id);
+  if (!target) return -1;
+  target->setNack(enable);
+  return 0;
+}
+
+std::vector<uint16_t> VoiceEngineImpl::GetNackedByPeer(int id) {
+  auto target = channel(id);
+  return target ? target->nackedByPeer() : std::vector<uint16_t>{};
 }
 
 PeerReport VoiceEngineImpl::GetPeerReport(int id) {
@@ -367,6 +375,7 @@ void VoiceEngineImpl::networkLoop() {
     for (auto& [id, each] : channels) {
       ChannelCallbacks callbacks;
       each->receiveWaiting(now, callbacks);
+      each->processHeldPackets();
       each->checkTimeout(now, callbacks);
       callBack(id, callbacks);
     }

@@ -26,8 +26,6 @@ enum VoiceEngineError : int {
   kVoiceErrorSocket = 8040,
   kVoiceErrorTooManyChannels = 8045,
 };
-// Audio NACK (the hold-back store) is not built yet: SetNACKStatus answers this.
-constexpr int kVoiceStandInNackNotBuilt = -2510;
 constexpr int kMaxVoiceChannels = 32;
 
 // The voice engine: channels over oRTP, a 10 ms audio thread (device, processing, encode and
@@ -104,6 +102,8 @@ class VoiceEngineImpl final : public VoiceEngine,
   int SetNACKStatus(int channel, bool enable, int maxPackets) override;
   // What the peer last reported of this channel's stream.
   PeerReport GetPeerReport(int channel);
+  // Sequence numbers the peer asked this channel for again.
+  std::vector<uint16_t> GetNackedByPeer(int channel);
 
   // VoEVolumeControl
   int SetMicVolume(unsigned int volume) override;

@@ -173,6 +173,7 @@ bool QVCallStateMachine::DispatchPending() {
 
 void QVCallStateMachine::CallEventProcessTherad() {
   if (DispatchPending()) {
+    SweepConferenceMemberVideo();
     // Waits on the wake-up pipe rather than sleeping, so that a stop request ends the pause.
     m_CallWake.wait(0, kCallTimerPollMicroseconds);
     QV_TRACE("CallEventProcessTherad,my_sleep\n");

@@ -22,8 +22,8 @@ class QVCore;
 class SdpMedia;
 class SdpSession;
 
-// What call operations answer while their part of the call control is not built yet (the video
-// conference). Not an error code of the client API.
+// What call operations answer while their part of the call control is not built yet.
+// Not an error code of the client API.
 constexpr int kCallOperationNotBuilt = -22;
 
 // Result codes of the call operations.
@@ -173,6 +173,13 @@ class QVCallStateMachine : public QVCallControl, public fsm::CFsmService<CallMsg
   int stopMemberVideo(const char* conferenceNo, const char* confPasswd,
                       const char* sipNo) override;
   int releaseVideoConference() override;
+  // Shows a member's video in another view (no caller in the client API).
+  int resetVideoConfWindow(const char* sipNo, void* window);
+  // The conference server's answer for a member channel (from MediaEventThread).
+  void CallEvt_VideoConference(int channel, int status, int payloadType);
+  // Removes members whose request timed out (more than 5 s) or was refused, and reports them.
+  // The event thread runs it on every pass while timers are pending.
+  void SweepConferenceMemberVideo();
 
   // Reports to the client through the core's callback table (call slots 64-74); each does
   // nothing for an empty slot or without a core.
@@ -363,11 +370,39 @@ class QVCallStateMachine : public QVCallControl, public fsm::CFsmService<CallMsg
   // Lock order: m_ConferenceMutex -> m_TimerMutex -> m_WakeupMutex; m_EventThreadMutex ->
   // m_WakeupMutex. m_QueueMutex and m_SessionMutex are never held with another lock; no lock is
   // held while dispatching.
-  std::mutex m_ConferenceMutex;  // conference tables (not built yet)
+  std::mutex m_ConferenceMutex;  // the conference tables and texts below
   std::mutex m_TimerMutex;       // m_Timers
   std::mutex m_WakeupMutex;      // writes to the wake-up pipe
   std::mutex m_QueueMutex;       // m_MsgQueue
   std::mutex m_SessionMutex;     // the session table, for readers off the event thread
+
+  // One member's video of a video conference: a video channel of its own toward the server.
+  struct ConferenceMemberVideo {
+    std::string sipNo;
+    int localPort = 0;  // RTCP is this plus 1
+    void* window = nullptr;
+    int pending = 0;    // 1 from a request until its answer
+    int64_t requestTime = 0;  // seconds
+    int status = -1;    // -1 no answer (or timed out), else the server's status
+    int conference_state = 0;  // 0 new, 1 requested, 2 refused, 3 rendered
+    int serverPort = 0;
+    uint64_t timerId = 0;
+  };
+  // The member-video request or cancel text (request type '1', '3' or '0'); empty when the
+  // texts do not fit the 512-byte request.
+  std::string BuildConferenceRequest(const std::string& conferenceNo, const std::string& sipNo,
+                                     const std::string& password, char requestType) const;
+  // Stops rendering and receiving, deletes the channel (under m_ConferenceMutex).
+  void TearDownMemberVideo(int channel, ConferenceMemberVideo& member);
+  void ReportConferenceMemberVideo(const std::string& sipNo, int reason);
+
+  bool m_HasVideoConferenceAddr = false;
+  std::string m_pVideoConferenceAddr;
+  std::string m_LocalNamePrefix;
+  std::string m_ConferenceNo;
+  std::string m_ConfPasswd;
+  std::map<int, std::unique_ptr<ConferenceMemberVideo>> videoConferenceM;
+  std::map<std::string, int> videoConferencePairSipChannel;
 
   std::deque<CallMsg> m_MsgQueue;
   std::vector<CallTimer> m_Timers;  // latest due first: the back is due soonest

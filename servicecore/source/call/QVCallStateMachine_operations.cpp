@@ -1,6 +1,5 @@
 // The call-control operations: the ones that change a call post one message; settings are kept
-// or go to the media engine at once. The video conference is not built yet and answers
-// kCallOperationNotBuilt.
+// or go to the media engine at once. The video conference lives in QVCallStateMachine_conference.
 
 #include <cstdint>
 #include <cstring>
@@ -207,14 +206,3 @@ int QVCallStateMachine::getUserData(int32_t type, char* buffer, int32_t size) {
   return 0;
 }
 
-int QVCallStateMachine::setVideoConferenceAddr(const char*) { return kCallOperationNotBuilt; }
-int QVCallStateMachine::setVideoConferenceLocalNamePrefix(const char*) {
-  return kCallOperationNotBuilt;
-}
-int QVCallStateMachine::requestMemberVideo(const char*, const char*, const char*, void*, int32_t) {
-  return kCallOperationNotBuilt;
-}
-int QVCallStateMachine::stopMemberVideo(const char*, const char*, const char*) {
-  return kCallOperationNotBuilt;
-}
-int QVCallStateMachine::releaseVideoConference() { return kCallOperationNotBuilt; }

@@ -197,13 +197,18 @@ void QVCallStateMachine::OnRemoteVideoSize(int channel, int width, int height) {
   }
   if (found) {
     m_pCore->m_callbacks.onRemoteVideoRatio(m_pCore, callId.c_str(), width, height, false, "");
+    return;
   }
-  // Conference member channels are not built yet: a size on another channel is dropped.
+  // A conference member's channel: reported with the conference number and the member.
+  std::lock_guard guard(m_ConferenceMutex);
+  const auto member = videoConferenceM.find(channel);
+  if (member == videoConferenceM.end()) return;
+  m_pCore->m_callbacks.onRemoteVideoRatio(m_pCore, m_ConferenceNo.c_str(), width, height, true,
+                                          member->second->sipNo.c_str());
 }
 
 void QVCallStateMachine::OnVideoConferenceAnswer(int channel, int status, int payloadType) {
-  QV_TRACE("CallEvt_VideoConference,channelid=%d,status=%d,payload=%d (no conference)\n", channel,
-           status, payloadType);
+  CallEvt_VideoConference(channel, status, payloadType);
 }
 
 uint16_t QVCallStateMachine::AllocateLocalPort(int32_t kind) {

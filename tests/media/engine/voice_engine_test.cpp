@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -283,4 +284,31 @@ TEST(VoicePacketTimeoutTest, FiresOnceWhileReceivingAndNeverWhileStopped) {
   }
   foundation::setClock(nullptr);
   mediaengine::setEnvironment({});
+}
+
+TEST_F(VoiceLoopbackTest, WithNackOnTheReceiverAsksForTheLostPacketsOnly) {
+  std::mutex lock;
+  std::set<uint16_t> dropped;
+  std::atomic<int> audioPackets{0};
+  // A quarter lost, in runs: enough for the receiver to start holding packets back.
+  impairSentPackets([&](uint8_t, uint16_t sequence) {
+    if (++audioPackets % 20 >= 15) {
+      std::lock_guard guard(lock);
+      dropped.insert(sequence);
+      return true;
+    }
+    return false;
+  });
+  connect(listed("PCMU"));
+  ASSERT_EQ(engineB_->SetNACKStatus(channelB_, true, 1000), 0);
+  startCall();
+  runFor(2000);
+  ASSERT_EQ(engineA_->StopSend(channelA_), 0);
+  runFor(700);
+  const std::vector<uint16_t> asked = engineA_->GetNackedByPeer(channelA_);
+  EXPECT_FALSE(asked.empty());
+  std::lock_guard guard(lock);
+  for (const uint16_t sequence : asked) EXPECT_TRUE(dropped.count(sequence)) << sequence;
+  EXPECT_TRUE(engineB_->GetNackedByPeer(channelB_).empty());
+  EXPECT_EQ(engineA_->SetNACKStatus(99, true, 1000), -1);
 }

@@ -1,0 +1,74 @@
+#include "media/engine/rtp_video/frame_assembler.h"
+
+namespace mediaengine {
+
+int64_t FrameAssembler::unwrap(uint16_t sequence) const {
+  if (!started_) return sequence;
+  const auto delta = static_cast<int16_t>(static_cast<uint16_t>(sequence - static_cast<uint16_t>(newest_)));
+  return newest_ + delta;
+}
+
+void FrameAssembler::insert(uint16_t sequence, AssembledPacket packet) {
+  const int64_t at = unwrap(sequence);
+  if (hasNext_ && at < next_) return;  // handed out already, or a late copy
+  if (!started_ || at > newest_) newest_ = at;
+  started_ = true;
+  packets_.emplace(at, std::move(packet));
+  while (packets_.size() > kMaxHeldPackets) packets_.erase(packets_.begin());
+}
+
+bool FrameAssembler::pop(AssembledFrame& frame) {
+  for (;;) {
+    if (!hasNext_) {
+      // No frame boundary known yet: begin at the oldest frame start we hold.
+      auto it = packets_.begin();
+      while (it != packets_.end() && !(waitingForKey_ ? it->second.keyStart : it->second.frameStart))
+        it = packets_.erase(it);
+      if (it == packets_.end()) return false;
+      next_ = it->first;
+      hasNext_ = true;
+    }
+    auto it = packets_.find(next_);
+    if (it == packets_.end()) return false;
+    int64_t end = next_;
+    for (;;) {
+      if (it == packets_.end() || it->first != end) return false;  // a gap
+      if (it->second.marker) break;
+      ++it;
+      ++end;
+    }
+    AssembledFrame built;
+    auto first = packets_.find(next_);
+    built.timestamp = first->second.timestamp;
+    built.key = first->second.keyStart;
+    for (auto at = first; at != packets_.end() && at->first <= end;) {
+      built.payloads.push_back(std::move(at->second.payload));
+      at = packets_.erase(at);
+    }
+    next_ = end + 1;
+    if (waitingForKey_ && !built.key) continue;
+    waitingForKey_ = false;
+    frame = std::move(built);
+    return true;
+  }
+}
+
+std::vector<uint16_t> FrameAssembler::missing(size_t limit) const {
+  std::vector<uint16_t> numbers;
+  if (!hasNext_) return numbers;
+  for (int64_t at = next_; at < newest_ && numbers.size() < limit; ++at)
+    if (!packets_.count(at)) numbers.push_back(static_cast<uint16_t>(at));
+  return numbers;
+}
+
+bool FrameAssembler::blocked() const {
+  if (packets_.empty()) return false;
+  return !hasNext_ || !missing(1).empty();
+}
+
+void FrameAssembler::skipToKeyFrame() {
+  waitingForKey_ = true;
+  hasNext_ = false;
+}
+
+}  // namespace mediaengine

@@ -1,0 +1,480 @@
+#include "media/engine/video/video_channel.h"
+
+#include <cstring>
+#include <random>
+
+#include "media/engine/rtp_video/rtcp_feedback.h"
+#include "media/engine/rtp_video/vp8_rtp.h"
+#include "media/engine/video_coding/h264_decoder.h"
+#include "media/engine/video_coding/h264_encoder.h"
+#include "media/engine/video_coding/vp8_codec.h"
+
+namespace mediaengine {
+namespace {
+
+constexpr int64_t kVideoPacketOverhead = 42;  // what the network statistic adds per packet
+constexpr size_t kMaxNacksPerRound = 100;
+constexpr double kNackRepeatSeconds = 0.1;
+constexpr int kMaxNacksPerPacket = 3;
+constexpr char kConferenceAnswerPrefix[] = "[result:";
+
+uint32_t newVideoSsrc() {
+  static std::mutex lock;
+  static std::mt19937 random{std::random_device{}()};
+  std::lock_guard guard(lock);
+  return static_cast<uint32_t>(random());
+}
+
+bool readConferenceNumber(const char*& at, const char* end, int& value) {
+  bool negative = false;
+  if (at < end && *at == '-') {
+    negative = true;
+    ++at;
+  }
+  if (at >= end || *at < '0' || *at > '9') return false;
+  long number = 0;
+  while (at < end && *at >= '0' && *at <= '9') {
+    number = number * 10 + (*at - '0');
+    if (number > 1'000'000'000) return false;
+    ++at;
+  }
+  value = static_cast<int>(negative ? -number : number);
+  return true;
+}
+
+std::unique_ptr<VideoEncoder> makeVideoEncoder(VideoCodecType type) {
+  if (type == kVideoCodecH264) return std::make_unique<tolvanewebrtc::H264Encoder>();
+  if (type == kVideoCodecVP8) return std::make_unique<Vp8Encoder>();
+  return nullptr;
+}
+
+std::unique_ptr<VideoDecoder> makeVideoDecoder(VideoCodecType type) {
+  if (type == kVideoCodecH264) return std::make_unique<tolvanewebrtc::H264Decoder>();
+  if (type == kVideoCodecVP8) return std::make_unique<Vp8Decoder>();
+  return nullptr;
+}
+
+}  // namespace
+
+bool parseConferenceAnswer(const uint8_t* data, size_t length, int& status, int& payloadType) {
+  constexpr size_t prefixLength = sizeof kConferenceAnswerPrefix - 1;
+  if (!data || length < kRtpHeaderBytes + prefixLength) return false;
+  const char* at = reinterpret_cast<const char*>(data) + kRtpHeaderBytes;
+  const char* end = reinterpret_cast<const char*>(data) + length;
+  if (std::memcmp(at, kConferenceAnswerPrefix, prefixLength) != 0) return false;
+  at += prefixLength;
+  if (!readConferenceNumber(at, end, status)) return false;
+  const char* close = static_cast<const char*>(std::memchr(at, ']', static_cast<size_t>(end - at)));
+  if (!close) return false;
+  const char* colon = close;
+  while (colon > at && *(colon - 1) != ':') --colon;
+  if (colon == at) return false;
+  const char* number = colon;
+  return readConferenceNumber(number, close, payloadType) && number == close;
+}
+
+VideoChannel::VideoChannel(int id, std::string bindAddress, PacketImpairment impairment)
+    : id_(id),
+      bindAddress_(std::move(bindAddress)),
+      impairment_(std::move(impairment)),
+      ssrc_(newVideoSsrc()),
+      sequence_(static_cast<uint16_t>(newVideoSsrc())) {}
+
+VideoChannel::~VideoChannel() = default;
+
+int VideoChannel::setLocalReceiver(int rtpPort, int rtcpPort) {
+  std::lock_guard guard(socketLock_);
+  return socket_.bind(bindAddress_, rtpPort, rtcpPort);
+}
+
+int VideoChannel::setSendDestination(const std::string& address, int rtpPort, int rtcpPort) {
+  std::lock_guard guard(socketLock_);
+  return socket_.setDestination(address, rtpPort, rtcpPort);
+}
+
+int VideoChannel::sendUdpPacket(const void* data, unsigned int length, int& sent, bool rtcpSocket,
+                                int port, const std::string& address) {
+  std::lock_guard guard(socketLock_);
+  sent = socket_.sendRaw(rtcpSocket, static_cast<const uint8_t*>(data), length, port, address);
+  if (sent < 0) {
+    sent = 0;
+    return -1;
+  }
+  return 0;
+}
+
+int VideoChannel::setReceiving(bool on) {
+  {
+    std::lock_guard guard(socketLock_);
+    if (on && !socket_.bound()) return -1;
+  }
+  std::lock_guard guard(receiveLock_);
+  receiving_ = on;
+  return 0;
+}
+
+int VideoChannel::setSending(bool on) {
+  {
+    std::lock_guard guard(socketLock_);
+    if (on && !socket_.hasDestination()) return -1;
+  }
+  std::lock_guard guard(sendLock_);
+  if (on && !encoder_) return -1;
+  sending_ = on;
+  if (on) keyFrameWanted_ = true;
+  return 0;
+}
+
+int VideoChannel::setSendCodec(const VideoCodec& codec) {
+  auto encoder = makeVideoEncoder(codec.codecType);
+  if (!encoder || encoder->InitEncode(&codec, 1, kH264MaxRtpPayload) != kVideoCodecOk) return -1;
+  encoder->RegisterEncodeCompleteCallback(this);
+  std::lock_guard guard(sendLock_);
+  encoder_ = std::move(encoder);
+  sendCodec_ = codec;
+  keyFrameWanted_ = true;
+  return 0;
+}
+
+int VideoChannel::getSendCodec(VideoCodec& codec) {
+  std::lock_guard guard(sendLock_);
+  if (!encoder_) return -1;
+  codec = sendCodec_;
+  return 0;
+}
+
+int VideoChannel::setReceiveCodec(const VideoCodec& codec) {
+  auto decoder = makeVideoDecoder(codec.codecType);
+  if (!decoder || decoder->InitDecode(&codec, 1) != kVideoCodecOk) return -1;
+  decoder->RegisterDecodeCompleteCallback(this);
+  std::lock_guard guard(receiveLock_);
+  receiveCodecs_[codec.plType] = codec;
+  decoders_[codec.plType] = std::move(decoder);
+  return 0;
+}
+
+void VideoChannel::setNackStatus(bool on) {
+  nack_ = on;
+  std::lock_guard guard(sendLock_);
+  const size_t keep = on ? kHistoryWithNack : kHistoryWithoutNack;
+  while (historyOrder_.size() > keep) {
+    history_.erase(historyOrder_.front());
+    historyOrder_.pop_front();
+  }
+}
+
+void VideoChannel::setRtcpStatus(RTCPMethod method) {
+  std::lock_guard guard(receiveLock_);
+  rtcp_ = method;
+}
+
+void VideoChannel::setNetworkType(bool wifi) {
+  std::lock_guard guard(trafficLock_);
+  wifi_ = wifi;
+}
+
+void VideoChannel::setConferenceCallback(VideoConferenceCallback callback) {
+  std::lock_guard guard(receiveLock_);
+  conferenceCallback_ = callback;
+}
+
+int VideoChannel::setConferenceFlag(const char* clientId, const char* memberId,
+                                    const char* conferenceId, const char* password, int port,
+                                    const char* serverAddress) {
+  if (!clientId || !memberId || !conferenceId || !password || !serverAddress || port <= 0)
+    return -1;
+  std::lock_guard guard(receiveLock_);
+  conferenceTexts_ = {clientId, memberId, conferenceId, password, serverAddress};
+  conferencePort_ = port;
+  conference_ = true;  // the conference server sends no key frame on request
+  return 0;
+}
+
+bool VideoChannel::conferenceFlagSet() const {
+  std::lock_guard guard(receiveLock_);
+  return conference_;
+}
+
+void VideoChannel::setRenderer(std::shared_ptr<VideoRenderSink> sink,
+                               VideoSizeCallback sizeCallback) {
+  std::lock_guard guard(receiveLock_);
+  renderer_ = std::move(sink);
+  sizeCallback_ = sizeCallback;
+  rendering_ = false;
+  renderedWidth_ = renderedHeight_ = 0;
+}
+
+int VideoChannel::startRender() {
+  std::lock_guard guard(receiveLock_);
+  if (!renderer_) return -1;
+  rendering_ = true;
+  return 0;
+}
+
+int VideoChannel::stopRender() {
+  std::lock_guard guard(receiveLock_);
+  if (!renderer_) return -1;
+  rendering_ = false;
+  return 0;
+}
+
+bool VideoChannel::hasRenderer() const {
+  std::lock_guard guard(receiveLock_);
+  return renderer_ != nullptr;
+}
+
+std::vector<int> VideoChannel::receiveSockets() const {
+  std::lock_guard guard(socketLock_);
+  if (!socket_.bound()) return {};
+  return {socket_.rtpSocket(), socket_.rtcpSocket()};
+}
+
+VideoTraffic VideoChannel::traffic() const {
+  std::lock_guard guard(trafficLock_);
+  return traffic_;
+}
+
+void VideoChannel::rtpStatistics(unsigned int& bytesSent, unsigned int& packetsSent,
+                                 unsigned int& bytesReceived,
+                                 unsigned int& packetsReceived) const {
+  {
+    std::lock_guard guard(sendLock_);
+    bytesSent = bytesSent_;
+    packetsSent = packetsSent_;
+  }
+  std::lock_guard guard(receiveLock_);
+  bytesReceived = bytesReceived_;
+  packetsReceived = packetsReceived_;
+}
+
+// ---- send side ----
+
+void VideoChannel::encodeFrame(const I420Frame& frame) {
+  std::lock_guard guard(sendLock_);
+  if (!sending_ || !encoder_) return;
+  VideoFrameType type = kDeltaFrame;
+  if (keyFrameWanted_.exchange(false)) type = kKeyFrame;
+  encoder_->Encode(frame, nullptr, &type);
+}
+
+int VideoChannel::Encoded(const EncodedImage& image, const CodecSpecificInfo* info,
+                          const RTPFragmentationHeader*) {
+  if (!info || !image.buffer) return -1;
+  if (info->codecType == kVideoCodecH264) {
+    // The encoder has cut the payloads already.
+    sendPayload(image.buffer, image.length, info->H264.marker, image.timeStamp);
+  } else {
+    packetizeVp8(image.buffer, image.length, info->VP8.pictureId,
+                 [&](const uint8_t* payload, size_t length, bool marker) {
+                   sendPayload(payload, length, marker, image.timeStamp);
+                 });
+  }
+  return 0;
+}
+
+void VideoChannel::sendPayload(const uint8_t* payload, size_t length, bool marker,
+                               uint32_t timestamp) {
+  const uint16_t sequence = sequence_++;
+  auto packet = buildRtpPacket(sendCodec_.plType, marker, sequence, timestamp, ssrc_, payload,
+                               length);
+  const bool dropped = impairment_ && impairment_(sendCodec_.plType, sequence);
+  if (!dropped) {
+    std::lock_guard guard(socketLock_);
+    if (socket_.sendRtp(packet) < 0) return;
+  }
+  bytesSent_ += static_cast<uint32_t>(length);
+  ++packetsSent_;
+  {
+    std::lock_guard guard(trafficLock_);
+    (wifi_ ? traffic_.sendWifi : traffic_.sendMobile) +=
+        static_cast<int64_t>(length) + kVideoPacketOverhead;
+  }
+  history_[sequence] = std::move(packet);
+  historyOrder_.push_back(sequence);
+  const size_t keep = nack_ ? kHistoryWithNack : kHistoryWithoutNack;
+  while (historyOrder_.size() > keep) {
+    history_.erase(historyOrder_.front());
+    historyOrder_.pop_front();
+  }
+}
+
+void VideoChannel::handleRtcp(const std::vector<uint8_t>& datagram) {
+  const RtcpFeedback feedback = parseRtcpFeedback(datagram.data(), datagram.size());
+  if (feedback.pli) {
+    ++keyRequests_;
+    keyFrameWanted_ = true;
+  }
+  if (feedback.nacked.empty() || !nack_) return;
+  std::lock_guard guard(sendLock_);
+  for (const uint16_t sequence : feedback.nacked) {
+    const auto found = history_.find(sequence);
+    if (found == history_.end()) continue;
+    std::lock_guard socketGuard(socketLock_);
+    if (socket_.sendRtp(found->second) > 0) ++retransmitted_;
+  }
+}
+
+// ---- receive side ----
+
+void VideoChannel::bookReceived(size_t bytes, double now) {
+  std::lock_guard guard(trafficLock_);
+  (wifi_ ? traffic_.receiveWifi : traffic_.receiveMobile) +=
+      static_cast<int64_t>(bytes) + kVideoPacketOverhead;
+  if (traffic_.start == 0) traffic_.start = static_cast<int64_t>(now);
+}
+
+void VideoChannel::receiveWaiting(double now, VideoChannelEvents& events) {
+  std::vector<uint8_t> datagram;
+  for (;;) {
+    int got;
+    {
+      std::lock_guard guard(socketLock_);
+      got = socket_.receive(false, datagram);
+    }
+    if (got < 0) break;
+    handleRtp(datagram, now, events);
+  }
+  for (;;) {
+    int got;
+    {
+      std::lock_guard guard(socketLock_);
+      got = socket_.receive(true, datagram);
+    }
+    if (got < 0) break;
+    handleRtcp(datagram);
+  }
+  std::lock_guard guard(receiveLock_);
+  events.sizeCallback = sizeCallback_;
+  events.sizes.insert(events.sizes.end(), pendingSizes_.begin(), pendingSizes_.end());
+  pendingSizes_.clear();
+}
+
+void VideoChannel::handleRtp(const std::vector<uint8_t>& datagram, double now,
+                             VideoChannelEvents& events) {
+  std::lock_guard guard(receiveLock_);
+  int status = 0, payloadType = 0;
+  if (parseConferenceAnswer(datagram.data(), datagram.size(), status, payloadType)) {
+    events.conferenceCallback = conferenceCallback_;
+    events.conferenceAnswers.emplace_back(status, payloadType);
+    return;
+  }
+  if (!receiving_) return;
+  RtpPacket packet;
+  if (!parseRtpPacket(datagram.data(), datagram.size(), packet)) return;
+  const auto codec = receiveCodecs_.find(packet.payloadType);
+  if (codec == receiveCodecs_.end() || packet.payload.empty()) return;
+  bytesReceived_ += static_cast<uint32_t>(packet.payload.size());
+  ++packetsReceived_;
+  bookReceived(packet.payload.size(), now);
+  remoteSsrc_ = packet.ssrc;
+  framePayloadType_ = packet.payloadType;
+  AssembledPacket assembled;
+  assembled.timestamp = packet.timestamp;
+  assembled.marker = packet.marker;
+  const uint8_t* payload = packet.payload.data();
+  const size_t length = packet.payload.size();
+  if (codec->second.codecType == kVideoCodecH264) {
+    assembled.frameStart = h264PayloadStartsPicture(payload, length);
+    const uint8_t type = payload[0] & 0x1F;
+    assembled.keyStart = type == 7 || (type == kH264NalStapA && length > 3 && (payload[3] & 0x1F) == 7);
+  } else {
+    Vp8PayloadInfo info;
+    if (!parseVp8Descriptor(payload, length, info)) return;
+    assembled.frameStart = info.startOfFrame;
+    assembled.keyStart = info.keyFrame;
+  }
+  assembled.payload = std::move(packet.payload);
+  assembler_.insert(packet.sequence, std::move(assembled));
+  drainFrames(now);
+}
+
+void VideoChannel::drainFrames(double now) {
+  AssembledFrame frame;
+  while (assembler_.pop(frame)) {
+    const auto decoder = decoders_.find(framePayloadType_);
+    const auto codec = receiveCodecs_.find(framePayloadType_);
+    if (decoder == decoders_.end() || codec == receiveCodecs_.end()) continue;
+    std::vector<uint8_t> stream;
+    if (codec->second.codecType == kVideoCodecH264) {
+      h264Parser_.reset();
+      for (const auto& payload : frame.payloads) {
+        H264Unit unit;
+        if (h264Parser_.parse(payload.data(), payload.size(), unit))
+          stream.insert(stream.end(), unit.bytes.begin(), unit.bytes.end());
+      }
+    } else {
+      for (const auto& payload : frame.payloads) {
+        Vp8PayloadInfo info;
+        if (parseVp8Descriptor(payload.data(), payload.size(), info))
+          stream.insert(stream.end(), payload.begin() + static_cast<long>(info.headerBytes),
+                        payload.end());
+      }
+    }
+    if (stream.empty()) continue;
+    EncodedImage image;
+    image.buffer = stream.data();
+    image.length = stream.size();
+    image.size = stream.size();
+    image.timeStamp = frame.timestamp;
+    image.frameType = frame.key ? kKeyFrame : kDeltaFrame;
+    image.completeFrame = true;
+    if (decoder->second->Decode(image, false, nullptr, nullptr, 0) < 0) {
+      assembler_.skipToKeyFrame();
+      sendPli(now);
+    }
+  }
+}
+
+int VideoChannel::Decoded(I420Frame& picture) {
+  // Runs under the receive lock, from drainFrames.
+  if (picture.width != renderedWidth_ || picture.height != renderedHeight_) {
+    renderedWidth_ = picture.width;
+    renderedHeight_ = picture.height;
+    if (renderer_) pendingSizes_.emplace_back(picture.width, picture.height);
+  }
+  if (renderer_ && rendering_) renderer_->renderFrame(picture);
+  return 0;
+}
+
+void VideoChannel::sendPli(double now) {
+  if (conference_) return;  // the conference server answers no key-frame request
+  if (lastPli_ >= 0 && now - lastPli_ < kPliSpacingSeconds) return;
+  lastPli_ = now;
+  const auto pli = buildRtcpPli(ssrc_, remoteSsrc_);
+  std::lock_guard guard(socketLock_);
+  if (socket_.sendRtcp(pli.data(), pli.size()) > 0) ++plisSent_;
+}
+
+void VideoChannel::sendNacks(double now) {
+  std::vector<uint16_t> wanted;
+  for (const uint16_t sequence : assembler_.missing(kMaxNacksPerRound)) {
+    auto& [last, count] = nacked_[sequence];
+    if (count >= kMaxNacksPerPacket || (count > 0 && now - last < kNackRepeatSeconds)) continue;
+    last = now;
+    ++count;
+    wanted.push_back(sequence);
+  }
+  while (nacked_.size() > 4 * kMaxNacksPerRound) nacked_.erase(nacked_.begin());
+  if (wanted.empty()) return;
+  const auto nack = buildRtcpNack(ssrc_, remoteSsrc_, wanted.data(), wanted.size());
+  std::lock_guard guard(socketLock_);
+  if (socket_.sendRtcp(nack.data(), nack.size()) > 0) ++nacksSent_;
+}
+
+void VideoChannel::checkTimers(double now) {
+  std::lock_guard guard(receiveLock_);
+  if (!receiving_ || !assembler_.blocked()) {
+    gapSince_ = 0.0;
+    return;
+  }
+  if (gapSince_ == 0.0) gapSince_ = now;
+  if (nack_ && !assembler_.waitingForKeyFrame()) {
+    sendNacks(now);
+    if (now - gapSince_ < kRepairWaitSeconds) return;
+  }
+  // Not repaired in time, or nothing can repair it: ask for a key frame and wait for it.
+  assembler_.skipToKeyFrame();
+  sendPli(now);
+}
+
+}  // namespace mediaengine

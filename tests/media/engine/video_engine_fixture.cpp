@@ -1,0 +1,116 @@
+#include "video_engine_fixture.h"
+
+#include <chrono>
+#include <thread>
+#include <tuple>
+
+#include "voice_engine_fixture.h"
+
+namespace {
+
+std::mutex& videoSizeLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::vector<std::tuple<int, int, int>>& videoSizesSeen() {
+  static std::vector<std::tuple<int, int, int>> seen;
+  return seen;
+}
+int recordVideoSize(int width, int height, int channel) {
+  std::lock_guard guard(videoSizeLock());
+  videoSizesSeen().emplace_back(width, height, channel);
+  return 0;
+}
+
+}  // namespace
+
+std::vector<std::tuple<int, int, int>> VideoLoopbackTest::sizes() {
+  std::lock_guard guard(videoSizeLock());
+  return videoSizesSeen();
+}
+
+void VideoLoopbackTest::SetUp() {
+  camera_ = std::make_shared<mediaengine::TestFrameCapturer>();
+  view_ = std::make_shared<mediaengine::RecordingRenderer>();
+  std::lock_guard guard(videoSizeLock());
+  videoSizesSeen().clear();
+}
+
+void VideoLoopbackTest::TearDown() {
+  if (engineA_ && captureId_ >= 0) engineA_->StopCapture(captureId_);
+  camera_->stop();
+  engineA_.reset();
+  engineB_.reset();
+  mediaengine::setEnvironment({});
+}
+
+void VideoLoopbackTest::connect(int codecIndex, bool nack) {
+  using namespace mediaengine;
+  Environment environment;
+  environment.bindAddress = "127.0.0.1";
+  auto camera = camera_;
+  auto view = view_;
+  environment.captureDevices = [camera] {
+    return std::vector<std::shared_ptr<VideoCaptureDevice>>{camera};
+  };
+  environment.renderer = [view](int, void* window) -> std::shared_ptr<VideoRenderSink> {
+    return window == view.get() ? view : nullptr;
+  };
+  environment.impairment = [this](uint8_t payloadType, uint16_t) {
+    if (payloadType != payloadType_) ++wrongPayloadTypes_;
+    const int index = sentPackets_++;
+    return index == dropIndex_;
+  };
+  setEnvironment(environment);
+  engineA_ = std::make_unique<VideoEngineImpl>();
+  environment.impairment = nullptr;
+  setEnvironment(environment);
+  engineB_ = std::make_unique<VideoEngineImpl>();
+  ASSERT_EQ(engineA_->Init(), 0);
+  ASSERT_EQ(engineB_->Init(), 0);
+  ASSERT_EQ(engineA_->CreateChannel(channelA_), 0);
+  ASSERT_EQ(engineB_->CreateChannel(channelB_), 0);
+  const int portA = freeEvenPortPair(), portB = freeEvenPortPair();
+  ASSERT_NE(portA, portB);
+  ASSERT_EQ(engineA_->SetLocalReceiver(channelA_, portA, portA + 1, nullptr), 0);
+  ASSERT_EQ(engineB_->SetLocalReceiver(channelB_, portB, portB + 1, nullptr), 0);
+  ASSERT_EQ(engineA_->SetSendDestination(channelA_, "127.0.0.1", portB, portB + 1, 0, 0), 0);
+  ASSERT_EQ(engineB_->SetSendDestination(channelB_, "127.0.0.1", portA, portA + 1, 0, 0), 0);
+  VideoCodec codec;
+  ASSERT_EQ(engineA_->GetCodec(static_cast<uint8_t>(codecIndex), codec), 0);
+  payloadType_ = codec.plType;
+  ASSERT_EQ(engineA_->SetSendCodec(channelA_, codec), 0);
+  ASSERT_EQ(engineB_->SetReceiveCodec(channelB_, codec), 0);
+  for (auto* engine : {engineA_.get(), engineB_.get()}) {
+    const int channel = engine == engineA_.get() ? channelA_ : channelB_;
+    ASSERT_EQ(engine->SetRTCPStatus(channel, kRtcpNonCompound_RFC5506), 0);
+    ASSERT_EQ(engine->SetNACKStatus(channel, nack), 0);
+  }
+  ASSERT_EQ(engineB_->AddRenderer(channelB_, view_.get(), 2, recordVideoSize, 0, 0, 1, 1), 0);
+  ASSERT_EQ(engineB_->StartRender(channelB_), 0);
+  ASSERT_EQ(engineB_->StartReceive(channelB_), 0);
+  ASSERT_EQ(engineA_->StartReceive(channelA_), 0);
+  ASSERT_EQ(engineA_->StartSend(channelA_), 0);
+  char name[64], uniqueId[64];
+  ASSERT_EQ(engineA_->GetCaptureDevice(0, name, sizeof name, uniqueId, sizeof uniqueId), 0);
+  ASSERT_EQ(engineA_->AllocateCaptureDevice(uniqueId, sizeof uniqueId, captureId_), 0);
+  ASSERT_EQ(engineA_->ConnectCaptureDevice(captureId_, channelA_), 0);
+  CaptureCapability capability;
+  capability.width = 352;
+  capability.height = 288;
+  capability.maxFPS = 15;
+  ASSERT_EQ(engineA_->StartCapture(captureId_, capability), 0);
+}
+
+void VideoLoopbackTest::runFrames(uint32_t frames) {
+  camera_->limitFrames(frames);
+  waitFor([&] { return camera_->framesSent() >= frames; }, 10'000);
+  // Then until the last pictures are through (a loaded machine may lag behind the camera).
+  size_t rendered = view_->count();
+  for (int quiet = 0; quiet < 5 && rendered < frames;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const size_t now = view_->count();
+    quiet = now == rendered ? quiet + 1 : 0;
+    rendered = now;
+  }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "media/engine/video/video_engine_impl.h"
+#include "media/engine/video_capture/test_frame_capturer.h"
+
+// Two video engines on 127.0.0.1: A films with the test camera and sends, B receives and
+// renders into a recording renderer. Runs in real time.
+class VideoLoopbackTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Drops the sent packet with this index (0: the first packet A sends), once.
+  void dropSentPacket(int index) { dropIndex_ = index; }
+  // Creates both engines and channels and starts the call with the codec of that list entry.
+  void connect(int codecIndex, bool nack);
+  // Waits until A's camera sent that many pictures, then until B renders no more.
+  void runFrames(uint32_t frames);
+
+  std::shared_ptr<mediaengine::TestFrameCapturer> camera_;
+  std::shared_ptr<mediaengine::RecordingRenderer> view_;
+  std::unique_ptr<mediaengine::VideoEngineImpl> engineA_, engineB_;
+  int channelA_ = -1, channelB_ = -1, captureId_ = -1;
+  std::atomic<int> sentPackets_{0};
+  std::atomic<int> dropIndex_{-1};
+  std::atomic<int> wrongPayloadTypes_{0};
+  uint8_t payloadType_ = 0;
+
+  // What B's size callback saw: (width, height, channel).
+  static std::vector<std::tuple<int, int, int>> sizes();
+};
