@@ -257,6 +257,8 @@ TEST_F(TwoClientsCall, VoiceFlowsBothWaysDigitsArriveAndABusyRefusalIsReported) 
 
   ASSERT_TRUE(driveCallUntil(h(), [&] { return !incomingCall().empty(); }, 30));
   const std::string first = incomingCall();
+  ASSERT_EQ(delegate_->incoming.size(), 1u);
+  EXPECT_EQ(delegate_->incoming[0].substr(0, first.size() + 7), first + "|alice|") << "the caller's account";
   EXPECT_EQ(voip().acceptCallWithType(first, 0), 0);
   ASSERT_TRUE(driveCallUntil(h(), [&] { return hasEvent(*delegate_, kVoIPCallAnswered); }, 20));
   const size_t spokenFrom = spoken().size();

@@ -47,9 +47,11 @@ void LoopbackCalls::onCallEvent(LoopbackLink& link, const MsgLiteInner& request)
     receiver = found->second.caller == sender ? found->second.called : found->second.caller;
     relayed_.push_back(sender + " -> " + receiver + " " + std::to_string(event.callevent()));
   }
-  // The service names the sender and tells the called side the call's type.
+  // The service names the sender and tells the called side the call's type; the called side
+  // reads the invite's called number as the number calling it.
   event.set_caller(sender);
   if (event.has_isvoipcall()) event.set_calltype(event.isvoipcall());
+  if (event.callevent() == kInviteEvent) event.set_called(sender);
   MsgLiteInner push;
   push.set_type(qvproto::kCallSignallingType);
   push.set_errorcode(kCallRelayOk);

@@ -16,7 +16,8 @@ namespace loopback {
 // LoopbackCommService keeps: every call event (type 127) of a logged-in account is answered and
 // pushed, unchanged but for the fields the service fills, to the other party of its call. An
 // invite (event 1) opens the call between its sender and its called account and carries its call
-// type to the called side; later events of the call go to whichever side did not send them.
+// type to the called side, with the sender as both its caller and its called number (the client
+// reports an incoming call with the invite's called number); later events of the call go to whichever side did not send them.
 // Events of a call the relay does not know, or for an account without a link, are answered and
 // dropped.
 //
