@@ -4,10 +4,6 @@
 // running only the calling side below, pointed at the parent's service. B answers in the parent.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -32,16 +28,15 @@
 #include "servicecore/source/call/QVCallStateMachine.h"
 #include "servicecore/source/servicecore.h"
 #include "tests/KRTiPhoneSDK/call_fixture.h"
+#include "tests/KRTiPhoneSDK/peer_process_fixture.h"
 #include "tests/servicecore/fakes/fake_services.h"
 #include "tests/servicecore/loopback/LoopbackCalls.h"
-
-extern char** environ;
 
 namespace {
 
 constexpr const char* kCallerPortVariable = "VELQO_CALL_PEER_PORT";
 constexpr const char* kCallerFolderVariable = "VELQO_CALL_PEER_FOLDER";
-constexpr const char* kCallerFilter = "--gtest_filter=TwoClientsCaller.CallsHangsUpAndIsRefused";
+constexpr const char* kCallerFilter = "TwoClientsCaller.CallsHangsUpAndIsRefused";
 constexpr int kVoiceRate = 8000;
 constexpr double kTalkSeconds = 3.0;
 
@@ -180,37 +175,10 @@ class TwoClientsCall : public CallPeerTest {
     calls_ = std::make_unique<loopback::LoopbackCalls>(*service_, *comm_);
   }
 
-  void TearDown() override {
-    if (caller_ > 0) {
-      kill(caller_, SIGKILL);
-      waitpid(caller_, nullptr, 0);
-    }
-    CallPeerTest::TearDown();
-  }
-
   void startCaller() {
-    static char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    ASSERT_GT(length, 0);
-    self[length] = '\0';
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-    environment.push_back(std::string(kCallerPortVariable) + "=" + std::to_string(service_->port()));
-    environment.push_back(std::string(kCallerFolderVariable) + "=" + h().sandboxRoot());
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string filter = kCallerFilter;
-    char* argv[] = {self, filter.data(), nullptr};
-    ASSERT_EQ(posix_spawn(&caller_, self, nullptr, nullptr, argv, envp.data()), 0);
-  }
-
-  // The caller's exit status once it ended; -1 while it runs.
-  int callerStatus() {
-    int status = 0;
-    if (caller_ <= 0 || waitpid(caller_, &status, WNOHANG) != caller_) return -1;
-    caller_ = 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    ASSERT_TRUE(caller_.start(kCallerFilter,
+                              {std::string(kCallerPortVariable) + "=" + std::to_string(service_->port()),
+                               std::string(kCallerFolderVariable) + "=" + h().sandboxRoot()}));
   }
 
   // The call id of the newest incoming call; empty before one came.
@@ -223,7 +191,7 @@ class TwoClientsCall : public CallPeerTest {
     return line.substr(0, line.find('|'));
   }
 
-  pid_t caller_ = 0;
+  PeerProcess caller_;
   std::unique_ptr<loopback::LoopbackCalls> calls_;
 };
 
@@ -290,7 +258,7 @@ TEST_F(TwoClientsCall, VoiceFlowsBothWaysDigitsArriveAndABusyRefusalIsReported) 
   EXPECT_EQ(voip().rejectCall(incomingCall(), kQVReleaseReasonBusy), 0);
 
   int status = -1;
-  ASSERT_TRUE(driveCallUntil(h(), [&] { return (status = callerStatus()) >= 0; }, 60)) << "the caller did not finish";
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return (status = caller_.status()) >= 0; }, 60)) << "the caller did not finish";
   EXPECT_EQ(status, 0);
   EXPECT_EQ(calls_->relayed().front(), std::string(kAccount) + " -> " + kPeer + " 1");
 

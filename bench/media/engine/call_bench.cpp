@@ -1,15 +1,12 @@
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <memory>
 #include <thread>
 
+#include "bench/media/engine/bench_ports.h"
 #include "media/engine/audio_device/file_audio_device.h"
 #include "media/engine/voice/audio_codecs.h"
 #include "media/engine/voice/environment.h"
@@ -23,22 +20,6 @@
 namespace {
 
 constexpr double kCallBenchSeconds = 10.0;
-
-int callBenchFreePort() {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    const int port = ntohs(address.sin_port);
-    if (port % 2 == 0 && port < 65534) return port;
-  }
-  return 0;
-}
 
 double processCpuSeconds() {
   timespec now{};
@@ -79,7 +60,7 @@ void BM_VoiceCallTwoEngines(benchmark::State& state) {
   auto b = callBenchEngine();
   const auto codec = mediaengine::findAudioCodec("G729", 8000);
   const int channelA = a->CreateChannel(), channelB = b->CreateChannel();
-  const int portA = callBenchFreePort(), portB = callBenchFreePort();
+  const int portA = benchFreePort(), portB = benchFreePort();
   if (!codec || channelA < 0 || channelB < 0 ||
       a->SetLocalReceiver(channelA, portA, portA + 1, nullptr, nullptr) != 0 ||
       b->SetLocalReceiver(channelB, portB, portB + 1, nullptr, nullptr) != 0 ||

@@ -144,6 +144,9 @@ class QVcallsession : public fsm::CFsmObject<CallMsg> {
   void HandleExitVoipTalking(const CallMsg& message);
   void HandleExitContinueWaitBye200(const CallMsg& message);
 
+  // An outgoing call's timer expiry (CANCEL, release 171504) or the peer's refusal (ACK, release
+  // with its status); false for any other message.
+  bool EndUnansweredCall(const CallMsg& message);
   // Parts of the talking state's entry.
   void RequestSwitchMedia(const CallMsg& message);
   void ReceiveSwitchRequest(const CallMsg& message);

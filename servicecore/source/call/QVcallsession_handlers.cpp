@@ -162,17 +162,8 @@ void QVcallsession::HandleExitOutSendInviteWaitCTAlerting(const CallMsg& message
   QV_TRACE("<%-64s>HandleExitOutSendInviteWaitCTAlerting,m_CallType=%d\r\n", m_CallID.c_str(),
            static_cast<int>(m_CallType));
   if (m_CallType == kCallTypeEarlyAudio) StopEarlyAudio();
+  if (EndUnansweredCall(message)) return;
   switch (message.GetMsgID()) {
-    case CallSessionTimer_Expired:
-      SendMsg(NewMsg(CallMsg_User_Cancel));
-      ReleaseMedia();
-      m_pService->ReportCallReleasedWithReason(m_CallID, kCallReleaseNoAnswerInTime);
-      break;
-    case CallMsg_ProtoBuf_Refuse:
-      SendMsg(NewMsg(CallMsg_User_ACK));
-      ReleaseMedia();
-      m_pService->ReportCallReleasedWithReason(m_CallID, static_cast<int32_t>(message.GetStatus()));
-      break;
     case CallMsg_Connector_Err:
       ReleaseMedia();
       m_pService->ReportCallReleasedWithReason(m_CallID, kCallReleaseNotDelivered);
@@ -222,19 +213,26 @@ void QVcallsession::HandleExitOutRecv180WaitCTAnswer(const CallMsg& message) {
       TakeRemoteSdp(message);
       SendMsg(NewMsg(CallMsg_User_ACK));
       break;
-    case CallSessionTimer_Expired:
-      SendMsg(NewMsg(CallMsg_User_Cancel));
-      ReleaseMedia();
-      m_pService->ReportCallReleasedWithReason(m_CallID, kCallReleaseNoAnswerInTime);
-      break;
-    case CallMsg_ProtoBuf_Refuse:
-      SendMsg(NewMsg(CallMsg_User_ACK));
-      ReleaseMedia();
-      m_pService->ReportCallReleasedWithReason(m_CallID, static_cast<int32_t>(message.GetStatus()));
-      break;
     default:
+      EndUnansweredCall(message);
       break;
   }
+}
+
+bool QVcallsession::EndUnansweredCall(const CallMsg& message) {
+  if (message.GetMsgID() == CallSessionTimer_Expired) {
+    SendMsg(NewMsg(CallMsg_User_Cancel));
+    ReleaseMedia();
+    m_pService->ReportCallReleasedWithReason(m_CallID, kCallReleaseNoAnswerInTime);
+    return true;
+  }
+  if (message.GetMsgID() == CallMsg_ProtoBuf_Refuse) {
+    SendMsg(NewMsg(CallMsg_User_ACK));
+    ReleaseMedia();
+    m_pService->ReportCallReleasedWithReason(m_CallID, static_cast<int32_t>(message.GetStatus()));
+    return true;
+  }
+  return false;
 }
 
 // --- Both sides -----------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 #include "tests/servicecore/source/call/call_flow_fixture.h"
 
-#include <cstdio>
 #include <mutex>
 
 #include "platform/base/clock.h"
+#include "tests/servicecore/source/call/call_media_fixture.h"
 
 namespace {
 
@@ -13,25 +13,6 @@ std::vector<std::string> g_flowReports;
 void AddFlowReport(const std::string& line) {
   std::lock_guard guard(g_flowReportLock);
   g_flowReports.push_back(line);
-}
-
-mediaengine::CodecInst FlowAudioCodec(int payloadType, const char* name) {
-  mediaengine::CodecInst codec;
-  codec.pltype = payloadType;
-  std::snprintf(codec.plname, sizeof codec.plname, "%s", name);
-  codec.plfreq = 8000;
-  return codec;
-}
-
-mediaengine::VideoCodec FlowVideoCodec(uint8_t payloadType, mediaengine::VideoCodecType type) {
-  mediaengine::VideoCodec codec;
-  codec.plType = payloadType;
-  codec.codecType = type;
-  codec.width = 352;
-  codec.height = 288;
-  codec.maxFramerate = 15;
-  codec.startBitrate = 300;
-  return codec;
 }
 
 }  // namespace
@@ -56,9 +37,10 @@ void CallFlowTest::SetUp() {
   foundation::setClock(clock_);
   engine_ = std::make_unique<RecordingEngine>();
   engine_->setAudioCodecs(
-      {FlowAudioCodec(0, "PCMU"), FlowAudioCodec(18, "G729"), FlowAudioCodec(106, "telephone-event")});
-  engine_->setVideoCodecs({FlowVideoCodec(120, mediaengine::kVideoCodecVP8),
-                           FlowVideoCodec(96, mediaengine::kVideoCodecH264)});
+      {CallMediaTest::AudioCodec(0, "PCMU", 8000), CallMediaTest::AudioCodec(18, "G729", 8000),
+       CallMediaTest::AudioCodec(106, "telephone-event", 8000)});
+  engine_->setVideoCodecs({CallTestVideoCodec(120, mediaengine::kVideoCodecVP8),
+                           CallTestVideoCodec(96, mediaengine::kVideoCodecH264)});
   engine_->setCameras({{"Front Camera", "front-id", {{352, 288, 15}}, 90}});
   engine_->nameWindow(&localView_, "localView");
   engine_->nameWindow(&remoteView_, "remoteView");

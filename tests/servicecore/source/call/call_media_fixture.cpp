@@ -16,6 +16,8 @@ void AddCallReport(const std::string& line) {
   g_callReports.push_back(line);
 }
 
+}  // namespace
+
 mediaengine::VideoCodec CallTestVideoCodec(uint8_t payloadType, mediaengine::VideoCodecType type) {
   mediaengine::VideoCodec codec;
   codec.plType = payloadType;
@@ -26,8 +28,6 @@ mediaengine::VideoCodec CallTestVideoCodec(uint8_t payloadType, mediaengine::Vid
   codec.startBitrate = 300;
   return codec;
 }
-
-}  // namespace
 
 void CallMediaTest::SetUp() {
   {
