@@ -363,6 +363,14 @@ TEST_F(CallFlowTest, AnswerRefusingVideoMakesAVoiceCall) {
   EXPECT_TRUE(TakeCalls("ViE").empty()) << "a voice call stops no video";
 }
 
+TEST_F(CallFlowTest, ClientBitRateSetsTheVideoCodecsRates) {
+  machine_->setVideoBitRates(300);
+  machine_->makeCall("b", 1, "8002");
+  Run();
+  ReceiveWithSdp(CallMsg_ProtoBuf_200OK, "b", true);
+  EXPECT_EQ(TakeCalls("ViECodec::SetSendCodec"), Lines{"ViECodec::SetSendCodec(0,96,4,352,288,15,300,150,450)"});
+}
+
 TEST_F(CallFlowTest, AnswerWithoutSdpStillStartsAudioThenEnds) {
   machine_->makeCall("w", 0, "8002");
   Run();
