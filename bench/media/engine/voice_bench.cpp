@@ -1,10 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -17,6 +12,7 @@ extern "C" {
 }
 
 #include "media/amrvoice_encoder.h"
+#include "bench/media/engine/bench_ports.h"
 #include "media/engine/audio_device/synthetic_voice.h"
 #include "media/engine/audio_processing/audio_processor.h"
 #include "media/engine/codecs/amr_interface.h"
@@ -180,22 +176,6 @@ void BM_Apm8kNsAecmAgc(benchmark::State& state) {
   reportRealtime(state, kPacketSeconds);
 }
 BENCHMARK(BM_Apm8kNsAecmAgc);
-
-int benchFreePort() {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    const int port = ntohs(address.sin_port);
-    if (port % 2 == 0 && port < 65534) return port;
-  }
-  return 0;
-}
 
 // oRTP on 127.0.0.1: one 160-byte packet sent and received per iteration.
 void BM_RtpLoopbackSendReceive(benchmark::State& state) {

@@ -247,6 +247,8 @@ class QVCallStateMachine : public QVCallControl, public fsm::CFsmService<CallMsg
   static bool IsRemoteNackEnabled(const SdpSession& sdp, int payload, int kind);
   static bool HasRemoteDirection(const SdpSession& sdp, int kind, const char* direction);
   const mediaengine::VideoCodec* FindVideoCodec(int32_t payloadType) const;
+  // The machine's own entry: the media start writes the capture size and bit rates into it.
+  mediaengine::VideoCodec* FindVideoCodecEntry(int32_t payloadType);
   CameraInfo* GetCurrentCameraInfo();
   CameraCapability* GetCurrentCameraCapability();
   // kbit/s: width x height x fps x 2 x 0.07 / 1000 (640x480@15 gives 645).
@@ -285,6 +287,9 @@ class QVCallStateMachine : public QVCallControl, public fsm::CFsmService<CallMsg
   std::string InviteUserData();
 
  private:
+  // The sessions' media procedures read the camera, network and codec tables directly.
+  friend class QVcallsession;
+
   struct CallTimer {
     uint64_t id;
     std::string callId;

@@ -250,6 +250,13 @@ const mediaengine::VideoCodec* QVCallStateMachine::FindVideoCodec(int32_t payloa
   return nullptr;
 }
 
+mediaengine::VideoCodec* QVCallStateMachine::FindVideoCodecEntry(int32_t payloadType) {
+  for (mediaengine::VideoCodec& codec : m_pVideoCodecs) {
+    if (codec.plType == payloadType) return &codec;
+  }
+  return nullptr;
+}
+
 CameraInfo* QVCallStateMachine::GetCurrentCameraInfo() {
   const int32_t index = m_CameraIndex.load();
   if (m_CameraCount <= 0 || m_pCameraInfo.empty() || index < 0 || index >= m_CameraCount ||

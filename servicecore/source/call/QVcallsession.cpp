@@ -28,16 +28,37 @@ QVcallsession::QVcallsession(QVCallStateMachine* service, uint32_f objectId,
 
 QVcallsession::~QVcallsession() { StopStateTimer(); }
 
-bool QVcallsession::OnEnterState(const CallMsg&) {
+bool QVcallsession::OnEnterState(const CallMsg& message) {
   StopStateTimer();
   QV_TRACE("<%-64s> --- enter state: <%s>", m_CallID.c_str(), GetCurStateName().c_str());
-  const int32_t interval = CallStateTimerMs(GetCurStateID());
-  if (interval > 0) m_StateTimerID = m_pService->StartTimer(m_CallID, interval);
-  return true;
+  switch (GetCurStateID()) {
+    case stSend100TryWaitUserAlerting: HandleEnterSend100TryWaitUserAlerting(message); break;
+    case stSend180WaitUserAnswer: HandleEnterSend180WaitUserAnswer(message); break;
+    case stSend200WaitACK: HandleEnterSend200WaitACK(message); break;
+    case stSendRefuseWaitACK: HandleEnterSendRefuseWaitACK(message); break;
+    case stOutSendInviteWaitCTAlerting: HandleEnterOutSendInviteWaitCTAlerting(message); break;
+    case stOutRecv180WaitCTAnswer: HandleEnterOutRecv180WaitCTAnswer(message); break;
+    case stVoipTalking: HandleEnterVoipTalking(message); break;
+    case stSendCancelWait200: HandleEnterSendCancelWait200(message); break;
+    case stContinueWaitBye200: HandleEnterContinueWaitBye200(message); break;
+    case stEnd: HandleEnterEnd(message); break;
+    default: break;
+  }
+  return false;
 }
 
-bool QVcallsession::OnExitState(const CallMsg&) {
+bool QVcallsession::OnExitState(const CallMsg& message) {
   QV_TRACE("<%-64s> --- exit state: <%s>", m_CallID.c_str(), GetCurStateName().c_str());
+  switch (GetCurStateID()) {
+    case stSend100TryWaitUserAlerting: HandleExitSend100TryWaitUserAlerting(message); break;
+    case stSend180WaitUserAnswer: HandleExitSend180WaitUserAnswer(message); break;
+    case stSend200WaitACK: HandleExitSend200WaitACK(message); break;
+    case stOutSendInviteWaitCTAlerting: HandleExitOutSendInviteWaitCTAlerting(message); break;
+    case stOutRecv180WaitCTAnswer: HandleExitOutRecv180WaitCTAnswer(message); break;
+    case stVoipTalking: HandleExitVoipTalking(message); break;
+    case stContinueWaitBye200: HandleExitContinueWaitBye200(message); break;
+    default: break;
+  }
   return true;
 }
 
@@ -109,6 +130,11 @@ void QVcallsession::SendToMyself(uint32_f status) {
   QV_TRACE("<%-64s> --> %-30s status<%d> Send to Myself", m_CallID.c_str(),
            m_pService->GetMsgName(message.GetMsgID()), static_cast<int>(status));
   m_pService->PostCallMsg(message);
+}
+
+void QVcallsession::StartStateTimer(int32_t intervalMs) {
+  StopStateTimer();
+  m_StateTimerID = m_pService->StartTimer(m_CallID, intervalMs);
 }
 
 void QVcallsession::StopStateTimer() {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "servicecore/source/call/CallMsg.h"
+#include "media/engine/interface/engine_types.h"
+#include "servicecore/source/QVCallControl.h"
 #include "servicecore/source/call/FSM/fsmobject.h"
 
 class QVCallStateMachine;
@@ -23,10 +25,11 @@ struct SessionCodec {
 //
 // The session copies the machine's codec and NACK switches when it is created.
 //
-// What the session does on entering a state is so far only the state's timer: every entry stops
-// the timer of the state left and starts the one of the state entered. The state handlers (which
-// signalling each state sends, the media, the reports to the client) are not done yet; the
-// negotiated codecs, ports and addresses below are what they will use.
+// Entering and leaving a state runs that state's handler (QVcallsession_handlers.cpp): the
+// signalling the state sends, its timer, the reports to the client and the media procedures
+// (QVcallsession_media.cpp). Every entry first stops the timer of the state left. A failure
+// inside a handler is never returned: the session posts CallSessionEvt_InterError to itself and
+// the script ends the call.
 class QVcallsession : public fsm::CFsmObject<CallMsg> {
  public:
   QVcallsession(QVCallStateMachine* service, uint32_f objectId, const CScriptTable* machine,
@@ -57,6 +60,11 @@ class QVcallsession : public fsm::CFsmObject<CallMsg> {
   void SendMsg(const CallMsg& message);
   // Posts CallSessionEvt_InterError with the status to this call, handled after the current step.
   void SendToMyself(uint32_f status);
+  // The state timer: expiry comes as CallSessionTimer_Expired for this call.
+  void StartStateTimer(int32_t intervalMs);
+  void StopStateTimer();
+  // Deletes the call's channels and forgets its capture device (the ending handlers).
+  void ReleaseMedia();
 
   std::string m_CallID;
   std::string m_Caller;
@@ -117,7 +125,64 @@ class QVcallsession : public fsm::CFsmObject<CallMsg> {
   bool m_bVIDEO_RTCP_NACK = true;
 
  private:
-  void StopStateTimer();
+  // State handlers: each takes the message that triggered the transition.
+  void HandleEnterSend100TryWaitUserAlerting(const CallMsg& message);
+  void HandleEnterSend180WaitUserAnswer(const CallMsg& message);
+  void HandleEnterSend200WaitACK(const CallMsg& message);
+  void HandleEnterSendRefuseWaitACK(const CallMsg& message);
+  void HandleEnterOutSendInviteWaitCTAlerting(const CallMsg& message);
+  void HandleEnterOutRecv180WaitCTAnswer(const CallMsg& message);
+  void HandleEnterVoipTalking(const CallMsg& message);
+  void HandleEnterSendCancelWait200(const CallMsg& message);
+  void HandleEnterContinueWaitBye200(const CallMsg& message);
+  void HandleEnterEnd(const CallMsg& message);
+  void HandleExitSend100TryWaitUserAlerting(const CallMsg& message);
+  void HandleExitSend180WaitUserAnswer(const CallMsg& message);
+  void HandleExitSend200WaitACK(const CallMsg& message);
+  void HandleExitOutSendInviteWaitCTAlerting(const CallMsg& message);
+  void HandleExitOutRecv180WaitCTAnswer(const CallMsg& message);
+  void HandleExitVoipTalking(const CallMsg& message);
+  void HandleExitContinueWaitBye200(const CallMsg& message);
+
+  // An outgoing call's timer expiry (CANCEL, release 171504) or the peer's refusal (ACK, release
+  // with its status); false for any other message.
+  bool EndUnansweredCall(const CallMsg& message);
+  // Parts of the talking state's entry.
+  void RequestSwitchMedia(const CallMsg& message);
+  void ReceiveSwitchRequest(const CallMsg& message);
+  void AnswerSwitchRequest(const CallMsg& message);
+  void ReceiveSwitchAnswer(const CallMsg& message);
+  // An invite, 200 OK or switch message with the common fields and an SDP the builder filled.
+  // The builder answers false when no description can be built.
+  template <class Builder>
+  bool SendWithSdp(CallMsg message, Builder build);
+  // Reads a received description into the session and lets the message's copy go.
+  void TakeRemoteSdp(const CallMsg& message);
+
+  // Media procedures (QVcallsession_media.cpp). `handler` names the calling handler in logs.
+  // The setups answer false when a channel cannot be created (the internal error is posted).
+  bool SetUpAudioChannel(const char* handler);
+  bool SetUpVideoChannel(const char* handler);
+  void StartCamera(const char* handler);
+  // Allocates a capture device of the camera for the video channel, rotates it and shows the
+  // local view; the window's log line is "<logHead>QVML_set_local_video_window,<logTail>ret=...".
+  void AttachCamera(const CameraInfo& camera, const std::string& logHead, const std::string& logTail);
+  // False when a codec is missing (the internal error is posted, nothing started).
+  bool StartTalkingMedia();
+  // `variant`: "responseSwitchCallMedia" or "CallMsg_ProtoBuf_200OK".
+  void StartSwitchVideo(const char* variant);
+  // The video half of the talking start: false when the video codec is missing.
+  bool StartVideo(const char* variant, bool restartCapture);
+  void PrepareVideoCodec(mediaengine::VideoCodec& codec, const char* variant);
+  void StopVideo();
+  void StopTalkingMedia();
+  void StartEarlyAudio();
+  void StartEarlyAudioFrom180(const CallMsg& message);
+  void StopEarlyAudio();
+  void DeleteChannels();
+  // An answer that refused video leaves the calling side without a video codec: the call goes
+  // on as a voice call and its video channel and capture go.
+  void DropRefusedVideo();
 
   QVCallStateMachine* m_pService;  // not owned; outlives the session
   uint64_t m_StateTimerID = 0;     // 0: none running

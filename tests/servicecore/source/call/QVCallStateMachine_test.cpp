@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -12,11 +13,15 @@
 #include <vector>
 
 #include "platform/base/clock.h"
+#include "media/testing/RecordingEngine.h"
 #include "platform/base/virtual_clock.h"
+#include "servicecore/source/QVprotobuf/call/CallEventData.pb.h"
 #include "servicecore/source/QVprotobuf/login/Envelope.h"
 #include "servicecore/source/QVprotobuf/login/ProtoFrameBuffer.h"
 #include "servicecore/source/call/CallScript.h"
+#include "servicecore/source/call/sdp/SdpSession.h"
 #include "servicecore/source/servicecore.h"
+#include "tests/servicecore/source/call/sdp_description_fixture.h"
 
 namespace {
 
@@ -84,6 +89,13 @@ class CallStateMachineTest : public ::testing::Test {
     core_->m_callbacks.onCallReleased = [](QVCore*, const char* callId, int32_t reason) {
       CallOutLog::add("released " + std::string(callId) + " " + std::to_string(reason));
     };
+    // Calls set up media: an engine whose every call succeeds, with one camera.
+    engine_ = std::make_unique<RecordingEngine>();
+    mediaengine::CodecInst pcmu;
+    std::snprintf(pcmu.plname, sizeof pcmu.plname, "PCMU");
+    pcmu.plfreq = 8000;
+    engine_->setAudioCodecs({pcmu});
+    engine_->setCameras({{"Front Camera", "front-id", {{352, 288, 15}}, 90}});
     machine_ = std::make_unique<RecordingCallStateMachine>(core_.get());
     machine_->setSelfSipNo("8001");
     machine_->setSelfAccount("alice");
@@ -91,6 +103,7 @@ class CallStateMachineTest : public ::testing::Test {
 
   void TearDown() override {
     machine_.reset();
+    engine_.reset();
     core_.reset();
     clock_->shutdown();
     foundation::setClock(nullptr);
@@ -104,9 +117,13 @@ class CallStateMachineTest : public ::testing::Test {
     return session ? session->GetCurStateName() : "";
   }
 
+  // Invites and 200 OKs carry a description (an empty one: PCMU, the engine's only codec).
   void Post(uint32_f id, const std::string& callId) {
     CallMsg message(id, 0);
     message.m_CallID = callId;
+    if (id == CallMsg_ProtoBuf_Invite || id == CallMsg_ProtoBuf_200OK) {
+      message.m_pData = std::make_shared<SdpSession>();
+    }
     machine_->PostCallMsg(message);
   }
 
@@ -122,6 +139,7 @@ class CallStateMachineTest : public ::testing::Test {
 
   std::shared_ptr<foundation::VirtualClock> clock_;
   std::unique_ptr<QVCore> core_;
+  std::unique_ptr<RecordingEngine> engine_;
   std::unique_ptr<RecordingCallStateMachine> machine_;
 };
 
@@ -156,6 +174,7 @@ TEST_F(CallStateMachineTest, IncomingCallSwapsStateTimersAndTimesOutWithoutAck) 
   invite.m_Caller = "9002";
   invite.m_Called = "8001";
   invite.m_ExtraData = "extra";
+  invite.m_pData = TestSdp("10.0.0.9", {{1, 7078, {0}, {"rtpmap:0 PCMU/8000"}}});
   machine_->PostCallMsg(invite);
   machine_->DispatchPending();
   QVcallsession* session = machine_->FindSession("in1");
@@ -350,6 +369,24 @@ std::string PushedEventFrame(const std::string& eventBytes, bool withClientNo) {
   return std::string(frame.bytes());
 }
 
+// Call event 1 from "bob" with a description offering PCMU.
+std::string PushedInvite(const std::string& callId) {
+  CallEventDataInner event;
+  event.set_callevent(1);
+  event.set_callid(callId);
+  event.set_caller("bob");
+  SessionDesProtocolInner* sdp = event.mutable_sdp();
+  sdp->mutable_origin()->set_sessionid(1);
+  sdp->mutable_origin()->set_sessionversion(1);
+  sdp->mutable_origin()->set_address("127.0.0.1");
+  MediaDesNameAddrInner* audio = sdp->mutable_audiomedia();
+  audio->set_media("audio");
+  audio->set_port("7078");
+  audio->set_title("audio");
+  audio->add_formats()->set_format("0");
+  return event.SerializeAsString();
+}
+
 int Report(QVCallStateMachine& machine, const std::string& frame) {
   return machine.TcpProtolBufEventReport(reinterpret_cast<const uint8_t*>(frame.data()),
                                          static_cast<int32_t>(frame.size()));
@@ -357,8 +394,7 @@ int Report(QVCallStateMachine& machine, const std::string& frame) {
 
 TEST_F(CallStateMachineTest, PushedInviteStartsACallAndBrokenPushesStartNone) {
   Prepare();
-  // callEvent 1, callId "in-1", caller "bob".
-  const std::string invite("\x08\x01\x12\x04in-1\x3a\x03" "bob", 13);
+  const std::string invite = PushedInvite("in-1");
   const std::string noCallId("\x08\x01\x12\x00", 4);
   const std::string unhandled("\x08\x05\x12\x04in-2", 8);
   EXPECT_EQ(Report(*machine_, PushedEventFrame(invite, true)), 0);  // an answer, not a push
@@ -381,7 +417,7 @@ TEST_F(CallStateMachineTest, APushAfterTheEventThreadEndedStartsItAgain) {
   machine_->RunCallStateMachine();
   machine_->StopEventThread();
   EXPECT_EQ(machine_->ProcessingStatus(), PROCESS_STATUS_OVER);
-  const std::string second("\x08\x01\x12\x04in-2\x3a\x03" "bob", 13);
+  const std::string second = PushedInvite("in-2");
   EXPECT_EQ(Report(*machine_, PushedEventFrame(second, false)), 0);
   EXPECT_EQ(machine_->ProcessingStatus(), PROCESS_STATUS_RUNNING);
   EXPECT_TRUE(Eventually([this] { return machine_->FindSession("in-2") != nullptr; }));
@@ -394,7 +430,7 @@ TEST_F(CallStateMachineTest, ACallAnswersAProbeItHasNoRuleForWithCauseZero) {
   Post(CallMsg_User_Refuse, "c1");
   machine_->DispatchPending();
   EXPECT_EQ(StateOf("c1"), "stOutSendInviteWaitCTAlerting");
-  EXPECT_EQ(CallOutLog::all(), Lines{"send 28 c1 8001->9002 cause 0"});
+  EXPECT_EQ(CallOutLog::all(), (Lines{"send 15 c1 8001->9002", "send 28 c1 8001->9002 cause 0"}));
 }
 
 }  // namespace

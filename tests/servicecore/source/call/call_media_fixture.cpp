@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/base/clock.h"
+#include "servicecore/source/call/sdp/SdpSession.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ void AddCallReport(const std::string& line) {
   g_callReports.push_back(line);
 }
 
+}  // namespace
+
 mediaengine::VideoCodec CallTestVideoCodec(uint8_t payloadType, mediaengine::VideoCodecType type) {
   mediaengine::VideoCodec codec;
   codec.plType = payloadType;
@@ -25,8 +28,6 @@ mediaengine::VideoCodec CallTestVideoCodec(uint8_t payloadType, mediaengine::Vid
   codec.startBitrate = 300;
   return codec;
 }
-
-}  // namespace
 
 void CallMediaTest::SetUp() {
   {
@@ -79,6 +80,8 @@ QVcallsession* CallMediaTest::AddCall(const std::string& callId, int audioChanne
     CallMsg invite(CallMsg_ProtoBuf_Invite, 0);
     invite.m_CallID = callId;
     invite.m_Caller = "8002";
+    // An invite always carries a description; an empty one offers nothing.
+    invite.m_pData = std::make_shared<SdpSession>();
     machine_->PostCallMsg(invite);
   }
   machine_->DispatchPending();

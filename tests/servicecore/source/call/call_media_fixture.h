@@ -12,10 +12,16 @@
 #include "servicecore/source/call/QVCallStateMachine.h"
 #include "servicecore/source/servicecore.h"
 
+// A video codec of the test engines: 352x288@15, 300 kbit/s.
+mediaengine::VideoCodec CallTestVideoCodec(uint8_t payloadType, mediaengine::VideoCodecType type);
+
 // A started call state machine (driven by hand, no event thread) over the recording engine,
 // which offers PCMU, G729 and telephone-event, VP8 and H264, and a front camera with two formats
 // and a back camera with none. Reports to the client are recorded as text lines.
 class CallMediaTest : public ::testing::Test {
+ public:
+  static mediaengine::CodecInst AudioCodec(int payloadType, const char* name, int rate);
+
  protected:
   static constexpr double kStart = 1456797600.0;
 
@@ -35,7 +41,6 @@ class CallMediaTest : public ::testing::Test {
   static std::vector<mediaengine::CodecInst> FullAudioCodecs();
   // A fresh machine over an engine that lists these audio codecs (sessions made before are gone).
   void UseAudioCodecs(const std::vector<mediaengine::CodecInst>& codecs);
-  static mediaengine::CodecInst AudioCodec(int payloadType, const char* name, int rate);
 
   std::shared_ptr<foundation::VirtualClock> clock_;
   std::unique_ptr<RecordingEngine> engine_;

@@ -214,6 +214,7 @@ TEST_F(CallMediaTest, SameCameraWithoutForceOnlyTurnsThePicture) {
   }
 }
 
+// The outgoing call's invite took capture device 4097 for its preview: the switches get 4098 on.
 TEST_F(CallMediaTest, ForcedCameraSwitchRestartsTheCaptureAndResizesTheSendCodec) {
   QVcallsession* call = AddCall("video", 1, 2, kRunningCapture, true, true);
   machine_->setVideoView(&remoteView_, &frontView_);
@@ -225,13 +226,13 @@ TEST_F(CallMediaTest, ForcedCameraSwitchRestartsTheCaptureAndResizesTheSendCodec
       (Lines{"ViECapture::GetCaptureDevice(0,256,256)", "ViECapture::StopCapture(8192)",
              "ViECapture::ReleaseCaptureDevice(8192)",
              "ViECapture::AllocateCaptureDevice(front-id,256)",
-             "ViECapture::ConnectCaptureDevice(4097,2)", "ViECapture::GetOrientation(front-id)",
-             "ViECapture::SetRotateCapturedFrames(4097,90)",
-             "ViECapture::StartCapture(4097,640,480,12,0,5,0,0)",
-             "ViECapture::SetLocalVideoWindow(4097,localView)", "ViECodec::GetSendCodec(2)",
+             "ViECapture::ConnectCaptureDevice(4098,2)", "ViECapture::GetOrientation(front-id)",
+             "ViECapture::SetRotateCapturedFrames(4098,90)",
+             "ViECapture::StartCapture(4098,640,480,12,0,5,0,0)",
+             "ViECapture::SetLocalVideoWindow(4098,localView)", "ViECodec::GetSendCodec(2)",
              // 640x480@12: 516 kbit/s, from 258 to 774
              "ViECodec::SetSendCodec(2,120,0,640,480,12,516,258,774)"}));
-  EXPECT_EQ(call->m_CaptureDeviceId, 4097);
+  EXPECT_EQ(call->m_CaptureDeviceId, 4098);
 
   // A bit rate set by the client wins over the formula.
   machine_->setVideoBitRates(400);
@@ -239,7 +240,7 @@ TEST_F(CallMediaTest, ForcedCameraSwitchRestartsTheCaptureAndResizesTheSendCodec
   EXPECT_EQ(machine_->selectCamera(0, 0, 15, 1, true), 0);
   EXPECT_EQ(engine_->calls().back(), "ViECodec::SetSendCodec(2,120,0,352,288,15,400,200,600)");
   EXPECT_EQ(engine_->calls("ViECapture::SetRotateCapturedFrames"),
-            Lines{"ViECapture::SetRotateCapturedFrames(4098,0)"});
+            Lines{"ViECapture::SetRotateCapturedFrames(4099,0)"});
 }
 
 TEST_F(CallMediaTest, CameraWithoutFormatsIsSwitchedToButNotStarted) {
@@ -249,7 +250,7 @@ TEST_F(CallMediaTest, CameraWithoutFormatsIsSwitchedToButNotStarted) {
   EXPECT_TRUE(engine_->calls("ViECapture::StartCapture").empty());
   EXPECT_TRUE(engine_->calls("ViECodec::").empty());
   EXPECT_EQ(engine_->calls("ViECapture::SetRotateCapturedFrames"),
-            Lines{"ViECapture::SetRotateCapturedFrames(4097,270)"});
+            Lines{"ViECapture::SetRotateCapturedFrames(4098,270)"});
 }
 
 TEST_F(CallMediaTest, MissingCameraLeavesTheChoiceUnchanged) {
@@ -266,12 +267,12 @@ TEST_F(CallMediaTest, LocalCameraOnRestartsItUnrotatedAndOffStopsIt) {
   engine_->clearCalls();
   EXPECT_EQ(machine_->setLocalCamera("video", true), 0);
   EXPECT_EQ(engine_->calls("ViECapture::SetRotateCapturedFrames"),
-            Lines{"ViECapture::SetRotateCapturedFrames(4097,0)"});
+            Lines{"ViECapture::SetRotateCapturedFrames(4098,0)"});
   engine_->clearCalls();
   engine_->setResult("ViECapture::StopCapture", -1);
   EXPECT_EQ(machine_->setLocalCamera("video", false), 0);
   EXPECT_EQ(engine_->calls(),
-            (Lines{"ViECapture::StopCapture(4097)", "ViECapture::ReleaseCaptureDevice(4097)"}));
+            (Lines{"ViECapture::StopCapture(4098)", "ViECapture::ReleaseCaptureDevice(4098)"}));
   EXPECT_EQ(machine_->setLocalCamera("nobody", true), kCallNoSession);
   EXPECT_EQ(machine_->setLocalCamera(nullptr, false), kCallNoSession);
 }

@@ -1,0 +1,276 @@
+// Two facades call each other through the loopback service, with the real call control and the
+// real voice engine: signalling over TCP, voice over RTP on 127.0.0.1. The core and the media
+// engine are one per process, so the caller, A, runs in a child process: this test binary again,
+// running only the calling side below, pointed at the parent's service. B answers in the parent.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KRTiPhoneSDK/QVDevice.h"
+#include "KRTiPhoneSDK/QVLoginInfo.h"
+#include "media/QVMedia.h"
+#include "media/engine/audio_device/file_audio_device.h"
+#include "media/engine/audio_device/synthetic_voice.h"
+#include "media/engine/interface/engine_factory.h"
+#include "media/engine/voice/environment.h"
+#include "media/engine/voice/voice_engine_impl.h"
+#include "platform/foundation/files.h"
+#include "servicecore/source/call/QVCallStateMachine.h"
+#include "servicecore/source/servicecore.h"
+#include "tests/KRTiPhoneSDK/call_fixture.h"
+#include "tests/KRTiPhoneSDK/peer_process_fixture.h"
+#include "tests/servicecore/fakes/fake_services.h"
+#include "tests/servicecore/loopback/LoopbackCalls.h"
+
+namespace {
+
+constexpr const char* kCallerPortVariable = "VELQO_CALL_PEER_PORT";
+constexpr const char* kCallerFolderVariable = "VELQO_CALL_PEER_FOLDER";
+constexpr const char* kCallerFilter = "TwoClientsCaller.CallsHangsUpAndIsRefused";
+constexpr int kVoiceRate = 8000;
+constexpr double kTalkSeconds = 3.0;
+
+// Drives the facade until `done`, moving the virtual clock on a little while nothing happens.
+// False when `seconds` of real time passed first.
+bool driveCallUntil(testkit::Harness& h, const std::function<bool()>& done, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (h.pumpUntil(done, 0.02)) return true;
+    h.advance(0.05);
+  }
+  return false;
+}
+
+void talkFor(testkit::Harness& h, double seconds) { driveCallUntil(h, [] { return false; }, seconds); }
+
+bool hasEvent(const RecordingCallDelegate& delegate, uint32_t status) {
+  for (const VoIPCall& call : delegate.events) {
+    if (call.callStatus == status) return true;
+  }
+  return false;
+}
+
+// The status of the newest call event; kVoIPCallProceeding before any.
+uint32_t lastStatus(const RecordingCallDelegate& delegate) {
+  return delegate.events.empty() ? kVoIPCallProceeding : delegate.events.back().callStatus;
+}
+
+void writeSamples(const std::string& path, const std::vector<int16_t>& samples, size_t from) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (from < samples.size()) {
+    out.write(reinterpret_cast<const char*>(samples.data() + from),
+              static_cast<std::streamsize>((samples.size() - from) * sizeof(int16_t)));
+  }
+}
+
+std::vector<int16_t> readSamples(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<int16_t> samples(bytes.size() / sizeof(int16_t));
+  if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16_t));
+  return samples;
+}
+
+// One side of a call: the facade over the real call control and voice engine, speaking the
+// synthetic voice and keeping what it plays.
+class CallPeerTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    qvcore_set_services({
+        QVCallStateMachine::create,
+        [](QVCore& core) -> std::unique_ptr<QVFileClient> { return std::make_unique<FakeFileClient>(core); },
+    });
+    mediaengine::Environment environment;
+    environment.bindAddress = "127.0.0.1";
+    environment.audioDevice = [this]() -> std::unique_ptr<mediaengine::AudioDeviceModule> {
+      auto device = mediaengine::FileAudioDevice::voice();
+      device_ = device.get();
+      return device;
+    };
+    mediaengine::setEnvironment(environment);
+    mediaengine::setEngineFactory({mediaengine::createVoiceEngine, nullptr});
+  }
+
+  void TearDown() override {
+    DeviceTest::TearDown();
+    mediaengine::setEngineFactory({});
+    mediaengine::setEnvironment({});
+  }
+
+  void logIn(const char* account, const char* token) {
+    auto login = foundation::make<QVLoginInfo>();
+    login->setUsername(account);
+    login->setAppKey(kAppId);
+    login->setAppToken(token);
+    int64_t loggedIn = 0;
+    facade().setDelegate(delegate_);
+    facade().login(login, [&loggedIn](const QVError& error) { loggedIn = error.errorCode(); });
+    ASSERT_TRUE(driveCallUntil(h(), [&] { return loggedIn != 0; }, 20));
+    ASSERT_EQ(loggedIn, 200);
+    // What arrives is compared with what was said: gain control, echo control and noise
+    // suppression would change it, so they are off.
+    for (uint64_t type = 0; type <= 2; ++type) voip().setAudioConfigEnabledWithType(type, false, 0);
+  }
+
+  QVVoIPManagerImplement& voip() { return *facade().VoIPManagerImp(); }
+  // Samples so far: what the microphone gave and what the loudspeaker got (the engine's own device).
+  std::vector<int16_t> spoken() const { return device_ ? device_->recorded() : std::vector<int16_t>{}; }
+  std::vector<int16_t> heard() const { return device_ ? device_->played() : std::vector<int16_t>{}; }
+
+  std::shared_ptr<RecordingCallDelegate> delegate_ = std::make_shared<RecordingCallDelegate>();
+  mediaengine::FileAudioDevice* device_ = nullptr;  // owned by the voice engine
+};
+
+// The calling side, A, in the child process. Skipped when run on its own.
+class TwoClientsCaller : public CallPeerTest {};
+
+TEST_F(TwoClientsCaller, CallsHangsUpAndIsRefused) {
+  const char* port = std::getenv(kCallerPortVariable);
+  const char* folder = std::getenv(kCallerFolderVariable);
+  if (!port || !folder) GTEST_SKIP() << "the calling side of TwoClientsCall, started by it";
+  foundation::files::writeAtomic(sdkBundle() + "/ServerAddr.xml", serverFile("127.0.0.1", std::atoi(port)));
+  logIn(kAccount, kToken);
+
+  // A voice call that B answers: three seconds of voice each way, a digit, then A hangs up.
+  const std::string first = voip().makeCallWithType(0, kPeer);
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return hasEvent(*delegate_, kVoIPCallAnswered); }, 20));
+  const size_t spokenFrom = spoken().size();
+  const size_t heardFrom = heard().size();
+  talkFor(h(), kTalkSeconds);
+  writeSamples(std::string(folder) + "/a-spoken.raw", spoken(), spokenFrom);
+  writeSamples(std::string(folder) + "/a-heard.raw", heard(), heardFrom);
+  EXPECT_EQ(voip().sendDTMF(first, "7"), 0);
+  talkFor(h(), 0.5);
+  EXPECT_EQ(voip().releaseCall(first), 0);
+  talkFor(h(), 0.5);
+  delegate_->events.clear();
+
+  // B refuses the next call as busy.
+  voip().makeCallWithType(0, kPeer);
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return hasEvent(*delegate_, kVoIPCallFailed); }, 20));
+  for (const VoIPCall& event : delegate_->events) {
+    if (event.callStatus == kVoIPCallFailed) {
+      EXPECT_EQ(event.reason, kQVReleaseReasonBusy);
+    }
+  }
+  EXPECT_FALSE(hasEvent(*delegate_, kVoIPCallAnswered));
+}
+
+// The answering side, B, in this process.
+class TwoClientsCall : public CallPeerTest {
+ protected:
+  void SetUp() override {
+    CallPeerTest::SetUp();
+    calls_ = std::make_unique<loopback::LoopbackCalls>(*service_, *comm_);
+  }
+
+  void startCaller() {
+    ASSERT_TRUE(caller_.start(kCallerFilter,
+                              {std::string(kCallerPortVariable) + "=" + std::to_string(service_->port()),
+                               std::string(kCallerFolderVariable) + "=" + h().sandboxRoot()}));
+  }
+
+  // The call id of the newest incoming call; empty before one came.
+  std::string incomingCall() const {
+    for (auto event = delegate_->events.rbegin(); event != delegate_->events.rend(); ++event) {
+      if (event->callStatus == kVoIPCallIncoming) return event->callID;
+    }
+    if (delegate_->incoming.empty()) return "";
+    const std::string& line = delegate_->incoming.back();
+    return line.substr(0, line.find('|'));
+  }
+
+  PeerProcess caller_;
+  std::unique_ptr<loopback::LoopbackCalls> calls_;
+};
+
+// How well `heard` carries `spoken` within 400 ms either side of the start: the best correlation
+// and the energy ratio there.
+struct VoiceMatch {
+  double correlation = 0.0;
+  double energyRatio = 0.0;
+};
+
+VoiceMatch voiceMatch(const std::vector<int16_t>& spoken, const std::vector<int16_t>& heard) {
+  constexpr size_t kFrom = kVoiceRate;             // a second into the call
+  constexpr size_t kCount = kVoiceRate * 3 / 2;  // one and a half seconds
+  constexpr size_t kReach = kVoiceRate * 2 / 5;  // 400 ms either way
+  if (spoken.size() < kFrom + kCount || heard.size() < kFrom + kCount + kReach) return {};
+  const auto at = [](const std::vector<int16_t>& samples, size_t index) {
+    return samples.begin() + static_cast<std::ptrdiff_t>(index);
+  };
+  const std::vector<int16_t> said(at(spoken, kFrom), at(spoken, kFrom + kCount));
+  const std::vector<int16_t> got(at(heard, kFrom - kReach), at(heard, kFrom + kCount + kReach));
+  const auto best = mediaengine::bestCorrelation(said, got, static_cast<int>(2 * kReach));
+  const double energy = mediaengine::rmsOf(got.data() + best.lag, static_cast<int>(kCount)) /
+                        mediaengine::rmsOf(said.data(), static_cast<int>(kCount));
+  return {best.value, energy};
+}
+
+TEST_F(TwoClientsCall, VoiceFlowsBothWaysDigitsArriveAndABusyRefusalIsReported) {
+  logIn(kPeer, "bob-token");
+  const size_t threadsBefore = processThreads();
+  startCaller();
+
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return !incomingCall().empty(); }, 30));
+  const std::string first = incomingCall();
+  ASSERT_EQ(delegate_->incoming.size(), 1u);
+  EXPECT_EQ(delegate_->incoming[0].substr(0, first.size() + 7), first + "|alice|") << "the caller's account";
+  EXPECT_EQ(voip().acceptCallWithType(first, 0), 0);
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return hasEvent(*delegate_, kVoIPCallAnswered); }, 20));
+  const size_t spokenFrom = spoken().size();
+  const size_t heardFrom = heard().size();
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return lastStatus(*delegate_) == kVoIPCallReleased; }, 30))
+      << "A hangs up after three seconds";
+  EXPECT_EQ(delegate_->events.back().reason, 0);
+  EXPECT_EQ(delegate_->others, std::vector<std::string>{"dtmf " + first + " 7"});
+
+  // Voice both ways: A's words in B's loudspeaker, B's in A's.
+  std::vector<int16_t> bSpoken = spoken();
+  bSpoken.erase(bSpoken.begin(), bSpoken.begin() + static_cast<std::ptrdiff_t>(spokenFrom));
+  std::vector<int16_t> bHeard = heard();
+  bHeard.erase(bHeard.begin(), bHeard.begin() + static_cast<std::ptrdiff_t>(heardFrom));
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return foundation::files::exists(h().sandboxRoot() + "/a-heard.raw"); }, 10));
+  const std::vector<int16_t> aSpoken = readSamples(h().sandboxRoot() + "/a-spoken.raw");
+  const std::vector<int16_t> aHeard = readSamples(h().sandboxRoot() + "/a-heard.raw");
+  // The call's codec is G.729 (the answer takes the offer's first): 0.85 at the best lag.
+  for (const VoiceMatch& way : {voiceMatch(aSpoken, bHeard), voiceMatch(bSpoken, aHeard)}) {
+    EXPECT_GE(way.correlation, 0.85) << "energy ratio " << way.energyRatio;
+    EXPECT_GT(way.energyRatio, 0.5);
+    EXPECT_LT(way.energyRatio, 2.0);
+  }
+
+  // The next call B refuses as busy.
+  delegate_->events.clear();
+  delegate_->incoming.clear();
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return !incomingCall().empty(); }, 30));
+  EXPECT_EQ(voip().rejectCall(incomingCall(), kQVReleaseReasonBusy), 0);
+
+  int status = -1;
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return (status = caller_.status()) >= 0; }, 60)) << "the caller did not finish";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(calls_->relayed().front(), std::string(kAccount) + " -> " + kPeer + " 1");
+
+  // Every call's media and event threads are gone with the calls.
+  driveCallUntil(h(), [&] { return processThreads() <= threadsBefore; }, 5);
+  EXPECT_LE(processThreads(), threadsBefore);
+}
+
+TEST_F(TwoClientsCall, VideoCallWaitsForAVideoEngine) {
+  if (mediaengine::hasVideoEngineFactory()) GTEST_SKIP() << "a video engine is registered";
+  // Without a video engine the call control's start finds none; a video call then goes as voice.
+  EXPECT_EQ(QVMedia_init_video(), QVMEDIA_ENGINE_NOT_BUILT);
+}
+
+}  // namespace
