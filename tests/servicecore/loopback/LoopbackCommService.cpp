@@ -79,6 +79,7 @@ LoopbackCommService::LoopbackCommService(LoopbackService& service, Options optio
     onConfirm(link, request);
   });
   installProfileHandlers();
+  installDeleteHandler();
 }
 
 // --- Commands and observations ------------------------------------------------------------
@@ -288,6 +289,7 @@ void LoopbackCommService::onSendMessage(LoopbackLink& link, const MsgLiteInner& 
     message.contentLength = sent.msgcontentlen();
     message.userData = sent.msgdomain();
     message.dateCreated = options_.dateCreated;
+    message.senderMessageId = newestLinkId_[sender] + "|" + std::to_string(request.clientno());
     online = pushFor(mailbox_.keep(std::move(message)), push);
     answer = !holdSendAnswers_;
   }
