@@ -67,6 +67,10 @@ class LoopbackCommService {
   // user data).
   uint64_t deliverRecord(const std::string& sender, const std::string& receiver, uint32_t msgType,
                          const std::string& text, const std::string& userData);
+  // A media message (voice 2, video 3, picture 4, file 6) whose attachment the file server holds
+  // at `fileUrl`.
+  uint64_t deliverMedia(const std::string& sender, const std::string& receiver, uint32_t msgType,
+                        const std::string& fileUrl, const std::string& fileName);
   // Pushes the envelope to the account's link: false when it has none.
   bool pushTo(const std::string& account, const MsgLiteInner& envelope);
   // The request's inner record, deciphered first when the envelope says so.

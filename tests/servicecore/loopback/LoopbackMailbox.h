@@ -22,6 +22,9 @@ struct StoredMessage {
   // The id the sender's client gave it: "<link id>|<client sequence number>"; empty for messages
   // of the service itself.
   std::string senderMessageId;
+  // An attachment on the file server: its download address and file name.
+  std::string fileUrl;
+  std::string fileName;
 };
 
 // The messages of every account, numbered per receiver in arrival order. Not thread-safe: its
