@@ -6,6 +6,8 @@
 #include "app/chat/AddressBookManager.h"
 #include "app/chat/ChatMessageConventions.h"
 #include "app/chat/DemoGlobalClass.h"
+#include "app/chat/ErrorMsgObject.h"
+#include "platform/foundation/files.h"
 #include "platform/services/address_book.h"
 #include "tests/app/chat/chat_fixture.h"
 
@@ -87,4 +89,14 @@ TEST_F(PeerNamesTest, GroupsShowTheirStoredNameElseTheirId) {
   db->addGroupID(*group);
   EXPECT_EQ(global()->getOtherNameWithPhone("g1"), "Hikers");
   EXPECT_EQ(global()->getOtherNameWithPhone("g2"), "g2");
+}
+
+TEST(ErrorMsgObjectTexts, AreReadOnlyOnceTheSharedInstanceLoadsThem) {
+  testkit::Harness h;
+  foundation::files::writeAtomic(h.bundleRoot() + "/ReturnCode.json", R"({"170003":"未登录到云平台","1":2})");
+  EXPECT_EQ(ErrorMsgObject::message(170003), std::nullopt) << "not loaded yet";
+  ErrorMsgObject::sharedInstance();
+  EXPECT_EQ(ErrorMsgObject::message(170003), "未登录到云平台");
+  EXPECT_EQ(ErrorMsgObject::message(42), std::nullopt);
+  EXPECT_EQ(ErrorMsgObject::message(1), std::nullopt) << "only texts";
 }
