@@ -4,12 +4,12 @@
 #include "KRTiPhoneSDK/QVManagerImplement.h"
 #include "app/chat/ChatMessageConventions.h"
 #include "app/chat/ChatNotifications.h"
+#include "app/chat/ChatSounds.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceDBHelper.h"
 #include "app/chat/EmojiConvertor.h"
 #include "app/chat/store/IMMsgDBAccess.h"
 #include "platform/base/clock.h"
-#include "platform/foundation/bundle.h"
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/format.h"
@@ -61,10 +61,7 @@ std::shared_ptr<DeviceChatHelper> DeviceChatHelper::sharedInstance() {
 }
 
 void DeviceChatHelper::didInit() {
-  const std::string path = foundation::Bundle::main().pathForResource("sendmsgsuc", "caf");
-  if (path.empty()) return;
-  sendSound_ = media::SystemSound::create(path);
-  if (sendSound_ == media::kNoSystemSound) foundation::log("Could not load %@, error code: %d", path, -1);
+  sendSound_ = makeChatSound("sendmsgsuc");
 }
 
 DeviceChatHelper::~DeviceChatHelper() {

@@ -9,6 +9,7 @@
 #include "KRTiPhoneSDK/QVPersonInfo.h"
 #include "app/chat/ChatMessageConventions.h"
 #include "app/chat/ChatNotifications.h"
+#include "app/chat/ChatSounds.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceChatHelper.h"
 #include "app/chat/DeviceDBHelper.h"
@@ -16,7 +17,6 @@
 #include "app/chat/store/IMMsgDBAccess.h"
 #include "platform/base/clock.h"
 #include "platform/base/run_loop.h"
-#include "platform/foundation/bundle.h"
 #include "platform/foundation/format.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/shared.h"
@@ -64,10 +64,7 @@ std::shared_ptr<DeviceDelegateHelper> DeviceDelegateHelper::sharedInstance() {
 }
 
 void DeviceDelegateHelper::didInit() {
-  const std::string path = foundation::Bundle::main().pathForResource("receive_msg", "caf");
-  if (path.empty()) return;
-  receiveSound_ = media::SystemSound::create(path);
-  if (receiveSound_ == media::kNoSystemSound) foundation::log("Could not load %@, error code: %d", path, -1);
+  receiveSound_ = makeChatSound("receive_msg");
 }
 
 DeviceDelegateHelper::~DeviceDelegateHelper() {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,15 +28,6 @@ namespace {
 
 constexpr uint32_t kLoopbackVoiceType = 2;
 
-bool driveChatMediaUntil(testkit::Harness& h, const std::function<bool()>& done, double seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (h.pumpUntil(done, 0.02)) return true;
-    h.advance(0.5);
-  }
-  return false;
-}
-
 class ChatOneApp : public DeviceTest {
  protected:
   ChatOneApp() {
@@ -55,7 +45,7 @@ class ChatOneApp : public DeviceTest {
     UserModel::sharedInstance()->setUserID(kAccount);
     facade().setDelegate(DeviceDelegateHelper::sharedInstance());
     DemoGlobalClass::logIn();
-    ASSERT_TRUE(driveChatMediaUntil(h(), [] { return DemoGlobalClass::sharedInstance()->userName() == kAccount; }, 20));
+    ASSERT_TRUE(driveUntil(h(), [] { return DemoGlobalClass::sharedInstance()->userName() == kAccount; }, 20));
   }
 
   std::string url(const std::string& name) const {
@@ -71,7 +61,7 @@ TEST_F(ChatOneApp, ReceivedVoiceIsFetchedIntoItsOwnFile) {
   comm_->deliverMedia(kPeer, kAccount, kLoopbackVoiceType, url("clip.amr"), "clip.amr");
   comm_->deliverMedia(kPeer, kAccount, kLoopbackVoiceType, url("other/clip.amr"), "clip.amr");
   const auto& center = h().notifications();
-  ASSERT_TRUE(driveChatMediaUntil(h(), [&] { return center.count(kNotificationDownloadMessageCompletion) >= 2; }, 30));
+  ASSERT_TRUE(driveUntil(h(), [&] { return center.count(kNotificationDownloadMessageCompletion) >= 2; }, 30));
 
   // The page reader is the one that reads the download state back.
   const auto stored = DeviceDBHelper::sharedInstance()->getLatestHundredMessageOfSessionId(kPeer, 15);
@@ -92,14 +82,14 @@ TEST_F(ChatOneApp, FailedTextIsSentAgain) {
   comm_->holdSendAnswers(true);
   const auto message = DeviceChatHelper::sharedInstance()->sendTextMessage("once more", kPeer, "");
   const auto& center = h().notifications();
-  ASSERT_TRUE(driveChatMediaUntil(h(), [&] { return center.count(kNotificationSendMessageCompletion) > 0; }, 60));
+  ASSERT_TRUE(driveUntil(h(), [&] { return center.count(kNotificationSendMessageCompletion) > 0; }, 60));
   ASSERT_EQ(message->messageState(), kQVMessageStateFailed);
   const std::string firstId = message->messageId();
 
   comm_->holdSendAnswers(false);
   h().advance(5);
   DeviceChatHelper::sharedInstance()->resendMessage(message);
-  ASSERT_TRUE(driveChatMediaUntil(h(), [&] { return center.count(kNotificationSendMessageCompletion) > 1; }, 30));
+  ASSERT_TRUE(driveUntil(h(), [&] { return center.count(kNotificationSendMessageCompletion) > 1; }, 30));
   EXPECT_EQ(message->messageState(), kQVMessageStateSent);
   const auto stored = DeviceDBHelper::sharedInstance()->getAllMessagesOfSessionId(kPeer);
   ASSERT_EQ(stored.size(), 1u) << "the same row";

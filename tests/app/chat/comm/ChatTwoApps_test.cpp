@@ -4,11 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -34,25 +31,12 @@
 #include "platform/services/remote_config.h"
 #include "tests/KRTiPhoneSDK/device_fixture.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr const char* kChatPeerPortVariable = "VELQO_CHAT_PEER_PORT";
 constexpr const char* kChatPeerReadyVariable = "VELQO_CHAT_PEER_READY";
 constexpr const char* kChatPeerFilter = "--gtest_filter=ChatPeerApp.ReceivesStoresAndDeletes";
 constexpr const char* kChatGreeting = "你好, it's me \U0001F604";
-
-// Drives this process's app until `done`, moving the virtual clock on while nothing happens so
-// that the core's timers run. False when `seconds` of real time passed first.
-bool driveChatUntil(testkit::Harness& h, const std::function<bool()>& done, double seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (h.pumpUntil(done, 0.02)) return true;
-    h.advance(0.5);
-  }
-  return false;
-}
 
 // One app instance: its resources, its configuration and the shared user, then the
 // communication login of the chat.
@@ -79,7 +63,7 @@ class ChatAppTest : public DeviceTest {
                                                                   if (got != 100) code = got;
                                                                 });
     DemoGlobalClass::logIn();
-    const bool answered = driveChatUntil(h(), [&] { return code != 0; }, 20);
+    const bool answered = driveUntil(h(), [&] { return code != 0; }, 20);
     foundation::NotificationCenter::defaultCenter().removeObserver(this);
     return answered ? code : -1;
   }
@@ -103,7 +87,7 @@ TEST_F(ChatPeerApp, ReceivesStoresAndDeletes) {
       this, kNotificationMessageChanged, [&received](const foundation::Notification& n) {
         received = std::dynamic_pointer_cast<QVMessage>(n.sender);
       });
-  ASSERT_TRUE(driveChatUntil(h(), [&] { return received != nullptr; }, 30));
+  ASSERT_TRUE(driveUntil(h(), [&] { return received != nullptr; }, 30));
   foundation::NotificationCenter::defaultCenter().removeObserver(this);
 
   const auto store = DeviceDBHelper::sharedInstance();
@@ -119,7 +103,7 @@ TEST_F(ChatPeerApp, ReceivesStoresAndDeletes) {
   int64_t deleted = 0;
   facade().messageManagerImp()->deleteMessage(
       received, [&deleted](const QVError& error, const std::shared_ptr<QVMessage>&) { deleted = error.errorCode(); });
-  ASSERT_TRUE(driveChatUntil(h(), [&] { return deleted != 0; }, 20));
+  ASSERT_TRUE(driveUntil(h(), [&] { return deleted != 0; }, 20));
   EXPECT_EQ(deleted, 200);
   store->deleteMessage(stored[0], nullptr);
   EXPECT_TRUE(store->getAllMessagesOfSessionId(kAccount).empty());
@@ -137,20 +121,10 @@ class ChatTwoApps : public ChatAppTest {
   }
 
   void startPeer() {
-    static char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    ASSERT_GT(length, 0);
-    self[length] = '\0';
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-    environment.push_back(std::string(kChatPeerPortVariable) + "=" + std::to_string(service_->port()));
-    environment.push_back(std::string(kChatPeerReadyVariable) + "=" + readyFile());
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string filter = kChatPeerFilter;
-    char* argv[] = {self, filter.data(), nullptr};
-    ASSERT_EQ(posix_spawn(&peer_, self, nullptr, nullptr, argv, envp.data()), 0);
+    peer_ = startThisTestBinary(kChatPeerFilter,
+                                {std::string(kChatPeerPortVariable) + "=" + std::to_string(service_->port()),
+                                 std::string(kChatPeerReadyVariable) + "=" + readyFile()});
+    ASSERT_GT(peer_, 0);
   }
 
   std::string readyFile() { return h().sandboxRoot() + "/chat-peer-ready"; }
@@ -172,14 +146,14 @@ TEST_F(ChatTwoApps, TextReachesTheOtherAppAndItsDeleteComesBack) {
   EXPECT_EQ(DemoGlobalClass::sharedInstance()->userName(), kAccount);
   EXPECT_EQ(DemoGlobalClass::sharedInstance()->userPassword(), kAccount);
   startPeer();
-  ASSERT_TRUE(driveChatUntil(h(), [&] { return foundation::files::exists(readyFile()); }, 30));
+  ASSERT_TRUE(driveUntil(h(), [&] { return foundation::files::exists(readyFile()); }, 30));
 
   const auto sender = DeviceChatHelper::sharedInstance();
   const std::string userData = UserModel::getUserData();
   // The keyboard's SoftBank smiley goes out as the Unicode one.
   const auto message = sender->sendTextMessage("你好, it's me \uE415", kPeer, userData);
   const auto& center = h().notifications();
-  ASSERT_TRUE(driveChatUntil(h(), [&] { return center.count(kNotificationSendMessageCompletion) > 0; }, 20));
+  ASSERT_TRUE(driveUntil(h(), [&] { return center.count(kNotificationSendMessageCompletion) > 0; }, 20));
   EXPECT_EQ(chatErrorOf(foundation::get(center.last(kNotificationSendMessageCompletion)->userInfo, kChatErrorKey))
                 .errorCode(),
             200);
@@ -192,7 +166,7 @@ TEST_F(ChatTwoApps, TextReachesTheOtherAppAndItsDeleteComesBack) {
   // A text that is too long: the alert, the row failed, no new login.
   const std::size_t connects = center.count(kNotificationConnected);
   sender->sendTextMessage(std::string(2049, 'x'), kPeer, userData);
-  ASSERT_TRUE(driveChatUntil(h(), [&] { return center.count(kNotificationSendMessageCompletion) > 1; }, 20));
+  ASSERT_TRUE(driveUntil(h(), [&] { return center.count(kNotificationSendMessageCompletion) > 1; }, 20));
   ASSERT_TRUE(h().alertShowing());
   EXPECT_EQ(h().alert().message(), "发送文本内容超过2048字符");
   EXPECT_EQ(center.count(kNotificationConnected), connects);
@@ -200,9 +174,9 @@ TEST_F(ChatTwoApps, TextReachesTheOtherAppAndItsDeleteComesBack) {
             kQVMessageStateFailed);
 
   int status = -1;
-  ASSERT_TRUE(driveChatUntil(h(), [&] { return (status = peerStatus()) >= 0; }, 60)) << "the peer did not finish";
+  ASSERT_TRUE(driveUntil(h(), [&] { return (status = peerStatus()) >= 0; }, 60)) << "the peer did not finish";
   EXPECT_EQ(status, 0) << "the receiving app's checks failed";
-  ASSERT_TRUE(driveChatUntil(h(), [&] { return center.count(kNotificationReceiveMessageDelete) > 0; }, 20));
+  ASSERT_TRUE(driveUntil(h(), [&] { return center.count(kNotificationReceiveMessageDelete) > 0; }, 20));
   const auto& info = center.last(kNotificationReceiveMessageDelete)->userInfo;
   EXPECT_EQ(foundation::textOf(foundation::get(info, "msgid")), message->messageId());
   EXPECT_EQ(foundation::textOf(foundation::get(info, "sessionid")), kPeer);
