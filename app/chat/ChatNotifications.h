@@ -24,6 +24,10 @@ inline constexpr const char* kNotificationRecordingAmplitude = "KNOTIFICATION_on
 inline constexpr const char* kNotificationDeleteLocalSessionMessage = "KNotification_DeleteLocalSessionMessage";
 inline constexpr const char* kNotificationMainViewDidAppear = "mainviewdidappear";
 inline constexpr const char* kNotificationReloadSessionGroup = "KNotice_ReloadSessionGroup";
+inline constexpr const char* kNotificationCallEvent = "KNOTIFICATION_onCallEvent";
+inline constexpr const char* kNotificationInterphoneMeetingMsg = "KNOTIFICATION_onReceiveInterphoneMeetingMsg";
+inline constexpr const char* kNotificationMultiVoiceMeetingMsg = "KNOTIFICATION_onReceiveMultiVoiceMeetingMsg";
+inline constexpr const char* kNotificationMultiVideoMeetingMsg = "KNOTIFICATION_onReceiveMultiVideoMeetingMsg";
 
 // User-info keys of the send and download completions.
 inline constexpr const char* kChatErrorKey = "kerrorkey";

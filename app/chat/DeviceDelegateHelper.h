@@ -42,6 +42,18 @@ class DeviceDelegateHelper : public foundation::Object, public QVDeviceDelegate 
   void onServicePersonVersion(uint64_t version) override;
   void onSoftVersion(const std::string& version, int64_t updateMode, const std::string& desc) override;
 
+  // Calls and meetings: a new one while a call runs is rejected (kChatCallBusyReason); an
+  // answered call marks the app busy; the events go to the call screens as notifications.
+  std::optional<std::string> onIncomingCallReceived(const std::string& callId, const std::string& callerAccount,
+                                                    const std::string& callerPhone, const std::string& callerName,
+                                                    int64_t callType) override;
+  void onCallEvents(const VoIPCall& call) override;
+  std::optional<std::string> onMeetingCallReceived(const std::string& callId, int64_t callType,
+                                                   const foundation::Value& meetingData) override;
+  void onReceiveInterphoneMeetingMsg(const std::shared_ptr<QVInterphoneMeetingMsg>& msg) override;
+  void onReceiveMultiVoiceMeetingMsg(const std::shared_ptr<QVMultiVoiceMeetingMsg>& msg) override;
+  void onReceiveMultiVideoMeetingMsg(const std::shared_ptr<QVMultiVideoMeetingMsg>& msg) override;
+
   // The conversation open on the chat screen; "" while none is.
   const std::string& sessionId() const { return sessionId_; }
   void setSessionId(std::string sessionId) { sessionId_ = std::move(sessionId); }
@@ -68,6 +80,9 @@ class DeviceDelegateHelper : public foundation::Object, public QVDeviceDelegate 
   std::optional<foundation::Date> preDate_;
   uint64_t offlineCount_ = 0;
 };
+
+// The reason a call or meeting call is rejected with while another call runs.
+inline constexpr int64_t kChatCallBusyReason = 175486;
 
 // The client version the app was built as: a newer one reported by the service sets the update
 // flag. Compared number by number ("5.10.0r" is newer than "5.9.0r").

@@ -168,3 +168,20 @@ TEST(ChatVersions, CompareNumberByNumber) {
   EXPECT_FALSE(chatVersionIsNewer("", "5.1.8r"));
   EXPECT_FALSE(chatVersionIsNewer("abc", "5.1.8r"));
 }
+
+TEST_F(ReceiveTest, AnsweredCallMarksTheAppBusyAndReachesTheCallScreens) {
+  VoIPCall call;
+  call.callID = "c1";
+  call.callStatus = kVoIPCallAlerting;
+  receiver->onCallEvents(call);
+  EXPECT_FALSE(DemoGlobalClass::sharedInstance()->isCallBusy());
+  call.callStatus = kVoIPCallAnswered;
+  receiver->onCallEvents(call);
+  EXPECT_TRUE(DemoGlobalClass::sharedInstance()->isCallBusy());
+  ASSERT_EQ(h.notifications().count(kNotificationCallEvent), 2u);
+  const auto& event = h.notifications().last(kNotificationCallEvent)->object;
+  EXPECT_EQ(foundation::textOf(foundation::get(event, "callID")), "c1");
+  EXPECT_EQ(foundation::longLongValue(foundation::get(event, "callStatus")), kVoIPCallAnswered);
+  // A second call while busy is turned away without a ring of its own.
+  EXPECT_EQ(receiver->onIncomingCallReceived("c2", "30003", "", "", 0), std::nullopt);
+}
