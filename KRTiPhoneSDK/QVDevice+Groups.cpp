@@ -11,6 +11,7 @@
 
 #include "KRTiPhoneSDK/QVCallBackBlock.h"
 #include "KRTiPhoneSDK/QVDevice.h"
+#include "KRTiPhoneSDK/QVIncomingBody.h"
 #include "KRTiPhoneSDK/QVGroup.h"
 #include "KRTiPhoneSDK/QVGroupNoticeMessage.h"
 #include "KRTiPhoneSDK/QVGroupPages.h"
@@ -93,18 +94,6 @@ constexpr int64_t kAuditChangeAdmin = 12;
 constexpr int64_t kAuditChangeMemberRole = 13;
 constexpr int64_t kCommandDiscussTarget = 1;
 constexpr int64_t kCommandConfirmNeeded = 2;
-
-// The command object of a group command's user data. The service writes some commands with
-// single quotes: the text as it is is tried first, so that a double-quoted command whose values
-// hold an apostrophe (a nickname) still decodes.
-std::optional<foundation::Value> groupCommandObject(const std::string& userData) {
-  const auto bytes = foundation::base64::decode(userData);
-  if (!bytes || !foundation::text::isValidUtf8(*bytes)) return std::nullopt;
-  auto parsed = foundation::json::parse(*bytes);
-  if (!parsed || !parsed->is_object()) parsed = foundation::json::parse(foundation::text::replaceAll(*bytes, "'", "\""));
-  if (!parsed || !parsed->is_object()) return std::nullopt;
-  return parsed;
-}
 
 // "ext": a text that holds a JSON object; an empty dictionary when it does not.
 foundation::Value groupCommandExt(const foundation::Value& command) {
@@ -296,7 +285,7 @@ void QVDevice::onQueryGroupMemberCallback(const QVResultDictionary& result) {
 
 void QVDevice::onReceiverGroupCommandMessage(const foundation::Value& command) {
   const std::string sender = foundation::textOf(foundation::get(command, "sender"));
-  const auto decoded = groupCommandObject(foundation::textOf(foundation::get(command, "userdata")));
+  const auto decoded = qvIncomingCommandObject(foundation::textOf(foundation::get(command, "userdata")));
   if (isOpenLog()) {
     printDebugLog(foundation::format("Decoded object=%@", decoded ? foundation::json::pretty(*decoded) : std::string("(null)")));
   }

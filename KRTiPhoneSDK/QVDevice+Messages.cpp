@@ -189,12 +189,7 @@ void QVDevice::onTextMessageReceived(const std::shared_ptr<QVMessage>& message) 
 }
 
 void QVDevice::onReceiverDeleteMessage(const foundation::Value& command) {
-  auto text = qvIncomingBase64Text(foundation::textOf(foundation::get(command, "userdata")));
-  if (!text) return;
-  for (char& c : *text) {
-    if (c == '\'') c = '"';
-  }
-  const auto decoded = foundation::json::parse(*text);
+  const auto decoded = qvIncomingCommandObject(foundation::textOf(foundation::get(command, "userdata")));
   printDebugLog(foundation::format("Decoded object=%@", decoded ? foundation::json::pretty(*decoded) : std::string("(null)")));
   if (!decoded || !decoded->is_object()) return;
   auto notice = foundation::make<QVMessageDeleteNotifyMsg>();

@@ -59,6 +59,15 @@ std::optional<std::string> qvIncomingBase64Text(const std::string& base64) {
   return bytes;
 }
 
+std::optional<foundation::Value> qvIncomingCommandObject(const std::string& userData) {
+  const auto text = qvIncomingBase64Text(userData);
+  if (!text) return std::nullopt;
+  auto parsed = foundation::json::parse(*text);
+  if (!parsed || !parsed->is_object()) parsed = foundation::json::parse(foundation::text::replaceAll(*text, "'", "\""));
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  return parsed;
+}
+
 std::shared_ptr<QVMessageBody> qvIncomingBody(const foundation::Value& record, int64_t msgType,
                                               const std::string& content, QVMessage& message,
                                               const QVDevice& device) {

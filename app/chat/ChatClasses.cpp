@@ -1,6 +1,8 @@
 #include "app/chat/ChatClasses.h"
 
 #include "app/chat/ChatShellLink.h"
+#include "app/chat/EmojiConvertor.h"
+#include "app/shell/CommonTools.h"
 #include "app/chat/MessageVC.h"
 #include "platform/foundation/class_registry.h"
 
@@ -9,6 +11,8 @@ namespace chat {
 void registerClasses() {
   foundation::ClassRegistry::add<MessageVC>();
   ChatLink::install(std::make_shared<ChatShellLink>());
+  CommonTools::setEmojiConverter(
+      [](std::string_view text) { return EmojiConvertor::sharedInstance()->convertEmojiSoftbankToUnicode(text); });
 }
 
 }  // namespace chat

@@ -8,8 +8,8 @@
 
 std::string ChatShellLink::userName() { return DemoGlobalClass::sharedInstance()->userName(); }
 
-// The communication login itself starts elsewhere; here only its delegate and the store of a
-// remembered user.
+// The client's delegate and the store of a remembered user; the login itself follows the
+// application server's.
 void ChatShellLink::didFinishLaunching(bool autoLogin) {
   QVDevice::sharedInstance()->setDelegate(DeviceDelegateHelper::sharedInstance());
   auto global = DemoGlobalClass::sharedInstance();
@@ -24,6 +24,8 @@ void ChatShellLink::didEnterBackground() {
   helper->setIsB2F(true);
   helper->setPreDate(std::nullopt);
 }
+
+void ChatShellLink::logIn() { DemoGlobalClass::logIn(); }
 
 void ChatShellLink::logOut() { DemoGlobalClass::logOut(); }
 

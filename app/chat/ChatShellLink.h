@@ -13,6 +13,7 @@ class ChatShellLink : public ChatLink {
   void didFinishLaunching(bool autoLogin) override;
   void didBecomeActive() override;
   void didEnterBackground() override;
+  void logIn() override;
   void logOut() override;
   bool hasUnreadMessages() override;
 };

@@ -27,7 +27,7 @@ class ChatLink {
   virtual void didBecomeActive() {}
   virtual void didEnterBackground() {}
   // Logs in to the communication service as the shared user, after a login to the application
-  // server. Not part of the app yet: without chat's login nothing happens.
+  // server.
   virtual void logIn() {}
   // Logs out of the communication service.
   virtual void logOut() {}

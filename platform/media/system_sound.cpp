@@ -46,6 +46,12 @@ void SystemSound::dispose(SystemSoundID id) {
   table->live.erase(id);
 }
 
+void SystemSound::vibrate() {
+  auto table = soundTable();
+  std::lock_guard lock(table->mutex);
+  table->plays.push_back({kNoSystemSound, kVibratePlayPath, foundation::clock().now()});
+}
+
 std::vector<SystemSound::Play> SystemSound::plays() {
   auto table = soundTable();
   std::lock_guard lock(table->mutex);

@@ -20,6 +20,9 @@ class SystemSound {
   static void play(SystemSoundID id);
   // The id plays nothing any more.
   static void dispose(SystemSoundID id);
+  // The phone's vibration alert; recorded as a play of the path kVibratePlayPath.
+  static void vibrate();
+  static constexpr const char* kVibratePlayPath = "(vibrate)";
 
   // Test side.
   struct Play {

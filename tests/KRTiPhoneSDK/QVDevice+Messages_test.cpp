@@ -315,6 +315,13 @@ TEST_F(MessageParser, ADeleteNoticeNamesTheMessage) {
   EXPECT_EQ(listener_->notices[0]->messageType(), kQVMessageNotifyDelete);
 }
 
+// A double-quoted notice is read as it is: an apostrophe in one of its values does not lose it.
+TEST_F(MessageParser, ADeleteNoticeWithAnApostropheIsKept) {
+  EXPECT_FALSE(deliver({{"msgType", 21}, {"msgDomain", b64(R"({"msgid":"L7|12","text":"it's"})")}}));
+  ASSERT_EQ(listener_->notices.size(), 1u);
+  EXPECT_EQ(listener_->notices[0]->messageId(), "L7|12");
+}
+
 // The offline history through the whole road: messages kept by the service while the account was
 // away come as offline messages, then one completion, then live ones.
 class OfflineHistory : public MessageTest {};

@@ -4,11 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -25,8 +22,6 @@
 #include "platform/foundation/format.h"
 #include "tests/KRTiPhoneSDK/message_fixture.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr int kTwoClientsMessages = 500;
@@ -39,18 +34,6 @@ constexpr int kTwoClientsGateAt = 300;
 constexpr const char* kSenderFilter = "--gtest_filter=TwoClientsSender.SendsEveryMessageInTurn";
 
 std::string twoClientsText(int n) { return foundation::format("m%04d", n); }
-
-// Drives this process's facade until `done`, moving the virtual clock on while nothing
-// happens, so that the core's timers (time-outs, reconnection, heartbeats) run. False when
-// `seconds` of real time passed first.
-bool driveUntil(testkit::Harness& h, const std::function<bool()>& done, double seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (h.pumpUntil(done, 0.02)) return true;
-    h.advance(0.5);
-  }
-  return false;
-}
 
 // The sending side, A, in the child process. Skipped when run on its own.
 class TwoClientsSender : public DeviceTest {};
@@ -108,21 +91,10 @@ class TwoClients : public MessageTest {
   }
 
   void startSender() {
-    static char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    ASSERT_GT(length, 0);
-    self[length] = '\0';
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-    environment.push_back(std::string(kSenderPortVariable) + "=" + std::to_string(service_->port()));
-    environment.push_back(std::string(kSenderCountVariable) + "=" + std::to_string(kTwoClientsMessages));
-    environment.push_back(std::string(kSenderGateVariable) + "=" + gate());
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string filter = kSenderFilter;
-    char* argv[] = {self, filter.data(), nullptr};
-    ASSERT_EQ(posix_spawn(&sender_, self, nullptr, nullptr, argv, envp.data()), 0);
+    sender_ = startThisTestBinary(kSenderFilter, {std::string(kSenderPortVariable) + "=" + std::to_string(service_->port()),
+                                                  std::string(kSenderCountVariable) + "=" + std::to_string(kTwoClientsMessages),
+                                                  std::string(kSenderGateVariable) + "=" + gate()});
+    ASSERT_GT(sender_, 0);
   }
 
   std::string gate() { return h().sandboxRoot() + "/two-clients-gate"; }

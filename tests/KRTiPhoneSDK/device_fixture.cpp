@@ -1,5 +1,9 @@
 #include "tests/KRTiPhoneSDK/device_fixture.h"
 
+#include <spawn.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 
 #include "platform/foundation/files.h"
@@ -9,6 +13,8 @@
 #include "servicecore/source/servicecore.h"
 #include "tests/servicecore/fakes/core_decipher.h"
 #include "tests/servicecore/fakes/fake_services.h"
+
+extern char** environ;
 
 void DeviceTest::SetUp() {
   KRTClient::resetProcessState();
@@ -84,4 +90,30 @@ std::size_t processThreads() {
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
   return count;
+}
+
+bool driveUntil(testkit::Harness& h, const std::function<bool()>& done, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (h.pumpUntil(done, 0.02)) return true;
+    h.advance(0.5);
+  }
+  return false;
+}
+
+pid_t startThisTestBinary(const std::string& filter, const std::vector<std::string>& extra) {
+  static char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  if (length <= 0) return -1;
+  self[length] = '\0';
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+  environment.insert(environment.end(), extra.begin(), extra.end());
+  std::vector<char*> envp;
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string argument = filter;
+  char* argv[] = {self, argument.data(), nullptr};
+  pid_t child = -1;
+  return posix_spawn(&child, self, nullptr, nullptr, argv, envp.data()) == 0 ? child : -1;
 }

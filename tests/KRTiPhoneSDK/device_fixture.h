@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "servicecore/source/QVFileClient.h"
@@ -55,3 +58,12 @@ class DeviceTest : public ::testing::Test {
 
 // Threads of this process now.
 std::size_t processThreads();
+
+// Drives this process's facade until `done`, moving the virtual clock on while nothing
+// happens, so that the core's timers (time-outs, reconnection, heartbeats) run. False when
+// `seconds` of real time passed first.
+bool driveUntil(testkit::Harness& h, const std::function<bool()>& done, double seconds);
+// Starts this test binary again in a child process that runs only the tests of `filter`
+// ("--gtest_filter=..."), with this process's environment and the `extra` "NAME=value" entries
+// (the core is one per process: a second client needs a process of its own). Its pid, or -1.
+pid_t startThisTestBinary(const std::string& filter, const std::vector<std::string>& extra);

@@ -114,6 +114,8 @@ TEST(CommonTools, EmojiPanelIdsGiveTheirPrivateUseCharacter) {
 }
 
 TEST(CommonTools, EmojiTextGoesThroughTheChatConverter) {
+  // Another test of this binary may have registered chat, which installs its converter.
+  CommonTools::setEmojiConverter({});
   EXPECT_EQ(CommonTools::getExpressionStrById(0), "\uE415") << "unconverted until chat installs its converter";
   std::string given;
   CommonTools::setEmojiConverter([&given](std::string_view text) {

@@ -79,6 +79,7 @@ LoopbackCommService::LoopbackCommService(LoopbackService& service, Options optio
     onConfirm(link, request);
   });
   installProfileHandlers();
+  installDeleteHandler();
 }
 
 // --- Commands and observations ------------------------------------------------------------
@@ -107,6 +108,19 @@ uint64_t LoopbackCommService::deliverRecord(const std::string& sender, const std
   message.hasMsgType = true;
   message.content = text;
   message.userData = userData;
+  return deliverStored(std::move(message));
+}
+
+uint64_t LoopbackCommService::deliverMedia(const std::string& sender, const std::string& receiver,
+                                           uint32_t msgType, const std::string& fileUrl,
+                                           const std::string& fileName) {
+  StoredMessage message;
+  message.sender = sender;
+  message.receiver = receiver;
+  message.msgType = msgType;
+  message.hasMsgType = true;
+  message.fileUrl = fileUrl;
+  message.fileName = fileName;
   return deliverStored(std::move(message));
 }
 
@@ -288,6 +302,7 @@ void LoopbackCommService::onSendMessage(LoopbackLink& link, const MsgLiteInner& 
     message.contentLength = sent.msgcontentlen();
     message.userData = sent.msgdomain();
     message.dateCreated = options_.dateCreated;
+    message.senderMessageId = newestLinkId_[sender] + "|" + std::to_string(request.clientno());
     online = pushFor(mailbox_.keep(std::move(message)), push);
     answer = !holdSendAnswers_;
   }
@@ -321,6 +336,8 @@ void LoopbackCommService::onSyncMessage(LoopbackLink& link, const MsgLiteInner& 
       if (!kept.userData.empty()) message->set_msgdomain(kept.userData);
       message->set_msgdatecreated(kept.dateCreated);
       if (kept.contentLength != 0) message->set_msgcontentlen(kept.contentLength);
+      if (!kept.fileUrl.empty()) message->set_msgfileurl(kept.fileUrl);
+      if (!kept.fileName.empty()) message->set_msgfilename(kept.fileName);
     }
   }
   link.reply(request, kOk, &answer);
@@ -367,6 +384,8 @@ bool LoopbackCommService::pushFor(const StoredMessage& message, Push& push) cons
   if (!message.userData.empty()) pushed.set_msgdomain(message.userData);
   pushed.set_msgdatecreated(message.dateCreated);
   if (message.contentLength != 0) pushed.set_msgcontentlen(message.contentLength);
+  if (!message.fileUrl.empty()) pushed.set_msgfileurl(message.fileUrl);
+  if (!message.fileName.empty()) pushed.set_msgfilename(message.fileName);
   push.link = receiver->second;
   push.envelope = pushEnvelope(qvproto::kPushedMessageType, pushed);
   return true;

@@ -22,7 +22,8 @@ namespace loopback {
 // account, time stamp and token) or with the link id it handed out (type 2, in the envelope's
 // token); chat messages (29) are kept per receiver, answered and pushed (19) to the receiver's
 // link; sync requests (27) get the kept messages; confirmations (15) and logouts (21) are
-// answered. A logged-in account sets its own profile (23, each set raising its person version)
+// answered. A receiver deletes a kept message (72): its sender gets a delete notice (21) naming
+// the id its own client gave the message. A logged-in account sets its own profile (23, each set raising its person version)
 // and asks for anyone's (24), and asks which accounts are logged in now (71). Faults on demand: a kick-off push, forgotten link ids, a link dropped at a given
 // message, answers held back.
 //
@@ -45,6 +46,8 @@ class LoopbackCommService {
   // Answer codes of the service's own refusals.
   static constexpr uint32_t kUndecodableCode = 171132;
   static constexpr uint32_t kNotLoggedInCode = 550001;
+  // A delete of a message version the account does not have.
+  static constexpr uint32_t kUnknownMessageCode = 560404;
 
   // Installs the handlers of types 15, 20, 21, 23, 24, 27, 29 and 71 on `service` (not owned; it must
   // outlive this object, and its handlers end with this object's use of them: close the service
@@ -64,6 +67,10 @@ class LoopbackCommService {
   // user data).
   uint64_t deliverRecord(const std::string& sender, const std::string& receiver, uint32_t msgType,
                          const std::string& text, const std::string& userData);
+  // A media message (voice 2, video 3, picture 4, file 6) whose attachment the file server holds
+  // at `fileUrl`.
+  uint64_t deliverMedia(const std::string& sender, const std::string& receiver, uint32_t msgType,
+                        const std::string& fileUrl, const std::string& fileName);
   // Pushes the envelope to the account's link: false when it has none.
   bool pushTo(const std::string& account, const MsgLiteInner& envelope);
   // The request's inner record, deciphered first when the envelope says so.
@@ -110,6 +117,8 @@ class LoopbackCommService {
   void onSyncMessage(LoopbackLink& link, const MsgLiteInner& request);
   void onConfirm(LoopbackLink& link, const MsgLiteInner& request);
   void installProfileHandlers();
+  void installDeleteHandler();
+  void onDeleteReadMessage(LoopbackLink& link, const MsgLiteInner& request);
   void onSetPersonInfo(LoopbackLink& link, const MsgLiteInner& request);
   void onGetPersonInfo(LoopbackLink& link, const MsgLiteInner& request);
   void onGetUserState(LoopbackLink& link, const MsgLiteInner& request);

@@ -44,4 +44,13 @@ std::vector<StoredMessage> LoopbackMailbox::all(const std::string& account) cons
   return found == byAccount_.end() ? std::vector<StoredMessage>{} : found->second;
 }
 
+const StoredMessage* LoopbackMailbox::find(const std::string& account, uint64_t version) const {
+  const auto found = byAccount_.find(account);
+  if (found == byAccount_.end()) return nullptr;
+  for (const StoredMessage& message : found->second) {
+    if (message.version == version) return &message;
+  }
+  return nullptr;
+}
+
 }  // namespace loopback

@@ -19,6 +19,12 @@ struct StoredMessage {
   uint32_t contentLength = 0;
   std::string userData;
   std::string dateCreated;
+  // The id the sender's client gave it: "<link id>|<client sequence number>"; empty for messages
+  // of the service itself.
+  std::string senderMessageId;
+  // An attachment on the file server: its download address and file name.
+  std::string fileUrl;
+  std::string fileName;
 };
 
 // The messages of every account, numbered per receiver in arrival order. Not thread-safe: its
@@ -34,6 +40,8 @@ class LoopbackMailbox {
   std::vector<StoredMessage> select(const std::string& account,
                                     const std::string& versionList) const;
   std::vector<StoredMessage> all(const std::string& account) const;
+  // The account's message of that version; null when it has none.
+  const StoredMessage* find(const std::string& account, uint64_t version) const;
 
  private:
   std::map<std::string, std::vector<StoredMessage>> byAccount_;

@@ -1,0 +1,101 @@
+// One app instance over the loopback services with the real file client: a received attachment
+// is fetched under a name of its own, and a failed text is sent again.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "KRTiPhoneSDK/QVDevice.h"
+#include "KRTiPhoneSDK/QVMessage.h"
+#include "KRTiPhoneSDK/QVMessageBody.h"
+#include "app/chat/ChatNotifications.h"
+#include "app/chat/DemoGlobalClass.h"
+#include "app/chat/DeviceChatHelper.h"
+#include "app/chat/DeviceDBHelper.h"
+#include "app/chat/DeviceDelegateHelper.h"
+#include "app/shell/UserModel.h"
+#include "platform/foundation/files.h"
+#include "platform/foundation/json.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/services/remote_config.h"
+#include "servicecore/source/http/FileClient.h"
+#include "tests/KRTiPhoneSDK/device_fixture.h"
+#include "tests/servicecore/loopback/LoopbackFileServer.h"
+
+namespace {
+
+constexpr uint32_t kLoopbackVoiceType = 2;
+
+class ChatOneApp : public DeviceTest {
+ protected:
+  ChatOneApp() {
+    fileClientFactory_ = FileClient::create;
+    fileServerPort_ = files_.port();
+  }
+
+  void SetUp() override {
+    DeviceTest::SetUp();
+    facade().setPrivateCloudCompanyId(LoopbackFileServer::kCompanyId, LoopbackFileServer::kCompanyPassword);
+    foundation::Value details = foundation::Value::object();
+    details["appKey"] = kAppId;
+    details["appToken"] = kToken;
+    services::RemoteConfig::shared().set(kIMDetailsParameter, foundation::json::compact(details));
+    UserModel::sharedInstance()->setUserID(kAccount);
+    facade().setDelegate(DeviceDelegateHelper::sharedInstance());
+    DemoGlobalClass::logIn();
+    ASSERT_TRUE(driveUntil(h(), [] { return DemoGlobalClass::sharedInstance()->userName() == kAccount; }, 20));
+  }
+
+  std::string url(const std::string& name) const {
+    return "http://127.0.0.1:" + std::to_string(files_.port()) + "/files/" + name;
+  }
+
+  LoopbackFileServer files_;
+};
+
+TEST_F(ChatOneApp, ReceivedVoiceIsFetchedIntoItsOwnFile) {
+  files_.putFile("/files/clip.amr", "#!AMR\nvoice-one");
+  files_.putFile("/files/other/clip.amr", "#!AMR\nvoice-two");
+  comm_->deliverMedia(kPeer, kAccount, kLoopbackVoiceType, url("clip.amr"), "clip.amr");
+  comm_->deliverMedia(kPeer, kAccount, kLoopbackVoiceType, url("other/clip.amr"), "clip.amr");
+  const auto& center = h().notifications();
+  ASSERT_TRUE(driveUntil(h(), [&] { return center.count(kNotificationDownloadMessageCompletion) >= 2; }, 30));
+
+  // The page reader is the one that reads the download state back.
+  const auto stored = DeviceDBHelper::sharedInstance()->getLatestHundredMessageOfSessionId(kPeer, 15);
+  ASSERT_EQ(stored.size(), 2u);
+  std::string paths[2];
+  for (int i = 0; i < 2; ++i) {
+    const auto& voice = dynamic_cast<const QVVoiceMessageBody&>(*stored[i]->messageBody());
+    EXPECT_EQ(voice.mediaDownloadStatus(), kQVDownloadDone);
+    paths[i] = voice.localPath();
+    EXPECT_EQ(paths[i], DeviceChatHelper::mediaLocalPath(stored[i]->messageId(), "clip.amr"));
+  }
+  EXPECT_NE(paths[0], paths[1]) << "the same name does not overwrite the other message's file";
+  EXPECT_EQ(foundation::files::read(paths[0]), "#!AMR\nvoice-one");
+  EXPECT_EQ(foundation::files::read(paths[1]), "#!AMR\nvoice-two");
+}
+
+TEST_F(ChatOneApp, FailedTextIsSentAgain) {
+  comm_->holdSendAnswers(true);
+  const auto message = DeviceChatHelper::sharedInstance()->sendTextMessage("once more", kPeer, "");
+  const auto& center = h().notifications();
+  ASSERT_TRUE(driveUntil(h(), [&] { return center.count(kNotificationSendMessageCompletion) > 0; }, 60));
+  ASSERT_EQ(message->messageState(), kQVMessageStateFailed);
+  const std::string firstId = message->messageId();
+
+  comm_->holdSendAnswers(false);
+  h().advance(5);
+  DeviceChatHelper::sharedInstance()->resendMessage(message);
+  ASSERT_TRUE(driveUntil(h(), [&] { return center.count(kNotificationSendMessageCompletion) > 1; }, 30));
+  EXPECT_EQ(message->messageState(), kQVMessageStateSent);
+  const auto stored = DeviceDBHelper::sharedInstance()->getAllMessagesOfSessionId(kPeer);
+  ASSERT_EQ(stored.size(), 1u) << "the same row";
+  EXPECT_NE(stored[0]->messageId(), firstId);
+  EXPECT_EQ(stored[0]->messageId(), message->messageId());
+  EXPECT_EQ(stored[0]->messageState(), kQVMessageStateSent);
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// Two app instances chat through the loopback communication service, each over the real facade
+// and core: this process is the sender (alice); the receiver (bob) is this test binary again in
+// a child process, running only the receiving side below, pointed at this process's service.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KRTiPhoneSDK/QVDevice.h"
+#include "KRTiPhoneSDK/QVManagerImplement.h"
+#include "KRTiPhoneSDK/QVMessage.h"
+#include "KRTiPhoneSDK/QVMessageBody.h"
+#include "app/chat/ChatMessageConventions.h"
+#include "app/chat/ChatNotifications.h"
+#include "app/chat/DemoGlobalClass.h"
+#include "app/chat/DeviceChatHelper.h"
+#include "app/chat/DeviceDBHelper.h"
+#include "app/chat/DeviceDelegateHelper.h"
+#include "app/shell/UserModel.h"
+#include "platform/foundation/files.h"
+#include "platform/foundation/format.h"
+#include "platform/foundation/json.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/media/system_sound.h"
+#include "platform/services/remote_config.h"
+#include "tests/KRTiPhoneSDK/device_fixture.h"
+
+namespace {
+
+constexpr const char* kChatPeerPortVariable = "VELQO_CHAT_PEER_PORT";
+constexpr const char* kChatPeerReadyVariable = "VELQO_CHAT_PEER_READY";
+constexpr const char* kChatPeerFilter = "--gtest_filter=ChatPeerApp.ReceivesStoresAndDeletes";
+constexpr const char* kChatGreeting = "你好, it's me \U0001F604";
+
+// One app instance: its resources, its configuration and the shared user, then the
+// communication login of the chat.
+class ChatAppTest : public DeviceTest {
+ protected:
+  void startApp(const std::string& account, const std::string& token) {
+    foundation::files::writeAtomic(h().bundleRoot() + "/sendmsgsuc.caf", "caf");
+    foundation::files::writeAtomic(h().bundleRoot() + "/receive_msg.caf", "caf");
+    foundation::Value details = foundation::Value::object();
+    details["appKey"] = kAppId;
+    details["appToken"] = token;
+    services::RemoteConfig::shared().set(kIMDetailsParameter, foundation::json::compact(details));
+    UserModel::sharedInstance()->setUserID(account);
+    UserModel::sharedInstance()->setNicename(account + "-nick");
+    facade().setDelegate(DeviceDelegateHelper::sharedInstance());
+  }
+
+  // DemoGlobalClass's login, answered through "KNOTIFICATION_onConnected".
+  int64_t logInApp() {
+    int64_t code = 0;
+    foundation::NotificationCenter::defaultCenter().addObserver(this, kNotificationConnected,
+                                                                [&code](const foundation::Notification& n) {
+                                                                  const int64_t got = chatErrorOf(n.object).errorCode();
+                                                                  if (got != 100) code = got;
+                                                                });
+    DemoGlobalClass::logIn();
+    const bool answered = driveUntil(h(), [&] { return code != 0; }, 20);
+    foundation::NotificationCenter::defaultCenter().removeObserver(this);
+    return answered ? code : -1;
+  }
+};
+
+// The receiving app, bob, in the child process. Skipped when run on its own.
+class ChatPeerApp : public ChatAppTest {};
+
+TEST_F(ChatPeerApp, ReceivesStoresAndDeletes) {
+  const char* port = std::getenv(kChatPeerPortVariable);
+  const char* ready = std::getenv(kChatPeerReadyVariable);
+  if (!port || !ready) GTEST_SKIP() << "the receiving side of ChatTwoApps, started by it";
+  foundation::files::writeAtomic(sdkBundle() + "/ServerAddr.xml", serverFile("127.0.0.1", std::atoi(port)));
+  startApp(kPeer, "bob-token");
+  ASSERT_EQ(logInApp(), 200);
+  EXPECT_EQ(DemoGlobalClass::sharedInstance()->userName(), kPeer);
+  ASSERT_TRUE(foundation::files::writeAtomic(ready, "ready"));
+
+  std::shared_ptr<QVMessage> received;
+  foundation::NotificationCenter::defaultCenter().addObserver(
+      this, kNotificationMessageChanged, [&received](const foundation::Notification& n) {
+        received = std::dynamic_pointer_cast<QVMessage>(n.sender);
+      });
+  ASSERT_TRUE(driveUntil(h(), [&] { return received != nullptr; }, 30));
+  foundation::NotificationCenter::defaultCenter().removeObserver(this);
+
+  const auto store = DeviceDBHelper::sharedInstance();
+  const auto stored = store->getAllMessagesOfSessionId(kAccount);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0]->messageState(), kQVMessageStateReceived);
+  EXPECT_EQ(static_cast<const QVTextMessageBody&>(*stored[0]->messageBody()).text(), kChatGreeting);
+  EXPECT_EQ(splitChatFields(stored[0]->userData()).size(), 3u) << "head image, nickname and sex";
+  EXPECT_EQ(store->sessionDic().at(kAccount)->unreadCount(), 1);
+  EXPECT_EQ(media::SystemSound::playCount("receive_msg.caf"), 1u);
+
+  // Deleted on the service, then here.
+  int64_t deleted = 0;
+  facade().messageManagerImp()->deleteMessage(
+      received, [&deleted](const QVError& error, const std::shared_ptr<QVMessage>&) { deleted = error.errorCode(); });
+  ASSERT_TRUE(driveUntil(h(), [&] { return deleted != 0; }, 20));
+  EXPECT_EQ(deleted, 200);
+  store->deleteMessage(stored[0], nullptr);
+  EXPECT_TRUE(store->getAllMessagesOfSessionId(kAccount).empty());
+}
+
+// The sending app, alice, in this process.
+class ChatTwoApps : public ChatAppTest {
+ protected:
+  void TearDown() override {
+    if (peer_ > 0) {
+      kill(peer_, SIGKILL);
+      waitpid(peer_, nullptr, 0);
+    }
+    ChatAppTest::TearDown();
+  }
+
+  void startPeer() {
+    peer_ = startThisTestBinary(kChatPeerFilter,
+                                {std::string(kChatPeerPortVariable) + "=" + std::to_string(service_->port()),
+                                 std::string(kChatPeerReadyVariable) + "=" + readyFile()});
+    ASSERT_GT(peer_, 0);
+  }
+
+  std::string readyFile() { return h().sandboxRoot() + "/chat-peer-ready"; }
+
+  // The peer's exit status once it ended; -1 while it runs.
+  int peerStatus() {
+    int status = 0;
+    if (peer_ <= 0 || waitpid(peer_, &status, WNOHANG) != peer_) return -1;
+    peer_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+  }
+
+  pid_t peer_ = 0;
+};
+
+TEST_F(ChatTwoApps, TextReachesTheOtherAppAndItsDeleteComesBack) {
+  startApp(kAccount, kToken);
+  ASSERT_EQ(logInApp(), 200);
+  EXPECT_EQ(DemoGlobalClass::sharedInstance()->userName(), kAccount);
+  EXPECT_EQ(DemoGlobalClass::sharedInstance()->userPassword(), kAccount);
+  startPeer();
+  ASSERT_TRUE(driveUntil(h(), [&] { return foundation::files::exists(readyFile()); }, 30));
+
+  const auto sender = DeviceChatHelper::sharedInstance();
+  const std::string userData = UserModel::getUserData();
+  // The keyboard's SoftBank smiley goes out as the Unicode one.
+  const auto message = sender->sendTextMessage("你好, it's me \uE415", kPeer, userData);
+  const auto& center = h().notifications();
+  ASSERT_TRUE(driveUntil(h(), [&] { return center.count(kNotificationSendMessageCompletion) > 0; }, 20));
+  EXPECT_EQ(chatErrorOf(foundation::get(center.last(kNotificationSendMessageCompletion)->userInfo, kChatErrorKey))
+                .errorCode(),
+            200);
+  const auto stored = DeviceDBHelper::sharedInstance()->getAllMessagesOfSessionId(kPeer);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0]->messageState(), kQVMessageStateSent);
+  EXPECT_EQ(stored[0]->messageId(), message->messageId());
+  EXPECT_EQ(media::SystemSound::playCount("sendmsgsuc.caf"), 1u);
+
+  // A text that is too long: the alert, the row failed, no new login.
+  const std::size_t connects = center.count(kNotificationConnected);
+  sender->sendTextMessage(std::string(2049, 'x'), kPeer, userData);
+  ASSERT_TRUE(driveUntil(h(), [&] { return center.count(kNotificationSendMessageCompletion) > 1; }, 20));
+  ASSERT_TRUE(h().alertShowing());
+  EXPECT_EQ(h().alert().message(), "发送文本内容超过2048字符");
+  EXPECT_EQ(center.count(kNotificationConnected), connects);
+  EXPECT_EQ(DeviceDBHelper::sharedInstance()->getAllMessagesOfSessionId(kPeer).back()->messageState(),
+            kQVMessageStateFailed);
+
+  int status = -1;
+  ASSERT_TRUE(driveUntil(h(), [&] { return (status = peerStatus()) >= 0; }, 60)) << "the peer did not finish";
+  EXPECT_EQ(status, 0) << "the receiving app's checks failed";
+  ASSERT_TRUE(driveUntil(h(), [&] { return center.count(kNotificationReceiveMessageDelete) > 0; }, 20));
+  const auto& info = center.last(kNotificationReceiveMessageDelete)->userInfo;
+  EXPECT_EQ(foundation::textOf(foundation::get(info, "msgid")), message->messageId());
+  EXPECT_EQ(foundation::textOf(foundation::get(info, "sessionid")), kPeer);
+}
+
+}  // namespace
