@@ -25,12 +25,7 @@ HouseDetailVC::~HouseDetailVC() {
 
 void HouseDetailVC::viewDidLoad() {
   BaseTableViewController::viewDidLoad();
-  setNavStaus(1, HouseDetailMD::kDefaultHouseName, true);
-  view()->setBackgroundColor(ui::Color::hex("fe4a7a"));
-  setTableViewWithtytle(ui::TableViewStyle::Grouped, true);
-  tableView()->refresh().removeFooter();
-  const ui::Size screen = ui::Screen::main().bounds().size;
-  tableView()->setFrame({0, -64, screen.width, screen.height + 64});
+  house_actions::setUpTable(*this, HouseDetailMD::kDefaultHouseName);
   setNavHead();
   headerRereshing();
   std::weak_ptr<HouseDetailVC> weak = weakSelf<HouseDetailVC>();
@@ -42,17 +37,13 @@ void HouseDetailVC::viewDidLoad() {
 
 void HouseDetailVC::viewWillAppear(bool animated) {
   BaseTableViewController::viewWillAppear(animated);
-  if (auto navigation = navigationController()) navigation->navigationBar().setBackgroundImage(ui::Image::named("alpha_0"));
+  house_actions::showClearBar(*this);
   setNavView();
 }
 
 void HouseDetailVC::viewWillDisappear(bool animated) {
   BaseTableViewController::viewWillDisappear(animated);
-  if (viewNav()) viewNav()->removeFromSuperview();
-  setViewNav(nullptr);
-  if (auto navigation = navigationController()) {
-    navigation->navigationBar().setBackgroundImage(ui::Image::named("nav_head.png"));
-  }
+  house_actions::restoreBar(*this);
 }
 
 void HouseDetailVC::setNavHead() {

@@ -30,12 +30,7 @@ HouseListVC::~HouseListVC() {
 void HouseListVC::viewDidLoad() {
   BaseTableViewController::viewDidLoad();
   services::Analytics::shared().event("LoveHouseClicked");
-  setNavStaus(1, "爱情公寓", true);
-  view()->setBackgroundColor(ui::Color::hex("fe4a7a"));
-  setTableViewWithtytle(ui::TableViewStyle::Grouped, true);
-  tableView()->refresh().removeFooter();
-  const ui::Size screen = ui::Screen::main().bounds().size;
-  tableView()->setFrame({0, -64, screen.width, screen.height + 64});
+  house_actions::setUpTable(*this, "爱情公寓");
   addItemWithTitle("", "invitationmsg", &HouseListVC::btnRightClicked, false);
   setNavView();
   headerRereshing();
@@ -52,18 +47,14 @@ void HouseListVC::viewDidLoad() {
 
 void HouseListVC::viewWillAppear(bool animated) {
   BaseTableViewController::viewWillAppear(animated);
-  if (auto navigation = navigationController()) navigation->navigationBar().setBackgroundImage(ui::Image::named("alpha_0"));
+  house_actions::showClearBar(*this);
   setNavView();
   getInviteListCount();
 }
 
 void HouseListVC::viewWillDisappear(bool animated) {
   BaseTableViewController::viewWillDisappear(animated);
-  if (viewNav()) viewNav()->removeFromSuperview();
-  setViewNav(nullptr);
-  if (auto navigation = navigationController()) {
-    navigation->navigationBar().setBackgroundImage(ui::Image::named("nav_head.png"));
-  }
+  house_actions::restoreBar(*this);
 }
 
 void HouseListVC::setNavHead() {

@@ -9,9 +9,33 @@
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/foundation/value.h"
+#include "platform/ui/image.h"
+#include "platform/ui/navigation_bar.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
 
 namespace house_actions {
+
+void setUpTable(BaseTableViewController& screen, const std::string& title) {
+  screen.setNavStaus(1, title, true);
+  screen.view()->setBackgroundColor(ui::Color::hex("fe4a7a"));
+  screen.setTableViewWithtytle(ui::TableViewStyle::Grouped, true);
+  screen.tableView()->refresh().removeFooter();
+  const ui::Size size = ui::Screen::main().bounds().size;
+  screen.tableView()->setFrame({0, -64, size.width, size.height + 64});
+}
+
+void showClearBar(ui::ViewController& screen) {
+  if (auto navigation = screen.navigationController()) navigation->navigationBar().setBackgroundImage(ui::Image::named("alpha_0"));
+}
+
+void restoreBar(BaseViewController& screen) {
+  if (screen.viewNav()) screen.viewNav()->removeFromSuperview();
+  screen.setViewNav(nullptr);
+  if (auto navigation = screen.navigationController()) {
+    navigation->navigationBar().setBackgroundImage(ui::Image::named("nav_head.png"));
+  }
+}
 
 void pushPerson(ui::ViewController& from, const std::string& userID) {
   auto navigation = from.navigationController();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/shell/BaseTableViewController.h"
 #include "platform/ui/button.h"
 #include "platform/ui/view_controller.h"
 
@@ -14,6 +15,16 @@ namespace house_actions {
 inline constexpr const char* kSignInPath = "/velqo/housesign";
 inline constexpr const char* kUpgradePath = "/velqo/upgradehouselevel";
 inline constexpr const char* kWaitingText = "邀请已发出请，请耐心等待";
+
+// The house lists' page: the bar in style 1 with the title and a back button on the house pink,
+// and a grouped table with pull-down refresh only that runs from under the bar (64 points above
+// the view's top) to the bottom of the screen.
+void setUpTable(BaseTableViewController& screen, const std::string& title);
+
+// The house screens' navigation bar: see-through ("alpha_0") while the screen is shown, the
+// app's "nav_head.png" again when it goes away, dropping the view the screen put behind the bar.
+void showClearBar(ui::ViewController& screen);
+void restoreBar(BaseViewController& screen);
 
 // Pushes the person page of the user, tab bar hidden.
 void pushPerson(ui::ViewController& from, const std::string& userID);

@@ -20,30 +20,21 @@ InvitationListVC::~InvitationListVC() {
 
 void InvitationListVC::viewDidLoad() {
   BaseTableViewController::viewDidLoad();
-  setNavStaus(1, "邀请函", true);
-  view()->setBackgroundColor(ui::Color::hex("fe4a7a"));
-  setTableViewWithtytle(ui::TableViewStyle::Grouped, true);
-  tableView()->refresh().removeFooter();
+  house_actions::setUpTable(*this, "邀请函");
   setDefaltView();
   setFooterView();
-  const ui::Size screen = ui::Screen::main().bounds().size;
-  tableView()->setFrame({0, -64, screen.width, screen.height + 64});
   headerRereshing();
 }
 
 void InvitationListVC::viewWillAppear(bool animated) {
   BaseTableViewController::viewWillAppear(animated);
-  if (auto navigation = navigationController()) navigation->navigationBar().setBackgroundImage(ui::Image::named("alpha_0"));
+  house_actions::showClearBar(*this);
   setNavView();
 }
 
 void InvitationListVC::viewWillDisappear(bool animated) {
   BaseTableViewController::viewWillDisappear(animated);
-  if (viewNav()) viewNav()->removeFromSuperview();
-  setViewNav(nullptr);
-  if (auto navigation = navigationController()) {
-    navigation->navigationBar().setBackgroundImage(ui::Image::named("nav_head.png"));
-  }
+  house_actions::restoreBar(*this);
 }
 
 void InvitationListVC::headerRereshing() {

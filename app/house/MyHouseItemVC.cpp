@@ -9,6 +9,7 @@
 #include "app/house/HouseDetailMD.h"
 #include "app/house/HouseNotifications.h"
 #include "app/house/HousePopup.h"
+#include "app/house/HouseScreenActions.h"
 #include "app/house/HouseTiles.h"
 #include "app/house/ShowBuyItemView.h"
 #include "app/shell/AppGeneral.h"
@@ -34,14 +35,12 @@ void MyHouseItemVC::viewDidLoad() {
 
 void MyHouseItemVC::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
-  if (auto navigation = navigationController()) navigation->navigationBar().setBackgroundImage(ui::Image::named("alpha_0"));
+  house_actions::showClearBar(*this);
 }
 
 void MyHouseItemVC::viewWillDisappear(bool animated) {
   BaseViewController::viewWillDisappear(animated);
-  if (auto navigation = navigationController()) {
-    navigation->navigationBar().setBackgroundImage(ui::Image::named("nav_head.png"));
-  }
+  house_actions::restoreBar(*this);
 }
 
 void MyHouseItemVC::createBottomView() {
