@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "app/shell/AppGeneral.h"
 #include "app/shell/BaseTableViewController.h"
 #include "platform/ui/label.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_view.h"
 
 inline constexpr const char* kHouseNamePath = "/velqo/updatehouseinfo";
-inline constexpr const char* kNotificationRefreshHouseDetail = "NOTIFICATION_REFREASH_HOUSE_DETAIL";
 // The two profile fields the editor edits.
 inline constexpr const char* kNicknameTitle = "昵称";
 inline constexpr const char* kSignatureTitle = "个人签名";

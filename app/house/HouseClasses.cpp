@@ -14,6 +14,7 @@
 #include "app/house/HouseSign.h"
 #include "app/house/InvitatePersonCell.h"
 #include "app/house/InvitationListVC.h"
+#include "app/house/MyHouseItemVC.h"
 #include "platform/foundation/class_registry.h"
 
 namespace house {
@@ -22,6 +23,7 @@ void registerClasses() {
   foundation::ClassRegistry::add<HouseListVC>();
   foundation::ClassRegistry::add<HouseDetailVC>();
   foundation::ClassRegistry::add<InvitationListVC>();
+  foundation::ClassRegistry::add<MyHouseItemVC>();
   foundation::ClassRegistry::add<HouseMD>();
   foundation::ClassRegistry::add<HouseItems>();
   foundation::ClassRegistry::add<HouseDetailMD>();

@@ -1,17 +1,15 @@
 #include "app/house/HouseListVC.h"
 
-#include "app/account/PersonDetailVC.h"
 #include "app/economy/CoinNotEnough.h"
 #include "app/house/HouseDetailVC.h"
 #include "app/house/HouseHoldCell.h"
 #include "app/house/HouseItems.h"
 #include "app/house/HouseMD.h"
 #include "app/house/HouseNotifications.h"
-#include "app/house/HouseSignBook.h"
+#include "app/house/HouseScreenActions.h"
 #include "app/house/InvitationListVC.h"
 #include "app/house/ShowHouseGradeView.h"
 #include "app/house/ShowHouseView.h"
-#include "app/house/ShowInvitateOtherView.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
@@ -32,12 +30,7 @@ HouseListVC::~HouseListVC() {
 void HouseListVC::viewDidLoad() {
   BaseTableViewController::viewDidLoad();
   services::Analytics::shared().event("LoveHouseClicked");
-  setNavStaus(1, "爱情公寓", true);
-  view()->setBackgroundColor(ui::Color::hex("fe4a7a"));
-  setTableViewWithtytle(ui::TableViewStyle::Grouped, true);
-  tableView()->refresh().removeFooter();
-  const ui::Size screen = ui::Screen::main().bounds().size;
-  tableView()->setFrame({0, -64, screen.width, screen.height + 64});
+  house_actions::setUpTable(*this, "爱情公寓");
   addItemWithTitle("", "invitationmsg", &HouseListVC::btnRightClicked, false);
   setNavView();
   headerRereshing();
@@ -54,18 +47,14 @@ void HouseListVC::viewDidLoad() {
 
 void HouseListVC::viewWillAppear(bool animated) {
   BaseTableViewController::viewWillAppear(animated);
-  if (auto navigation = navigationController()) navigation->navigationBar().setBackgroundImage(ui::Image::named("alpha_0"));
+  house_actions::showClearBar(*this);
   setNavView();
   getInviteListCount();
 }
 
 void HouseListVC::viewWillDisappear(bool animated) {
   BaseTableViewController::viewWillDisappear(animated);
-  if (viewNav()) viewNav()->removeFromSuperview();
-  setViewNav(nullptr);
-  if (auto navigation = navigationController()) {
-    navigation->navigationBar().setBackgroundImage(ui::Image::named("nav_head.png"));
-  }
+  house_actions::restoreBar(*this);
 }
 
 void HouseListVC::setNavHead() {
@@ -139,21 +128,12 @@ std::shared_ptr<HouseItems> HouseListVC::houseAt(int index) {
   return std::dynamic_pointer_cast<HouseItems>(rows[static_cast<std::size_t>(index)]);
 }
 
-void HouseListVC::pushPerson(const std::string& userID) {
-  auto navigation = navigationController();
-  if (!navigation) return;
-  auto page = foundation::make<PersonDetailVC>();
-  page->setUserID(userID);
-  page->setHidesBottomBarWhenPushed(true);
-  navigation->pushViewController(page, true);
-}
-
 void HouseListVC::btnOwnerClicked(ui::Button& sender) {
-  if (auto house = houseAt(sender.tag())) pushPerson(house->creatorId());
+  if (auto house = houseAt(sender.tag())) house_actions::pushPerson(*this, house->creatorId());
 }
 
 void HouseListVC::btnParnerClicked(ui::Button& sender) {
-  if (auto house = houseAt(sender.tag())) pushPerson(house->partnerId());
+  if (auto house = houseAt(sender.tag())) house_actions::pushPerson(*this, house->partnerId());
 }
 
 void HouseListVC::btnUpgradeClicked(ui::Button& sender) {
@@ -167,44 +147,14 @@ void HouseListVC::btnUpgradeClicked(ui::Button& sender) {
 }
 
 void HouseListVC::gradeHouse(std::int64_t kind, const std::string& houseID) {
-  const char* path = kind == ShowHouseGradeView::kSignIn        ? kSignInPath
-                     : kind == ShowHouseGradeView::kCoinUpgrade ? kUpgradePath
-                                                                : nullptr;
-  if (!path) return;
-  HYActivityIndicator::startActivityAnimation(*view());
   std::weak_ptr<HouseListVC> weak = weakSelf<HouseListVC>();
-  NetWorkConnect::manager()->postDataWith({{"house_id", houseID}}, path,
-                                          [weak, kind, houseID](const foundation::Value& reply, const auto&) {
-                                            if (auto screen = weak.lock()) screen->onGrade(kind, houseID, reply);
-                                          });
-}
-
-void HouseListVC::onGrade(std::int64_t kind, const std::string& houseID, const foundation::Value& reply) {
-  const auto result = foundation::longLongValue(foundation::get(reply, "result"));
-  if (kind == ShowHouseGradeView::kCoinUpgrade) {
-    if (result != 1) {
-      CoinNotEnough::ShowLackCoinAlertWithVC(*this, result, foundation::textOf(foundation::get(reply, "msg")));
-      return;
-    }
-    AppGeneral::showMessage("升级成功", 0.4);
-    getHouseList();
-    HouseSignBook::recordUpgrade(houseID);
-    return;
-  }
-  // A refused sign-in has had the client's toast of the server's message.
-  if (result != 1) return;
-  AppGeneral::showMessage("签到成功", 0.4);
-  HouseSignBook::recordSignIn(houseID);
+  house_actions::gradeHouse(*this, kind, houseID, [weak] {
+    if (auto screen = weak.lock()) screen->getHouseList();
+  });
 }
 
 void HouseListVC::btnInvitateClicked(ui::Button& sender) {
-  auto house = houseAt(sender.tag());
-  if (!house) return;
-  if (sender.title().find("等待") != std::string::npos) {
-    AppGeneral::showMessage(kWaitingText, 0.4);
-    return;
-  }
-  ShowInvitateOtherView::ShowInvitateViewWithModel(house->houseId(), weakSelf<HouseListVC>().lock());
+  if (auto house = houseAt(sender.tag())) house_actions::invite(*this, sender, house->houseId());
 }
 
 void HouseListVC::btnBuyClicked(ui::Button&) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/house/HouseScreenActions.h"
 #include "app/shell/BaseTableViewController.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/bar_button_item.h"
@@ -24,13 +25,13 @@ class HouseListVC : public BaseTableViewController {
   static constexpr const char* kHouseListPath = "/velqo/myhouselist";
   static constexpr const char* kInvitationCountPath = "/velqo/newinvitationcount";
   static constexpr const char* kBuyHousePath = "/velqo/buyhousewithcoin";
-  static constexpr const char* kSignInPath = "/velqo/housesign";
-  static constexpr const char* kUpgradePath = "/velqo/upgradehouselevel";
+  static constexpr const char* kSignInPath = house_actions::kSignInPath;
+  static constexpr const char* kUpgradePath = house_actions::kUpgradePath;
   static constexpr double kRowHeight = 195;
   static constexpr double kFirstHeaderHeight = 75;
   static constexpr double kHeaderHeight = 5;
   static constexpr double kFooterHeight = 10;
-  static constexpr const char* kWaitingText = "邀请已发出请，请耐心等待";
+  static constexpr const char* kWaitingText = house_actions::kWaitingText;
 
   ~HouseListVC() override;
   void viewDidLoad() override;
@@ -66,8 +67,6 @@ class HouseListVC : public BaseTableViewController {
  private:
   void onHouseList(const foundation::Value& reply);
   void onInviteCount(const foundation::Value& reply);
-  void onGrade(std::int64_t kind, const std::string& houseID, const foundation::Value& reply);
-  void pushPerson(const std::string& userID);
 
   std::shared_ptr<ui::BarButtonItem> btnRight_;
 };

@@ -30,7 +30,10 @@ std::shared_ptr<ui::View> container(ui::View& popup, ui::Rect frame) {
 }
 
 double addTitle(ui::View& bottom, const std::string& title) {
-  const double width = ui::Screen::main().bounds().width();
+  return addTitle(bottom, title, ui::Screen::main().bounds().width(), ui::Font::named("Helvetica-Bold", 20));
+}
+
+double addTitle(ui::View& bottom, const std::string& title, double width, const ui::Font& font) {
   auto picture = foundation::make<ui::ImageView>();
   picture->setImage(ui::Image::named("house_title_bg"));
   const ui::Size size = picture->image() ? picture->image()->size() : ui::Size{};
@@ -38,7 +41,7 @@ double addTitle(ui::View& bottom, const std::string& title) {
   bottom.addSubview(picture);
   auto label = foundation::make<ui::Label>(picture->frame());
   label->setText(title);
-  label->setFont(ui::Font::named("Helvetica-Bold", 20));
+  label->setFont(font);
   label->setTextColor(ui::Color::white());
   label->setTextAlignment(ui::TextAlignment::Center);
   bottom.addSubview(label);

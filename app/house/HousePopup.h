@@ -6,6 +6,7 @@
 
 #include "platform/ui/button.h"
 #include "platform/ui/color.h"
+#include "platform/ui/font.h"
 #include "platform/ui/view.h"
 
 // What the house popups (sign-in panel, style chooser, invite popup) share: they lie over the
@@ -27,6 +28,8 @@ std::shared_ptr<ui::View> container(ui::View& popup, ui::Rect frame);
 // The title picture centred at the container's top and the title over it, in white
 // "Helvetica-Bold" 20; returns the picture's height.
 double addTitle(ui::View& bottom, const std::string& title);
+// The same centred in `width` and in `font`.
+double addTitle(ui::View& bottom, const std::string& title, double width, const ui::Font& font);
 // The box behind the title: the colour, a white border of 4.4, corners of 6.8.
 std::shared_ptr<ui::View> addBox(ui::View& bottom, ui::Rect frame, ui::Color color);
 // The 40 x 40 close button 20 points left of the box's right edge and 20 above its top.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/house/HousePopup.h"
+#include "app/house/HouseTiles.h"
 #include "app/shell/AppGeneral.h"
 #include "platform/foundation/format.h"
 #include "platform/ui/application.h"
@@ -88,52 +89,13 @@ void ShowHouseView::createBottomView() {
 }
 
 std::shared_ptr<ui::View> ShowHouseView::messageView(ui::Rect frame, int index, const std::string& name) {
-  const double t = frame.width();
-  auto tile = foundation::make<ui::View>(frame);
-  tile->setTag(kTileTagBase + index);
-
-  auto picture = foundation::make<ui::Button>(ui::Rect{0, 0, t, t});
-  picture->setUserInteractionEnabled(true);
-  picture->setBackgroundImage(ui::Image::named("lovestar"));
-  picture->setImage(ui::Image::named(styles()[static_cast<std::size_t>(index)].picture));
-  picture->setBackgroundColor(ui::Color::hex("fcbb00"));
-  picture->setTag(kTileTagBase + index);
-  picture->layer().setBorderColor(ui::Color::white());
-  picture->layer().setBorderWidth(2.2);
-  picture->layer().setCornerRadius(8.8);
-  picture->addTarget(weakSelf<ShowHouseView>(), &ShowHouseView::btnChoiceClicked, ui::ControlEvent::TouchUpInside);
-  tile->addSubview(picture);
-  tileButtons_.push_back(picture);
-
-  auto label = foundation::make<ui::Label>(ui::Rect{6, t - 10, t - 12, 20});
-  label->setFont(ui::Font::system(13));
-  label->setTextAlignment(ui::TextAlignment::Center);
-  label->setText(name);
-  label->setTag(kStyleLabelTag);
-  label->setTextColor(ui::Color::hex("fcbb00"));
-  label->setBackgroundColor(ui::Color::white());
-  label->layer().setBorderColor(ui::Color::hex("fcbb00"));
-  label->layer().setBorderWidth(1.2);
-  label->layer().setCornerRadius(10);
-  label->setClipsToBounds(true);
-  tile->addSubview(label);
-
-  auto check = foundation::make<ui::Button>(ui::Rect{t - 32, 2, 30, 30});
-  check->setImage(ui::Image::named("choice_no"));
-  check->setImage(ui::Image::named("choice_yes"), ui::ControlState::Selected);
-  check->setUserInteractionEnabled(false);
-  check->setTag(kCheckTag);
-  picture->addSubview(check);
-
-  auto price = foundation::make<ui::Button>(ui::Rect{0, label->frame().maxY() + 5, t, 20});
-  price->setUserInteractionEnabled(false);
-  price->setImage(ui::Image::named("coin_house"));
-  price->setTitle(foundation::format("%ld", static_cast<long>(AppGeneral::sharedInstance()->buyHouseCoin())));
-  price->titleLabel().setFont(ui::Font::system(14));
-  price->setTitleColor(ui::Color::hex("fe4a7a"));
-  price->setTitleEdgeInsets({0, 5, 0, 0});
-  tile->addSubview(price);
-  return tile;
+  auto tile = house_tiles::shopTile(frame, kTileTagBase + index, name);
+  tile.picture->setImage(ui::Image::named(styles()[static_cast<std::size_t>(index)].picture));
+  tile.picture->addTarget(weakSelf<ShowHouseView>(), &ShowHouseView::btnChoiceClicked, ui::ControlEvent::TouchUpInside);
+  tileButtons_.push_back(tile.picture);
+  tile.price->setImage(ui::Image::named("coin_house"));
+  tile.price->setTitle(foundation::format("%ld", static_cast<long>(AppGeneral::sharedInstance()->buyHouseCoin())));
+  return tile.view;
 }
 
 // A tap on the tile already chosen keeps it chosen.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/house/HouseTiles.h"
 #include "platform/ui/button.h"
 #include "platform/ui/page_control.h"
 #include "platform/ui/scroll_view.h"
@@ -20,8 +21,8 @@ class ShowHouseView : public ui::View, public ui::ScrollViewDelegate {
  public:
   static constexpr int kPanelTag = 20007;
   static constexpr int kTileTagBase = 200;
-  static constexpr int kCheckTag = 20;
-  static constexpr int kStyleLabelTag = 10;
+  static constexpr int kCheckTag = house_tiles::kCheckTag;
+  static constexpr int kStyleLabelTag = house_tiles::kNameTag;
   static constexpr int kTilesPerPage = 9;
   static constexpr double kAnimationDuration = 0.25;
   static constexpr const char* kChooseFirstText = "请选择公寓款式";

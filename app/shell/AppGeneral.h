@@ -35,6 +35,8 @@ inline constexpr const char* kNotificationRefreshFriendList = "NOTIFICATION_REFR
 // Posted when the own user record changed on the server (login, profile, VIP, wallet): the
 // screens that show it fetch it again.
 inline constexpr const char* kNotificationGetUserInfo = "NOTIFICATION_GET_USER_INFO";
+// Posted when a house changed (renamed, furnished, a partner invited): the house detail reloads.
+inline constexpr const char* kNotificationRefreshHouseDetail = "NOTIFICATION_REFREASH_HOUSE_DETAIL";
 // User-defaults key marking a QQ or WeChat login.
 inline constexpr const char* kLoginThirdPlatformKey = "LOGIN_THIRD_PLATFORM";
 

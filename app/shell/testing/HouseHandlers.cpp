@@ -10,7 +10,8 @@ foundation::Value houseReply(std::int64_t result, const char* msg) { return {{"r
 
 std::shared_ptr<HouseHandlers> HouseHandlers::install(LoopbackAppServer& server) {
   auto handlers = std::make_shared<HouseHandlers>();
-  for (const char* path : {kHouseListPath, kInviteCountPath, kBuyPath, kSignInfoPath, kSignPath, kUpgradePath, kInvitePath}) {
+  for (const char* path : {kHouseListPath, kInviteCountPath, kBuyPath, kSignInfoPath, kSignPath, kUpgradePath, kInvitePath,
+                           kDetailPath, kShopPath, kOwnedFurniturePath, kBuyFurniturePath, kInvitationListPath, kReplyPath}) {
     server.on(path, [handlers, path](const ServerRequest& request) {
       if (auto scripted = handlers->script_.take(path)) return *scripted;
       return handlers->answer(path, request);
@@ -59,6 +60,7 @@ foundation::Value& HouseHandlers::signInfo(const std::string& houseID) {
 ServerReply HouseHandlers::answer(const std::string& path, const ServerRequest& request) {
   std::lock_guard lock(mutex_);
   const std::string houseID = request.param("house_id");
+  if (isFurnishingPath(path)) return answerFurnishing(path, request);
   if (path == kHouseListPath) {
     foundation::Value items = foundation::Value::array();
     for (const auto& house : houses_) items.push_back(house);
@@ -104,6 +106,9 @@ ServerReply HouseHandlers::upgrade(const std::string& houseID) {
     if (foundation::textOf(foundation::get(house, "house_id")) == houseID) {
       house["level"] = foundation::doubleValue(foundation::get(house, "level")) + 1;
     }
+  }
+  if (auto detail = details_.find(houseID); detail != details_.end()) {
+    detail->second["house_level"] = foundation::doubleValue(foundation::get(detail->second, "house_level")) + 1;
   }
   return ServerReply::json(houseReply(1, "升级成功"));
 }

@@ -23,7 +23,15 @@ namespace app::testing {
 // - "/velqo/housesigninfo" answers a house's sign-in state ("house_id");
 // - "/velqo/housesign" counts a sign-in of the creator, three a day, and adds kSignInExperience;
 // - "/velqo/upgradehouselevel" raises the level for "level_up_coin_count" coins, or answers 212;
-// - "/velqo/invitationuser" records the invitation ("user_id", "house_id").
+// - "/velqo/invitationuser" records the invitation ("user_id", "house_id");
+// - "/velqo/housedetail" answers the detail set for "house_id" (its "house_level" follows
+//   upgrades), or kNoHouseText;
+// - "/velqo/furniturelist" answers the shop's pieces of "category_id";
+// - "/velqo/myfurniturelist" answers the pieces a house owns in "category_id";
+// - "/velqo/buyfurniture" buys the shop's pieces named in "furniture_id" (ids joined by ",")
+//   for "house_id" for the sum of their prices (free pieces cost nothing), or answers 212;
+// - "/velqo/invitationlist" answers the invitations received; "/velqo/replyinvitation" takes
+//   the invitation "id" off the list and, for "status" 1, lists its house among the user's.
 // Tests fill the tables, script the next answer of a path or hold a request until released.
 //
 //   auto houses = HouseHandlers::install(*server);
@@ -39,6 +47,15 @@ class HouseHandlers {
   static constexpr const char* kSignPath = "/velqo/housesign";
   static constexpr const char* kUpgradePath = "/velqo/upgradehouselevel";
   static constexpr const char* kInvitePath = "/velqo/invitationuser";
+  static constexpr const char* kDetailPath = "/velqo/housedetail";
+  static constexpr const char* kShopPath = "/velqo/furniturelist";
+  static constexpr const char* kOwnedFurniturePath = "/velqo/myfurniturelist";
+  static constexpr const char* kBuyFurniturePath = "/velqo/buyfurniture";
+  static constexpr const char* kInvitationListPath = "/velqo/invitationlist";
+  static constexpr const char* kReplyPath = "/velqo/replyinvitation";
+  static constexpr const char* kNoHouseText = "公寓不存在";
+  static constexpr const char* kNoFurnitureText = "家具不存在";
+  static constexpr const char* kNoInvitationText = "邀请不存在";
   static constexpr std::int64_t kCoinsShort = 212;
   static constexpr const char* kCoinsShortText = "金币不足";
   static constexpr const char* kSignedOutText = "今天已经签到3次";
@@ -56,6 +73,18 @@ class HouseHandlers {
   // (user id, house id) of every invitation, in order.
   std::vector<std::pair<std::string, std::string>> invitations() const;
 
+  // The detail of a house as "/velqo/housedetail" answers it ("house_name", "creator_id",
+  // "house_level", "category_list", ...).
+  void setDetail(const std::string& houseID, foundation::Value detail);
+  // The shop's pieces of a category ("furniture_id", "name", "coin_price", "is_temp_free", ...).
+  void setShop(const std::string& categoryID, std::vector<foundation::Value> pieces);
+  // The ids of the pieces the house owns, by category, in order of purchase.
+  std::vector<std::string> owned(const std::string& houseID, const std::string& categoryID) const;
+  // The invitations received ("id", "user_id", "nick_name", "house_kind", "house_level").
+  void setInvitationsReceived(std::vector<foundation::Value> invitations);
+  // (invitation id, status) of every reply, in order.
+  std::vector<std::pair<std::string, std::string>> replies() const;
+
   void scriptNext(const std::string& path, ServerReply reply) { script_.scriptNext(path, std::move(reply)); }
   std::shared_ptr<HeldRequest> holdNext(const std::string& path) { return script_.holdNext(path); }
 
@@ -65,6 +94,13 @@ class HouseHandlers {
   ServerReply signIn(const std::string& houseID);
   ServerReply upgrade(const std::string& houseID);
   foundation::Value& signInfo(const std::string& houseID);
+  // The paths of the detail, the furniture and the invitations received (locked by answer).
+  static bool isFurnishingPath(const std::string& path);
+  ServerReply answerFurnishing(const std::string& path, const ServerRequest& request);
+  ServerReply buyFurniture(const ServerRequest& request);
+  ServerReply reply(const ServerRequest& request);
+  // The shop's piece of that id and its category; null when the shop has none.
+  const foundation::Value* shopPiece(const std::string& furnitureID, std::string* categoryID) const;
 
   mutable std::mutex mutex_;
   std::vector<foundation::Value> houses_;
@@ -73,6 +109,12 @@ class HouseHandlers {
   std::int64_t inviteCount_ = 0;
   double coins_ = 0;
   std::vector<std::pair<std::string, std::string>> invitations_;
+  std::map<std::string, foundation::Value> details_;
+  std::map<std::string, std::vector<foundation::Value>> shop_;
+  // (house id, category id) -> piece ids.
+  std::map<std::pair<std::string, std::string>, std::vector<std::string>> owned_;
+  std::vector<foundation::Value> received_;
+  std::vector<std::pair<std::string, std::string>> replies_;
   ScriptedReplies script_;
 };
 

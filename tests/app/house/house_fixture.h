@@ -11,12 +11,11 @@
 #include "app/shell/testing/FriendListHandlers.h"
 #include "app/shell/testing/HouseHandlers.h"
 #include "platform/services/local_notifications.h"
-#include "platform/ui/navigation_controller.h"
 #include "tests/app/shell/app_server_fixture.h"
 
 // House screens against the loopback application server over real HTTP, with the logged-in
 // user "500" ("小明").
-class HouseScreens : public LoopbackScreens {
+class HouseScreens : public LoopbackStackScreens {
  protected:
   static constexpr const char* kUserID = "500";
   static constexpr const char* kNickName = "小明";
@@ -24,7 +23,7 @@ class HouseScreens : public LoopbackScreens {
   HouseScreens() { house::registerClasses(); }
 
   void SetUp() override {
-    LoopbackScreens::SetUp();
+    LoopbackStackScreens::SetUp();
     if (HasFatalFailure()) return;
     houses = app::testing::HouseHandlers::install(*loopback);
     friends = app::testing::FriendListHandlers::install(*loopback);
@@ -44,26 +43,10 @@ class HouseScreens : public LoopbackScreens {
     UserModel::SaveLogIN(true);
   }
 
-  // The screen as the root of a navigation stack, its first answers in.
-  template <class T>
-  std::shared_ptr<T> open(std::shared_ptr<T> screen) {
-    stack = h.showInNavigation(screen);
-    settle();
-    return screen;
-  }
-
-  // What was pushed over the root, or null.
-  std::shared_ptr<ui::ViewController> pushed() {
-    h.advance(ui::NavigationController::kTransitionDuration);
-    const auto screens = stack->viewControllers();
-    return screens.size() > 1 ? screens.back() : nullptr;
-  }
-
   static std::vector<services::LocalNotification> reminders() {
     return services::LocalNotifications::shared().scheduled();
   }
 
   std::shared_ptr<app::testing::HouseHandlers> houses;
   std::shared_ptr<app::testing::FriendListHandlers> friends;
-  std::shared_ptr<ui::NavigationController> stack;
 };

@@ -10,6 +10,7 @@
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "platform/net/curl_transport.h"
 #include "platform/testing/counting_transport.h"
+#include "platform/ui/navigation_controller.h"
 #include "tests/app/shell/screen_fixture.h"
 
 // What a request's callback got, and in which state the app was when it ran.
@@ -48,6 +49,27 @@ class LoopbackScreens : public Screens {
 
   std::unique_ptr<app::testing::LoopbackAppServer> loopback;
   std::shared_ptr<testkit::CountingTransport> transport;
+};
+
+// Loopback screens opened as the root of a navigation stack, for screens that push others.
+class LoopbackStackScreens : public LoopbackScreens {
+ protected:
+  // The screen as the root of a navigation stack, its first answers in.
+  template <class T>
+  std::shared_ptr<T> open(std::shared_ptr<T> screen) {
+    stack = h.showInNavigation(screen);
+    settle();
+    return screen;
+  }
+
+  // What was pushed over the root, or null.
+  std::shared_ptr<ui::ViewController> pushed() {
+    h.advance(ui::NavigationController::kTransitionDuration);
+    const auto screens = stack->viewControllers();
+    return screens.size() > 1 ? screens.back() : nullptr;
+  }
+
+  std::shared_ptr<ui::NavigationController> stack;
 };
 
 // The app, launched and logged in, talking real HTTP to a loopback application server.
