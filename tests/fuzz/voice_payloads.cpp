@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::vector<int16_t> samples(((size - 1) / 6 + 1) * kAmrFrameSamples);
     const int16_t decoded =
         AmrInterface_Decode(decoder, data, static_cast<int16_t>(size), samples.data(), nullptr);
-    if (decoded > static_cast<int16_t>(samples.size())) std::abort();
+    if (decoded > 0 && static_cast<std::size_t>(decoded) > samples.size()) std::abort();
     AmrInterface_FreeDecoder(decoder);
   }
   return 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include <opencore-amrnb/interf_dec.h>
@@ -80,7 +81,8 @@ int16_t AmrInterface_Decode(AmrDecInst* instance, const uint8_t* payload, int16_
   const uint8_t* toc = payload + 1;  // behind the codec-mode request
   const int16_t tocSpace = static_cast<int16_t>(length - 1);
   const int16_t entries = AmrInterface_CountTocEntries(toc, tocSpace);
-  if (entries < 0) return -1;
+  // The count must fit the answer: a datagram of SID frames could hold more than 204.
+  if (entries < 0 || entries > std::numeric_limits<int16_t>::max() / kAmrFrameSamples) return -1;
   const uint8_t* frame = toc + entries;
   const uint8_t* end = payload + length;
   for (int16_t i = 0; i < entries; ++i) {

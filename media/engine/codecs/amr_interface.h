@@ -18,7 +18,8 @@ int16_t AmrInterface_InitEncoder(AmrEncInst* instance, int16_t dtx);
 int16_t AmrInterface_Encode(AmrEncInst* instance, const int16_t* samples, int16_t length,
                             uint8_t* bytes, int16_t mode);
 // Decodes every frame of an RFC 4867 octet-aligned payload, 160 samples each. Answers the total
-// sample count or -1 (samples already written stay).
+// sample count or -1 (samples already written stay); a payload of more frames than the count can
+// name is refused whole.
 int16_t AmrInterface_Decode(AmrDecInst* instance, const uint8_t* payload, int16_t length,
                             int16_t* samples, int16_t* speechType);
 // Number of table-of-contents entries starting at entries, or -1 when they run past length.

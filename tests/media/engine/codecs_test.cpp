@@ -95,6 +95,12 @@ TEST(AmrInterfaceTest, DecodeTable) {
     head.insert(head.end(), static_cast<size_t>(frameBytes), 0x55);
     return head;
   };
+  // Comfort-noise frames (five bytes each): a datagram holds over 204 of them.
+  auto manySid = [&](int frames) {
+    std::vector<uint8_t> entries(static_cast<size_t>(frames), 0xC4);
+    entries.back() = 0x44;
+    return payload(entries, frames * 5);
+  };
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -109,6 +115,7 @@ TEST(AmrInterfaceTest, DecodeTable) {
       {"frame cut short", payload({0x3C}, 30), -1},
       {"second frame cut short", payload({0xBC, 0x3C}, 61), -1},
       {"entries run past the end", payload({0xBC, 0xBC}, 0), -1},
+      {"more frames than the count can name", manySid(205), -1},
       {"mode request only", {0xF0}, -1},
       {"empty", {}, -1},
   };
