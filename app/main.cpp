@@ -19,6 +19,7 @@
 #include "app/shell/ShellClasses.h"
 #include "media/amrvoice_encoder.h"
 #include "media/engine/interface/engine_factory.h"
+#include "media/engine/video/video_engine_impl.h"
 #include "media/engine/voice/voice_engine_impl.h"
 #include "servicecore/source/QVVoiceClipEncoder.h"
 #include "servicecore/source/call/QVCallStateMachine.h"
@@ -88,8 +89,8 @@ int main(int argc, char** argv) {
   house::registerClasses();
   // The communication client's call layer and file client, which its core is made with.
   qvcore_set_services({QVCallStateMachine::create, FileClient::create});
-  // Calls carry voice through our own engine; there is no video engine yet.
-  mediaengine::setEngineFactory({mediaengine::createVoiceEngine, nullptr});
+  // Calls carry voice and video through our own engines.
+  mediaengine::setEngineFactory({mediaengine::createVoiceEngine, mediaengine::createVideoEngine});
   qvcore_set_voice_clip_encoder(&kVoiceClipEncoder);
   const bool print = hasFlag(argc, argv, "--print-screen");
   const std::string pngPath = optionValue(argc, argv, "--png");
