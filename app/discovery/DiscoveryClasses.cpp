@@ -1,5 +1,6 @@
 #include "app/discovery/DiscoveryClasses.h"
 
+#include "app/discovery/AddressBook.h"
 #include "app/discovery/DriftBottleVC.h"
 #include "app/discovery/FindCell.h"
 #include "app/discovery/FindVC.h"
@@ -14,6 +15,7 @@
 #include "app/discovery/SecertCell.h"
 #include "app/discovery/SecertDetailCell.h"
 #include "app/discovery/ShakeVC.h"
+#include "app/discovery/TelephoneBookVC.h"
 #include "platform/foundation/class_registry.h"
 
 namespace discovery {
@@ -28,6 +30,8 @@ void registerClasses() {
   foundation::ClassRegistry::add<DriftBottleVC>();
   foundation::ClassRegistry::add<HomeModel>();
   foundation::ClassRegistry::add<HomeUsers>();
+  foundation::ClassRegistry::add<TelephoneBookVC>();
+  foundation::ClassRegistry::add<AddressBook>();
   PersonCell::registerLayout();
   FindCell::registerLayout();
   RankCell::registerLayout();
