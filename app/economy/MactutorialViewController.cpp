@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/ui/image.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 
 std::string MactutorialViewController::pictureOf(const std::string& title) {
@@ -17,6 +18,15 @@ std::string MactutorialViewController::pictureOf(const std::string& title) {
     if (pageTitle == title) return std::string(picture);
   }
   return "";
+}
+
+void MactutorialViewController::showGuide(ui::ViewController& opener, const std::string& title) {
+  auto navigation = opener.navigationController();
+  if (!navigation) return;
+  auto guide = foundation::make<MactutorialViewController>();
+  guide->setTitleStr(title);
+  guide->setHidesBottomBarWhenPushed(true);
+  navigation->pushViewController(guide, true);
 }
 
 void MactutorialViewController::viewDidLoad() {

@@ -17,6 +17,9 @@ class MactutorialViewController : public BaseViewController, public ui::ScrollVi
   static constexpr const char* kLevelTitle = "等级说明";
   static constexpr const char* kLevelPicture = "level_introduce";
 
+  // Pushes the page of that title over the opener, the tab bar hidden; nothing without a
+  // navigation controller.
+  static void showGuide(ui::ViewController& opener, const std::string& title);
   // The picture of a page title; "" for a title no page has.
   static std::string pictureOf(const std::string& title);
 

@@ -13,7 +13,6 @@
 #include "app/shell/UserModel.h"
 #include "platform/foundation/format.h"
 #include "platform/ui/image.h"
-#include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 
 namespace {
@@ -160,10 +159,5 @@ void MyDiscipleVC::shareQQ() {
 }
 
 void MyDiscipleVC::btnInstrumensClicked() {
-  auto navigation = navigationController();
-  if (!navigation) return;
-  auto guide = foundation::make<MactutorialViewController>();
-  guide->setTitleStr(kGuideTitle);
-  guide->setHidesBottomBarWhenPushed(true);
-  navigation->pushViewController(guide, true);
+  MactutorialViewController::showGuide(*this, kGuideTitle);
 }

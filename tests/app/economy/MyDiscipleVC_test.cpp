@@ -104,6 +104,25 @@ TEST_F(Apprentices, ChoosingQQSharesTheInvitationWithTheUsersCode) {
   EXPECT_FALSE(h.alertShowing()) << "a share's answer shows nothing";
 }
 
+TEST_F(Apprentices, TheTappedItemNamesItsOwnTarget) {
+  const struct {
+    const char* image;
+    services::ShareTarget target;
+  } cases[] = {{"weixin01", services::ShareTarget::WeChatFriend},
+               {"pengyouquan01", services::ShareTarget::WeChatMoments},
+               {"qq01", services::ShareTarget::QQFriend}};
+  openList(true, true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.image);
+    ASSERT_TRUE(openPanel());
+    ASSERT_TRUE(h.tap(h.find(testkit::byImage(c.image))));
+    h.advance(ShareView::kSlideDuration);
+    ASSERT_FALSE(shares().empty());
+    EXPECT_EQ(shares().back().target, c.target);
+  }
+  EXPECT_EQ(shares().size(), 3u);
+}
+
 TEST_F(Apprentices, EachTitleStartsItsOwnShare) {
   openList(true, true);
   screen->sharePlatform("朋友圈");
