@@ -1,6 +1,5 @@
 #include "app/discovery/DiscoveryClasses.h"
 
-#include "app/discovery/AddressBook.h"
 #include "app/discovery/DriftBottleVC.h"
 #include "app/discovery/FindCell.h"
 #include "app/discovery/FindVC.h"
@@ -31,7 +30,6 @@ void registerClasses() {
   foundation::ClassRegistry::add<HomeModel>();
   foundation::ClassRegistry::add<HomeUsers>();
   foundation::ClassRegistry::add<TelephoneBookVC>();
-  foundation::ClassRegistry::add<AddressBook>();
   PersonCell::registerLayout();
   FindCell::registerLayout();
   RankCell::registerLayout();

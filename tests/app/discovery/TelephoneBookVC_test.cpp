@@ -5,7 +5,7 @@
 #include <map>
 
 #include "app/account/PersonDetailVC.h"
-#include "app/discovery/AddressBook.h"
+#include "app/chat/AddressBook.h"
 #include "app/discovery/HomeUsers.h"
 #include "app/discovery/PersonCell.h"
 #include "app/shell/testing/FriendListHandlers.h"
@@ -112,8 +112,8 @@ TEST(AddressBookRecord, ContactsAreFiledUnderTheirIndexLetter) {
   for (const char* name : {"张三", "abc", "1x", "李四", "Zoe", "章子"}) {
     auto contact = foundation::make<AddressBook>();
     contact->setName(name);
-    EXPECT_EQ(contact->name(), name);
-    groups[contact->firstLetter()].push_back(contact->name());
+    EXPECT_EQ(contact->name(), std::string(name));
+    groups[contact->firstLetter().value_or("")].push_back(*contact->name());
   }
   const std::map<std::string, std::vector<std::string>> expected{
       {"#", {"1x"}}, {"A", {"abc"}}, {"L", {"李四"}}, {"Z", {"张三", "Zoe", "章子"}}};
@@ -122,9 +122,9 @@ TEST(AddressBookRecord, ContactsAreFiledUnderTheirIndexLetter) {
   auto fresh = foundation::make<AddressBook>();
   EXPECT_TRUE(fresh->phones().empty());
   EXPECT_TRUE(fresh->others().empty());
-  EXPECT_EQ(fresh->firstLetter(), "");
+  EXPECT_FALSE(fresh->firstLetter());
   fresh->setName("");
-  EXPECT_EQ(fresh->firstLetter(), "") << "an empty name gives no letter";
+  EXPECT_FALSE(fresh->firstLetter()) << "an empty name gives no letter";
   fresh->phones()["mobile"] = "13800000000";
   EXPECT_EQ(fresh->phones().at("mobile"), "13800000000");
 }

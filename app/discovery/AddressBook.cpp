@@ -1,8 +1,0 @@
-#include "app/discovery/AddressBook.h"
-
-#include "platform/foundation/pinyin.h"
-
-void AddressBook::setName(std::string name) {
-  firstLetter_ = foundation::pinyin::firstLetter(name);
-  name_ = std::move(name);
-}
