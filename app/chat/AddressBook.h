@@ -13,8 +13,8 @@ class AddressBook : public foundation::Object {
 
  public:
   const std::optional<std::string>& name() const { return name_; }
-  // Also sets firstLetter: the upper-case pinyin initial of the name's first character (none
-  // for a missing or empty name).
+  // Also sets firstLetter (foundation::pinyin::firstLetter: the pinyin initial of a first
+  // ideograph, a first Latin letter in upper case, else "#"; none for a missing or empty name).
   void setName(std::optional<std::string> name);
   const std::optional<std::string>& firstLetter() const { return firstLetter_; }
   // Picture bytes, or the name of the app's default head image.

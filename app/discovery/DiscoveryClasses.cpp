@@ -14,6 +14,7 @@
 #include "app/discovery/SecertCell.h"
 #include "app/discovery/SecertDetailCell.h"
 #include "app/discovery/ShakeVC.h"
+#include "app/discovery/TelephoneBookVC.h"
 #include "platform/foundation/class_registry.h"
 
 namespace discovery {
@@ -28,6 +29,7 @@ void registerClasses() {
   foundation::ClassRegistry::add<DriftBottleVC>();
   foundation::ClassRegistry::add<HomeModel>();
   foundation::ClassRegistry::add<HomeUsers>();
+  foundation::ClassRegistry::add<TelephoneBookVC>();
   PersonCell::registerLayout();
   FindCell::registerLayout();
   RankCell::registerLayout();

@@ -11,7 +11,11 @@
 #include "app/economy/GiftDetailVC.h"
 #include "app/economy/GuardMD.h"
 #include "app/economy/GuardPersonVC.h"
+#include "app/economy/DiscipleCell.h"
+#include "app/economy/IntegralWallVC.h"
 #include "app/economy/MactutorialViewController.h"
+#include "app/economy/MakeMoneyVC.h"
+#include "app/economy/MyDiscipleVC.h"
 #include "app/economy/GiftListCell.h"
 #include "app/economy/GiftItems.h"
 #include "app/economy/GiftMD.h"
@@ -47,10 +51,15 @@ void registerClasses() {
   foundation::ClassRegistry::add<ExperienceVC>();
   foundation::ClassRegistry::add<MactutorialViewController>();
   foundation::ClassRegistry::add<GuardPersonVC>();
+  foundation::ClassRegistry::add<MakeMoneyVC>();
+  foundation::ClassRegistry::add<MyDiscipleVC>();
+  foundation::ClassRegistry::add<IntegralWallVC>();
   DetailCell::registerLayout();
   VipCell::registerLayout();
   AngleCell::registerLayout();
   GiftListCell::registerLayout();
+  DiscipleCell::registerLayout();
+  MakeMoneyCell::registerLayout();
 }
 
 }  // namespace economy

@@ -10,7 +10,6 @@
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
 #include "platform/foundation/format.h"
-#include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 
 namespace {
@@ -84,12 +83,7 @@ void ExperienceVC::setFooterView() {
 }
 
 void ExperienceVC::btnRightClicked() {
-  auto navigation = navigationController();
-  if (!navigation) return;
-  auto guide = foundation::make<MactutorialViewController>();
-  guide->setTitleStr(kGuideTitle);
-  guide->setHidesBottomBarWhenPushed(true);
-  navigation->pushViewController(guide, true);
+  MactutorialViewController::showGuide(*this, kGuideTitle);
 }
 
 double ExperienceVC::heightForRow(ui::TableView&, ui::IndexPath) { return DetailCell::kRowHeight; }

@@ -31,12 +31,14 @@ std::string plain(std::string_view marked) {
   return out;
 }
 
-ui::AttributedString attributed(std::string_view marked) {
+ui::AttributedString attributed(std::string_view marked) { return attributed(marked, ui::Color::red()); }
+
+ui::AttributedString attributed(std::string_view marked, ui::Color color) {
   ui::AttributedString out;
   eachPart(marked, [&](std::string_view part, bool red) {
     if (part.empty()) return;
     ui::TextAttributes attributes;
-    if (red) attributes.color = ui::Color::red();
+    if (red) attributes.color = color;
     out.append(ui::AttributedString(std::string(part), attributes));
   });
   return out;

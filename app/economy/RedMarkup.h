@@ -12,5 +12,7 @@ namespace red_markup {
 // The text without its tags.
 std::string plain(std::string_view marked);
 ui::AttributedString attributed(std::string_view marked);
+// The same with the tagged parts in `color`.
+ui::AttributedString attributed(std::string_view marked, ui::Color color);
 
 }  // namespace red_markup

@@ -111,6 +111,7 @@ AppSettings::Services defaultServices() {
   services.guideWebHost = "http://127.0.0.1/guide/";
   services.assistantAccount = "8000000000000001";
   services.weChatApiHost = "https://api.weixin.qq.com/";
+  services.shareWebHost = "http://127.0.0.1";
   return services;
 }
 
@@ -130,7 +131,8 @@ void overrideServices(const Value& group, AppSettings::Services& services) {
                          readText(group, "AppStoreId", read.appStoreId) &&
                          readText(group, "GuideWebHost", read.guideWebHost) &&
                          readText(group, "AssistantAccount", read.assistantAccount) &&
-                         readText(group, "WeChatApiHost", read.weChatApiHost);
+                         readText(group, "WeChatApiHost", read.weChatApiHost) &&
+                         readText(group, "ShareWebHost", read.shareWebHost);
   if (!wellTyped || !isAppKey(read.appKey)) {
     foundation::log("AppSettings: the Services overrides are not usable; the built-in values stay");
     return;
@@ -173,6 +175,26 @@ void overrideAppServer(const Value& group, AppSettings::AppServer& server) {
   server = std::move(read);
 }
 
+AppSettings::OfferWall defaultOfferWall() {
+  AppSettings::OfferWall wall;
+  wall.host = "http://127.0.0.1";
+  wall.appId = "e5c1d7f3b9a2c4e6";
+  wall.appSecret = "f6d2e8a4c0b3d5f7";
+  return wall;
+}
+
+void overrideOfferWall(const Value& group, AppSettings::OfferWall& wall) {
+  if (group.is_null()) return;
+  AppSettings::OfferWall read = wall;
+  const bool wellTyped = group.is_object() && readText(group, "Host", read.host) &&
+                         readText(group, "AppId", read.appId) && readText(group, "AppSecret", read.appSecret);
+  if (!wellTyped) {
+    foundation::log("AppSettings: the OfferWall overrides are not usable; the built-in values stay");
+    return;
+  }
+  wall = std::move(read);
+}
+
 }  // namespace
 
 AppSettings AppSettings::defaults() {
@@ -181,6 +203,7 @@ AppSettings AppSettings::defaults() {
   settings.aes128FixedIV = "q7Lr2Xc9Vn4Tz1Hs";
   settings.services = defaultServices();
   settings.appServer = defaultAppServer();
+  settings.offerWall = defaultOfferWall();
   return settings;
 }
 
@@ -190,6 +213,7 @@ AppSettings AppSettings::overriddenBy(const Value& overrides) {
   overrideAes128(foundation::get(overrides, "AES128"), settings.aes128FixedIV);
   overrideServices(foundation::get(overrides, "Services"), settings.services);
   overrideAppServer(foundation::get(overrides, "AppServer"), settings.appServer);
+  overrideOfferWall(foundation::get(overrides, "OfferWall"), settings.offerWall);
   return settings;
 }
 

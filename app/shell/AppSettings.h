@@ -21,7 +21,8 @@
 //   AES128     dict: FixedIV (string of 16 ASCII characters)
 //   Services   dict: AppKey (24 lower-case hexadecimal digits), WeChatAppId, WeChatAppSecret,
 //              QQAppId, QQAppKey, ShareRedirectURL, AppStoreId, GuideWebHost,
-//              AssistantAccount, WeChatApiHost (strings)
+//              AssistantAccount, WeChatApiHost, ShareWebHost (strings)
+//   OfferWall  dict: Host, AppId, AppSecret (strings)
 //   AppServer  dict: Hosts (array of four base addresses, each ending in "/"), ChecksumSalt
 //              (string of 19 characters)
 //
@@ -48,6 +49,17 @@ struct AppSettings {
     std::string assistantAccount;
     // The base address of WeChat's public API (the user-information query), ending in "/".
     std::string weChatApiHost;
+    // The web host of the app's share pages ("/share", "/mastershare"), without a final "/".
+    std::string shareWebHost;
+  };
+
+  // The offer-wall provider: its page's host (without a final "/") and the app's account there.
+  // The remote configuration parameter "IntegralWall" may name another account.
+  struct OfferWall {
+    std::string host;
+    std::string appId;
+    // The AES key of the user's token on the offer wall.
+    std::string appSecret;
   };
 
   // The application server.
@@ -72,6 +84,7 @@ struct AppSettings {
   std::string aes128FixedIV;
   Services services;
   AppServer appServer;
+  OfferWall offerWall;
 
   static AppSettings defaults();
   // The defaults with the overrides of a settings dictionary (the plist's form) applied.

@@ -159,12 +159,15 @@ TEST_F(HomeNotice, ShortcutsNeedALogin) {
   EXPECT_STREQ(opened()->className(), "StandInScreen");
 }
 
-TEST_F(HomeNotice, AScreenThatIsNotPartOfTheAppYetDoesNotOpen) {
+TEST_F(HomeNotice, TheEarningBannerOpensTheEarningPage) {
   home->setNotice(banner(3, ""));
   logIn(1);
   open();
   tapBanner();
-  EXPECT_FALSE(opened());
+  auto page = opened();
+  ASSERT_TRUE(page);
+  EXPECT_STREQ(page->className(), "MakeMoneyVC");
+  EXPECT_TRUE(page->hidesBottomBarWhenPushed());
 }
 
 TEST_F(HomeNotice, TheCoinsBannerOpensTheCoinStore) {

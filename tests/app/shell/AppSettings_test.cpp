@@ -176,6 +176,29 @@ TEST_F(Settings, TheApplicationServerComesFromTheBundleWithoutLoggingTheSalt) {
   }
 }
 
+TEST_F(Settings, TheOfferWallAccountComesFromTheBundleWithoutLoggingTheSecret) {
+  const AppSettings::OfferWall defaults = AppSettings::defaults().offerWall;
+  EXPECT_EQ(defaults.appId, "e5c1d7f3b9a2c4e6");
+  EXPECT_EQ(defaults.appSecret, "f6d2e8a4c0b3d5f7");
+
+  installOverrides(Value{{"OfferWall", Value{{"AppId", "wall-1"}, {"AppSecret", "s3cr3t-wall"}}},
+                         {"Services", Value{{"ShareWebHost", "https://share.example.com"}}}});
+  auto current = AppSettings::current();
+  EXPECT_EQ(current->offerWall.appId, "wall-1");
+  EXPECT_EQ(current->offerWall.appSecret, "s3cr3t-wall");
+  EXPECT_EQ(current->offerWall.host, defaults.host) << "absent keys keep theirs";
+  EXPECT_EQ(current->services.shareWebHost, "https://share.example.com");
+
+  installOverrides(Value{{"OfferWall", Value{{"AppId", "wall-2"}, {"AppSecret", 7}}}});
+  foundation::resetShared();
+  captureLog();
+  current = AppSettings::current();
+  EXPECT_EQ(current->offerWall.appId, defaults.appId) << "the group stays whole";
+  ASSERT_EQ(logged_.size(), 1u);
+  EXPECT_NE(logged_[0].find("OfferWall"), std::string::npos);
+  EXPECT_EQ(logged_[0].find(defaults.appSecret), std::string::npos);
+}
+
 TEST_F(Settings, SetCurrentReplacesUntilTheProcessEnds) {
   AppSettings custom = AppSettings::defaults();
   custom.aes128FixedIV = "fedcba9876543210";
