@@ -1,5 +1,6 @@
 #include "platform/media/audio_recorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -33,7 +34,7 @@ AudioRecorder::~AudioRecorder() {
 
 bool AudioRecorder::prepareToRecord() {
   std::lock_guard lock(lock_);
-  if (recording_) return true;
+  if (started_) return true;
   closeFile();
   file_ = std::fopen(path_.c_str(), "wb");
   if (!file_) return false;
@@ -44,10 +45,19 @@ bool AudioRecorder::prepareToRecord() {
   return std::fwrite(head.data(), 1, head.size(), file_) == head.size();
 }
 
+bool AudioRecorder::recordForDuration(double seconds) {
+  if (!record()) return false;
+  std::lock_guard lock(lock_);
+  const auto frames = static_cast<std::uint64_t>(seconds * settings_.sampleRate);
+  maxBytes_ = std::max<std::uint64_t>(1, frames) * settings_.channels * 2;
+  return true;
+}
+
 bool AudioRecorder::record() {
   {
     std::lock_guard lock(lock_);
-    if (recording_) return true;
+    if (started_) return true;
+    maxBytes_ = 0;
   }
   bool prepared = false;
   {
@@ -72,10 +82,12 @@ bool AudioRecorder::record() {
   {
     std::lock_guard lock(lock_);
     recording_ = true;
+    started_ = true;
   }
   if (queue->start() != kAudioQueueOk) {
     std::lock_guard lock(lock_);
     recording_ = false;
+    started_ = false;
     return false;
   }
   queue_ = std::move(queue);
@@ -86,8 +98,11 @@ void AudioRecorder::onInput(AudioInputQueue& input, AudioQueueBuffer& buffer) {
   {
     std::lock_guard lock(lock_);
     if (recording_ && file_) {
+      std::uint64_t bytes = buffer.audioDataByteSize;
+      if (maxBytes_ > 0) bytes = std::min(bytes, maxBytes_ - dataBytes_);
       // The samples are host-order 16-bit, which is little-endian on every machine we run on.
-      dataBytes_ += std::fwrite(buffer.audioData.data(), 1, buffer.audioDataByteSize, file_);
+      dataBytes_ += std::fwrite(buffer.audioData.data(), 1, static_cast<std::size_t>(bytes), file_);
+      if (maxBytes_ > 0 && dataBytes_ >= maxBytes_) recording_ = false;
     }
   }
   input.enqueueBuffer(&buffer);
@@ -96,7 +111,8 @@ void AudioRecorder::onInput(AudioInputQueue& input, AudioQueueBuffer& buffer) {
 void AudioRecorder::stop() {
   {
     std::lock_guard lock(lock_);
-    if (!recording_) return;
+    if (!started_) return;
+    started_ = false;
     recording_ = false;
   }
   if (queue_) {

@@ -39,6 +39,9 @@ class AudioRecorder {
   // Starts capturing (preparing first when needed); false when the file or the input queue
   // fails.
   bool record();
+  // As record(), but the file takes no more than `seconds` of sound: then the recording ends by
+  // itself (isRecording() turns false) and stop() only closes the file.
+  bool recordForDuration(double seconds);
   // Stops at once and closes the file. Nothing when not recording.
   void stop();
   bool isRecording() const;
@@ -56,6 +59,8 @@ class AudioRecorder {
   mutable std::mutex lock_;  // guards what follows between the owner and the input handler
   std::FILE* file_ = nullptr;
   std::uint64_t dataBytes_ = 0;
+  std::uint64_t maxBytes_ = 0;  // 0: no limit
+  bool started_ = false;
   bool recording_ = false;
 };
 

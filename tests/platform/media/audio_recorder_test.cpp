@@ -98,3 +98,23 @@ TEST(CafFile, ParsesChunksWhereverTheyLieAndRefusesBrokenHeaders) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AudioRecorderTest, ARecordingForADurationEndsThereWhileTheQueueRunsOn) {
+  auto recorder = media::AudioRecorder::withURL(path(), stereo11k());
+  ASSERT_TRUE(recorder);
+  ASSERT_TRUE(recorder->recordForDuration(1.0));
+  h.advance(0.5);
+  EXPECT_TRUE(recorder->isRecording());
+  h.advance(2.0);
+  EXPECT_FALSE(recorder->isRecording());
+  EXPECT_DOUBLE_EQ(recorder->currentTime(), 1.0);
+  recorder->stop();
+  const std::string bytes = foundation::files::read(path()).value_or("");
+  const auto layout = media::caf::parse(bytes, bytes.size());
+  ASSERT_TRUE(layout);
+  EXPECT_EQ(layout->dataBytes, 11025u * 4);
+}
+
+}  // namespace
