@@ -87,7 +87,7 @@ void RecordVoiceView::setUpBtns() {
     btnSave_->setImage(ui::Image::named("close_voice"));
   }
   showResultPanel(voicePlayer_ != nullptr);
-  ui::View::animate(kVoiceSlide, 0, {}, [this] { viewBottom_->setFrame({0, 0, width, height}); });
+  ui::View::animate(kVoiceSlide, 0, {}, [this, width, height] { viewBottom_->setFrame({0, 0, width, height}); });
 }
 
 void RecordVoiceView::buildRecordPanel(double width, double height) {
