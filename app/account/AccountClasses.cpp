@@ -15,6 +15,7 @@
 #include "app/account/ModifyPassWordViewController.h"
 #include "app/account/PhotoCell.h"
 #include "app/account/RealCertificationVC.h"
+#include "app/account/SelfCenterVC.h"
 #include "app/account/RegisterViewController.h"
 #include "app/account/SettingPSWViewController.h"
 #include "app/account/TopicInterestVC.h"
@@ -40,6 +41,7 @@ void registerClasses() {
   foundation::ClassRegistry::add<ModifyPassWordViewController>();
   foundation::ClassRegistry::add<RealCertificationVC>();
   foundation::ClassRegistry::add<RegisterViewController>();
+  foundation::ClassRegistry::add<SelfCenterVC>();
   foundation::ClassRegistry::add<SettingPSWViewController>();
   foundation::ClassRegistry::add<TopicInterestVC>();
   foundation::ClassRegistry::add<UserCenterVC>();
