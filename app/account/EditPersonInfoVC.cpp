@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/account/BuildCharaterVC.h"
+#include "app/account/HeadImagePick.h"
 #include "app/account/ProfileUpdate.h"
 #include "app/account/TopicInterestVC.h"
 #include "app/shell/AppGeneral.h"
@@ -34,8 +35,6 @@ constexpr const char* kRowCharacter = "性格类型";
 constexpr const char* kRowTopics = "兴趣话题";
 constexpr const char* kRowInviteCode = "邀请码";
 constexpr const char* kThirdPlatformKey = "LOGIN_THIRD_PLATFORM";
-constexpr double kFormPickedJpeg = 0.6;
-constexpr double kFormUploadJpeg = 0.4;
 constexpr int kFormOnlineKind = 1;
 
 // The parameter key of a typed row.
@@ -109,18 +108,8 @@ void EditPersonInfoVC::pareDataSourse() {
 
 void EditPersonInfoVC::setHeader() {
   const double width = ui::Screen::main().bounds().width();
-  const std::string notice = "禁止出现微信、QQ及低俗内容，违者封号处理";
-  const double noticeHeight = AppGeneral::sizeAutoline(notice, 13, width - 40);
   auto header = foundation::make<ui::View>(ui::Rect{});
-  auto band = foundation::make<ui::View>(ui::Rect{0, 0, width, noticeHeight + 10});
-  band->setBackgroundColor(ui::Color::hex("ffe5b2"));
-  auto label = foundation::make<ui::Label>(ui::Rect{20, 5, width - 40, noticeHeight});
-  label->setText(notice);
-  label->setFont(ui::Font::system(13));
-  label->setTextColor(ui::Color::red());
-  label->setTextAlignment(ui::TextAlignment::Center);
-  label->setNumberOfLines(0);
-  band->addSubview(label);
+  auto band = head_image_pick::noticeBand();
   header->addSubview(band);
   btnHead_ = foundation::make<ui::Button>(ui::Rect{(width - 70) / 2, band->frame().maxY() + 30, 70, 70});
   btnHead_->setImage(ui::Image::named("avatar_upload"));
@@ -258,32 +247,20 @@ void EditPersonInfoVC::reloadDate(const std::string& day) {
 
 void EditPersonInfoVC::btnChangeHead() {
   view()->endEditing(true);
-  headSheet_ = foundation::make<ui::ActionSheet>("", weakSelf<EditPersonInfoVC>(), "取消", "",
-                                                 std::vector<std::string>{kUseCamera, kChoosePicture});
+  headSheet_ = foundation::make<ui::ActionSheet>(
+      "", weakSelf<EditPersonInfoVC>(), "取消", "",
+      std::vector<std::string>{head_image_pick::kUseCamera, head_image_pick::kChoosePicture});
   headSheet_->showInView(*view());
 }
 
 void EditPersonInfoVC::clickedButton(ui::ActionSheet&, int buttonIndex) {
-  if (buttonIndex == 0) presentPicker(ui::ImagePickerSourceType::Camera);
-  if (buttonIndex == 1) presentPicker(ui::ImagePickerSourceType::PhotoLibrary);
-}
-
-void EditPersonInfoVC::presentPicker(ui::ImagePickerSourceType source) {
-  if (!ui::ImagePickerController::isSourceTypeAvailable(source)) return;
-  auto picker = foundation::make<ui::ImagePickerController>();
-  picker->setDelegate(weakSelf<EditPersonInfoVC>());
-  picker->setSourceType(source);
-  picker->setAllowsEditing(true);
-  ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::Default);
-  presentViewController(picker, true);
+  head_image_pick::presentPicker(*this, weakSelf<EditPersonInfoVC>(), buttonIndex);
 }
 
 void EditPersonInfoVC::didCancel(ui::ImagePickerController& picker) { picker.dismissViewController(true); }
 
 void EditPersonInfoVC::didFinishPickingMedia(ui::ImagePickerController& picker, const ui::PickedMedia& media) {
-  if (media.mediaType == ui::kMediaTypeImage && media.originalImage) {
-    auto image = ui::Image::fromData(media.originalImage->jpegData(kFormPickedJpeg), media.originalImage->scale());
-    if (!image) image = media.originalImage;
+  if (auto image = head_image_pick::pickedImage(media)) {
     btnHead_->setImage(image);
     setImg(image);
   }
@@ -291,15 +268,9 @@ void EditPersonInfoVC::didFinishPickingMedia(ui::ImagePickerController& picker, 
 }
 
 void EditPersonInfoVC::setImg(const std::shared_ptr<ui::Image>& image) {
-  HYActivityIndicator::startActivityAnimation(*view());
-  NetWorkConnect::manager()->postImageWith(
-      image ? image->jpegData(kFormUploadJpeg) : std::string(), Value{{"image_type", "1"}}, "uploadimage/", "file",
-      [weak = weakSelf<EditPersonInfoVC>()](const Value& reply, const std::optional<net::Error>&) {
-        HYActivityIndicator::stopActivityAnimation();
-        auto self = weak.lock();
-        if (!self || foundation::longLongValue(foundation::get(reply, "result")) != 1) return;
-        self->dicParameter_["head_image"] = foundation::get(reply, "img_path");
-      });
+  head_image_pick::upload(*view(), image, [weak = weakSelf<EditPersonInfoVC>()](const std::string& path) {
+    if (auto self = weak.lock()) self->dicParameter_["head_image"] = path;
+  });
 }
 
 void EditPersonInfoVC::btnSaveClicked() {

@@ -29,8 +29,6 @@ class EditPersonInfoVC : public BaseTableViewController,
  public:
   static constexpr const char* kTitle = "完善个人资料";
   static constexpr double kToastSeconds = 0.4;
-  static constexpr const char* kUseCamera = "使用照相";
-  static constexpr const char* kChoosePicture = "选择图片";
 
   ~EditPersonInfoVC() override;
 
@@ -92,7 +90,6 @@ class EditPersonInfoVC : public BaseTableViewController,
   void setHeader();
   void setFooter();
   void saved(const foundation::Value& reply);
-  void presentPicker(ui::ImagePickerSourceType source);
 
   bool isNeedFill_ = false;
   std::int64_t sex_ = 0;

@@ -7,6 +7,7 @@
 #include "app/account/CenterSelfCell.h"
 #include "app/account/EditImgViewController.h"
 #include "app/account/EditInfoVC.h"
+#include "app/account/HeadImagePick.h"
 #include "app/account/PhotoCell.h"
 #include "app/account/ProfileUpdate.h"
 #include "app/account/RealCertificationVC.h"
@@ -28,8 +29,6 @@ namespace {
 
 using foundation::Value;
 
-constexpr double kCentreJpegPicked = 0.6;
-constexpr double kCentreJpegUpload = 0.4;
 constexpr double kCentreToast = 0.7;
 constexpr const char* kAlbumRequestPath = "velqo/imagealbum";
 
@@ -62,19 +61,7 @@ void SelfCenterVC::viewDidLoad() {
   });
   dataPicker_->setLimitDate();
 
-  const double width = ui::Screen::main().bounds().width();
-  const std::string notice = "禁止出现微信、QQ及低俗内容，违者封号处理";
-  const double noticeHeight = AppGeneral::sizeAutoline(notice, 13, width - 40);
-  auto band = foundation::make<ui::View>(ui::Rect{0, 0, width, noticeHeight + 10});
-  band->setBackgroundColor(ui::Color::hex("ffe5b2"));
-  auto label = foundation::make<ui::Label>(ui::Rect{20, 5, width - 40, noticeHeight});
-  label->setText(notice);
-  label->setFont(ui::Font::system(13));
-  label->setTextColor(ui::Color::red());
-  label->setTextAlignment(ui::TextAlignment::Center);
-  label->setNumberOfLines(0);
-  band->addSubview(label);
-  tableView()->setTableHeaderView(band);
+  tableView()->setTableHeaderView(head_image_pick::noticeBand());
 
   const double voiceWidth = AppGeneral::getTextWidth("未设置", 14) + 40;
   viewVoice_ = foundation::make<ui::View>(ui::Rect{0, 0, voiceWidth, 45});
@@ -205,8 +192,9 @@ void SelfCenterVC::didSelectRow(ui::TableView&, ui::IndexPath path) {
   auto navigation = navigationController();
   const std::string shown = foundation::textOf(foundation::get(dicValue_, title));
   if (title == "头像") {
-    headSheet_ = foundation::make<ui::ActionSheet>("", weakSelf<SelfCenterVC>(), "取消", "",
-                                                   std::vector<std::string>{"使用照相", "选择图片"});
+    headSheet_ = foundation::make<ui::ActionSheet>(
+        "", weakSelf<SelfCenterVC>(), "取消", "",
+        std::vector<std::string>{head_image_pick::kUseCamera, head_image_pick::kChoosePicture});
     headSheet_->showInView(*view());
   } else if (title == "出生日期") {
     dataPicker_->showPicker("19900101", "yyyyMMdd");
@@ -249,42 +237,24 @@ void SelfCenterVC::tapHead(const std::shared_ptr<ui::ImageView>& head) {
 }
 
 void SelfCenterVC::clickedButton(ui::ActionSheet&, int buttonIndex) {
-  if (buttonIndex == 0) presentPicker(ui::ImagePickerSourceType::Camera);
-  if (buttonIndex == 1) presentPicker(ui::ImagePickerSourceType::PhotoLibrary);
-}
-
-void SelfCenterVC::presentPicker(ui::ImagePickerSourceType source) {
-  if (!ui::ImagePickerController::isSourceTypeAvailable(source)) return;
-  auto picker = foundation::make<ui::ImagePickerController>();
-  picker->setDelegate(weakSelf<SelfCenterVC>());
-  picker->setSourceType(source);
-  picker->setAllowsEditing(true);
-  ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::Default);
-  presentViewController(picker, true);
+  head_image_pick::presentPicker(*this, weakSelf<SelfCenterVC>(), buttonIndex);
 }
 
 void SelfCenterVC::didCancel(ui::ImagePickerController& picker) { picker.dismissViewController(true); }
 
 void SelfCenterVC::didFinishPickingMedia(ui::ImagePickerController& picker, const ui::PickedMedia& media) {
-  if (media.mediaType == ui::kMediaTypeImage && media.originalImage) {
-    auto image = ui::Image::fromData(media.originalImage->jpegData(kCentreJpegPicked), media.originalImage->scale());
-    setImg(image ? image : media.originalImage);
-  }
+  if (auto image = head_image_pick::pickedImage(media)) setImg(image);
   picker.dismissViewController(true);
 }
 
 void SelfCenterVC::setImg(const std::shared_ptr<ui::Image>& image) {
-  HYActivityIndicator::startActivityAnimation(*view());
-  NetWorkConnect::manager()->postImageWith(
-      image ? image->jpegData(kCentreJpegUpload) : std::string(), Value{{"image_type", "1"}}, "uploadimage/", "file",
-      [weak = weakSelf<SelfCenterVC>()](const Value& reply, const std::optional<net::Error>&) {
-        HYActivityIndicator::stopActivityAnimation();
-        auto self = weak.lock();
-        if (!self || foundation::longLongValue(foundation::get(reply, "result")) != 1) return;
-        self->dicParams_ = UserModel::sharedInstance()->dicParams();
-        self->dicParams_["head_image"] = foundation::get(reply, "img_path");
-        self->upDatePersonInfo();
-      });
+  head_image_pick::upload(*view(), image, [weak = weakSelf<SelfCenterVC>()](const std::string& path) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->dicParams_ = UserModel::sharedInstance()->dicParams();
+    self->dicParams_["head_image"] = path;
+    self->upDatePersonInfo();
+  });
 }
 
 void SelfCenterVC::reloadDate(const std::string& day) {

@@ -62,7 +62,6 @@ class SelfCenterVC : public BaseTableViewController,
   const std::string& titleAt(ui::IndexPath path) const;
   void setVoiceState();
   void profileAnswered(const foundation::Value& reply);
-  void presentPicker(ui::ImagePickerSourceType source);
   void tapHead(const std::shared_ptr<ui::ImageView>& head);
 
   std::vector<std::vector<std::string>> sections_;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/account/HeadImagePick.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/testing/AlbumHandlers.h"
 #include "platform/foundation/user_defaults.h"
@@ -58,7 +59,7 @@ class ProfileForm : public ProfileScreens {
     ui::MediaLibrary::shared()->queueCameraPhoto(path);
     ASSERT_TRUE(h.tap(form.btnHead()));
     ASSERT_TRUE(form.headSheet() && form.headSheet()->isVisible());
-    form.headSheet()->simulateClick(form.headSheet()->buttonIndex(EditPersonInfoVC::kUseCamera));
+    form.headSheet()->simulateClick(form.headSheet()->buttonIndex(head_image_pick::kUseCamera));
     auto camera = std::dynamic_pointer_cast<ui::ImagePickerController>(h.presented());
     ASSERT_TRUE(camera);
     EXPECT_TRUE(camera->allowsEditing());
