@@ -14,6 +14,8 @@
 #include "app/account/LoginViewController.h"
 #include "app/account/ModifyPassWordViewController.h"
 #include "app/account/PhotoCell.h"
+#include "app/account/RealCertificationVC.h"
+#include "app/account/SelfCenterVC.h"
 #include "app/account/RegisterViewController.h"
 #include "app/account/SettingPSWViewController.h"
 #include "app/account/TopicInterestVC.h"
@@ -37,7 +39,9 @@ void registerClasses() {
   foundation::ClassRegistry::add<ImgModel>();
   foundation::ClassRegistry::add<LoginViewController>();
   foundation::ClassRegistry::add<ModifyPassWordViewController>();
+  foundation::ClassRegistry::add<RealCertificationVC>();
   foundation::ClassRegistry::add<RegisterViewController>();
+  foundation::ClassRegistry::add<SelfCenterVC>();
   foundation::ClassRegistry::add<SettingPSWViewController>();
   foundation::ClassRegistry::add<TopicInterestVC>();
   foundation::ClassRegistry::add<UserCenterVC>();

@@ -154,14 +154,17 @@ void RegisterViewController::loginWithPhone(const std::string& phone, const std:
   if (const std::string& token = AppGeneral::sharedInstance()->token(); !token.empty()) parameters["token"] = token;
   std::weak_ptr<RegisterViewController> weak = weakSelf<RegisterViewController>();
   NetWorkConnect::manager()->postDataWith(parameters, kLoginPath, [weak](const Value& reply, const auto&) {
-    if (replyResult(reply) == 1) UserModel::SaveLogIN(true);
-    if (auto self = weak.lock()) self->pushProfileForm();
+    const bool loggedIn = replyResult(reply) == 1;
+    if (loggedIn) UserModel::SaveLogIN(true);
+    if (auto self = weak.lock()) self->pushProfileForm(!loggedIn);
   });
 }
 
-void RegisterViewController::pushProfileForm() {
+void RegisterViewController::pushProfileForm(bool loginFailed) {
   if (auto navigation = navigationController()) {
-    navigation->pushViewController(foundation::make<EditPersonInfoVC>(), true);
+    auto form = foundation::make<EditPersonInfoVC>();
+    form->setLoginFailed(loginFailed);
+    navigation->pushViewController(form, true);
   }
   UserModel::setPsw(fieldPSW_->text());
   foundation::UserDefaults::standard().synchronize();

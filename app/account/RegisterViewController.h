@@ -74,7 +74,8 @@ class RegisterViewController : public LoginViewController {
   void buildRegisterForm();
   void onCodeReply(const foundation::Value& reply);
   void onRegisterReply(const foundation::Value& reply, const foundation::Value& sent);
-  void pushProfileForm();
+  // `loginFailed`: the login after the sign-up did not succeed.
+  void pushProfileForm(bool loginFailed);
 
   std::string verificationCocde_;
   std::unique_ptr<ResendCountdown> countdown_;

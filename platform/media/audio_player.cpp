@@ -92,6 +92,13 @@ void AudioPlayer::stop() {
   addToPlayLog("stop " + path_);
 }
 
+void AudioPlayer::pause() {
+  if (finishTask_) foundation::RunLoop::current().cancel(std::exchange(finishTask_, 0));
+  if (!playing_) return;
+  playing_ = false;
+  addToPlayLog("pause " + path_);
+}
+
 void AudioPlayer::finish(bool successfully) {
   if (!playing_) return;
   stop();

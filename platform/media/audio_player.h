@@ -39,7 +39,12 @@ class AudioPlayer : public foundation::Object {
   bool prepareToPlay() { return true; }
   bool play();
   void stop();
+  // Stops where it is; the play log says "pause <path>".
+  void pause();
   bool isPlaying() const { return playing_; }
+  // Gain of the output; values above 1 amplify.
+  void setVolume(float volume) { volume_ = volume; }
+  float volume() const { return volume_; }
   // Seconds of sound of a WAV file; 0 for other kinds.
   double duration() const { return duration_; }
 
@@ -57,6 +62,7 @@ class AudioPlayer : public foundation::Object {
   std::weak_ptr<AudioPlayerDelegate> delegate_;
   int loops_ = 0;
   bool playing_ = false;
+  float volume_ = 1;
   double duration_ = 0;
   std::string samples_;
   std::uint64_t finishTask_ = 0;

@@ -7,7 +7,7 @@ namespace media {
 // The process's audio session: how sound is routed while the app plays or records.
 class AudioSession {
  public:
-  enum class Category { Ambient, Playback, PlayAndRecord };
+  enum class Category { Ambient, SoloAmbient, Playback, PlayAndRecord };
 
   static AudioSession& shared();
 

@@ -15,6 +15,7 @@ struct SocialAccount {
   std::string userId;
   std::string accessToken;
   std::string openId;
+  std::string userName = {};  // the name the user goes by there
 
   bool operator==(const SocialAccount&) const = default;
 };

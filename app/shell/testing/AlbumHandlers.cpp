@@ -47,6 +47,11 @@ std::vector<std::string> AlbumHandlers::uploadedTypes() const {
   return uploadedTypes_;
 }
 
+std::vector<std::string> AlbumHandlers::uploadedImages() const {
+  std::lock_guard lock(mutex_);
+  return uploadedImages_;
+}
+
 foundation::Value AlbumHandlers::photoRecord(const std::string& path, int sort) {
   return {{"image_value", path},
           {"image_list_path", std::string(kPhotoHost) + "list/" + path},
@@ -63,6 +68,7 @@ ServerReply AlbumHandlers::answerUpload(const ServerRequest& request) {
   {
     std::lock_guard lock(mutex_);
     uploadedTypes_.push_back(request.param("image_type"));
+    uploadedImages_.push_back(file->data);
     path = foundation::format("album/%d.jpg", static_cast<int>(uploadedTypes_.size()));
   }
   return ServerReply::json(

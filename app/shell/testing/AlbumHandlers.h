@@ -38,6 +38,8 @@ class AlbumHandlers {
   static foundation::Value photoRecord(const std::string& path, int sort);
   // How many images were stored, and the "image_type" of each, in arrival order.
   std::vector<std::string> uploadedTypes() const;
+  // The JPEG bytes of each stored image, in arrival order.
+  std::vector<std::string> uploadedImages() const;
 
   void scriptNext(const std::string& path, ServerReply reply) { script_.scriptNext(path, std::move(reply)); }
   std::shared_ptr<HeldRequest> holdNext(const std::string& path) { return script_.holdNext(path); }
@@ -55,6 +57,7 @@ class AlbumHandlers {
   mutable std::mutex mutex_;
   std::map<std::string, std::vector<std::string>> albums_;
   std::vector<std::string> uploadedTypes_;
+  std::vector<std::string> uploadedImages_;
   ScriptedReplies script_;
 };
 
