@@ -65,11 +65,12 @@ void FrameSource::fill(uint32_t number, int width, int height, PixelBuffer& pict
     }
 }
 
-void VideoDataOutput::setSampleBufferDelegate(std::weak_ptr<SampleBufferDelegate> delegate,
-                                              std::shared_ptr<dispatch::Queue> queue) {
+std::shared_ptr<dispatch::Queue> VideoDataOutput::setSampleBufferDelegate(
+    std::weak_ptr<SampleBufferDelegate> delegate, std::shared_ptr<dispatch::Queue> queue) {
   std::lock_guard guard(lock_);
   delegate_ = std::move(delegate);
-  queue_ = std::move(queue);
+  std::swap(queue_, queue);
+  return queue;
 }
 
 bool VideoDataOutput::hasDelegate() const {

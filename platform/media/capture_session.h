@@ -84,8 +84,10 @@ class VideoDataOutput {
   // Below OS 5 the frame rate is bounded on the output instead of the connection.
   int64_t minFrameDurationValue = 0, minFrameDurationScale = 0;
 
-  void setSampleBufferDelegate(std::weak_ptr<SampleBufferDelegate> delegate,
-                               std::shared_ptr<dispatch::Queue> queue);
+  // Answers the queue it replaces: dropping the last reference to a queue waits for the
+  // picture it is delivering, so callers holding a lock that delivery needs drop it later.
+  std::shared_ptr<dispatch::Queue> setSampleBufferDelegate(std::weak_ptr<SampleBufferDelegate> delegate,
+                                                           std::shared_ptr<dispatch::Queue> queue);
   bool hasDelegate() const;
   // The connection exists once the output is in a session with a camera.
   bool hasConnection() const;

@@ -153,9 +153,11 @@ void QVIOSCaptureKRT::applyFpsContext() {
 }
 
 int QVIOSCaptureKRT::start() {
+  std::shared_ptr<dispatch::Queue> retiredQueue;  // dropped after the monitor, as in stop()
   std::lock_guard guard(monitor_);
   if (!session_->isRunning()) {
-    output_->setSampleBufferDelegate(weakSelf<QVIOSCaptureKRT>(), dispatch::Queue::serial("CaptureQueue"));
+    retiredQueue = output_->setSampleBufferDelegate(weakSelf<QVIOSCaptureKRT>(),
+                                                    dispatch::Queue::serial("CaptureQueue"));
     session_->startRunning();
     applyFpsContext();
   }
@@ -163,6 +165,8 @@ int QVIOSCaptureKRT::start() {
 }
 
 int QVIOSCaptureKRT::stop() {
+  // Released after the monitor: its last picture may be waiting for the monitor.
+  std::shared_ptr<dispatch::Queue> retiredQueue;
   {
     std::lock_guard guard(monitor_);
     session_->beginConfiguration();
@@ -170,7 +174,7 @@ int QVIOSCaptureKRT::stop() {
     session_->commitConfiguration();
     if (session_->isRunning()) {
       session_->stopRunning();
-      output_->setSampleBufferDelegate({}, nullptr);
+      retiredQueue = output_->setSampleBufferDelegate({}, nullptr);
     }
   }
   if (observingOrientation_) {

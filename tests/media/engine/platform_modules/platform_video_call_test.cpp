@@ -62,7 +62,8 @@ class PlatformVideoCallTest : public ::testing::Test {
     engineA_.reset();
     engineB_.reset();
     foundation::RunLoop::main().runUntilIdle();
-    setEnvironment({});
+    setEnvironment({});  // releases the cameras, whose views leave on the main thread
+    foundation::RunLoop::main().runUntilIdle();
   }
 
   std::shared_ptr<QVIOSDisplay> displayOfB() {
