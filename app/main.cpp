@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "app/account/AccountClasses.h"
+#include "app/calls/CallsClasses.h"
 #include "app/chat/ChatClasses.h"
 #include "app/discovery/DiscoveryClasses.h"
 #include "app/economy/EconomyClasses.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
   shell::registerClasses();
   chat::registerClasses();
   account::registerClasses();
+  calls::registerClasses();
   discovery::registerClasses();
   economy::registerClasses();
   house::registerClasses();
