@@ -136,9 +136,7 @@ void ChatViewImageCell::bubbleViewTapGesture(ui::GestureRecognizer& /*recognizer
   const bool readOnce = ChatCellMedia::isReadOnce(*message) && !isSender();
   ChatReadOnce::setMarked(message->messageId(), readOnce);
   if (!readOnce) return;
-  auto manager = QVDevice::sharedInstance()->messageManager();
-  if (!manager) return;
-  manager->deleteMessage(message, [message](const QVError& /*error*/, const std::shared_ptr<QVMessage>& /*deleted*/) {
+  auto clearLocalPicture = [message](const QVError& /*error*/, const std::shared_ptr<QVMessage>& /*deleted*/) {
     // Whatever the server answered, the picture is gone from this device: it was seen once.
     IMMsgDBAccess::sharedInstance()->updateMessageLocalPath(message->messageId(), "", kReadOnceClearedDownloadState,
                                                             message->sessionId());
@@ -147,5 +145,10 @@ void ChatViewImageCell::bubbleViewTapGesture(ui::GestureRecognizer& /*recognizer
       body->setLocalPath({});
       body->setMediaDownloadStatus(kReadOnceClearedDownloadState);
     }
-  });
+  };
+  if (auto manager = QVDevice::sharedInstance()->messageManager()) {
+    manager->deleteMessage(message, std::move(clearLocalPicture));
+  } else {
+    clearLocalPicture(QVError(), nullptr);
+  }
 }
