@@ -72,6 +72,11 @@ TEST_F(BubbleCell, TimeStripAndGroupNameLineMoveTheBubbleDown) {
   EXPECT_EQ(own->fromId(), nullptr);
   EXPECT_EQ(own->bubbleView().frame().y(), 10);
   EXPECT_EQ(own->portraitImg().image()->name(), "female_default_head_img");
+  const auto& background = *own->bubleimg().image();
+  EXPECT_EQ(background.name(), "chat_sender_bg");
+  EXPECT_EQ(background.leftCapWidth(), 33);
+  EXPECT_EQ(background.topCapHeight(), 33);
+  EXPECT_EQ(own->bubleimg().frame(), (Rect{{0, 0}, own->bubbleView().frame().size})) << "the background follows the bubble";
 }
 
 TEST_F(BubbleCell, ReceivedPortraitKeptInOneToOneTakenFromSenderInGroups) {
