@@ -81,6 +81,13 @@ std::shared_ptr<Image> Image::withOrientation(ImageOrientation orientation) cons
   return copy;
 }
 
+std::shared_ptr<Image> Image::stretchable(double leftCap, double topCap) const {
+  auto copy = withRenderingMode(renderingMode_);
+  copy->leftCap_ = leftCap;
+  copy->topCap_ = topCap;
+  return copy;
+}
+
 std::shared_ptr<Image> Image::withRenderingMode(RenderingMode mode) const {
   auto copy = foundation::make<Image>(size_, scale_, pixels());
   copy->name_ = name_;

@@ -50,6 +50,11 @@ class Image : public foundation::Object {
   // The same pixels shown turned: the size is the upright one (width and height exchanged for
   // the left and right orientations).
   std::shared_ptr<Image> withOrientation(ImageOrientation orientation) const;
+  // The same picture stretching at one column and one row: the column `leftCap` points from
+  // the left and the row `topCap` points from the top stretch, the rest keeps its size.
+  std::shared_ptr<Image> stretchable(double leftCap, double topCap) const;
+  double leftCapWidth() const { return leftCap_; }
+  double topCapHeight() const { return topCap_; }
 
   // Pixels of size x scale; null when the image has none (a named image without a file).
   std::shared_ptr<const Bitmap> pixels() const;
@@ -76,6 +81,8 @@ class Image : public foundation::Object {
   std::string path_;  // read on the first call to pixels()
   RenderingMode renderingMode_ = RenderingMode::Automatic;
   ImageOrientation orientation_ = ImageOrientation::Up;
+  double leftCap_ = 0;
+  double topCap_ = 0;
   std::vector<DrawCommand> drawing_;
   mutable std::mutex mutex_;
   mutable std::shared_ptr<const Bitmap> pixels_;

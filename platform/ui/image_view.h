@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/ui/image.h"
 #include "platform/ui/view.h"
@@ -28,6 +29,16 @@ class ImageView : public View {
     return highlighted_ && highlightedImage_ ? highlightedImage_ : image_;
   }
 
+  // Frames shown in turn, a cycle every animationDuration seconds, while animating (recorded:
+  // nothing is drawn).
+  const std::vector<std::shared_ptr<Image>>& animationImages() const { return animationImages_; }
+  void setAnimationImages(std::vector<std::shared_ptr<Image>> images) { animationImages_ = std::move(images); }
+  double animationDuration() const { return animationDuration_; }
+  void setAnimationDuration(double seconds) { animationDuration_ = seconds; }
+  void startAnimating() { animating_ = !animationImages_.empty(); }
+  void stopAnimating() { animating_ = false; }
+  bool isAnimating() const { return animating_; }
+
   Size sizeThatFits(Size size) const override;
   void drawRect(GraphicsContext& context, Rect rect) override;
   // Where the content mode puts an image of `size` in `bounds`.
@@ -37,6 +48,9 @@ class ImageView : public View {
   std::shared_ptr<Image> image_;
   std::shared_ptr<Image> highlightedImage_;
   bool highlighted_ = false;
+  std::vector<std::shared_ptr<Image>> animationImages_;
+  double animationDuration_ = 0;
+  bool animating_ = false;
 };
 
 }  // namespace ui
