@@ -248,7 +248,9 @@ void MessageVC::fillSummary(SessionViewCell& cell, const QVSession& session) {
   if (const auto marked = splitChatText(text, kChatUserMarker); marked.size() == 3) {
     ui::AttributedString styled(marked[0]);
     styled.append(ui::AttributedString("["));
-    styled.append(ui::AttributedString(marked[1], {.color = ui::Color::red()}));
+    ui::TextAttributes red;
+    red.color = ui::Color::red();
+    styled.append(ui::AttributedString(marked[1], red));
     styled.append(ui::AttributedString("]" + marked[2]));
     label.setText(styled.text());
     label.setAttributedText(styled);
