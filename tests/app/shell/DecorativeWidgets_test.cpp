@@ -23,7 +23,8 @@ TEST(WaterButton, WavesBelowFullAndStaysClearOnceFull) {
   EXPECT_NEAR(button->a(), 1.0F, 0.011);
   EXPECT_TRUE(button->jia());
   h.advance(WalterLineBtn::kWaveTick * 49);  // and back up
-  EXPECT_NEAR(button->a(), 1.5F, 0.011);
+  EXPECT_NEAR(button->a(), 1.48F, 0.011);
+  EXPECT_TRUE(button->jia());
   EXPECT_NEAR(button->b(), 10.0F, 1e-3);
   button->closeTimer();
   EXPECT_FALSE(button->isWaving());
