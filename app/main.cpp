@@ -1,23 +1,28 @@
 // The program's entry: hands control to the platform's application loop with AppDelegate.
 //
-//   velqo [--print-screen] [--png FILE]
+//   velqo [--print-screen] [--png FILE] [--demo] [--tab N]
 //
 // --print-screen: once the app is active, print the key window's screen as an indented tree
 // (class, frame, texts, images) and terminate, as the user quitting would.
 // --png FILE: likewise, and write a picture of that screen to FILE (PNG, at the screen's scale).
+// --demo: start signed in as the demo account, whose chat store holds a few conversations.
+// --tab N: before showing the screen, select the main tab bar's tab N (0 the first; 1 messages).
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "app/DemoAccount.h"
 #include "app/account/AccountClasses.h"
 #include "app/calls/CallsClasses.h"
 #include "app/chat/ChatClasses.h"
 #include "app/discovery/DiscoveryClasses.h"
 #include "app/economy/EconomyClasses.h"
 #include "app/house/HouseClasses.h"
+#include "app/shell/AppGeneral.h"
 #include "app/shell/ShellClasses.h"
 #include "media/amrvoice_encoder.h"
 #include "media/engine/interface/engine_factory.h"
@@ -56,7 +61,8 @@ std::string optionValue(int argc, char** argv, std::string_view option) {
 
 // After what becoming active set off has run, so the screen is the one the user would see.
 // The status is what the process ends with: 1 when the picture could not be written.
-void showScreenAndQuit(bool print, const std::string& pngPath, int& status) {
+void showScreenAndQuit(bool print, const std::string& pngPath, int tab, int& status) {
+  if (tab >= 0) AppGeneral::sharedInstance()->setCusTabbarSelectIndex(tab);
   foundation::RunLoop::main().post([print, pngPath, &status] {
     ui::Window::layoutPass();
     auto& application = ui::Application::shared();
@@ -106,12 +112,17 @@ int main(int argc, char** argv) {
     std::fputs("--png needs a file name\n", stderr);
     return 2;
   }
+  const std::string tabText = optionValue(argc, argv, "--tab");
+  const int tab = tabText.empty() ? -1 : std::atoi(tabText.c_str());
+  if (hasFlag(argc, argv, "--demo")) demo::signInDemoAccount();
   int showStatus = 0;
   foundation::Observation printing;
   if (print || !pngPath.empty()) {
     printing = foundation::NotificationCenter::defaultCenter().observe(
         ui::notify::kApplicationDidBecomeActive,
-        [print, pngPath, &showStatus](const foundation::Notification&) { showScreenAndQuit(print, pngPath, showStatus); });
+        [print, pngPath, tab, &showStatus](const foundation::Notification&) {
+          showScreenAndQuit(print, pngPath, tab, showStatus);
+        });
   }
   int status = ui::applicationMain(argc, argv, "", "AppDelegate");
   if (status == 0) status = showStatus;

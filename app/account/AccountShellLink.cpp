@@ -33,3 +33,7 @@ std::shared_ptr<PhotoPager> AccountShellLink::showPhotoPager(BaseViewController&
   return DDPageCtrlViewController::showDDPagePhotoWithController(controller, std::move(dataArray), std::move(oriFrames),
                                                                  std::move(oriImages), currentIndex);
 }
+
+void AccountShellLink::logInStateCheck(ui::ViewController& ctrl, std::function<void(bool loggedIn)> done) {
+  LoginViewController::LogInStateCheckWithCtrl(ctrl, std::move(done));
+}

@@ -13,4 +13,5 @@ class AccountShellLink : public AccountLink {
                                              std::vector<std::string> oriFrames,
                                              std::vector<std::shared_ptr<ui::Image>> oriImages,
                                              int currentIndex) override;
+  void logInStateCheck(ui::ViewController& ctrl, std::function<void(bool loggedIn)> done) override;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ class AccountLink {
   // A new profile form, with the sex (1 male, 2 female) preset, to be presented over the main
   // screens: after saving it goes away instead of switching the window's root.
   virtual std::shared_ptr<ui::ViewController> profileCompletionForm(std::int64_t /*sex*/) { return nullptr; }
+  // Runs `done` with true at once for a logged-in user; else asks for a login over `ctrl` and
+  // tells the outcome. Without account screens nothing runs.
+  virtual void logInStateCheck(ui::ViewController& /*ctrl*/, std::function<void(bool loggedIn)> /*done*/) {}
   // Opens the photo pager over the screen's navigation controller and has the screen observe the
   // pager's single tap (see DDPageCtrlViewController::showDDPagePhotoWithController).
   virtual std::shared_ptr<PhotoPager> showPhotoPager(BaseViewController& /*controller*/,

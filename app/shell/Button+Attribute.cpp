@@ -22,3 +22,21 @@ void ButtonAttribute::setImageInsetsWithHeight(ui::Button& button, double side, 
   const double across = std::fabs((button.frame().width() - size.width / divisor) / 2);
   button.setImageEdgeInsets({top, across, top + padding, across});
 }
+
+std::string ButtonAttribute::title(const ui::Button& button) { return button.currentTitle(); }
+
+void ButtonAttribute::setTitle(ui::Button& button, const std::string& title) { button.setTitle(title); }
+
+ui::Color ButtonAttribute::colorNormal(const ui::Button& button) { return button.titleColor(ui::ControlState::Normal); }
+
+void ButtonAttribute::setColorNormal(ui::Button& button, ui::Color color) {
+  button.setTitleColor(color, ui::ControlState::Normal);
+}
+
+ui::Color ButtonAttribute::colorSelect(const ui::Button& button) {
+  return button.titleColor(ui::ControlState::Selected);
+}
+
+void ButtonAttribute::setColorSelect(ui::Button& button, ui::Color color) {
+  button.setTitleColor(color, ui::ControlState::Selected);
+}
