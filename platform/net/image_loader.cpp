@@ -1,8 +1,12 @@
 #include "platform/net/image_loader.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "platform/base/run_loop.h"
+#include "platform/foundation/crypto.h"
+#include "platform/foundation/files.h"
 #include "platform/foundation/shared.h"
 #include "platform/foundation/text.h"
 #include "platform/net/http_client.h"
@@ -16,9 +20,38 @@ bool isWebAddress(const std::string& url) {
   return lower.starts_with("http://") || lower.starts_with("https://");
 }
 
+namespace {
+
+std::string diskPathOf(const std::string& url) {
+  return ImageLoader::diskFolder() + "/" + foundation::crypto::md5Hex(url);
+}
+
+}  // namespace
+
+std::string ImageLoader::diskFolder() { return foundation::files::cachesDir() + "/" + kDiskFolder; }
+
+std::uintmax_t ImageLoader::diskSize() {
+  std::error_code error;
+  std::uintmax_t total = 0;
+  for (std::filesystem::directory_iterator it(diskFolder(), error), end; !error && it != end; it.increment(error)) {
+    std::error_code sizeError;
+    const auto size = it->file_size(sizeError);
+    if (!sizeError) total += size;
+  }
+  return total;
+}
+
+void ImageLoader::clearDisk() {
+  std::error_code error;
+  std::filesystem::remove_all(diskFolder(), error);
+}
+
 ImageLoader::Data ImageLoader::cached(const std::string& url) const {
   const auto found = memory_.find(url);
-  return found == memory_.end() ? nullptr : found->second;
+  if (found != memory_.end()) return found->second;
+  auto bytes = foundation::files::read(diskPathOf(url));
+  if (!bytes) return nullptr;
+  return std::make_shared<const std::string>(std::move(*bytes));
 }
 
 ImageLoader::LoadId ImageLoader::load(const std::string& url, Done done) {
@@ -52,6 +85,9 @@ void ImageLoader::finish(LoadId id, const std::string& url, Data data, std::opti
 }
 
 void ImageLoader::keep(const std::string& url, Data data) {
+  std::error_code error;
+  std::filesystem::create_directories(diskFolder(), error);
+  if (!error) foundation::files::writeAtomic(diskPathOf(url), *data, 0644, foundation::files::Durability::inKernel);
   if (data->size() > kMemoryLimit) return;
   if (auto old = memory_.find(url); old != memory_.end()) {
     memorySize_ -= old->second->size();
