@@ -98,6 +98,8 @@ void PersonDetailVC::viewWillDisappear(bool animated) {
   if (auto navigation = navigationController()) {
     navigation->navigationBar().setBackgroundImage(ui::Image::named("nav_head.png"));
   }
+  // Else its colour would stay over the bar of the screens that follow.
+  if (pageNav_) pageNav_->removeFromSuperview();
 }
 
 void PersonDetailVC::setTableHeadView() {
