@@ -48,10 +48,7 @@ void ImageLoader::clearDisk() {
 
 ImageLoader::Data ImageLoader::cached(const std::string& url) const {
   const auto found = memory_.find(url);
-  if (found != memory_.end()) return found->second;
-  auto bytes = foundation::files::read(diskPathOf(url));
-  if (!bytes) return nullptr;
-  return std::make_shared<const std::string>(std::move(*bytes));
+  return found == memory_.end() ? nullptr : found->second;
 }
 
 ImageLoader::LoadId ImageLoader::load(const std::string& url, Done done) {
@@ -85,10 +82,10 @@ void ImageLoader::finish(LoadId id, const std::string& url, Data data, std::opti
 }
 
 void ImageLoader::keep(const std::string& url, Data data) {
+  if (data->size() > kMemoryLimit) return;
   std::error_code error;
   std::filesystem::create_directories(diskFolder(), error);
   if (!error) foundation::files::writeAtomic(diskPathOf(url), *data, 0644, foundation::files::Durability::inKernel);
-  if (data->size() > kMemoryLimit) return;
   if (auto old = memory_.find(url); old != memory_.end()) {
     memorySize_ -= old->second->size();
     old->second = data;
