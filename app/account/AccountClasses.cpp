@@ -1,6 +1,15 @@
 #include "app/account/AccountClasses.h"
 
+#include "app/account/AboutUsViewController.h"
 #include "app/account/AccountShellLink.h"
+#include "app/account/AgreementViewController.h"
+#include "app/account/BlackListVC.h"
+#include "app/account/FeedBackViewController.h"
+#include "app/account/MoreListCell.h"
+#include "app/account/MoreViewController.h"
+#include "app/account/PersonDetailVC.h"
+#include "app/account/PlayVoiceView.h"
+#include "app/account/UserInfoView.h"
 #include "app/account/AlbumMD.h"
 #include "app/account/ImgModel.h"
 #include "app/account/DDNavBrowserViewController.h"
@@ -25,6 +34,12 @@
 namespace account {
 
 void registerClasses() {
+  foundation::ClassRegistry::add<AboutUsViewController>();
+  foundation::ClassRegistry::add<AgreementViewController>();
+  foundation::ClassRegistry::add<BlackListVC>();
+  foundation::ClassRegistry::add<FeedBackViewController>();
+  foundation::ClassRegistry::add<MoreViewController>();
+  foundation::ClassRegistry::add<PersonDetailVC>();
   foundation::ClassRegistry::add<AlbumImages>();
   foundation::ClassRegistry::add<AlbumMD>();
   foundation::ClassRegistry::add<DDNavBrowserViewController>();
@@ -47,6 +62,7 @@ void registerClasses() {
   foundation::ClassRegistry::add<UserCenterVC>();
   foundation::ClassRegistry::add<PhotoCell>();
   PhotoCell::registerLayout();
+  MoreListCell::registerLayout();
   AccountLink::install(std::make_shared<AccountShellLink>());
 }
 

@@ -93,6 +93,7 @@ void AddCustomerCell::setUpTitle(const std::string& title, int fieldTag, const s
   fieldDetail_->setTag(fieldTag);
   fieldDetail_->setText(value);
   keyboardType_ = cellEditStytle(title).keyboardType;
+  fieldDetail_->setKeyboardType(keyboardType_);
   labelPlaceHolder_->setText(textPlaceHolderWithTitle(title));
   setFieldDetailFrame(lastRow ? 0 : 15);
   fieldDetail_->setUserInteractionEnabled(!isPickedTitle(title));
@@ -129,4 +130,25 @@ void AddCustomerCell::didChange(ui::TextView& view) {
     table->beginUpdates();
     table->endUpdates();
   }
+  scrollToCursorForTextView(view);
+}
+
+void AddCustomerCell::scrollToCursorForTextView(ui::TextView& view) {
+  auto table = tableView_.lock();
+  if (!table) return;
+  ui::Rect caret = view.convertRectTo(view.caretRect(), table.get());
+  if (rectVisible(caret)) return;
+  caret.size.height += ui::Font::system(kCellDetailFont).lineHeight();
+  table->scrollRectToVisible(caret, true);
+}
+
+bool AddCustomerCell::rectVisible(const ui::Rect& rect) const {
+  auto table = tableView_.lock();
+  if (!table) return false;
+  const ui::EdgeInsets inset = table->contentInset();
+  const ui::Point offset = table->contentOffset();
+  const ui::Rect visible{offset.x + inset.left, offset.y + inset.top,
+                         table->bounds().width() - inset.left - inset.right,
+                         table->bounds().height() - inset.top - inset.bottom};
+  return visible.contains(rect);
 }

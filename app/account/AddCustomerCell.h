@@ -49,6 +49,12 @@ class AddCustomerCell : public ui::TableViewCell, public ui::TextViewDelegate {
 
   bool shouldChangeText(ui::TextView& view, foundation::text::Range range, const std::string& replacement) override;
   void didChange(ui::TextView& view) override;
+  void didBeginEditing(ui::TextView& view) override { scrollToCursorForTextView(view); }
+
+  // Scrolls the table, animated, until the caret and one more line below it show.
+  void scrollToCursorForTextView(ui::TextView& view);
+  // Whether the rectangle (table coordinates) lies wholly in the table's visible part.
+  bool rectVisible(const ui::Rect& rect) const;
 
   void setTextViewDelegage(std::weak_ptr<TextViewCellDelegate> delegate) { delegate_ = std::move(delegate); }
   void setTableView(std::weak_ptr<ui::TableView> table) { tableView_ = std::move(table); }

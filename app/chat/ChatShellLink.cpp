@@ -2,6 +2,7 @@
 
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "app/chat/DemoGlobalClass.h"
+#include "app/chat/DeviceChatHelper.h"
 #include "app/chat/DeviceDBHelper.h"
 #include "app/chat/DeviceDelegateHelper.h"
 #include "platform/base/date.h"
@@ -34,4 +35,9 @@ bool ChatShellLink::hasUnreadMessages() {
     if (session && session->unreadCount() != 0) return true;
   }
   return false;
+}
+
+std::shared_ptr<foundation::Object> ChatShellLink::sendTextMessage(const std::string& text, const std::string& to,
+                                                                   const std::string& userData) {
+  return DeviceChatHelper::sharedInstance()->sendTextMessage(text, to, userData);
 }

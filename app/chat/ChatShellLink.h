@@ -16,4 +16,6 @@ class ChatShellLink : public ChatLink {
   void logIn() override;
   void logOut() override;
   bool hasUnreadMessages() override;
+  std::shared_ptr<foundation::Object> sendTextMessage(const std::string& text, const std::string& to,
+                                                      const std::string& userData) override;
 };

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/object.h"
 #include "platform/foundation/shared.h"
 
 // What the shell needs of the chat subsystem. Chat builds on the shell, so the shell cannot call
@@ -31,6 +32,11 @@ class ChatLink {
   virtual void logIn() {}
   // Logs out of the communication service.
   virtual void logOut() {}
+  // Stores and sends a text message, returning the stored message (null without chat).
+  virtual std::shared_ptr<foundation::Object> sendTextMessage(const std::string& /*text*/, const std::string& /*to*/,
+                                                              const std::string& /*userData*/) {
+    return nullptr;
+  }
   // Whether some conversation of the list has unread messages.
   virtual bool hasUnreadMessages() { return false; }
 };

@@ -1,8 +1,12 @@
 #include "platform/net/image_loader.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "platform/base/run_loop.h"
+#include "platform/foundation/crypto.h"
+#include "platform/foundation/files.h"
 #include "platform/foundation/shared.h"
 #include "platform/foundation/text.h"
 #include "platform/net/http_client.h"
@@ -14,6 +18,32 @@ std::shared_ptr<ImageLoader> ImageLoader::shared() { return foundation::Shared<I
 bool isWebAddress(const std::string& url) {
   const std::string lower = foundation::text::lowercase(url.substr(0, 8));
   return lower.starts_with("http://") || lower.starts_with("https://");
+}
+
+namespace {
+
+std::string diskPathOf(const std::string& url) {
+  return ImageLoader::diskFolder() + "/" + foundation::crypto::md5Hex(url);
+}
+
+}  // namespace
+
+std::string ImageLoader::diskFolder() { return foundation::files::cachesDir() + "/" + kDiskFolder; }
+
+std::uintmax_t ImageLoader::diskSize() {
+  std::error_code error;
+  std::uintmax_t total = 0;
+  for (std::filesystem::directory_iterator it(diskFolder(), error), end; !error && it != end; it.increment(error)) {
+    std::error_code sizeError;
+    const auto size = it->file_size(sizeError);
+    if (!sizeError) total += size;
+  }
+  return total;
+}
+
+void ImageLoader::clearDisk() {
+  std::error_code error;
+  std::filesystem::remove_all(diskFolder(), error);
 }
 
 ImageLoader::Data ImageLoader::cached(const std::string& url) const {
@@ -53,6 +83,9 @@ void ImageLoader::finish(LoadId id, const std::string& url, Data data, std::opti
 
 void ImageLoader::keep(const std::string& url, Data data) {
   if (data->size() > kMemoryLimit) return;
+  std::error_code error;
+  std::filesystem::create_directories(diskFolder(), error);
+  if (!error) foundation::files::writeAtomic(diskPathOf(url), *data, 0644, foundation::files::Durability::inKernel);
   if (auto old = memory_.find(url); old != memory_.end()) {
     memorySize_ -= old->second->size();
     old->second = data;

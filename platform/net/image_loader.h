@@ -15,7 +15,9 @@ namespace net {
 
 // Pictures from the web for views: fetches an http or https address with a GET and keeps the
 // bytes of what it fetched in memory, so that a list scrolled back shows its pictures at once.
-// Bytes are kept up to kMemoryLimit; the oldest go first. Only http and https are fetched: a
+// Bytes are kept up to kMemoryLimit; the oldest go first. Every picture kept is also written to
+// the disk cache (kDiskFolder under the caches folder), which the settings screen measures and
+// clears; pictures are not read back from it yet. Only http and https are fetched: a
 // picture address comes from servers, and must not read local files. Main thread only;
 // completions run on the main loop.
 class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
@@ -37,6 +39,13 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
   void cancel(LoadId id);
 
   std::size_t memorySize() const { return memorySize_; }
+
+  static constexpr const char* kDiskFolder = "ImageCache";
+  static std::string diskFolder();
+  // The bytes of the disk cache's files.
+  static std::uintmax_t diskSize();
+  // Removes the disk cache's files (the pictures in memory stay).
+  static void clearDisk();
 
  private:
   void finish(LoadId id, const std::string& url, Data data, std::optional<Error> error);

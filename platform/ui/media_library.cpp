@@ -1,5 +1,6 @@
 #include "platform/ui/media_library.h"
 
+#include "platform/base/run_loop.h"
 #include "platform/foundation/shared.h"
 
 namespace ui {
@@ -43,6 +44,26 @@ void MediaLibrary::setCameraAvailable(bool available) {
 void MediaLibrary::setPhotoLibraryAvailable(bool available) {
   std::lock_guard lock(mutex_);
   library_ = available;
+}
+
+void MediaLibrary::setSavingAllowed(bool allowed) {
+  std::lock_guard lock(mutex_);
+  savingAllowed_ = allowed;
+}
+
+void MediaLibrary::savePhoto(std::shared_ptr<Image> image, std::function<void(bool saved)> done) {
+  bool saved = false;
+  {
+    std::lock_guard lock(mutex_);
+    saved = savingAllowed_ && image != nullptr;
+    if (saved) saved_.push_back(std::move(image));
+  }
+  if (done) foundation::RunLoop::main().post([done = std::move(done), saved] { done(saved); });
+}
+
+std::vector<std::shared_ptr<Image>> MediaLibrary::savedPhotos() const {
+  std::lock_guard lock(mutex_);
+  return saved_;
 }
 
 void MediaLibrary::setPhotoFiles(const std::vector<std::string>& paths) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,10 +41,16 @@ class MediaLibrary {
   // The camera's next photo as taken (its pixels and the orientation the camera gave them);
   // null when nothing is queued or the file does not decode.
   std::shared_ptr<Image> takePhoto();
+  // UIImageWriteToSavedPhotosAlbum: keeps the picture in the library; `done` hears, later on the
+  // main loop, whether it was saved.
+  void savePhoto(std::shared_ptr<Image> image, std::function<void(bool saved)> done);
+  std::vector<std::shared_ptr<Image>> savedPhotos() const;
 
   // ---- Test side ----
   void setCameraAvailable(bool available);
   void setPhotoLibraryAvailable(bool available);
+  // Saving fails while the user has not allowed it.
+  void setSavingAllowed(bool allowed);
   void setPhotoFiles(const std::vector<std::string>& paths);
   void queueCameraPhoto(std::string path, ImageOrientation orientation = ImageOrientation::Up);
 
@@ -57,6 +64,8 @@ class MediaLibrary {
   bool library_ = true;
   std::vector<std::shared_ptr<Asset>> photos_;
   std::deque<Shot> shots_;
+  std::vector<std::shared_ptr<Image>> saved_;
+  bool savingAllowed_ = true;
 };
 
 }  // namespace ui

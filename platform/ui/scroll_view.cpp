@@ -53,12 +53,14 @@ Point ScrollView::clampedOffset(Point offset) const {
 }
 
 void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
+  // The visible part is what the content insets (a keyboard's, say) leave of the bounds.
   Point offset = contentOffset();
   const Rect b = bounds();
-  if (rect.maxY() > b.maxY()) offset.y = rect.maxY() - b.height();
-  if (rect.minY() < offset.y) offset.y = rect.minY();
-  if (rect.maxX() > b.maxX()) offset.x = rect.maxX() - b.width();
-  if (rect.minX() < offset.x) offset.x = rect.minX();
+  const EdgeInsets in = contentInset_;
+  if (rect.maxY() > offset.y + b.height() - in.bottom) offset.y = rect.maxY() - b.height() + in.bottom;
+  if (rect.minY() < offset.y + in.top) offset.y = rect.minY() - in.top;
+  if (rect.maxX() > offset.x + b.width() - in.right) offset.x = rect.maxX() - b.width() + in.right;
+  if (rect.minX() < offset.x + in.left) offset.x = rect.minX() - in.left;
   setContentOffset(clampedOffset(offset), animated);
 }
 

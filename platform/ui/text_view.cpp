@@ -3,6 +3,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/text_field.h"
+#include "platform/ui/text_metrics.h"
 
 namespace ui {
 
@@ -18,6 +19,22 @@ void postTextViewKeyboardNotice(const char* name) {
 void TextView::setText(std::string text) {
   text_ = std::move(text);
   setNeedsDisplay();
+}
+
+Rect TextView::caretRect() const {
+  constexpr double kCaretWidth = 2;
+  const EdgeInsets inset = textContainerInset_;
+  const double width = bounds().width() - inset.left - inset.right;
+  const TextBlock block = TextMetrics::layout(text_, font_, {width, 0});
+  double top = inset.top;
+  double x = inset.left;
+  double height = font_.lineHeight();
+  if (!block.lines.empty()) {
+    for (std::size_t i = 0; i + 1 < block.lines.size(); ++i) top += block.lines[i].height;
+    x += block.lines.back().width;
+    if (block.lines.back().height > 0) height = block.lines.back().height;
+  }
+  return {x, top, kCaretWidth, height};
 }
 
 bool TextView::becomeFirstResponder() {

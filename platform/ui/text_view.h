@@ -5,7 +5,9 @@
 
 #include "platform/foundation/text.h"
 #include "platform/ui/font.h"
+#include "platform/ui/geometry.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/text_field.h"
 
 namespace ui {
 
@@ -55,6 +57,11 @@ class TextView : public ScrollView {
   const std::string& inputLanguage() const { return inputLanguage_; }
   // Whether the keyboard is composing text (pinyin not yet turned into characters).
   bool hasMarkedText() const { return marked_; }
+  KeyboardType keyboardType() const { return keyboardType_; }
+  void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
+  // The caret's rectangle in this view's coordinates. The caret stands at the end of the text,
+  // where the keyboard edits.
+  Rect caretRect() const;
 
   bool canBecomeFirstResponder() const override { return true; }
   bool becomeFirstResponder() override;
@@ -83,6 +90,7 @@ class TextView : public ScrollView {
   bool editing_ = false;
   std::string inputLanguage_ = "en-US";
   bool marked_ = false;
+  KeyboardType keyboardType_ = KeyboardType::Default;
 };
 
 }  // namespace ui

@@ -66,7 +66,17 @@ ServerReply DiscoveryHandlers::answerFriendInfo(const ServerRequest& request) {
   const std::string id = request.param("user_id");
   std::lock_guard lock(mutex_);
   if (!users_.contains(id)) return ServerReply::json({{"result", 0}, {"msg", "用户不存在"}});
-  return ServerReply::json({{"result", 1}, {"msg", "成功"}, {"user_id", id}, {"nick_name", "用户" + id}});
+  foundation::Value answer{{"result", 1}, {"msg", "成功"}, {"user_id", id}, {"nick_name", "用户" + id}};
+  if (auto found = friendInfos_.find(id); found != friendInfos_.end()) {
+    for (const auto& [key, value] : found->second.items()) answer[key] = value;
+  }
+  return ServerReply::json(answer);
+}
+
+void DiscoveryHandlers::setFriendInfo(const std::string& userId, foundation::Value profile) {
+  std::lock_guard lock(mutex_);
+  users_.insert(userId);
+  friendInfos_[userId] = std::move(profile);
 }
 
 ServerReply DiscoveryHandlers::answerNewBottleInfo(const ServerRequest&) {

@@ -17,7 +17,8 @@ namespace app::testing {
 
 // The finding side of the application server, installed on a LoopbackAppServer:
 // - "/velqo/usertypelist" answers the personality types of the asked "sex" as one item;
-// - "velqo/friendinfo/" answers a known "user_id" with result 1 and an unknown one with 0;
+// - "velqo/friendinfo/" answers a known "user_id" with result 1 (and its profile keys) and an
+//   unknown one with 0;
 // - "/velqo/newbottleinfo" answers the count of new drift bottles;
 // - the four ranking paths answer the ranking stored for the path and "sex" ("" for none);
 // - "/velqo/shake" answers the next queued win (coins, or a coupon) while the day's
@@ -44,6 +45,8 @@ class DiscoveryHandlers {
   // The types of one sex ("1" or "2"): {"id", "title"} dictionaries.
   void setTypes(const std::string& sex, std::vector<foundation::Value> types);
   void addUser(const std::string& userId);
+  // A known user whose "velqo/friendinfo/" answer carries these profile keys too.
+  void setFriendInfo(const std::string& userId, foundation::Value profile);
   void setNewBottleCount(const foundation::Value& count);
   void setRanking(const std::string& path, const std::string& sex, std::vector<foundation::Value> items);
   // The next shake within the day's limit answers result 1 with these keys added.
@@ -65,6 +68,7 @@ class DiscoveryHandlers {
   std::mutex mutex_;
   std::map<std::string, std::vector<foundation::Value>> types_;
   std::set<std::string> users_;
+  std::map<std::string, foundation::Value> friendInfos_;
   foundation::Value newBottleCount_ = 0;
   std::map<std::pair<std::string, std::string>, std::vector<foundation::Value>> rankings_;
   std::vector<foundation::Value> shakeWins_;

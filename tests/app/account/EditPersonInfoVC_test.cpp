@@ -14,6 +14,7 @@
 #include "platform/ui/image_codec.h"
 #include "platform/ui/media_library.h"
 #include "app/shell/CusTabBarController.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 #include "tests/app/account/profile_fixture.h"
 
@@ -104,6 +105,9 @@ TEST(AddCustomerCellRules, TheFirstMatchingRuleOnTheTitleDecides) {
     EXPECT_EQ(style.keyboardType, c.keyboard);
     EXPECT_EQ(AddCustomerCell::textPlaceHolderWithTitle(c.title), c.placeholder);
     EXPECT_EQ(AddCustomerCell::isPickedTitle(c.title), c.picked);
+    auto cell = foundation::make<AddCustomerCell>();
+    cell->setUpTitle(c.title, 100, "", false);
+    EXPECT_EQ(cell->fieldDetail()->keyboardType(), c.keyboard) << "the row's text view gets the keyboard";
   }
   EXPECT_EQ(AddCustomerCell::cellHeightWith("昵称", ""), 44);
 }
@@ -200,6 +204,32 @@ TEST_F(ProfileForm, TheNicknameTakesTwentyUnitsAndChineseInputIsCutOnlyOnceCommi
   h.type(signature, repeatText("a", 60));
   EXPECT_EQ(h.type(signature, "b"), 0u);
   EXPECT_EQ(form->dicValue()["个人签名"], repeatText("a", 60));
+}
+
+TEST_F(ProfileForm, EditingARowBelowTheVisiblePartScrollsItsCaretIntoView) {
+  UserModel::SaveLogIN(false);
+  auto form = push(foundation::make<EditPersonInfoVC>());
+  auto table = form->tableView();
+  table->setFrame({0, 0, table->frame().width(), 400});
+  auto signature = row(*form, 2);
+  ASSERT_TRUE(signature);
+  const auto caretInTable = [&] {
+    return signature->fieldDetail()->convertRectTo(signature->fieldDetail()->caretRect(), table.get());
+  };
+  table->setContentOffset({0, 0}, false);
+  // Below what the keyboard leaves of the table.
+  ASSERT_GT(caretInTable().maxY(), table->bounds().height() - ui::Screen::kKeyboardHeight - 20);
+  ASSERT_TRUE(signature->fieldDetail()->becomeFirstResponder());
+  h.advance(1);
+  EXPECT_GT(table->contentOffset().y, 0);
+  EXPECT_TRUE(signature->rectVisible(caretInTable()));
+
+  // Typing on keeps the caret in view as the row grows.
+  const double before = table->contentOffset().y;
+  h.type(signature->fieldDetail(), repeatText("a", 58) + "\n");
+  h.advance(1);
+  EXPECT_TRUE(signature->rectVisible(caretInTable()));
+  EXPECT_GE(table->contentOffset().y, before);
 }
 
 TEST_F(ProfileForm, CompletionModeGoesAwayAndKeepsTheMainScreens) {

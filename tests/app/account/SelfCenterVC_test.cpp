@@ -13,6 +13,7 @@
 #include "app/shell/testing/AlbumHandlers.h"
 #include "app/shell/testing/SelfCentreHandlers.h"
 #include "platform/foundation/date_formatter.h"
+#include "platform/foundation/files.h"
 #include "platform/media/audio_queue.h"
 #include "platform/ui/bitmap.h"
 #include "platform/ui/image_codec.h"

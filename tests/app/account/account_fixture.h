@@ -17,8 +17,17 @@ class CountingChatLink : public ChatLink {
  public:
   void logIn() override { ++logIns; }
   void logOut() override { ++logOuts; }
+  std::shared_ptr<foundation::Object> sendTextMessage(const std::string& text, const std::string& to,
+                                                      const std::string& userData) override {
+    sent.push_back({text, to, userData});
+    return foundation::make<foundation::Object>();
+  }
+  struct Sent {
+    std::string text, to, userData;
+  };
   int logIns = 0;
   int logOuts = 0;
+  std::vector<Sent> sent;
 };
 
 // The account screens against the loopback application server over real HTTP, with one demo

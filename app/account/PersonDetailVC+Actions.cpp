@@ -1,0 +1,269 @@
+// The actions of another user's page: the bottom bar, follow, contact, gifts, guards and the
+// menu.
+#include <optional>
+
+#include "app/account/FeedBackViewController.h"
+#include "app/account/LoginViewController.h"
+#include "app/account/PersonDetailVC.h"
+#include "app/discovery/PersonCell.h"
+#include "app/economy/GiftItems.h"
+#include "app/economy/GuardMD.h"
+#include "app/economy/ShowGiftView.h"
+#include "app/economy/ShowGuardView.h"
+#include "app/shell/AppGeneral.h"
+#include "app/shell/ChatLink.h"
+#include "app/shell/ChatScreen.h"
+#include "app/shell/HYActivityIndicator.h"
+#include "app/shell/NetWorkConnect.h"
+#include "app/shell/UserModel.h"
+#include "platform/foundation/format.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/services/analytics.h"
+#include "platform/ui/button.h"
+#include "platform/ui/font.h"
+#include "platform/ui/image.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
+
+namespace {
+
+using foundation::Value;
+
+constexpr double kPersonToast = 0.3;
+constexpr double kGiftFailureToast = 0.4;
+constexpr double kBarSeparatorWidth = 1.5;
+constexpr const char* kReportTitle = "举报";
+constexpr const char* kUnfollowTitle = "取消关注";
+constexpr const char* kMessageChangedNotification = "KNOTIFICATION_onMesssageChanged";
+
+std::shared_ptr<ui::Button> barButton(ui::Rect frame) {
+  auto button = foundation::make<ui::Button>(frame);
+  button->setBackgroundImage(ui::Image::named("hong"));
+  button->titleLabel().setFont(ui::Font::named("Helvetica-Bold", 15));
+  button->setTitleColor(ui::Color::white());
+  return button;
+}
+
+std::shared_ptr<ui::ImageView> barSeparator(double x) {
+  auto line = foundation::make<ui::ImageView>(ui::Rect{x, 0, kBarSeparatorWidth, PersonDetailVC::kBarHeight});
+  line->setImage(ui::Image::named("write"));
+  return line;
+}
+
+long long resultOf(const Value& reply) { return foundation::longLongValue(foundation::get(reply, "result")); }
+
+}  // namespace
+
+void PersonDetailVC::setBottomBtn() {
+  if (personModel_->isDisabled()) {
+    setBottomBtnsWithArray({kDisabledTitle}, true);
+  } else if (isOwnPage()) {
+    if (viewBottom_) viewBottom_->removeFromSuperview();
+    viewBottom_.reset();
+  } else if (personModel_->isFans()) {
+    setBottomBtnsWithArray({kContactTitle}, false);
+  } else {
+    setBottomBtnsWithArray({kFollowTitle, kContactTitle}, false);
+  }
+}
+
+void PersonDetailVC::setBottomBtnsWithArray(const std::vector<std::string>& titles, bool disabled) {
+  if (viewBottom_) viewBottom_->removeFromSuperview();
+  const double width = ui::Screen::main().bounds().width();
+  viewBottom_ = foundation::make<ui::View>(
+      ui::Rect{0, ui::Screen::main().bounds().height() - kBarHeight, width, kBarHeight});
+  viewBottom_->setBackgroundColor(ui::Color::clear());
+  const double left = disabled ? 0 : kGiftButtonWidth;
+  if (!disabled) {
+    auto gift = barButton({0, 0, kGiftButtonWidth, kBarHeight});
+    gift->setImage(ui::Image::named("gift_send"));
+    auto weak = weakSelf<PersonDetailVC>();
+    gift->addAction([weak](ui::Control&) {
+      if (auto self = weak.lock()) self->showGiftView(0);
+    }, ui::ControlEvent::TouchUpInside);
+    viewBottom_->addSubview(gift);
+    viewBottom_->addSubview(barSeparator(kGiftButtonWidth));
+  }
+  const double each = (width - left) / static_cast<double>(titles.size());
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    auto button = barButton({left + each * static_cast<double>(i), 0, each, kBarHeight});
+    button->setTitle(titles[i]);
+    button->setTag(kBarButtonTag + static_cast<int>(i));
+    button->addTarget(weakSelf<PersonDetailVC>(), &PersonDetailVC::barButtonClicked, ui::ControlEvent::TouchUpInside);
+    viewBottom_->addSubview(button);
+  }
+  if (titles.size() > 1) viewBottom_->addSubview(barSeparator(left + each));
+  view()->addSubview(viewBottom_);
+  view()->bringSubviewToFront(viewBottom_.get());
+}
+
+std::vector<std::shared_ptr<ui::Button>> PersonDetailVC::barButtons() const {
+  std::vector<std::shared_ptr<ui::Button>> buttons;
+  if (!viewBottom_) return buttons;
+  for (const auto& sub : viewBottom_->subviews()) {
+    auto button = std::dynamic_pointer_cast<ui::Button>(sub);
+    if (button && button->tag() >= kBarButtonTag) buttons.push_back(button);
+  }
+  return buttons;
+}
+
+void PersonDetailVC::barButtonClicked(ui::Button& sender) {
+  const std::string title = sender.title();
+  if (title == kFollowTitle) btnAddClicked();
+  if (title == kContactTitle) buttonPhoneClicked();
+}
+
+void PersonDetailVC::afterLogin(void (PersonDetailVC::*then)()) {
+  std::weak_ptr<PersonDetailVC> weak = weakSelf<PersonDetailVC>();
+  LoginViewController::LogInStateCheckWithCtrl(*this, [weak, then](bool loggedIn) {
+    auto self = weak.lock();
+    if (loggedIn && self) ((*self).*then)();
+  });
+}
+
+void PersonDetailVC::btnAddClicked() {
+  services::Analytics::shared().event("FocusClicked");
+  afterLogin(&PersonDetailVC::follow);
+}
+
+void PersonDetailVC::follow() {
+  const bool following = !personModel_->isFans();
+  HYActivityIndicator::startActivityAnimation(*view());
+  NetWorkConnect::manager()->postDataWith(
+      Value{{"user_id", userID_}, {"type", following ? 1 : 0}}, kFollowPath,
+      [weak = weakSelf<PersonDetailVC>(), following](const Value& reply, const std::optional<net::Error>&) {
+        auto self = weak.lock();
+        if (!self || resultOf(reply) != 1) return;
+        AppGeneral::showMessage(following ? "关注成功" : "取消关注成功", kPersonToast);
+        self->personModel_->setIsFans(following);
+        self->setBottomBtn();
+        foundation::NotificationCenter::defaultCenter().post(kNotificationRefreshFriendList);
+      });
+}
+
+void PersonDetailVC::buttonPhoneClicked() { afterLogin(&PersonDetailVC::toChat); }
+
+void PersonDetailVC::toChat() {
+  auto navigation = navigationController();
+  if (!navigation) return;
+  for (const auto& screen : navigation->viewControllers()) {
+    auto chat = std::dynamic_pointer_cast<ChatScreen>(screen);
+    if (chat && chat->sessionId() == userID_) {
+      navigation->popToViewController(screen.get(), true);
+      return;
+    }
+  }
+  if (isOwnPage()) return;
+  auto chat = ChatScreen::make(userID_, personModel_->headImage(), personModel_->nickName(),
+                               static_cast<std::int64_t>(personModel_->sex()));
+  if (chat) navigation->pushViewController(chat, true);
+}
+
+void PersonDetailVC::showGiftView(int page) {
+  ShowGiftView::ShowGiftScroPage(page, [weak = weakSelf<PersonDetailVC>()](const auto& gift, std::int64_t count) {
+    if (auto self = weak.lock()) self->giveGift(gift, count);
+  });
+}
+
+void PersonDetailVC::giveGift(const std::shared_ptr<GiftItems>& gift, std::int64_t count) {
+  if (!gift) return;
+  HYActivityIndicator::startActivityAnimation(*view());
+  NetWorkConnect::manager()->postDataWith(
+      Value{{"user_id", personModel_->userId()},
+            {"count", count},
+            {"place", "3"},
+            {"gift_id", gift->itemsIdentifier()}},
+      kSendGiftPath,
+      [weak = weakSelf<PersonDetailVC>(), gift, count](const Value& reply, const std::optional<net::Error>& error) {
+        auto self = weak.lock();
+        if (!self || error) return;
+        const long long result = resultOf(reply);
+        if (result == 1) {
+          self->sendGiftMessage(*gift, count);
+        } else if (result == kCoinsShort) {
+          self->showCoin();
+        } else {
+          AppGeneral::showMessage(foundation::textOf(foundation::get(reply, "msg")), kGiftFailureToast);
+        }
+      });
+}
+
+void PersonDetailVC::sendGiftMessage(const GiftItems& gift, std::int64_t count) {
+  const std::string text = foundation::format("%@SPTKEY%@SPTKEY%@SPTKEY%@", UserModel::sharedInstance()->userID(),
+                                              gift.giftName(), gift.giftCode(), std::to_string(count));
+  auto message = ChatLink::current()->sendTextMessage(text, personModel_->userId(), UserModel::getUserData());
+  auto& center = foundation::NotificationCenter::defaultCenter();
+  center.post(kMessageChangedNotification, {}, {}, message);
+  center.post(kNotificationRefreshUserDetails);
+  buttonPhoneClicked();
+}
+
+void PersonDetailVC::showCoin() {
+  if (!alertCoin_) {
+    alertCoin_ = foundation::make<ui::AlertView>("", kCoinShortText, weakSelf<PersonDetailVC>(), "取消",
+                                                 std::vector<std::string>{});
+  }
+  if (!alertCoin_->isVisible()) alertCoin_->show();
+}
+
+void PersonDetailVC::btnGuardClicked() {
+  services::Analytics::shared().event("GuardClicked");
+  if (personModel_->result() != 1) return;
+  ShowGuardView::ShowGuardAngleViewWithModel(guardMD_, guardItem_, [weak = weakSelf<PersonDetailVC>()](int page) {
+    if (auto self = weak.lock()) self->showGiftView(page);
+  });
+}
+
+void PersonDetailVC::btnRightClicked() {
+  std::vector<std::string> entries{kReportTitle, personModel_->isInMyblack() ? "移除黑名单" : "加入黑名单"};
+  if (personModel_->isFans()) entries.emplace_back(kUnfollowTitle);
+  menu_ = foundation::make<ui::ActionSheet>("", weakSelf<PersonDetailVC>(), "取消", "", entries);
+  menu_->showInView(*view());
+}
+
+void PersonDetailVC::clickedButton(ui::ActionSheet& sheet, int buttonIndex) {
+  const std::string title = sheet.buttonTitle(buttonIndex);
+  if (buttonIndex == sheet.cancelButtonIndex()) return;
+  if (title == kReportTitle) {
+    afterLogin(&PersonDetailVC::toFeedBack);
+  } else if (title.find("黑") != std::string::npos) {
+    addBlack(title == "加入黑名单" ? "1" : "2");
+  } else if (title.find("关注") != std::string::npos) {
+    btnAddClicked();
+  }
+}
+
+void PersonDetailVC::toFeedBack() {
+  auto report = foundation::make<FeedBackViewController>();
+  report->setUpStytle(FeedBackViewController::kReportStyle);
+  report->setUserID(userID_);
+  if (auto navigation = navigationController()) navigation->pushViewController(report, true);
+}
+
+void PersonDetailVC::addBlack(const std::string& kind) {
+  std::weak_ptr<PersonDetailVC> weak = weakSelf<PersonDetailVC>();
+  LoginViewController::LogInStateCheckWithCtrl(*this, [weak, kind](bool loggedIn) {
+    auto self = weak.lock();
+    if (loggedIn && self) self->postBlack(kind);
+  });
+}
+
+void PersonDetailVC::postBlack(const std::string& kind) {
+  HYActivityIndicator::startActivityAnimation(*view());
+  NetWorkConnect::manager()->postDataWith(
+      Value{{"kind", kind}, {"user_id", userID_}}, kBlackUserPath,
+      [weak = weakSelf<PersonDetailVC>(), kind](const Value& reply, const std::optional<net::Error>&) {
+        auto self = weak.lock();
+        if (!self || resultOf(reply) != 1) return;
+        self->showAlert(kind == "1" ? "已加入黑名单" : "已移除黑名单");
+        foundation::NotificationCenter::defaultCenter().post(kNotificationRefreshBlackList);
+        self->personModel_->setIsInMyblack(!self->personModel_->isInMyblack());
+      });
+}
+
+void PersonDetailVC::showAlert(const std::string& message) {
+  alertNotice_ = foundation::make<ui::AlertView>("提示", message, std::weak_ptr<ui::AlertViewDelegate>{}, "我知道了",
+                                                 std::vector<std::string>{});
+  alertNotice_->show();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/class_registry.h"
+#include "platform/ui/view_controller.h"
+
+// What other screens ask of the chat screen (chat's ChatViewController, registered by name).
+// Chat builds on the screens that open it, so they make it by name and reach it through this
+// interface. Main thread only.
+class ChatScreen {
+ public:
+  static constexpr const char* kClassName = "ChatViewController";
+
+  virtual ~ChatScreen() = default;
+  // initWithSessionId:ReciverHeadPath:ReciverName:sex:, before the screen is shown.
+  virtual void initWithSessionId(const std::string& sessionId, const std::string& headPath, const std::string& name,
+                                 std::int64_t sex) = 0;
+  // The peer of the open chat.
+  virtual const std::string& sessionId() const = 0;
+
+  // A new chat screen with that peer; null while no chat screen is registered.
+  static std::shared_ptr<ui::ViewController> make(const std::string& sessionId, const std::string& headPath,
+                                                  const std::string& name, std::int64_t sex) {
+    auto screen = foundation::ClassRegistry::create<ui::ViewController>(kClassName);
+    auto chat = std::dynamic_pointer_cast<ChatScreen>(screen);
+    if (!chat) return nullptr;
+    chat->initWithSessionId(sessionId, headPath, name, sex);
+    return screen;
+  }
+};

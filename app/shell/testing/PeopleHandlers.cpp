@@ -1,0 +1,129 @@
+#include "app/shell/testing/PeopleHandlers.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace app::testing {
+
+namespace {
+
+ServerReply peopleSuccess() { return ServerReply::json({{"result", 1}, {"msg", "成功"}}); }
+
+}  // namespace
+
+std::shared_ptr<PeopleHandlers> PeopleHandlers::install(LoopbackAppServer& server) {
+  auto handlers = std::make_shared<PeopleHandlers>();
+  on(handlers, server, kGuardListPath, &PeopleHandlers::answerGuards);
+  on(handlers, server, kFollowPath, &PeopleHandlers::answerFollow);
+  on(handlers, server, kBlackUserPath, &PeopleHandlers::answerBlackUser);
+  on(handlers, server, kBlackListPath, &PeopleHandlers::answerBlackList);
+  on(handlers, server, kSendGiftPath, &PeopleHandlers::answerSendGift);
+  on(handlers, server, kReportPath, &PeopleHandlers::answerReport);
+  on(handlers, server, kSayHiPath, &PeopleHandlers::answerSwitch);
+  on(handlers, server, kHideGuardPath, &PeopleHandlers::answerSwitch);
+  return handlers;
+}
+
+void PeopleHandlers::on(const std::shared_ptr<PeopleHandlers>& handlers, LoopbackAppServer& server, const char* path,
+                        Answer answer) {
+  server.on(path, [handlers, path, answer](const ServerRequest& request) {
+    if (auto scripted = handlers->script_.take(path)) return *scripted;
+    return ((*handlers).*answer)(request);
+  });
+}
+
+void PeopleHandlers::setGuards(const std::string& userId, std::vector<foundation::Value> guards) {
+  std::lock_guard lock(mutex_);
+  guards_[userId] = std::move(guards);
+}
+
+void PeopleHandlers::setListedUser(const std::string& userId, foundation::Value user) {
+  std::lock_guard lock(mutex_);
+  listedUsers_[userId] = std::move(user);
+}
+
+void PeopleHandlers::setCoins(long long coins) {
+  std::lock_guard lock(mutex_);
+  coins_ = coins;
+}
+
+std::set<std::string> PeopleHandlers::follows() const {
+  std::lock_guard lock(mutex_);
+  return follows_;
+}
+
+std::vector<std::string> PeopleHandlers::blacklist() const {
+  std::lock_guard lock(mutex_);
+  return blacklist_;
+}
+
+std::vector<foundation::Value> PeopleHandlers::reports() const {
+  std::lock_guard lock(mutex_);
+  return reports_;
+}
+
+std::map<std::string, std::string> PeopleHandlers::switches() const {
+  std::lock_guard lock(mutex_);
+  return switches_;
+}
+
+ServerReply PeopleHandlers::answerGuards(const ServerRequest& request) {
+  std::lock_guard lock(mutex_);
+  foundation::Value items = foundation::Value::array();
+  for (const auto& guard : guards_[request.param("user_id")]) items.push_back(guard);
+  return ServerReply::json({{"result", 1}, {"msg", "成功"}, {"items", items}});
+}
+
+ServerReply PeopleHandlers::answerFollow(const ServerRequest& request) {
+  std::lock_guard lock(mutex_);
+  if (request.param("type") == "1") {
+    follows_.insert(request.param("user_id"));
+  } else {
+    follows_.erase(request.param("user_id"));
+  }
+  return peopleSuccess();
+}
+
+ServerReply PeopleHandlers::answerBlackUser(const ServerRequest& request) {
+  const std::string id = request.param("user_id");
+  std::lock_guard lock(mutex_);
+  std::erase(blacklist_, id);
+  if (request.param("kind") == "1") blacklist_.push_back(id);
+  return peopleSuccess();
+}
+
+ServerReply PeopleHandlers::answerBlackList(const ServerRequest&) {
+  std::lock_guard lock(mutex_);
+  foundation::Value users = foundation::Value::array();
+  for (const auto& id : blacklist_) {
+    auto found = listedUsers_.find(id);
+    users.push_back(found != listedUsers_.end() ? found->second : foundation::Value{{"user_id", id}});
+  }
+  return ServerReply::json({{"result", 1}, {"msg", "成功"}, {"users", users}});
+}
+
+ServerReply PeopleHandlers::answerSendGift(const ServerRequest& request) {
+  const long long count = std::stoll("0" + request.param("count"));
+  std::lock_guard lock(mutex_);
+  if (coins_ >= 0) {
+    if (coins_ < count) return ServerReply::json({{"result", kCoinsShort}, {"msg", "金币不足"}});
+    coins_ -= count;
+  }
+  return peopleSuccess();
+}
+
+ServerReply PeopleHandlers::answerReport(const ServerRequest& request) {
+  std::lock_guard lock(mutex_);
+  reports_.push_back(foundation::Value{{"user_id", request.param("user_id")}, {"desc", request.param("desc")}});
+  return ServerReply::json({{"result", 1}, {"msg", kReportText}});
+}
+
+ServerReply PeopleHandlers::answerSwitch(const ServerRequest& request) {
+  std::lock_guard lock(mutex_);
+  const std::string key = request.path == kSayHiPath ? "is_send_active_msg" : "is_hide";
+  switches_[request.path] = request.param(key);
+  return peopleSuccess();
+}
+
+}  // namespace app::testing
