@@ -1,6 +1,7 @@
 #include "app/chat/ChatClasses.h"
 
 #include "app/chat/ChatShellLink.h"
+#include "app/chat/cells/ChatGiftCell.h"
 #include "app/chat/EmojiConvertor.h"
 #include "app/shell/CommonTools.h"
 #include "app/chat/MessageVC.h"
@@ -13,6 +14,7 @@ void registerClasses() {
   foundation::ClassRegistry::add<MessageVC>();
   foundation::ClassRegistry::add<ChatViewController>();
   ChatLink::install(std::make_shared<ChatShellLink>());
+  ChatGiftCell::registerLayout();
   CommonTools::setEmojiConverter(
       [](std::string_view text) { return EmojiConvertor::sharedInstance()->convertEmojiSoftbankToUnicode(text); });
 }

@@ -6,7 +6,7 @@ namespace ui {
 namespace {
 
 bool sameAttributes(const TextAttributes& a, const TextAttributes& b) {
-  return a.font == b.font && a.color == b.color && a.paragraph == b.paragraph;
+  return a.font == b.font && a.color == b.color && a.paragraph == b.paragraph && a.underline == b.underline;
 }
 
 }  // namespace
@@ -15,6 +15,7 @@ void TextAttributes::merge(const TextAttributes& other) {
   if (other.font) font = other.font;
   if (other.color) color = other.color;
   if (other.paragraph) paragraph = other.paragraph;
+  if (other.underline) underline = other.underline;
 }
 
 AttributedString::AttributedString(std::string text, TextAttributes attributes)

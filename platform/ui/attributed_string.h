@@ -29,6 +29,8 @@ struct TextAttributes {
   std::optional<Font> font;
   std::optional<Color> color;
   std::shared_ptr<ParagraphStyle> paragraph;
+  // A single line under the text.
+  std::optional<bool> underline;
 
   // Fields set in `other` replace these.
   void merge(const TextAttributes& other);

@@ -45,6 +45,7 @@ class ChatGiftCell : public ui::TableViewCell {
 
  private:
   friend struct ChatGiftCellLayout;
+  void placeCard(double y);
   std::weak_ptr<ui::ImageView> imgGift_;
   std::weak_ptr<ui::Label> labelTitle_;
   std::weak_ptr<ui::Label> labelCount_;

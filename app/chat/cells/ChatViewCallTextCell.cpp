@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "KRTiPhoneSDK/QVMessageBody.h"
 #include "app/chat/cells/ChatCellEvents.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
@@ -13,12 +14,25 @@ void ChatViewCallTextCell::didInit() {
   ChatViewTextCell::didInit();
   imgPhone_ = foundation::make<ui::ImageView>();
   imgPhone_->setImage(ui::Image::named("missed_calls"));
+  if (!isSender()) bubbleView().addSubview(imgPhone_);
 }
 
-double ChatViewCallTextCell::getHightOfCellViewWith(const std::shared_ptr<QVMessageBody>& /*body*/) { return 65; }
+ChatBubbleText ChatViewCallTextCell::shownText() {
+  auto body = std::dynamic_pointer_cast<QVCallMessageBody>(displayMessage()->messageBody());
+  if (!body) return ChatBubbleText::ofCallText({});
+  // The record keeps the friendlier wording from now on.
+  body->setCallText(ChatBubbleText::replaceMissedCallWording(body->callText()));
+  return ChatBubbleText::ofCallText(body->callText());
+}
+
+double ChatViewCallTextCell::getHightOfCellViewWith(const std::shared_ptr<QVMessageBody>& body) {
+  auto callBody = std::dynamic_pointer_cast<QVCallMessageBody>(body);
+  return rowHeightOfText(callBody ? callBody->callText() : std::string());
+}
 
 const char* ChatViewCallTextCell::bubbleEventName() const { return kChatCallTextCellBubbleViewEvent; }
 
-std::string ChatViewCallTextCell::prepareShownText() { return {}; }
-
-void ChatViewCallTextCell::placeExtras(double /*labelHeight*/) {}
+void ChatViewCallTextCell::placeExtras(double labelHeight) {
+  if (isSender()) return;
+  imgPhone_->setFrame({{16, (labelHeight - 20) * 0.5 + 3}, {20, 20}});
+}

@@ -19,7 +19,7 @@ class ChatViewCallTextCell : public ChatViewTextCell {
 
  protected:
   const char* bubbleEventName() const override;
-  std::string prepareShownText() override;
+  ChatBubbleText shownText() override;
   double receivedLabelX() const override { return 43; }
   double receivedExtraWidth() const override { return 29; }
   void placeExtras(double labelHeight) override;

@@ -5,19 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "app/chat/cells/ChatBubbleText.h"
 #include "app/chat/cells/ChatViewCell.h"
+#include "platform/foundation/links.h"
 #include "platform/foundation/text.h"
+#include "platform/ui/font.h"
 #include "platform/ui/geometry.h"
 
-namespace ui {
-class AttributedString;
-}  // namespace ui
-
 // A web link found in a shown text: its stretch in UTF-16 units and where it leads.
-struct ChatTextLink {
-  foundation::text::Range range;
-  std::string url;
-};
+using ChatTextLink = foundation::text::Link;
 
 // The bubble of a text message: system markers become a red "view" tail, web links are blue,
 // underlined and open on a tap inside them. Also the base of the call-record bubble.
@@ -39,7 +35,8 @@ class ChatViewTextCell : public ChatViewCell {
   static double getHightOfCellViewWith(const std::shared_ptr<QVMessageBody>& body);
 
   void bubbleViewTapGesture(ui::GestureRecognizer& recognizer) override;
-  // The UTF-16 index of the character under a point of the cell, or kCharacterNotFound.
+  // The UTF-16 index of the character under a point given in the label's coordinates, or
+  // kCharacterNotFound.
   int64_t characterIndexAtPoint(ui::Point point) const;
   // True when the index lies inside the range after its first character.
   static bool isIndex(int64_t index, foundation::text::Range range);
@@ -49,15 +46,14 @@ class ChatViewTextCell : public ChatViewCell {
  protected:
   // The kind's event name, text and label offset; the call record overrides them.
   virtual const char* bubbleEventName() const;
-  // Builds the shown text into the label and returns the measured text.
-  virtual std::string prepareShownText();
+  virtual ChatBubbleText shownText();
   virtual double receivedLabelX() const { return 16; }
   virtual double receivedExtraWidth() const { return 0; }
   // Places the parts the kind adds, once H (the label height) is known.
   virtual void placeExtras(double /*labelHeight*/) {}
-  // Finds the links of `text` into urlMatches and styles the label's text with font, wrapping
-  // and link colours.
-  void setShownText(ui::AttributedString shown, const std::string& linkSource);
+  static ui::Font textFont();
+  // The row height for a stored text, measured as it is stored.
+  static double rowHeightOfText(const std::string& text);
 
  private:
   std::shared_ptr<ui::Label> label_;

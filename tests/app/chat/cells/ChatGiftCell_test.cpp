@@ -1,0 +1,58 @@
+#include "app/chat/cells/ChatGiftCell.h"
+
+#include "app/shell/UserModel.h"
+#include "chat_cell_fixture.h"
+#include "platform/ui/image.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+
+namespace {
+
+class GiftRow : public ChatCellTest {
+ protected:
+  void SetUp() override {
+    ChatCellTest::SetUp();
+    UserModel::sharedInstance()->setUserID("10001");
+    foundation::Bundle::main().registerImage("gift_1", 80, 80);
+    foundation::Bundle::main().registerImage("gift_9", 80, 80);
+  }
+};
+
+TEST_F(GiftRow, CardSaysWhoGaveWhatAndHowMany) {
+  struct Case {
+    const char* text;
+    const char* title;
+    const char* picture;
+    const char* count;
+  };
+  for (const Case c : {Case{"10001SPTKEY玫瑰SPTKEYgift_9SPTKEY9", "赠送礼物\n玫瑰", "gift_9", "X9"},
+                       Case{"20002SPTKEY玫瑰", "收到礼物\n玫瑰", "gift_1", "X1"},
+                       Case{"20002", "", "gift_1", "X1"}}) {
+    SCOPED_TRACE(c.text);
+    auto cell = ChatGiftCell::loadFromNib();
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->reuseIdentifier(), "ChatGiftCell");
+    cell->setGiftDetails(c.text);
+    EXPECT_EQ(cell->labelTitle()->text(), c.title);
+    ASSERT_TRUE(cell->imgGift()->image());
+    EXPECT_EQ(cell->imgGift()->image()->name(), c.picture);
+    EXPECT_EQ(cell->labelCount()->text(), c.count);
+    EXPECT_EQ(cell->labelCount()->font(), ui::Font::named("Helvetica-Bold", 27));
+    EXPECT_TRUE(cell->labelTime()->isHidden());
+    EXPECT_EQ(cell->cardView()->frame(), (ui::Rect{{20, 0}, {280, 100}}));
+  }
+}
+
+TEST_F(GiftRow, TimeStripPushesTheCardDown) {
+  auto cell = ChatGiftCell::loadFromNib();
+  cell->setGiftDetails("20002SPTKEY玫瑰SPTKEYgift_9SPTKEY1");
+  cell->isShowTime(false, 1456797600000);
+  EXPECT_TRUE(cell->labelTime()->isHidden());
+  cell->isShowTime(true, 1456797600000);
+  EXPECT_FALSE(cell->labelTime()->isHidden());
+  EXPECT_EQ(cell->labelTime()->frame(), (ui::Rect{{0, 0}, {320, 20}}));
+  EXPECT_EQ(cell->labelTime()->text(), "今天 10:00:00");
+  EXPECT_EQ(cell->cardView()->frame(), (ui::Rect{{20, 20}, {280, 100}}));
+}
+
+}  // namespace
