@@ -102,6 +102,24 @@ foundation::Value groupCommandExt(const foundation::Value& command) {
   return parsed && parsed->is_object() ? std::move(*parsed) : foundation::Value::object();
 }
 
+// A notice about one member: who, under which nickname (`text` reads a key of the command).
+template <class Notice, class Text>
+std::shared_ptr<Notice> memberNoticeOf(const Text& text) {
+  auto notice = foundation::make<Notice>();
+  notice->setMember(text("member"));
+  notice->setNickName(text("nickName"));
+  return notice;
+}
+
+// An administrator's answer to a member's request or invitation.
+template <class Notice, class Text>
+std::shared_ptr<Notice> replyNoticeOf(const Text& text, int64_t confirm) {
+  auto notice = memberNoticeOf<Notice>(text);
+  notice->setAdmin(text("admin"));
+  notice->setConfirm(confirm);
+  return notice;
+}
+
 std::shared_ptr<QVGroupNoticeMessage> groupNoticeOf(const foundation::Value& command, const std::string& sender) {
   auto text = [&command](const char* key) { return foundation::textOf(foundation::get(command, key)); };
   const int64_t confirm = foundation::longLongValue(foundation::get(command, "confirm"));
@@ -126,9 +144,7 @@ std::shared_ptr<QVGroupNoticeMessage> groupNoticeOf(const foundation::Value& com
       break;
     }
     case kAuditJoin: {
-      auto join = foundation::make<QVJoinGroupMsg>();
-      join->setMember(text("member"));
-      join->setNickName(text("nickName"));
+      auto join = memberNoticeOf<QVJoinGroupMsg>(text);
       join->setDeclared(text("declared"));
       notice = join;
       break;
@@ -136,38 +152,18 @@ std::shared_ptr<QVGroupNoticeMessage> groupNoticeOf(const foundation::Value& com
     case kAuditDismiss:
       notice = foundation::make<QVDismissGroupMsg>();
       break;
-    case kAuditQuit: {
-      auto quit = foundation::make<QVQuitGroupMsg>();
-      quit->setMember(text("member"));
-      quit->setNickName(text("nickName"));
-      notice = quit;
+    case kAuditQuit:
+      notice = memberNoticeOf<QVQuitGroupMsg>(text);
       break;
-    }
-    case kAuditRemoveMember: {
-      auto removed = foundation::make<QVRemoveMemberMsg>();
-      removed->setMember(text("member"));
-      removed->setNickName(text("nickName"));
-      notice = removed;
+    case kAuditRemoveMember:
+      notice = memberNoticeOf<QVRemoveMemberMsg>(text);
       break;
-    }
-    case kAuditReplyJoin: {
-      auto reply = foundation::make<QVReplyJoinGroupMsg>();
-      reply->setAdmin(text("admin"));
-      reply->setConfirm(confirm);
-      reply->setMember(text("member"));
-      reply->setNickName(text("nickName"));
-      notice = reply;
+    case kAuditReplyJoin:
+      notice = replyNoticeOf<QVReplyJoinGroupMsg>(text, confirm);
       break;
-    }
-    case kAuditReplyInvite: {
-      auto reply = foundation::make<QVReplyInviteGroupMsg>();
-      reply->setAdmin(text("admin"));
-      reply->setConfirm(confirm);
-      reply->setMember(text("member"));
-      reply->setNickName(text("nickName"));
-      notice = reply;
+    case kAuditReplyInvite:
+      notice = replyNoticeOf<QVReplyInviteGroupMsg>(text, confirm);
       break;
-    }
     case kAuditModifyGroup: {
       auto modified = foundation::make<QVModifyGroupMsg>();
       modified->setMember(text("member"));
@@ -175,17 +171,11 @@ std::shared_ptr<QVGroupNoticeMessage> groupNoticeOf(const foundation::Value& com
       notice = modified;
       break;
     }
-    case kAuditChangeAdmin: {
-      auto admin = foundation::make<QVChangeAdminMsg>();
-      admin->setMember(text("member"));
-      admin->setNickName(text("nickName"));
-      notice = admin;
+    case kAuditChangeAdmin:
+      notice = memberNoticeOf<QVChangeAdminMsg>(text);
       break;
-    }
     case kAuditChangeMemberRole: {
-      auto role = foundation::make<QVChangeMemberRoleMsg>();
-      role->setMember(text("member"));
-      role->setNickName(text("nickName"));
+      auto role = memberNoticeOf<QVChangeMemberRoleMsg>(text);
       role->setRoleDic(groupCommandExt(command));
       notice = role;
       break;

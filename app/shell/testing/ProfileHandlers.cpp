@@ -14,7 +14,6 @@ constexpr const char* kWXLogin = "/velqo/wxlogin";
 constexpr const char* kUpdateInfo = "velqo/updateinfo/";
 constexpr const char* kMyInfo = "/velqo/myinfo/";
 constexpr const char* kTopics = "/velqo/recommendhobby";
-constexpr const char* kCharacterTypes = "/velqo/usertypelist";
 constexpr const char* kHouseName = "/velqo/updatehouseinfo";
 constexpr const char* kWeChatUserInfo = "sns/userinfo";
 
@@ -40,7 +39,6 @@ std::shared_ptr<ProfileHandlers> ProfileHandlers::install(LoopbackAppServer& ser
   on(handlers, server, kUpdateInfo, &ProfileHandlers::answerUpdateInfo);
   on(handlers, server, kMyInfo, &ProfileHandlers::answerMyInfo);
   on(handlers, server, kTopics, &ProfileHandlers::answerTopics);
-  on(handlers, server, kCharacterTypes, &ProfileHandlers::answerCharacterTypes);
   on(handlers, server, kHouseName, &ProfileHandlers::answerHouseName);
   on(handlers, server, kWeChatUserInfo, &ProfileHandlers::answerWeChatUserInfo);
   return handlers;
@@ -77,11 +75,6 @@ foundation::Value ProfileHandlers::ownProfile() const {
 void ProfileHandlers::setTopicCatalogue(foundation::Value categories) {
   std::lock_guard lock(mutex_);
   topics_ = std::move(categories);
-}
-
-void ProfileHandlers::setCharacterTypes(foundation::Value groups) {
-  std::lock_guard lock(mutex_);
-  characterTypes_ = std::move(groups);
 }
 
 ServerReply ProfileHandlers::answerSendCode(const ServerRequest& request) {
@@ -137,11 +130,6 @@ ServerReply ProfileHandlers::answerMyInfo(const ServerRequest&) { return withSuc
 ServerReply ProfileHandlers::answerTopics(const ServerRequest&) {
   std::lock_guard lock(mutex_);
   return ServerReply::json({{"result", 1}, {"msg", "成功"}, {"hobby", topics_.dump()}});
-}
-
-ServerReply ProfileHandlers::answerCharacterTypes(const ServerRequest&) {
-  std::lock_guard lock(mutex_);
-  return ServerReply::json({{"result", 1}, {"msg", "成功"}, {"items", characterTypes_}});
 }
 
 ServerReply ProfileHandlers::answerHouseName(const ServerRequest&) {

@@ -24,8 +24,7 @@ namespace app::testing {
 //   answer 204 with the "regist_sex" sent as "sex" for an account not known yet;
 // - "velqo/updateinfo/" merges the parameters into the own profile and answers it;
 //   "/velqo/myinfo/" answers it;
-// - "/velqo/recommendhobby" answers the topic catalogue, "/velqo/usertypelist" the character
-//   types, "/velqo/updatehouseinfo" success;
+// - "/velqo/recommendhobby" answers the topic catalogue, "/velqo/updatehouseinfo" success;
 // - "sns/userinfo" (WeChat's user-information GET, when the WeChat API host is pointed at the
 //   loopback server) answers plain JSON for a known access token, else WeChat's error.
 // Tests script the next answer of a path like AccountHandlers'. Thread-safe.
@@ -44,8 +43,6 @@ class ProfileHandlers {
   foundation::Value ownProfile() const;
   // The categories ({"name", "value"}) answered as the JSON text "hobby".
   void setTopicCatalogue(foundation::Value categories);
-  // The groups ({"sex", "types": [{"title", "id"}]}) answered as "items".
-  void setCharacterTypes(foundation::Value groups);
 
   void scriptNext(const std::string& path, ServerReply reply) { script_.scriptNext(path, std::move(reply)); }
   std::shared_ptr<HeldRequest> holdNext(const std::string& path) { return script_.holdNext(path); }
@@ -62,7 +59,6 @@ class ProfileHandlers {
   ServerReply answerUpdateInfo(const ServerRequest& request);
   ServerReply answerMyInfo(const ServerRequest& request);
   ServerReply answerTopics(const ServerRequest& request);
-  ServerReply answerCharacterTypes(const ServerRequest& request);
   ServerReply answerHouseName(const ServerRequest& request);
   ServerReply answerWeChatUserInfo(const ServerRequest& request);
 
@@ -74,7 +70,6 @@ class ProfileHandlers {
   std::map<std::string, std::string> recoveryCodes_;
   foundation::Value ownProfile_ = foundation::Value::object();
   foundation::Value topics_ = foundation::Value::array();
-  foundation::Value characterTypes_ = foundation::Value::array();
   ScriptedReplies script_;
 };
 

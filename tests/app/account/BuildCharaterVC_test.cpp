@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "app/account/FigureMD.h"
 #include "app/account/LoginViewController.h"
+#include "app/shell/testing/DiscoveryHandlers.h"
 #include "tests/app/account/profile_fixture.h"
 
 namespace {
@@ -13,8 +17,8 @@ using foundation::Value;
 
 // At 16 points a CJK character is 16 wide: a four-character title makes a button 64 + 18 = 82
 // wide, so three fit in a row of 280 (0, 92, 184) and a fourth starts the next one.
-Value types(const std::vector<std::pair<const char*, Value>>& titles) {
-  Value list = Value::array();
+std::vector<Value> types(const std::vector<std::pair<const char*, Value>>& titles) {
+  std::vector<Value> list;
   for (const auto& [title, id] : titles) list.push_back({{"title", title}, {"id", id}});
   return list;
 }
@@ -24,10 +28,9 @@ class CharacterPicker : public ProfileScreens {
   void SetUp() override {
     ProfileScreens::SetUp();
     if (HasFatalFailure()) return;
-    profiles->setCharacterTypes(Value::array(
-        {{{"sex", 2},
-          {"types", types({{"温柔体贴", 1}, {"活泼开朗", 2}, {"安静内敛", "3"}, {"幽默风趣", 4}, {"成熟稳重", 5}})}},
-         {{"sex", 1}, {"types", types({{"男人专属", 9}})}}}));
+    finding = app::testing::DiscoveryHandlers::install(*loopback);
+    finding->setTypes("2", types({{"温柔体贴", 1}, {"活泼开朗", 2}, {"安静内敛", "3"}, {"幽默风趣", 4}, {"成熟稳重", 5}}));
+    finding->setTypes("1", types({{"男人专属", 9}}));
   }
 
   std::shared_ptr<BuildCharaterVC> open(const std::string& preselect, bool isUpdate = false) {
@@ -41,6 +44,8 @@ class CharacterPicker : public ProfileScreens {
     return std::dynamic_pointer_cast<ui::Button>(
         picker.viewCharater()->viewWithTag(BuildCharaterVC::kFirstButtonTag + index));
   }
+
+  std::shared_ptr<app::testing::DiscoveryHandlers> finding;
 };
 
 TEST_F(CharacterPicker, RowsWrapAndStandCentred) {
@@ -133,7 +138,7 @@ TEST_F(CharacterPicker, ARefusedSaveKeepsTheScreen) {
 }
 
 TEST_F(CharacterPicker, NoTypesWithoutAGoodAnswer) {
-  profiles->scriptNext(kCharacterTypesPath, ServerReply::json({{"result", 0}, {"msg", "失败"}}));
+  finding->scriptNext(kCharacterTypesPath, ServerReply::json({{"result", 0}, {"msg", "失败"}}));
   auto picker = open("开朗");
   EXPECT_FALSE(picker->viewCharater());
   EXPECT_TRUE(picker->arrayTitle().empty());

@@ -139,55 +139,32 @@ void LoopbackGroups::onDismiss(LoopbackLink& link, const MsgLiteInner& request) 
   DismissGroupInner record;
   std::string account;
   if (!take(link, request, record, account)) return;
-  uint32_t code = kGroupOk;
-  {
-    std::lock_guard guard(lock_);
-    const auto found = groups_.find(record.groupid());
-    if (found == groups_.end()) {
-      code = kNoSuchGroupCode;
-    } else if (found->second.owner != account) {
-      code = kNotAllowedCode;
-    } else {
-      groups_.erase(found);
-    }
-  }
-  link.reply(request, code);
+  link.reply(request, withGroup(record.groupid(), [&](Group& group) {
+    if (group.owner != account) return kNotAllowedCode;
+    groups_.erase(record.groupid());  // `group` is gone: nothing may follow
+    return kGroupOk;
+  }));
 }
 
 void LoopbackGroups::onQuit(LoopbackLink& link, const MsgLiteInner& request) {
   QuitGroupInner record;
   std::string account;
   if (!take(link, request, record, account)) return;
-  uint32_t code = kGroupOk;
-  {
-    std::lock_guard guard(lock_);
-    const auto found = groups_.find(record.groupid());
-    if (found == groups_.end()) {
-      code = kNoSuchGroupCode;
-    } else if (found->second.owner == account || !isMember(found->second.members, account)) {
-      code = kNotAllowedCode;
-    } else {
-      std::erase(found->second.members, account);
-    }
-  }
-  link.reply(request, code);
+  link.reply(request, withGroup(record.groupid(), [&](Group& group) {
+    if (group.owner == account || !isMember(group.members, account)) return kNotAllowedCode;
+    std::erase(group.members, account);
+    return kGroupOk;
+  }));
 }
 
 void LoopbackGroups::onJoin(LoopbackLink& link, const MsgLiteInner& request) {
   JoinGroupInner record;
   std::string account;
   if (!take(link, request, record, account)) return;
-  uint32_t code = kGroupOk;
-  {
-    std::lock_guard guard(lock_);
-    const auto found = groups_.find(record.groupid());
-    if (found == groups_.end()) {
-      code = kNoSuchGroupCode;
-    } else if (!isMember(found->second.members, account)) {
-      found->second.members.push_back(account);
-    }
-  }
-  link.reply(request, code);
+  link.reply(request, withGroup(record.groupid(), [&](Group& group) {
+    if (!isMember(group.members, account)) group.members.push_back(account);
+    return kGroupOk;
+  }));
 }
 
 void LoopbackGroups::onDetail(LoopbackLink& link, const MsgLiteInner& request) {
@@ -195,24 +172,17 @@ void LoopbackGroups::onDetail(LoopbackLink& link, const MsgLiteInner& request) {
   std::string account;
   if (!take(link, request, record, account)) return;
   GetGroupDetailRespInner answer;
-  uint32_t code = kGroupOk;
-  {
-    std::lock_guard guard(lock_);
-    const auto found = groups_.find(record.groupid());
-    if (found == groups_.end()) {
-      code = kNoSuchGroupCode;
-    } else {
-      const Group& group = found->second;
-      answer.set_owner(group.owner);
-      answer.set_name(group.name);
-      if (group.hasType) answer.set_type(group.type);
-      if (!group.declared.empty()) answer.set_declared(group.declared);
-      answer.set_createdate(kCreateDate);
-      answer.set_numbers(static_cast<uint32_t>(group.members.size()));
-      answer.set_permission(group.permission);
-      if (group.discussion) answer.set_isdiscuss(1);
-    }
-  }
+  const uint32_t code = withGroup(record.groupid(), [&](Group& group) {
+    answer.set_owner(group.owner);
+    answer.set_name(group.name);
+    if (group.hasType) answer.set_type(group.type);
+    if (!group.declared.empty()) answer.set_declared(group.declared);
+    answer.set_createdate(kCreateDate);
+    answer.set_numbers(static_cast<uint32_t>(group.members.size()));
+    answer.set_permission(group.permission);
+    if (group.discussion) answer.set_isdiscuss(1);
+    return kGroupOk;
+  });
   link.reply(request, code, code == kGroupOk ? &answer : nullptr);
 }
 
@@ -248,30 +218,23 @@ void LoopbackGroups::onMembers(LoopbackLink& link, const MsgLiteInner& request) 
   std::string account;
   if (!take(link, request, record, account)) return;
   GetGroupMembersRespInner answer;
-  uint32_t code = kGroupOk;
-  {
-    std::lock_guard guard(lock_);
-    const auto found = groups_.find(record.groupid());
-    if (found == groups_.end()) {
-      code = kNoSuchGroupCode;
-    } else {
-      answer.set_groupid(found->first);
-      // Pages in joining order, after the border member; page size 0 is the whole list.
-      const std::vector<std::string>& members = found->second.members;
-      auto from = members.begin();
-      if (!record.bordermember().empty()) {
-        from = std::find(members.begin(), members.end(), record.bordermember());
-        if (from != members.end()) ++from;
-      }
-      for (auto it = from; it != members.end(); ++it) {
-        if (record.pagesize() != 0 && answer.members_size() >= static_cast<int>(record.pagesize())) break;
-        const std::string& member = *it;
-        GroupMemberInner* entry = answer.add_members();
-        entry->set_member(member);
-        entry->set_role(member == found->second.owner ? kOwnerRole : kMemberRole);
-      }
+  const uint32_t code = withGroup(record.groupid(), [&](Group& group) {
+    answer.set_groupid(record.groupid());
+    // Pages in joining order, after the border member; page size 0 is the whole list.
+    const std::vector<std::string>& members = group.members;
+    auto from = members.begin();
+    if (!record.bordermember().empty()) {
+      from = std::find(members.begin(), members.end(), record.bordermember());
+      if (from != members.end()) ++from;
     }
-  }
+    for (auto it = from; it != members.end(); ++it) {
+      if (record.pagesize() != 0 && answer.members_size() >= static_cast<int>(record.pagesize())) break;
+      GroupMemberInner* entry = answer.add_members();
+      entry->set_member(*it);
+      entry->set_role(*it == group.owner ? kOwnerRole : kMemberRole);
+    }
+    return kGroupOk;
+  });
   link.reply(request, code, code == kGroupOk ? &answer : nullptr);
 }
 
@@ -279,42 +242,28 @@ void LoopbackGroups::onInvite(LoopbackLink& link, const MsgLiteInner& request) {
   InviteJoinGroupInner record;
   std::string account;
   if (!take(link, request, record, account)) return;
-  uint32_t code = kGroupOk;
-  {
-    std::lock_guard guard(lock_);
-    const auto found = groups_.find(record.groupid());
-    if (found == groups_.end()) {
-      code = kNoSuchGroupCode;
-    } else if (!isMember(found->second.members, account)) {
-      code = kNotAllowedCode;
-    } else if (record.confirm() != kInviteAsksFirst) {
+  link.reply(request, withGroup(record.groupid(), [&](Group& group) {
+    if (!isMember(group.members, account)) return kNotAllowedCode;
+    if (record.confirm() != kInviteAsksFirst) {
       for (const std::string& member : record.members()) {
-        if (!isMember(found->second.members, member)) found->second.members.push_back(member);
+        if (!isMember(group.members, member)) group.members.push_back(member);
       }
     }
-  }
-  link.reply(request, code);
+    return kGroupOk;
+  }));
 }
 
 void LoopbackGroups::onDeleteMember(LoopbackLink& link, const MsgLiteInner& request) {
   DeleteGroupMemberInner record;
   std::string account;
   if (!take(link, request, record, account)) return;
-  uint32_t code = kGroupOk;
-  {
-    std::lock_guard guard(lock_);
-    const auto found = groups_.find(record.groupid());
-    if (found == groups_.end()) {
-      code = kNoSuchGroupCode;
-    } else if (found->second.owner != account) {
-      code = kNotAllowedCode;
-    } else {
-      for (const std::string& member : record.members()) {
-        if (member != account) std::erase(found->second.members, member);
-      }
+  link.reply(request, withGroup(record.groupid(), [&](Group& group) {
+    if (group.owner != account) return kNotAllowedCode;
+    for (const std::string& member : record.members()) {
+      if (member != account) std::erase(group.members, member);
     }
-  }
-  link.reply(request, code);
+    return kGroupOk;
+  }));
 }
 
 void LoopbackGroups::onSearch(LoopbackLink& link, const MsgLiteInner& request) {
@@ -343,19 +292,14 @@ void LoopbackGroups::onMemberCard(LoopbackLink& link, const MsgLiteInner& reques
   std::string account;
   if (!take(link, request, record, account)) return;
   QueryGroupMemberCardRespInner answer;
-  uint32_t code = kGroupOk;
-  {
-    std::lock_guard guard(lock_);
-    const auto found = groups_.find(record.groupid());
-    if (found == groups_.end() || !isMember(found->second.members, record.member())) {
-      code = kNoSuchGroupCode;
-    } else {
-      answer.set_member(record.member());
-      answer.set_groupid(found->first);
-      answer.set_display(record.member());
-      answer.set_role(record.member() == found->second.owner ? kOwnerRole : kMemberRole);
-    }
-  }
+  const uint32_t code = withGroup(record.groupid(), [&](Group& group) {
+    if (!isMember(group.members, record.member())) return kNoSuchGroupCode;
+    answer.set_member(record.member());
+    answer.set_groupid(record.groupid());
+    answer.set_display(record.member());
+    answer.set_role(record.member() == group.owner ? kOwnerRole : kMemberRole);
+    return kGroupOk;
+  });
   link.reply(request, code, code == kGroupOk ? &answer : nullptr);
 }
 
@@ -364,12 +308,13 @@ void LoopbackGroups::onAccepted(LoopbackLink& link, const MsgLiteInner& request)
   Record record;
   std::string account;
   if (!take(link, request, record, account)) return;
-  link.reply(request, existing(record.groupid()));
+  link.reply(request, withGroup(record.groupid(), [](Group&) { return kGroupOk; }));
 }
 
-uint32_t LoopbackGroups::existing(const std::string& groupId) const {
+uint32_t LoopbackGroups::withGroup(const std::string& groupId, const std::function<uint32_t(Group&)>& act) {
   std::lock_guard guard(lock_);
-  return groups_.contains(groupId) ? kGroupOk : kNoSuchGroupCode;
+  const auto found = groups_.find(groupId);
+  return found == groups_.end() ? kNoSuchGroupCode : act(found->second);
 }
 
 }  // namespace loopback

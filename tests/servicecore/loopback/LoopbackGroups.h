@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -65,8 +66,9 @@ class LoopbackGroups {
   // The requests that change nothing here: 200 when the group exists.
   template <class Record>
   void onAccepted(LoopbackLink& link, const MsgLiteInner& request);
-  // The answer code for a request on `groupId`: 200, or no such group.
-  uint32_t existing(const std::string& groupId) const;
+  // Runs `act` on the group under the lock and gives its answer code; kNoSuchGroupCode when
+  // there is no such group.
+  uint32_t withGroup(const std::string& groupId, const std::function<uint32_t(Group&)>& act);
 
   // The request's record and the account of its link: false when either is missing, the
   // refusal then already sent.
