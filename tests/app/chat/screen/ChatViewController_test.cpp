@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/chat/ChatNotifications.h"
 #include "app/chat/cells/QVMessage+Flags.h"
 #include "app/chat/screen/Sensitive.h"
@@ -154,8 +156,10 @@ TEST_F(ChatScreenTest, FilteredTextIsShownAsSentReportedAndNeverSent) {
   settle();
   reports = received(kSaveSensitiveMessagePath);
   ASSERT_EQ(reports.size(), 3u);
-  EXPECT_EQ(reports[1].param("words"), "qq");
-  EXPECT_EQ(reports[2].param("kind"), "1");
+  // Two requests on their way at once: either may reach the server first.
+  std::set<std::string> words{reports[1].param("words"), reports[2].param("words")};
+  EXPECT_EQ(words, (std::set<std::string>{"qq", ".*\\d{5}.*"}));
+  EXPECT_EQ(reports[1].param("kind") + reports[2].param("kind"), "11");
 
   screen->inputTextView()->setText(" \t ");
   screen->sendTextMessage();
