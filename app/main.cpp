@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/account/AccountClasses.h"
+#include "app/calls/CallsClasses.h"
 #include "app/chat/ChatClasses.h"
 #include "app/discovery/DiscoveryClasses.h"
 #include "app/economy/EconomyClasses.h"
@@ -19,6 +21,7 @@
 #include "app/shell/ShellClasses.h"
 #include "media/amrvoice_encoder.h"
 #include "media/engine/interface/engine_factory.h"
+#include "media/engine/platform_modules/platform_modules.h"
 #include "media/engine/video/video_engine_impl.h"
 #include "media/engine/voice/voice_engine_impl.h"
 #include "servicecore/source/QVVoiceClipEncoder.h"
@@ -84,6 +87,7 @@ int main(int argc, char** argv) {
   shell::registerClasses();
   chat::registerClasses();
   account::registerClasses();
+  calls::registerClasses();
   discovery::registerClasses();
   economy::registerClasses();
   house::registerClasses();
@@ -91,6 +95,10 @@ int main(int argc, char** argv) {
   qvcore_set_services({QVCallStateMachine::create, FileClient::create});
   // Calls carry voice and video through our own engines.
   mediaengine::setEngineFactory({mediaengine::createVoiceEngine, mediaengine::createVideoEngine});
+  // Video comes from the phone's cameras and is drawn by OpenGL ES inside the call views.
+  mediaengine::Environment mediaEnvironment = mediaengine::environment();
+  mediaengine::usePlatformModules(mediaEnvironment);
+  mediaengine::setEnvironment(std::move(mediaEnvironment));
   qvcore_set_voice_clip_encoder(&kVoiceClipEncoder);
   const bool print = hasFlag(argc, argv, "--print-screen");
   const std::string pngPath = optionValue(argc, argv, "--png");

@@ -6,12 +6,10 @@
 
 #include "app/account/FigureTypes.h"
 #include "app/shell/BaseTableViewController.h"
+#include "app/shell/PersonInfoModel.h"
 #include "platform/ui/button.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/text_field.h"
-
-// The path of the user lookup by id.
-inline constexpr const char* kFriendInfoPath = "velqo/friendinfo/";
 
 // The filter and search screen of the home list, presented in a navigation controller of its
 // own. A sex button or a personality type of the opposite sex becomes the home list's filter

@@ -1,10 +1,24 @@
 #pragma once
 
-// What the shell asks of an open call screen (the calls subsystem's VoipCallController, which
-// builds on the shell): an incoming voice call is routed into an open random call.
+#include <cstdint>
+#include <string>
+
+// What the shell and the screens of other subsystems ask of the outgoing call screen (the calls
+// subsystem's VoipCallController, which builds on them): they make it by class name and open it
+// through this. Main thread.
 class CallScreen {
  public:
   virtual ~CallScreen() = default;
   // Whether the screen runs a random call.
   virtual bool isRandom() const = 0;
+  // A call to that partner (display name, user id, VoIP number, call type 1 for a voice call to
+  // the user id), as the chat screen opens it.
+  virtual void initWithCallerName(const std::string& callerName, const std::string& callerNo,
+                                  const std::string& voipNo, int64_t callType) = 0;
+  // The partner's account kind: 1 is never really called.
+  virtual void setUserKind(int64_t kind) = 0;
+  // Random calls with strangers of that sex (1 man, 2 woman).
+  virtual void initWithcallSex(int64_t sex) = 0;
+  // Ends the call and closes the screen.
+  virtual void hangupCall() = 0;
 };

@@ -129,6 +129,26 @@ class Field {
     return field;
   }
 
+  // One item model under the key, a ReplyModel of its own; anything but a dictionary is none.
+  // Copies share the item.
+  template <class Item>
+  static Field child(std::string key, std::shared_ptr<Item> Model::*member, Kept kept = Kept::ArchiveAndCopy) {
+    Field field = make(std::move(key), member, kept);
+    field.read_ = [member](Model& model, const Value& value) {
+      model.*member = value.is_object() ? Item::modelObjectWithDictionary(value) : nullptr;
+    };
+    field.represent_ = [member](const Model& model) {
+      return model.*member ? (model.*member)->dictionaryRepresentation() : Value();
+    };
+    field.archive_ = [member](const Model& model) {
+      return model.*member ? foundation::Coder::archived(*(model.*member)) : Value();
+    };
+    field.unarchive_ = [member](Model& model, const Value& value) {
+      model.*member = std::dynamic_pointer_cast<Item>(foundation::Coder::unarchived(value));
+    };
+    return field;
+  }
+
   const std::string& key() const { return key_; }
   Kept kept() const { return kept_; }
 

@@ -22,6 +22,8 @@ class Queue {
 
   Queue(const Queue&) = delete;
   Queue& operator=(const Queue&) = delete;
+  // Waits for the worker thread: whoever drops the last reference must not hold a lock that a
+  // queued item is waiting for.
   ~Queue();
 
   const std::string& label() const;

@@ -4,6 +4,10 @@
 
 namespace ui {
 
+namespace notify {
+inline constexpr const char* kDeviceOrientationDidChange = "DeviceOrientationDidChangeNotification";
+}
+
 enum class UserInterfaceIdiom { Phone, Pad };
 enum class DeviceOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, FaceUp, FaceDown };
 
@@ -30,6 +34,8 @@ class Device {
   void setModelForTest(std::string model) { model_ = std::move(model); }
   void setNameForTest(std::string name) { name_ = std::move(name); }
   void resetForTest() { *this = Device(); }
+  // Turns the phone: posts kDeviceOrientationDidChange when the orientation changes.
+  void setOrientationForTest(DeviceOrientation orientation);
 
  private:
   std::string systemName_ = "iOS";

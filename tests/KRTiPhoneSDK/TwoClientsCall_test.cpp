@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +25,8 @@
 #include "media/engine/audio_device/file_audio_device.h"
 #include "media/engine/audio_device/synthetic_voice.h"
 #include "media/engine/interface/engine_factory.h"
+#include "media/engine/video/video_engine_impl.h"
+#include "media/engine/video_capture/test_frame_capturer.h"
 #include "media/engine/voice/environment.h"
 #include "media/engine/voice/voice_engine_impl.h"
 #include "platform/foundation/files.h"
@@ -37,8 +42,18 @@ namespace {
 constexpr const char* kCallerPortVariable = "VELQO_CALL_PEER_PORT";
 constexpr const char* kCallerFolderVariable = "VELQO_CALL_PEER_FOLDER";
 constexpr const char* kCallerFilter = "TwoClientsCaller.CallsHangsUpAndIsRefused";
+constexpr const char* kVideoCallerFilter = "TwoClientsVideoCaller.CallsWithVideoUntilThePeerHangsUp";
 constexpr int kVoiceRate = 8000;
 constexpr double kTalkSeconds = 3.0;
+// Video calls: the test camera's first format, two seconds of its pictures each way, H.264 only.
+constexpr int kVideoWidth = 352;
+constexpr int kVideoHeight = 288;
+constexpr size_t kVideoFrames = 30;
+constexpr uint8_t kH264PayloadType = 96;
+constexpr uint8_t kVp8PayloadType = 120;
+constexpr uint64_t kVp8CodecNumber = 7;
+constexpr int64_t kVideoCallType = 1;
+constexpr const char* kCallerSawVideo = "/a-saw-video";
 
 // Drives the facade until `done`, moving the virtual clock on a little while nothing happens.
 // False when `seconds` of real time passed first.
@@ -81,10 +96,16 @@ std::vector<int16_t> readSamples(const std::string& path) {
   return samples;
 }
 
+// Sent RTP packets of this process by payload type.
+using SentPayloads = std::array<std::atomic<int>, 128>;
+
 // One side of a call: the facade over the real call control and voice engine, speaking the
-// synthetic voice and keeping what it plays.
+// synthetic voice and keeping what it plays. With video, the video engine too, a test camera
+// filming numbered pictures and a view recording what the peer films.
 class CallPeerTest : public DeviceTest {
  protected:
+  explicit CallPeerTest(bool video = false) : video_(video) {}
+
   void SetUp() override {
     DeviceTest::SetUp();
     qvcore_set_services({
@@ -98,12 +119,30 @@ class CallPeerTest : public DeviceTest {
       device_ = device.get();
       return device;
     };
+    std::function<mediaengine::VideoEngine*()> videoEngine;
+    if (video_) {
+      auto camera = camera_;
+      auto view = view_;
+      auto sent = sent_;
+      environment.captureDevices = [camera] {
+        return std::vector<std::shared_ptr<mediaengine::VideoCaptureDevice>>{camera};
+      };
+      environment.renderer = [view](int, void* window) -> std::shared_ptr<mediaengine::VideoRenderSink> {
+        return window == view.get() ? view : nullptr;
+      };
+      environment.impairment = [sent](uint8_t payloadType, uint16_t) {
+        ++(*sent)[payloadType & 127];
+        return false;
+      };
+      videoEngine = mediaengine::createVideoEngine;
+    }
     mediaengine::setEnvironment(environment);
-    mediaengine::setEngineFactory({mediaengine::createVoiceEngine, nullptr});
+    mediaengine::setEngineFactory({mediaengine::createVoiceEngine, videoEngine});
   }
 
   void TearDown() override {
     DeviceTest::TearDown();
+    camera_->stop();
     mediaengine::setEngineFactory({});
     mediaengine::setEnvironment({});
   }
@@ -121,6 +160,40 @@ class CallPeerTest : public DeviceTest {
     // What arrives is compared with what was said: gain control, echo control and noise
     // suppression would change it, so they are off.
     for (uint64_t type = 0; type <= 2; ++type) voip().setAudioConfigEnabledWithType(type, false, 0);
+    if (video_) {
+      EXPECT_EQ(voip().setVideoView(view_.get(), nullptr), 0);
+      voip().setCodecEnabledWithCodec(kVp8CodecNumber, false);
+    }
+  }
+
+  // The peer's pictures in this side's view: enough of them, at the camera's size, in the order
+  // filmed and close to what was filmed; and this side sent H.264 only.
+  void expectVideoCameThrough() {
+    const auto frames = view_->frames();
+    EXPECT_GE(frames.size(), kVideoFrames);
+    int64_t last = -1;
+    size_t outOfOrder = 0;
+    double worstPsnr = 99.0;
+    for (const auto& frame : frames) {
+      EXPECT_EQ(frame.width, kVideoWidth);
+      EXPECT_EQ(frame.height, kVideoHeight);
+      if (frame.number <= last) ++outOfOrder;
+      last = frame.number;
+      worstPsnr = std::min(worstPsnr, frame.psnr);
+    }
+    EXPECT_EQ(outOfOrder, 0u) << "pictures repeated or out of order";
+    EXPECT_GE(worstPsnr, 30.0) << "a picture far from what was filmed (or without its number)";
+    EXPECT_GT((*sent_)[kH264PayloadType].load(), 0);
+    EXPECT_EQ((*sent_)[kVp8PayloadType].load(), 0);
+  }
+
+  // Whether the delegate was told the call's remote picture size.
+  bool toldVideoSize(const std::string& callId) const {
+    const std::string size = " " + std::to_string(kVideoWidth) + " " + std::to_string(kVideoHeight);
+    return std::any_of(delegate_->others.begin(), delegate_->others.end(), [&](const std::string& other) {
+      return other.rfind("ratio " + callId + " ", 0) == 0 && other.size() > size.size() &&
+             other.compare(other.size() - size.size(), size.size(), size) == 0;
+    });
   }
 
   QVVoIPManagerImplement& voip() { return *facade().VoIPManagerImp(); }
@@ -130,6 +203,10 @@ class CallPeerTest : public DeviceTest {
 
   std::shared_ptr<RecordingCallDelegate> delegate_ = std::make_shared<RecordingCallDelegate>();
   mediaengine::FileAudioDevice* device_ = nullptr;  // owned by the voice engine
+  const bool video_;
+  std::shared_ptr<mediaengine::TestFrameCapturer> camera_ = std::make_shared<mediaengine::TestFrameCapturer>();
+  std::shared_ptr<mediaengine::RecordingRenderer> view_ = std::make_shared<mediaengine::RecordingRenderer>();
+  std::shared_ptr<SentPayloads> sent_ = std::make_shared<SentPayloads>();
 };
 
 // The calling side, A, in the child process. Skipped when run on its own.
@@ -167,16 +244,43 @@ TEST_F(TwoClientsCaller, CallsHangsUpAndIsRefused) {
   EXPECT_FALSE(hasEvent(*delegate_, kVoIPCallAnswered));
 }
 
+// The calling side of a video call, A, in the child process. Skipped when run on its own.
+class TwoClientsVideoCaller : public CallPeerTest {
+ protected:
+  TwoClientsVideoCaller() : CallPeerTest(true) {}
+};
+
+TEST_F(TwoClientsVideoCaller, CallsWithVideoUntilThePeerHangsUp) {
+  const char* port = std::getenv(kCallerPortVariable);
+  const char* folder = std::getenv(kCallerFolderVariable);
+  if (!port || !folder) GTEST_SKIP() << "the calling side of TwoClientsVideoCall, started by it";
+  foundation::files::writeAtomic(sdkBundle() + "/ServerAddr.xml", serverFile("127.0.0.1", std::atoi(port)));
+  logIn(kAccount, kToken);
+
+  const std::string call = voip().makeCallWithType(kVideoCallType, kPeer);
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return hasEvent(*delegate_, kVoIPCallAnswered); }, 20));
+  // B hangs up once both sides have seen enough of the other's camera.
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return view_->count() >= kVideoFrames; }, 20))
+      << view_->count() << " pictures here";
+  foundation::files::writeAtomic(std::string(folder) + kCallerSawVideo, "yes");
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return lastStatus(*delegate_) == kVoIPCallReleased; }, 30));
+  EXPECT_EQ(delegate_->events.back().reason, 0);
+  expectVideoCameThrough();
+  EXPECT_TRUE(toldVideoSize(call));
+}
+
 // The answering side, B, in this process.
 class TwoClientsCall : public CallPeerTest {
  protected:
+  explicit TwoClientsCall(bool video = false) : CallPeerTest(video) {}
+
   void SetUp() override {
     CallPeerTest::SetUp();
     calls_ = std::make_unique<loopback::LoopbackCalls>(*service_, *comm_);
   }
 
-  void startCaller() {
-    ASSERT_TRUE(caller_.start(kCallerFilter,
+  void startCaller(const char* filter = kCallerFilter) {
+    ASSERT_TRUE(caller_.start(filter,
                               {std::string(kCallerPortVariable) + "=" + std::to_string(service_->port()),
                                std::string(kCallerFolderVariable) + "=" + h().sandboxRoot()}));
   }
@@ -271,6 +375,43 @@ TEST_F(TwoClientsCall, VideoCallWaitsForAVideoEngine) {
   if (mediaengine::hasVideoEngineFactory()) GTEST_SKIP() << "a video engine is registered";
   // Without a video engine the call control's start finds none; a video call then goes as voice.
   EXPECT_EQ(QVMedia_init_video(), QVMEDIA_ENGINE_NOT_BUILT);
+}
+
+}  // namespace
+
+namespace {
+
+class TwoClientsVideoCall : public TwoClientsCall {
+ protected:
+  TwoClientsVideoCall() : TwoClientsCall(true) {}
+};
+
+TEST_F(TwoClientsVideoCall, H264FlowsBothWaysUntilTheAnswererHangsUp) {
+  logIn(kPeer, "bob-token");
+  const size_t threadsBefore = processThreads();
+  startCaller(kVideoCallerFilter);
+
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return !incomingCall().empty(); }, 30));
+  const std::string call = incomingCall();
+  EXPECT_EQ(delegate_->incoming.at(0).substr(delegate_->incoming.at(0).rfind('|')), "|1") << "a video call";
+  EXPECT_EQ(voip().acceptCallWithType(call, kVideoCallType), 0);
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return hasEvent(*delegate_, kVoIPCallAnswered); }, 20));
+  ASSERT_TRUE(driveCallUntil(h(), [&] {
+    return view_->count() >= kVideoFrames && foundation::files::exists(h().sandboxRoot() + kCallerSawVideo);
+  }, 20)) << view_->count() << " pictures here";
+  EXPECT_EQ(voip().releaseCall(call), 0);
+  int status = -1;
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return (status = caller_.status()) >= 0; }, 60)) << "the caller did not finish";
+  EXPECT_EQ(status, 0) << "A saw B's pictures and the release";
+  EXPECT_FALSE(hasEvent(*delegate_, kVoIPCallReleased)) << "the side that hangs up is not told";
+  EXPECT_EQ(voip().getCurrentCall(), std::nullopt);
+  expectVideoCameThrough();
+  EXPECT_TRUE(toldVideoSize(call));
+  EXPECT_EQ(calls_->relayed().front(), std::string(kAccount) + " -> " + kPeer + " 1");
+
+  // The camera, coder and channel threads are gone with the call.
+  driveCallUntil(h(), [&] { return processThreads() <= threadsBefore; }, 5);
+  EXPECT_LE(processThreads(), threadsBefore);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/chat/screen/ChatViewController.h"
 
+#include "app/calls/VoipCallController.h"
 #include "app/chat/ChatMessageConventions.h"
 #include "app/chat/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"

@@ -29,7 +29,6 @@ class GiftItems;
 // Names of the chat screen's own notifications and paths.
 inline constexpr const char* kNotificationScrollTable = "KNOTIFICATION_ScrollTable";
 inline constexpr const char* kNotificationRefreshMoreData = "KNOTIFICATION_RefreshMoreData";
-inline constexpr const char* kNotificationShowAlertCoin = "NOTIFICATION_SHOW_ALERT_COIN";
 inline constexpr const char* kNotificationRefreshBlackList = "NOTIFICATION_REFREASH_BLACK_LIST";
 inline constexpr const char* kNotificationRefreshUserDetails = "NOTIFICATION_REFREASH_USER_DETAILS";
 inline constexpr const char* kChatPeerInfoPath = "velqo/friendinfo/";

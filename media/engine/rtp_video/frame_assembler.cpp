@@ -22,8 +22,10 @@ bool FrameAssembler::pop(AssembledFrame& frame) {
     if (!hasNext_) {
       // No frame boundary known yet: begin at the oldest frame start we hold.
       auto it = packets_.begin();
-      while (it != packets_.end() && !(waitingForKey_ ? it->second.keyStart : it->second.frameStart))
+      while (it != packets_.end() && !(waitingForKey_ ? it->second.keyStart : it->second.frameStart)) {
+        droppedWhileWaiting_ = droppedWhileWaiting_ || waitingForKey_;
         it = packets_.erase(it);
+      }
       if (it == packets_.end()) return false;
       next_ = it->first;
       hasNext_ = true;
@@ -46,8 +48,12 @@ bool FrameAssembler::pop(AssembledFrame& frame) {
       at = packets_.erase(at);
     }
     next_ = end + 1;
-    if (waitingForKey_ && !built.key) continue;
+    if (waitingForKey_ && !built.key) {
+      droppedWhileWaiting_ = true;
+      continue;
+    }
     waitingForKey_ = false;
+    droppedWhileWaiting_ = false;
     frame = std::move(built);
     return true;
   }
@@ -62,6 +68,8 @@ std::vector<uint16_t> FrameAssembler::missing(size_t limit) const {
 }
 
 bool FrameAssembler::blocked() const {
+  // A receiver that joined after the sender's key frame gets only frames it cannot decode.
+  if (waitingForKey_ && droppedWhileWaiting_) return true;
   if (packets_.empty()) return false;
   return !hasNext_ || !missing(1).empty();
 }

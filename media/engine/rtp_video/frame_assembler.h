@@ -36,7 +36,8 @@ class FrameAssembler {
   // Numbers between the next expected packet and the newest one received that are missing
   // (at most `limit`).
   std::vector<uint16_t> missing(size_t limit) const;
-  // Whether newer packets wait behind a gap.
+  // Whether newer packets wait behind a gap, or frames were dropped while waiting for a key
+  // frame (one must be asked for).
   bool blocked() const;
   // Drops everything before the next key frame start; until one arrives, only a key frame is
   // handed out.
@@ -51,6 +52,7 @@ class FrameAssembler {
   bool hasNext_ = false;   // whether the first packet of the next frame is known
   int64_t next_ = 0;
   bool waitingForKey_ = true;  // the stream must begin with a key frame
+  bool droppedWhileWaiting_ = false;
 };
 
 }  // namespace mediaengine

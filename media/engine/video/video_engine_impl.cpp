@@ -284,6 +284,7 @@ int VideoEngineImpl::ReleaseCaptureDevice(int captureId) {
 int VideoEngineImpl::SetLocalVideoWindow(int captureId, void* window) {
   auto entry = capture(captureId);
   if (!entry) return -1;
+  if (entry->device->setLocalVideoWindow(window) == 0) return 0;
   auto sink = window && settings_.renderer ? settings_.renderer(captureId, window) : nullptr;
   entry->setPreview(sink);
   if (sink) entry->startPreview(true);

@@ -26,6 +26,9 @@ class VideoCaptureDevice {
   // Frames go to the sink until stop; the sink outlives the capture.
   virtual int start(const CaptureCapability& capability, VideoFrameSink* sink) = 0;
   virtual int stop() = 0;
+  // Shows the camera's own preview inside the window; -1 when the device has none (the
+  // engine then draws the captured pictures there through a renderer).
+  virtual int setLocalVideoWindow(void* /*window*/) { return -1; }
 };
 
 class VideoRenderSink {

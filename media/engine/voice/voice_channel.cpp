@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "media/engine/rtp_video/rtcp_feedback.h"
+#include "platform/base/clock.h"
 
 namespace mediaengine {
 namespace {
@@ -52,7 +53,7 @@ int VoiceChannel::setReceiving(bool on) {
   if (on && !transport_.bound()) return -1;
   receiving_ = on;
   timeoutFired_ = false;
-  lastActivity_ = 0.0;  // the time-out counts from the next check
+  lastActivity_ = foundation::clock().now();  // the time-out counts from the start
   return 0;
 }
 
@@ -70,7 +71,7 @@ int VoiceChannel::setPlaying(bool on) {
   playout_.clear();
   playoutStarted_ = false;
   timeoutFired_ = false;
-  lastActivity_ = 0.0;
+  lastActivity_ = foundation::clock().now();
   return 0;
 }
 

@@ -102,7 +102,7 @@ TEST_F(TabBar, TheMessagesTabsStackIsSearchedForARandomCall) {
   stack(1)->pushViewController(foundation::make<BaseViewController>(), false);
   stack(1)->pushViewController(call, false);
   EXPECT_FALSE(general->isHavePhone()) << "an ordinary call";
-  call->setIsRandom(true);
+  call->initWithcallSex(1);
   EXPECT_TRUE(general->isHavePhone());
   general->setCusTabbarSelectIndex(1);
   EXPECT_EQ(tabs->selectedIndex(), 1u);

@@ -269,13 +269,12 @@ TEST(VoicePacketTimeoutTest, FiresOnceWhileReceivingAndNeverWhileStopped) {
       ASSERT_EQ(engine.SetMediaTimeoutCb(channel, countTimeout), 0);
       ASSERT_EQ(engine.SetPacketTimeoutNotification(channel, true, 1), 0);
     }
-    ASSERT_EQ(engine.StartReceive(listening), 0);
-    waitFor([] { return false; }, 60);  // the network thread notes the start
+    ASSERT_EQ(engine.StartReceive(listening), 0);  // the time-out counts from here
     clock->advance(0.6);
     waitFor([] { return false; }, 60);
     EXPECT_EQ(g_voiceTestTimeouts.load(), 0);
     clock->advance(0.6);
-    EXPECT_TRUE(waitFor([] { return g_voiceTestTimeouts.load() > 0; }, 2000));
+    EXPECT_TRUE(waitFor([] { return g_voiceTestTimeouts.load() > 0; }, 20'000));
     EXPECT_EQ(g_voiceTestTimeoutChannel.load(), listening);
     clock->advance(5.0);
     waitFor([] { return false; }, 100);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,13 +35,14 @@ std::vector<std::string> ConferenceReports() {
   return g_conferenceReports;
 }
 
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return done();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+// Woken by every report. The bound only matters when a report never comes: a loaded machine
+// may take seconds to pass an answer through the engine's and the report's threads.
+std::condition_variable g_conferenceReported;
+constexpr auto kConferenceReportBound = std::chrono::seconds(20);
+
+bool WaitForConferenceReport() {
+  std::unique_lock guard(g_conferenceLock);
+  return g_conferenceReported.wait_for(guard, kConferenceReportBound, [] { return !g_conferenceReports.empty(); });
 }
 
 // A plain UDP socket on 127.0.0.1 that plays the conference media server.
@@ -126,6 +128,7 @@ class ConferenceMemberVideoTest : public ::testing::Test {
       std::lock_guard guard(g_conferenceLock);
       g_conferenceReports.push_back(std::string(conference) + " " + member + " " +
                                     std::to_string(reason));
+      g_conferenceReported.notify_all();
     };
     machine_ = std::make_unique<QVCallStateMachine>(core_.get());
     machine_->PrepareCallStateMachine();
@@ -201,7 +204,7 @@ TEST_F(ConferenceMemberVideoTest, AnswerStartsRenderingAndStopSendsTheCancel) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_TRUE(ConferenceReports().empty());
   rtpServer_.answer("[result:0,conf_id:c100,member_id:8002,pt:96]");
-  ASSERT_TRUE(WaitUntil([] { return !ConferenceReports().empty(); }, 3000));
+  ASSERT_TRUE(WaitForConferenceReport());
   EXPECT_EQ(ConferenceReports(), std::vector<std::string>{"c100 8002 0"});
   EXPECT_EQ(ReceivedRtpPackets(), 0u) << "answers are no RTP";
   machine_->SweepConferenceMemberVideo();
@@ -216,7 +219,7 @@ TEST_F(ConferenceMemberVideoTest, RefusalIsReportedByTheAnswerAndAgainByTheSweep
   Configure();
   RequestMember("secret");
   rtpServer_.answer("[result:5,pt:96]");
-  ASSERT_TRUE(WaitUntil([] { return !ConferenceReports().empty(); }, 3000));
+  ASSERT_TRUE(WaitForConferenceReport());
   machine_->SweepConferenceMemberVideo();
   EXPECT_EQ(ConferenceReports(), (std::vector<std::string>{"c100 8002 5", "c100 8002 5"}));
   EXPECT_EQ(machine_->stopMemberVideo("c100", "secret", "8002"), -7) << "removed";

@@ -49,15 +49,14 @@ TEST(CallOverVoiceEngineTest, TwentySilentSecondsReleaseTheCall) {
     ASSERT_EQ(machine.FindSession("quiet")->GetCurStateName(), "stVoipTalking");
     EXPECT_EQ(machine.TakeSent(), (std::vector<std::string>{"15 0 sdp", "21 0"}));
 
-    // The engine's network thread starts the count at its first look after the start.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The engine counts from the start of receiving.
     clock->advance(19.0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     machine.DispatchPending();
     EXPECT_EQ(machine.FindSession("quiet")->GetCurStateName(), "stVoipTalking");
 
     clock->advance(1.5);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (machine.FindSession("quiet")->GetCurStateName() == "stVoipTalking" &&
            std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,0 +1,17 @@
+#include "app/calls/CallsClasses.h"
+
+#include "app/calls/RandomCallViewController.h"
+#include "app/calls/RandomPhoneMD.h"
+#include "app/calls/VoipCallController.h"
+#include "platform/foundation/class_registry.h"
+
+namespace calls {
+
+void registerClasses() {
+  foundation::ClassRegistry::add<VoipCallController>();
+  foundation::ClassRegistry::add<RandomCallViewController>();
+  foundation::ClassRegistry::add<RandomPhoneMD>();
+  foundation::ClassRegistry::add<RandomPhoneOtherPeople>();
+}
+
+}  // namespace calls

@@ -1,0 +1,27 @@
+#include "app/calls/CallsVoIP.h"
+
+#include "KRTiPhoneSDK/QVDevice.h"
+#include "KRTiPhoneSDK/QVManagers.h"
+#include "app/chat/DeviceDelegateHelper.h"
+#include "platform/foundation/shared.h"
+
+namespace {
+
+struct InstalledVoIPManager {
+  std::shared_ptr<QVVoIPManager> manager;
+};
+
+}  // namespace
+
+std::shared_ptr<QVVoIPManager> CallsVoIP::manager() {
+  if (auto installed = foundation::Shared<InstalledVoIPManager>::instance()->manager) return installed;
+  return QVDevice::sharedInstance()->VoIPManager();
+}
+
+void CallsVoIP::install(std::shared_ptr<QVVoIPManager> manager) {
+  foundation::Shared<InstalledVoIPManager>::instance()->manager = std::move(manager);
+}
+
+void CallsVoIP::restoreDelegate() {
+  if (auto device = QVDevice::current()) device->setDelegate(DeviceDelegateHelper::sharedInstance());
+}

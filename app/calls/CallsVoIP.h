@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+
+class QVVoIPManager;
+
+// The VoIP manager the call screens drive: the communication client's, unless a test installed
+// another. Main thread.
+class CallsVoIP {
+ public:
+  // Null while the communication client has none.
+  static std::shared_ptr<QVVoIPManager> manager();
+  // Tests: the manager to use instead of the client's; null goes back to the client's.
+  static void install(std::shared_ptr<QVVoIPManager> manager);
+  // The app's delegate becomes the communication client's delegate again, when the client runs.
+  static void restoreDelegate();
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/shell/testing/LoopbackAppServer.h"
+#include "app/shell/testing/ScriptedReplies.h"
+#include "app/shell/testing/ServerExchange.h"
+#include "platform/foundation/value.h"
+
+namespace app::testing {
+
+// The application server's side of calls, installed on a LoopbackAppServer:
+// - "velqo/chatstatusreport" keeps one call record per caller and callee from the set-up report
+//   (status 1) to the end report (status 3) and answers its "chat_id"; a set-up report also
+//   answers the caller's paid minutes as "seconds" (kDefaultPaidMinutes unless set);
+// - "velqo/randomphone" answers a match the test queued, else one user queued ahead.
+// Tests script the next answer of a path as with the other handlers. Thread-safe.
+class CallHandlers {
+ public:
+  static constexpr const char* kStatusReportPath = "velqo/chatstatusreport";
+  static constexpr const char* kRandomPhonePath = "velqo/randomphone";
+  static constexpr int64_t kDefaultPaidMinutes = 10;
+
+  static std::shared_ptr<CallHandlers> install(LoopbackAppServer& server);
+
+  void setPaidMinutes(const std::string& caller, int64_t minutes);
+  // The next match answer ({"result", "queue_length", "from_me", "other_people"}).
+  void queueMatch(foundation::Value match);
+  // Every report so far as "from -> to status".
+  std::vector<std::string> reports() const;
+
+  void scriptNext(const std::string& path, ServerReply reply) { script_.scriptNext(path, std::move(reply)); }
+
+ private:
+  ServerReply answerStatusReport(const ServerRequest& request);
+  ServerReply answerRandomPhone(const ServerRequest& request);
+
+  mutable std::mutex mutex_;
+  std::map<std::string, int64_t> paidMinutes_;
+  // Open call records by "from -> to".
+  std::map<std::string, std::string> openCalls_;
+  int nextChatId_ = 1;
+  std::vector<std::string> reports_;
+  std::vector<foundation::Value> matches_;
+  ScriptedReplies script_;
+};
+
+}  // namespace app::testing

@@ -1,0 +1,216 @@
+// Two app instances make a voice call through the loopback communication service, each over
+// the real facade, core, call control and voice engine: this process is the caller (alice),
+// whose outgoing call screen asks the loopback application server and dials; the callee (bob)
+// is this test binary again in a child process, pointed at this process's service, answering
+// through its VoIP manager.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "KRTiPhoneSDK/QVDevice.h"
+#include "KRTiPhoneSDK/QVVoIPManagerImplement.h"
+#include "app/calls/CallsClasses.h"
+#include "app/calls/VoipCallController.h"
+#include "app/chat/ChatClasses.h"
+#include "app/chat/ChatNotifications.h"
+#include "app/chat/DemoGlobalClass.h"
+#include "app/chat/DeviceDelegateHelper.h"
+#include "app/shell/ShellClasses.h"
+#include "app/shell/UserModel.h"
+#include "app/shell/testing/CallHandlers.h"
+#include "app/shell/testing/DiscoveryHandlers.h"
+#include "app/shell/testing/LoopbackAppServer.h"
+#include "media/engine/audio_device/file_audio_device.h"
+#include "media/engine/interface/engine_factory.h"
+#include "media/engine/voice/environment.h"
+#include "media/engine/voice/voice_engine_impl.h"
+#include "platform/foundation/files.h"
+#include "platform/foundation/json.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/net/curl_transport.h"
+#include "platform/services/remote_config.h"
+#include "platform/ui/navigation_controller.h"
+#include "servicecore/source/call/QVCallStateMachine.h"
+#include "servicecore/source/servicecore.h"
+#include "tests/KRTiPhoneSDK/device_fixture.h"
+#include "tests/servicecore/fakes/fake_services.h"
+#include "tests/servicecore/loopback/LoopbackCalls.h"
+
+namespace {
+
+constexpr const char* kCallPeerPortVariable = "VELQO_CALL_APP_PEER_PORT";
+constexpr const char* kCallPeerReadyVariable = "VELQO_CALL_APP_PEER_READY";
+constexpr const char* kCallPeerFilter = "--gtest_filter=CallPeerApp.AnswersAndIsReleased";
+
+// The chat screen the call screen returns to.
+class ChatViewController : public BaseViewController {
+  FOUNDATION_CLASS(ChatViewController)
+};
+
+// The app's delegate, which also tells the test the call that came in.
+class AnsweringDelegate : public DeviceDelegateHelper {
+ public:
+  std::optional<std::string> onIncomingCallReceived(const std::string& callId, const std::string& account,
+                                                    const std::string& phone, const std::string& name,
+                                                    int64_t callType) override {
+    incoming = callId;
+    caller = account;
+    return DeviceDelegateHelper::onIncomingCallReceived(callId, account, phone, name, callType);
+  }
+  std::string incoming;
+  std::string caller;
+};
+
+// One app instance over the real call control and voice engine, logged in to the service.
+class CallAppTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    shell::registerClasses();
+    chat::registerClasses();
+    calls::registerClasses();
+    qvcore_set_services({
+        QVCallStateMachine::create,
+        [](QVCore& core) -> std::unique_ptr<QVFileClient> { return std::make_unique<FakeFileClient>(core); },
+    });
+    mediaengine::Environment environment;
+    environment.bindAddress = "127.0.0.1";
+    environment.audioDevice = [] { return mediaengine::FileAudioDevice::voice(); };
+    mediaengine::setEnvironment(environment);
+    mediaengine::setEngineFactory({mediaengine::createVoiceEngine, nullptr});
+  }
+
+  void TearDown() override {
+    DeviceTest::TearDown();
+    mediaengine::setEngineFactory({});
+    mediaengine::setEnvironment({});
+  }
+
+  // The app's communication login as `account`; the service's answer code, -1 without one.
+  int64_t logInApp(const std::string& account, const std::string& token) {
+    foundation::Value details = foundation::Value::object();
+    details["appKey"] = kAppId;
+    details["appToken"] = token;
+    services::RemoteConfig::shared().set(kIMDetailsParameter, foundation::json::compact(details));
+    UserModel::sharedInstance()->setUserID(account);
+    facade().setDelegate(DeviceDelegateHelper::sharedInstance());
+    int64_t code = 0;
+    foundation::NotificationCenter::defaultCenter().addObserver(this, kNotificationConnected,
+                                                                [&code](const foundation::Notification& n) {
+                                                                  const int64_t got = chatErrorOf(n.object).errorCode();
+                                                                  if (got != 100) code = got;
+                                                                });
+    DemoGlobalClass::logIn();
+    const bool answered = driveUntil(h(), [&] { return code != 0; }, 20);
+    foundation::NotificationCenter::defaultCenter().removeObserver(this);
+    return answered ? code : -1;
+  }
+
+  // The newest call event's status, -1 before any.
+  int64_t lastCallStatus() const {
+    const auto* event = harness_->notifications().last(kNotificationCallEvent);
+    return event ? foundation::longLongValue(foundation::get(event->object, "callStatus")) : -1;
+  }
+};
+
+// The called app, bob, in the child process. Skipped when run on its own.
+class CallPeerApp : public CallAppTest {};
+
+TEST_F(CallPeerApp, AnswersAndIsReleased) {
+  const char* port = std::getenv(kCallPeerPortVariable);
+  const char* ready = std::getenv(kCallPeerReadyVariable);
+  if (!port || !ready) GTEST_SKIP() << "the called side of CallTwoApps, started by it";
+  foundation::files::writeAtomic(sdkBundle() + "/ServerAddr.xml", serverFile("127.0.0.1", std::atoi(port)));
+  ASSERT_EQ(logInApp(kPeer, "bob-token"), 200);
+  ASSERT_TRUE(foundation::files::writeAtomic(ready, "ready"));
+
+  auto answering = foundation::make<AnsweringDelegate>();
+  facade().setDelegate(answering);
+  auto voip = facade().VoIPManagerImp();
+  ASSERT_TRUE(driveUntil(h(), [&] { return !answering->incoming.empty(); }, 30)) << "no call came";
+  EXPECT_EQ(answering->caller, kAccount);
+  EXPECT_EQ(voip->acceptCallWithType(answering->incoming, 0), 0);
+  ASSERT_TRUE(driveUntil(h(), [&] { return lastCallStatus() == kVoIPCallAnswered; }, 20));
+  EXPECT_TRUE(DemoGlobalClass::sharedInstance()->isCallBusy()) << "the app's delegate marks the call";
+  ASSERT_TRUE(driveUntil(h(), [&] { return lastCallStatus() == kVoIPCallReleased; }, 60)) << "alice hangs up";
+}
+
+// The calling app, alice, in this process.
+class CallTwoApps : public CallAppTest {
+ protected:
+  void SetUp() override {
+    CallAppTest::SetUp();
+    appServer_ = app::testing::LoopbackAppServer::start();
+    ASSERT_TRUE(appServer_);
+    appServer_->installAsAppServer();
+    net::Transport::install(std::make_shared<net::CurlTransport>());
+    finding_ = app::testing::DiscoveryHandlers::install(*appServer_);
+    finding_->addUser(kPeer);
+    calls_ = app::testing::CallHandlers::install(*appServer_);
+    relay_ = std::make_unique<loopback::LoopbackCalls>(*service_, *comm_);
+  }
+
+  void TearDown() override {
+    if (peer_ > 0) {
+      kill(peer_, SIGKILL);
+      waitpid(peer_, nullptr, 0);
+    }
+    CallAppTest::TearDown();
+    appServer_.reset();
+  }
+
+  std::string readyFile() { return h().sandboxRoot() + "/call-peer-ready"; }
+
+  // The peer's exit status once it ended; -1 while it runs.
+  int peerStatus() {
+    int status = 0;
+    if (peer_ <= 0 || waitpid(peer_, &status, WNOHANG) != peer_) return -1;
+    peer_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+  }
+
+  std::unique_ptr<app::testing::LoopbackAppServer> appServer_;
+  std::shared_ptr<app::testing::DiscoveryHandlers> finding_;
+  std::shared_ptr<app::testing::CallHandlers> calls_;
+  // The service's call relay between the two clients.
+  std::unique_ptr<loopback::LoopbackCalls> relay_;
+  pid_t peer_ = 0;
+};
+
+TEST_F(CallTwoApps, TheCallScreenDialsThroughTheRealStackAndItsClockRuns) {
+  ASSERT_EQ(logInApp(kAccount, kToken), 200);
+  peer_ = startThisTestBinary(kCallPeerFilter,
+                              {std::string(kCallPeerPortVariable) + "=" + std::to_string(service_->port()),
+                               std::string(kCallPeerReadyVariable) + "=" + readyFile()});
+  ASSERT_GT(peer_, 0);
+  ASSERT_TRUE(driveUntil(h(), [&] { return foundation::files::exists(readyFile()); }, 30));
+
+  auto stack = h().showInNavigation(foundation::make<ChatViewController>());
+  auto call = foundation::make<VoipCallController>();
+  call->initWithCallerName(kPeer, kPeer, kPeer, 1);
+  stack->pushViewController(call, true);
+  ASSERT_TRUE(driveUntil(h(), [&] { return call->ssInt() >= 3; }, 60))
+      << "the clock did not run; the status line says " << call->realTimeStatusLabel()->text();
+
+  EXPECT_EQ(call->realTimeStatusLabel()->text().substr(0, 3), "00:");
+  EXPECT_TRUE(DemoGlobalClass::sharedInstance()->isCallBusy());
+  EXPECT_EQ(call->chatID(), "1");
+  const std::string pair = std::string(kAccount) + " -> " + kPeer;
+  ASSERT_TRUE(driveUntil(h(), [&] { return calls_->reports().size() >= 2; }, 10));
+  EXPECT_EQ(calls_->reports()[0], pair + " 1");
+  EXPECT_EQ(calls_->reports()[1], pair + " 2");
+
+  call->hangupCall();
+  int status = -1;
+  ASSERT_TRUE(driveUntil(h(), [&] { return (status = peerStatus()) >= 0; }, 60)) << "the peer did not finish";
+  EXPECT_EQ(status, 0) << "the called app's checks failed";
+  ASSERT_TRUE(driveUntil(h(), [&] { return calls_->reports().back() == pair + " 3"; }, 10));
+  EXPECT_FALSE(DemoGlobalClass::sharedInstance()->isCallBusy());
+}
+
+}  // namespace
