@@ -5,12 +5,14 @@
 #include "app/chat/EmojiConvertor.h"
 #include "app/shell/CommonTools.h"
 #include "app/chat/MessageVC.h"
+#include "app/chat/screen/ChatViewController.h"
 #include "platform/foundation/class_registry.h"
 
 namespace chat {
 
 void registerClasses() {
   foundation::ClassRegistry::add<MessageVC>();
+  foundation::ClassRegistry::add<ChatViewController>();
   ChatLink::install(std::make_shared<ChatShellLink>());
   ChatGiftCell::registerLayout();
   CommonTools::setEmojiConverter(

@@ -22,6 +22,7 @@
 #include "app/chat/DeviceChatHelper.h"
 #include "app/chat/DeviceDBHelper.h"
 #include "app/chat/DeviceDelegateHelper.h"
+#include "app/chat/screen/ChatViewController.h"
 #include "app/shell/UserModel.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/format.h"
@@ -36,6 +37,8 @@ namespace {
 constexpr const char* kChatPeerPortVariable = "VELQO_CHAT_PEER_PORT";
 constexpr const char* kChatPeerReadyVariable = "VELQO_CHAT_PEER_READY";
 constexpr const char* kChatPeerFilter = "--gtest_filter=ChatPeerApp.ReceivesStoresAndDeletes";
+constexpr const char* kChatReplyFilter = "--gtest_filter=ChatPeerApp.RepliesToTheFirstText";
+constexpr const char* kChatReply = "pong";
 constexpr const char* kChatGreeting = "你好, it's me \U0001F604";
 
 // One app instance: its resources, its configuration and the shared user, then the
@@ -109,6 +112,32 @@ TEST_F(ChatPeerApp, ReceivesStoresAndDeletes) {
   EXPECT_TRUE(store->getAllMessagesOfSessionId(kAccount).empty());
 }
 
+// The replying app, bob, in the child process: answers the first text with kChatReply.
+TEST_F(ChatPeerApp, RepliesToTheFirstText) {
+  const char* port = std::getenv(kChatPeerPortVariable);
+  const char* ready = std::getenv(kChatPeerReadyVariable);
+  if (!port || !ready) GTEST_SKIP() << "the replying side of ChatTwoApps, started by it";
+  foundation::files::writeAtomic(sdkBundle() + "/ServerAddr.xml", serverFile("127.0.0.1", std::atoi(port)));
+  startApp(kPeer, "bob-token");
+  ASSERT_EQ(logInApp(), 200);
+  ASSERT_TRUE(foundation::files::writeAtomic(ready, "ready"));
+
+  std::shared_ptr<QVMessage> received;
+  foundation::NotificationCenter::defaultCenter().addObserver(
+      this, kNotificationMessageChanged, [&received](const foundation::Notification& n) {
+        received = std::dynamic_pointer_cast<QVMessage>(n.sender);
+      });
+  ASSERT_TRUE(driveUntil(h(), [&] { return received != nullptr; }, 30));
+  foundation::NotificationCenter::defaultCenter().removeObserver(this);
+  EXPECT_EQ(static_cast<const QVTextMessageBody&>(*received->messageBody()).text(), "ping");
+  DeviceChatHelper::sharedInstance()->sendTextMessage(kChatReply, kAccount, UserModel::getUserData());
+  const auto& center = h().notifications();
+  ASSERT_TRUE(driveUntil(h(), [&] { return center.count(kNotificationSendMessageCompletion) > 0; }, 20));
+  EXPECT_EQ(chatErrorOf(foundation::get(center.last(kNotificationSendMessageCompletion)->userInfo, kChatErrorKey))
+                .errorCode(),
+            200);
+}
+
 // The sending app, alice, in this process.
 class ChatTwoApps : public ChatAppTest {
  protected:
@@ -120,8 +149,8 @@ class ChatTwoApps : public ChatAppTest {
     ChatAppTest::TearDown();
   }
 
-  void startPeer() {
-    peer_ = startThisTestBinary(kChatPeerFilter,
+  void startPeer(const char* filter = kChatPeerFilter) {
+    peer_ = startThisTestBinary(filter,
                                 {std::string(kChatPeerPortVariable) + "=" + std::to_string(service_->port()),
                                  std::string(kChatPeerReadyVariable) + "=" + readyFile()});
     ASSERT_GT(peer_, 0);
@@ -180,6 +209,36 @@ TEST_F(ChatTwoApps, TextReachesTheOtherAppAndItsDeleteComesBack) {
   const auto& info = center.last(kNotificationReceiveMessageDelete)->userInfo;
   EXPECT_EQ(foundation::textOf(foundation::get(info, "msgid")), message->messageId());
   EXPECT_EQ(foundation::textOf(foundation::get(info, "sessionid")), kPeer);
+}
+
+// The whole chat on the screen: typed and sent, answered by the other app, both rows shown.
+TEST_F(ChatTwoApps, ChatScreenSendsAndShowsTheReply) {
+  startApp(kAccount, kToken);
+  ASSERT_EQ(logInApp(), 200);
+  startPeer(kChatReplyFilter);
+  ASSERT_TRUE(driveUntil(h(), [&] { return foundation::files::exists(readyFile()); }, 30));
+
+  auto screen = foundation::make<ChatViewController>();
+  screen->initWithSessionId(kPeer, "", "bob", 2);
+  h().showInNavigation(screen);
+  h().runUntilIdle();
+  h().type(screen->inputTextView(), "ping\n");
+  EXPECT_EQ(screen->inputTextView()->text(), "") << "Send empties the field";
+  ASSERT_TRUE(driveUntil(h(), [&] { return screen->messageArray().size() >= 2; }, 30));
+  ASSERT_EQ(screen->messageArray().size(), 2u);
+  const auto& mine = *screen->messageArray()[0];
+  const auto& theirs = *screen->messageArray()[1];
+  EXPECT_EQ(static_cast<const QVTextMessageBody&>(*mine.messageBody()).text(), "ping");
+  EXPECT_NE(mine.messageState(), kQVMessageStateReceived);
+  EXPECT_EQ(static_cast<const QVTextMessageBody&>(*theirs.messageBody()).text(), kChatReply);
+  EXPECT_EQ(theirs.messageState(), kQVMessageStateReceived);
+  ASSERT_TRUE(driveUntil(h(), [&] { return mine.messageState() == kQVMessageStateSent; }, 20))
+      << "the send completion reached the listed row";
+  EXPECT_EQ(screen->tableView()->numberOfRows(0), 2);
+
+  int status = -1;
+  ASSERT_TRUE(driveUntil(h(), [&] { return (status = peerStatus()) >= 0; }, 60)) << "the peer did not finish";
+  EXPECT_EQ(status, 0) << "the replying app's checks failed";
 }
 
 }  // namespace

@@ -1,0 +1,293 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "KRTiPhoneSDK/QVMessage.h"
+#include "KRTiPhoneSDK/QVMessageBody.h"
+#include "app/chat/screen/ChatPowerMD.h"
+#include "app/shell/BaseViewController.h"
+#include "app/shell/PersonInfoModel.h"
+#include "app/shell/Responder+Custom.h"
+#include "platform/foundation/value.h"
+#include "platform/ui/action_sheet.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image_picker_controller.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/index_path.h"
+#include "platform/ui/label.h"
+#include "platform/ui/progress_hud.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/text_view.h"
+
+class GiftItems;
+
+// Names of the chat screen's own notifications and paths.
+inline constexpr const char* kNotificationScrollTable = "KNOTIFICATION_ScrollTable";
+inline constexpr const char* kNotificationRefreshMoreData = "KNOTIFICATION_RefreshMoreData";
+inline constexpr const char* kNotificationRefreshBlackList = "NOTIFICATION_REFREASH_BLACK_LIST";
+inline constexpr const char* kNotificationRefreshUserDetails = "NOTIFICATION_REFREASH_USER_DETAILS";
+inline constexpr const char* kChatPeerInfoPath = "velqo/friendinfo/";
+inline constexpr const char* kChatPowerPath = "/velqo/checkchatpower";
+inline constexpr const char* kSensitiveWordsPath = "/velqo/sensitivewords";
+inline constexpr const char* kSendGiftPath = "/velqo/sendgift";
+inline constexpr const char* kChatReportPath = "velqo/sendchatinfo";
+inline constexpr const char* kSaveSensitiveMessagePath = "/velqo/savesensitivemsg";
+inline constexpr const char* kBlackUserPath = "/velqo/blackuser";
+
+// Codes of what this screen cannot do yet; never a code of the application server or the
+// communication client.
+inline constexpr int kChatScreenMovieExportNotBuilt = -32001;
+
+// The chat screen: one conversation with one peer (or group), newest message at the bottom,
+// with the input bar, the bottom panel (write, hold to talk, call), the gift and more buttons,
+// and the rows of the message list. The system assistant's conversation is read-only.
+// Main thread only, except the filter and the completion searches, which hop off it and back.
+class ChatViewController : public BaseViewController,
+                           public ui::TableViewDataSource,
+                           public ui::TableViewDelegate,
+                           public ui::TextViewDelegate,
+                           public ui::AlertViewDelegate,
+                           public ui::ActionSheetDelegate,
+                           public ui::ImagePickerControllerDelegate,
+                           public CustomEventHandler {
+  FOUNDATION_CLASS(ChatViewController)
+
+ public:
+  static constexpr int kPageSize = 15;
+  static constexpr std::int64_t kTimeStripGapMs = 180000;
+  static constexpr double kPlaceholderRowHeight = 44;
+  static constexpr double kTimeStripHeight = 30;
+  static constexpr double kGroupNameLineHeight = 15;
+  static constexpr double kGiftRowHeightWithTime = 120;
+  static constexpr double kGiftRowHeight = 100;
+  static constexpr double kContainerHeight = 153;
+  static constexpr double kEmojiPanelHeight = 216;
+  static constexpr int kMenuSheetTag = -100;
+  static constexpr int kResendAlertTag = 1500;
+  static constexpr int kVipAlertTag = 200;
+  static constexpr double kPhotoHeight = 960;
+  static constexpr double kThumbnailHeight = 90;
+  static constexpr double kJpegQuality = 0.5;
+
+  ~ChatViewController() override;
+
+  void initWithSessionId(std::string sessionId);
+  void initWithSessionId(std::string sessionId, std::string headPath, std::string name, std::int64_t sex);
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+
+  // Opening requests.
+  void getInfo();
+  void getChatPower();
+  void getSensitiveWords();
+
+  // The list.
+  void refreshTableView(const std::shared_ptr<QVMessage>& appended);
+  void loadMoreMessage();
+  void reloadTableView();
+  void scrollViewToBottom(bool animated);
+  void scrollTableView();
+  void clearTableView();
+  void endOperation();
+  void willBeginDragging(ui::ScrollView& scrollView) override;
+
+  // Navigation-bar buttons, gifts and coins.
+  void clearBtnClicked();
+  void giveGift(const std::shared_ptr<GiftItems>& gift, std::int64_t count);
+  void btnMoreClicked();
+  void showCoin();
+  void upDateState(std::int64_t type, const std::optional<std::string>& content);
+
+  // Rows.
+  int numberOfRows(ui::TableView&, int section) override;
+  std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, ui::IndexPath path) override;
+  double heightForRow(ui::TableView& table, ui::IndexPath path) override;
+  // The long press on the bubble of a row: opens the copy/delete menu for it.
+  void cellHandleLongPress(ui::IndexPath path);
+  void copyMenuAction();
+  void deleteMenuAction();
+  void dispatchCustomEventWithName(const std::string& name, const foundation::Value& userInfo) override;
+  void dispatchCustomEventWithObjects(const std::string& name, const CustomEventObjects& objects) override;
+  void toPersonDetails(const std::string& userId);
+  void voiceCellBubbleViewTap(const std::shared_ptr<QVMessage>& message);
+  void playVoiceMessage(const std::shared_ptr<QVMessage>& message);
+  void imageCellBubbleViewTap(const std::shared_ptr<QVMessage>& message);
+  std::vector<std::string> getImageMessageLocalPath();
+  std::size_t getImageMessageIndex(const QVFileMessageBody& body);
+  void showPhotoBrowser(const std::vector<std::string>& paths, std::size_t index);
+  void clickedButton(ui::AlertView& alert, int buttonIndex) override;
+  void didDismiss(ui::AlertView& alert, int buttonIndex) override;
+
+  // Sending.
+  void sendTextMessage();
+  void saveSensitiveWords(const std::string& text, const std::string& keyWords, std::int64_t kind);
+  std::string getUserData() const;
+  void sendMediaMessage(const std::shared_ptr<QVFileMessageBody>& body);
+  void sendGiftMessage(const std::shared_ptr<GiftItems>& gift, std::int64_t count);
+  bool getRightPhone() const;
+  double valuePhone() const;
+  void refreashWaterBtn();
+  void buttonPhoneClicked();
+  void callPerson();
+
+  // Media preparation.
+  void pictureBtnTap();
+  void cameraBtnTap();
+  void popTypeOfImagePicker(ui::ImagePickerSourceType source);
+  void didFinishPickingMedia(ui::ImagePickerController& picker, const ui::PickedMedia& media) override;
+  void didCancel(ui::ImagePickerController& picker) override;
+  // The JPEG written for a picture (upright, 960 high, quality 0.5, with its 90-high
+  // thumbnail beside it); "" when nothing could be written.
+  std::string saveToDocument(const std::shared_ptr<ui::Image>& image);
+  // The MP4 file of a picked movie, or nothing (the export failed or cannot run).
+  std::optional<std::string> convertToMp4(const std::string& moviePath);
+
+  // Input bar, bottom panel and voice recording.
+  void createToolBarView();
+  void setBottomView();
+  void switchToolbarDisplay(ui::Button& sender);
+  void toolbarDisplayChangedToFrameY(double y, double duration);
+  void btnMessageClicked();
+  bool isNeedAlert();
+  std::vector<std::shared_ptr<QVMessage>> getFirstMessage(const std::vector<std::shared_ptr<QVMessage>>& list);
+  void emojiBtnInput(int emojiId);
+  void backspaceText();
+  void emojiSendBtn();
+  bool shouldChangeText(ui::TextView& view, foundation::text::Range range, const std::string& replacement) override;
+  void recordButtonTouchDown();
+  void recordButtonTouchUpInside();
+  void recordButtonTouchUpOutside();
+  void recordDragOutside();
+  void recordDragInside();
+  void recordingAmplitude(double level);
+  // "tmp" + local time "yyyyMMddHHmmss" + the process-wide clip counter (three digits at
+  // least, 1 to 1000 and round again) + ".amr".
+  static std::string nextVoiceClipName();
+
+  // Chat menu.
+  void clickedButton(ui::ActionSheet& sheet, int buttonIndex) override;
+  void toFeedBack();
+  void addBlack(const std::string& kind);
+
+  // State, for the screen's neighbours and tests.
+  const std::string& sessionId() const { return sessionId_; }
+  const std::string& userName() const { return userName_; }
+  const std::string& userHeadPath() const { return userHeadPath_; }
+  bool isGroup() const { return isGroup_; }
+  bool isAssistant() const;
+  // Entries oldest first; a null entry at index 0 stands for older stored messages.
+  const std::vector<std::shared_ptr<QVMessage>>& messageArray() const { return messageArray_; }
+  const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
+  const std::shared_ptr<ChatPowerMD>& chatPower() const { return chatPower_; }
+  const std::shared_ptr<PersonInfoModel>& personModel() const { return personModel_; }
+  const foundation::Value& dicSensitive() const { return dicSensitive_; }
+  const std::shared_ptr<QVMessage>& playingVoiceMessage() const { return playVoiceMessage_; }
+  const std::shared_ptr<ui::TextView>& inputTextView() const { return inputTextView_; }
+  const std::shared_ptr<ui::View>& containerView() const { return containerView_; }
+  const std::shared_ptr<ui::View>& viewBottom() const { return viewBottom_; }
+  const std::shared_ptr<ui::Button>& recordBtn() const { return recordBtn_; }
+  const std::shared_ptr<ui::Button>& waterBtn() const { return waterBtn_; }
+  const std::shared_ptr<ui::Button>& emojiBtn() const { return emojiBtn_; }
+  const std::shared_ptr<ui::Button>& moreBtn() const { return moreBtn_; }
+  const std::shared_ptr<ui::Button>& giftBtn() const { return giftBtn_; }
+  const std::shared_ptr<ui::Button>& moreNavBtn() const { return moreNavBtn_; }
+  const std::shared_ptr<ui::ImageView>& amplitudeImageView() const { return amplitudeImageView_; }
+  const std::shared_ptr<ui::Label>& recordInfoLabel() const { return recordInfoLabel_; }
+  const std::shared_ptr<ui::ActionSheet>& menuSheet() const { return menuSheet_; }
+  // The water level of the call button, in points (the fill shows how near calling is).
+  double waterLevel() const { return waterLevel_; }
+  int toolbarDisplay() const { return toolbarDisplay_; }
+  bool isReadDeleteMessage() const { return isReadDeleteMessage_; }
+  void setIsReadDeleteMessage(bool on) { isReadDeleteMessage_ = on; }
+  std::int64_t sendCount() const { return sendCount_; }
+  // The items of the open copy/delete menu ("复制", "删除"), empty when none is open.
+  const std::vector<std::string>& menuItems() const { return menuItems_; }
+  const std::optional<ui::IndexPath>& longPressIndexPath() const { return longPressIndexPath_; }
+  // What the last copy put on the pasteboard.
+  const std::string& copiedText() const { return copiedText_; }
+  bool isOpenSavePhoto() const { return isOpenSavePhoto_; }
+  const std::vector<std::string>& photos() const { return photos_; }
+
+ private:
+  void registerObservers();
+  void onMessageChanged(const std::shared_ptr<QVMessage>& message);
+  void setRightButtons();
+  void createRecordingViews();
+  void sendFilteredText(const std::string& text, const foundation::Value& configuration);
+  void sendVerdict(const std::string& text, const struct SensitiveVerdict& verdict);
+  void updateListedMessage(const std::string& sessionId, const std::string& messageId,
+                           std::function<void(std::shared_ptr<QVMessage>&)> change);
+  std::int64_t receivedCount() const;
+  void stopPlayingVoice(bool reloadRows);
+  void reloadMessageRow(const std::shared_ptr<QVMessage>& message);
+  void deleteListedMessage(std::size_t index);
+  void openAssistantLinks(const std::shared_ptr<QVMessage>& message);
+  void pushScreen(std::shared_ptr<ui::ViewController> screen);
+  void showGiftAlert();
+  void clearHistory();
+  void presentPicker(std::shared_ptr<ui::ImagePickerController> picker);
+  void sendPickedImage(const std::shared_ptr<ui::Image>& image);
+  void sendPickedMovie(const std::string& moviePath);
+  bool chatGateStops(bool checkProfileBlack);
+  void placeContainer(double y);
+  void showBottomPanelForContainer();
+  void keyboardWillShow(double height, double duration);
+  void keyboardWillHide(double duration);
+  std::shared_ptr<ui::ProgressHud> showTextBanner(const std::string& text, double hideAfter);
+
+  bool isGroup_ = false;
+  bool emojiCreated_ = false;
+  bool scrolledOnce_ = false;
+  std::optional<ui::IndexPath> longPressIndexPath_;
+  std::vector<std::string> menuItems_;
+  std::string copiedText_;
+  double viewHeight_ = 0;
+  bool isScrollToButtom_ = false;
+  bool isOpenMembersList_ = false;
+  std::int64_t arrowLocation_ = 0;
+  bool isOpenSavePhoto_ = false;
+  std::shared_ptr<ui::View> viewBottom_;
+  std::int64_t perSex_ = 0;
+  std::int64_t sendCount_ = 0;
+  std::shared_ptr<ui::AlertView> alettClear_;
+  std::shared_ptr<ui::AlertView> alertGift_;
+  std::shared_ptr<ui::AlertView> alertCoin_;
+  std::shared_ptr<ChatPowerMD> chatPower_ = foundation::make<ChatPowerMD>();
+  std::shared_ptr<PersonInfoModel> personModel_ = foundation::make<PersonInfoModel>();
+  std::shared_ptr<ui::Button> waterBtn_;
+  double waterLevel_ = 0;
+  foundation::Value dicSensitive_;
+  std::shared_ptr<ui::View> containerView_;
+  std::shared_ptr<ui::TextView> inputTextView_;
+  int toolbarDisplay_ = 0;
+  bool isDisplayKeyborad_ = false;
+  std::shared_ptr<ui::View> inputView_;
+  std::shared_ptr<ui::Button> recordBtn_;
+  std::shared_ptr<ui::Button> emojiBtn_;
+  std::shared_ptr<ui::Button> moreBtn_;
+  std::shared_ptr<ui::Button> giftBtn_;
+  std::shared_ptr<ui::Button> moreNavBtn_;
+  std::shared_ptr<ui::View> emojiView_;
+  std::string groupMemberNickName_;
+  bool isReadDeleteMessage_ = false;
+  std::string userHeadPath_;
+  std::string userName_;
+  std::string sessionId_;
+  std::shared_ptr<ui::TableView> tableView_;
+  std::vector<std::shared_ptr<QVMessage>> messageArray_;
+  std::vector<std::string> photos_;
+  std::shared_ptr<ui::ImageView> amplitudeImageView_;
+  std::shared_ptr<ui::Label> recordInfoLabel_;
+  std::shared_ptr<QVMessage> playVoiceMessage_;
+  std::shared_ptr<QVVoiceMessageBody> recordingBody_;
+  std::shared_ptr<ui::ActionSheet> menuSheet_;
+  std::string isDiscussOrGroupName_;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "app/shell/testing/LoopbackAppServer.h"
+#include "app/shell/testing/ScriptedReplies.h"
+#include "app/shell/testing/ServerExchange.h"
+#include "platform/foundation/value.h"
+
+namespace app::testing {
+
+// The chat screen's side of the application server, installed on a LoopbackAppServer:
+// - "/velqo/checkchatpower" answers the permission set for the asked "user_id" (zeros when
+//   none was set) with result 1;
+// - "/velqo/sensitivewords" answers result 1 and the configuration text set (an empty "config"
+//   when none was set);
+// - "/velqo/sendgift" answers the gift result set (1 unless told otherwise);
+// - "velqo/sendchatinfo" and "/velqo/savesensitivemsg" answer result 1;
+// - "/velqo/blackuser" adds ("kind" 1) or removes ("kind" 2) the "user_id" on the user's
+//   blacklist and answers result 1.
+// The peer's profile ("velqo/friendinfo/") is DiscoveryHandlers'. Tests script the next answer
+// of a path or hold a request until released. Handlers run on the server's threads: everything
+// here is thread-safe.
+class ChatHandlers {
+ public:
+  static constexpr const char* kChatPowerPath = "/velqo/checkchatpower";
+  static constexpr const char* kSensitiveWordsPath = "/velqo/sensitivewords";
+  static constexpr const char* kSendGiftPath = "/velqo/sendgift";
+  static constexpr const char* kChatReportPath = "velqo/sendchatinfo";
+  static constexpr const char* kSaveSensitivePath = "/velqo/savesensitivemsg";
+  static constexpr const char* kBlackUserPath = "/velqo/blackuser";
+
+  static std::shared_ptr<ChatHandlers> install(LoopbackAppServer& server);
+
+  // The permission answered for that peer: "is_in_black", "is_send_gift", "is_refuse_harass",
+  // "is_friend".
+  void setChatPower(const std::string& peer, foundation::Value power);
+  // The "config" text of the sensitive-word answer.
+  void setSensitiveConfig(std::string config);
+  void setGiftResult(int result);
+  bool isBlacklisted(const std::string& peer);
+
+  void scriptNext(const std::string& path, ServerReply reply) { script_.scriptNext(path, std::move(reply)); }
+  std::shared_ptr<HeldRequest> holdNext(const std::string& path) { return script_.holdNext(path); }
+
+ private:
+  ServerReply answer(const std::string& path, const ServerRequest& request);
+
+  std::mutex mutex_;
+  std::map<std::string, foundation::Value> powers_;
+  std::string sensitiveConfig_;
+  int giftResult_ = 1;
+  std::set<std::string> blacklist_;
+  ScriptedReplies script_;
+};
+
+}  // namespace app::testing

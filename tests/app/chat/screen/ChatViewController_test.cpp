@@ -1,0 +1,260 @@
+#include "app/chat/screen/ChatViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/chat/ChatNotifications.h"
+#include "app/chat/cells/QVMessage+Flags.h"
+#include "app/chat/screen/Sensitive.h"
+#include "app/shell/AppGeneral.h"
+#include "app/shell/AppSettings.h"
+#include "platform/foundation/files.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/ui/image_codec.h"
+#include "tests/app/chat/screen/chat_screen_fixture.h"
+
+namespace {
+
+using app::testing::ChatHandlers;
+
+std::string textOfEntry(const std::shared_ptr<QVMessage>& message) {
+  if (!message) return "<placeholder>";
+  return static_cast<const QVTextMessageBody&>(*message->messageBody()).text();
+}
+
+TEST_F(ChatScreenTest, OpeningAsksProfilePermissionAndTodaysFilterOnce) {
+  peerProfile({{"nick_name", "Bob"}, {"head_image", "http://h/b.png"}, {"sex", 2}});
+  chat->setChatPower(kPeer, {{"is_refuse_harass", 1}});
+  chat->setSensitiveConfig(R"({"no_send_keywords":["freecoins"]})");
+  auto screen = openChat();
+
+  ASSERT_EQ(received(kChatPowerPath).size(), 1u);
+  EXPECT_EQ(received(kChatPowerPath)[0].param("user_id"), kPeer);
+  EXPECT_EQ(received(app::testing::DiscoveryHandlers::kFriendInfoPath).size(), 1u);
+  EXPECT_EQ(screen->userName(), "Bob");
+  EXPECT_EQ(screen->userHeadPath(), "http://h/b.png");
+  EXPECT_EQ(screen->chatPower()->isRefuseHarass(), 1);
+  EXPECT_EQ(Sensitive::listOf(screen->dicSensitive(), "no_send_keywords").size(), 1u);
+  EXPECT_EQ(foundation::UserDefaults::standard().stringFor(AppGeneral::getCurrentDate()),
+            R"({"no_send_keywords":["freecoins"]})");
+
+  // A second chat the same day reads the stored configuration.
+  auto second = foundation::make<ChatViewController>();
+  second->initWithSessionId("30003", "", "c", 1);
+  stack->pushViewController(second, false);
+  settle();
+  EXPECT_EQ(received(kSensitiveWordsPath).size(), 1u);
+  EXPECT_EQ(Sensitive::listOf(second->dicSensitive(), "no_send_keywords").size(), 1u);
+}
+
+TEST_F(ChatScreenTest, AssistantChatIsReadOnly) {
+  const std::string assistant = AppSettings::current()->services.assistantAccount;
+  stored("hello", 1, true, assistant);
+  auto screen = openChat(assistant);
+  EXPECT_EQ(screen->labelTitle()->text(), "Hi.助手");
+  EXPECT_EQ(loopback->requestCount(), 0u);
+  EXPECT_FALSE(screen->viewBottom());
+  EXPECT_FALSE(screen->containerView());
+  EXPECT_FALSE(screen->giftBtn());
+  screen->willBeginDragging(*screen->tableView());
+  EXPECT_EQ(screen->toolbarDisplay(), 0);
+  EXPECT_EQ(screen->messageArray().size(), 1u);
+}
+
+TEST_F(ChatScreenTest, FortyMessagesPageInFifteens) {
+  storeMany(40);
+  auto screen = openChat();
+  ASSERT_EQ(screen->messageArray().size(), 16u);
+  EXPECT_FALSE(screen->messageArray()[0]);
+  EXPECT_EQ(textOfEntry(screen->messageArray()[1]), "m25");
+
+  screen->loadMoreMessage();
+  ASSERT_EQ(screen->messageArray().size(), 31u);
+  EXPECT_FALSE(screen->messageArray()[0]) << "a full page keeps the placeholder";
+  EXPECT_EQ(textOfEntry(screen->messageArray()[1]), "m10");
+
+  screen->loadMoreMessage();
+  ASSERT_EQ(screen->messageArray().size(), 40u);
+  EXPECT_EQ(textOfEntry(screen->messageArray()[0]), "m0");
+  screen->loadMoreMessage();
+  EXPECT_EQ(screen->messageArray().size(), 40u);
+}
+
+TEST_F(ChatScreenTest, PagingOrDeletingWithOnlyThePlaceholderLeftStaysInTheList) {
+  storeMany(15);
+  auto screen = openChat();
+  ASSERT_EQ(screen->messageArray().size(), 16u);
+  // Delete every loaded message, newest first.
+  while (screen->messageArray().size() > 1) {
+    screen->cellHandleLongPress({0, static_cast<int>(screen->messageArray().size()) - 1});
+    screen->deleteMenuAction();
+  }
+  ASSERT_EQ(screen->messageArray().size(), 1u);
+  screen->deleteMenuAction();  // nothing pressed
+  screen->loadMoreMessage();
+  EXPECT_TRUE(screen->messageArray().empty()) << "nothing is left in the store, the placeholder goes";
+}
+
+TEST_F(ChatScreenTest, RowHeightsFollowTheThreeMinuteRuleAndGiftRows) {
+  stored("a", 0);
+  stored("b", 180);      // exactly 3 minutes later: no strip
+  stored("c", 361, true);  // 3 minutes and 1 s after b: strip
+  stored("10001SPTKEYroseSPTKEYr1SPTKEY1", 362);
+  auto screen = openChat();
+  auto& table = *screen->tableView();
+  ASSERT_EQ(screen->messageArray().size(), 4u);
+  const double first = screen->heightForRow(table, {0, 0});
+  const double second = screen->heightForRow(table, {0, 1});
+  EXPECT_EQ(first - second, ChatViewController::kTimeStripHeight);
+  EXPECT_FALSE(QVMessageFlags::showTimeFlag(*screen->messageArray()[1]));
+  EXPECT_EQ(screen->heightForRow(table, {0, 2}), first);
+  EXPECT_EQ(screen->heightForRow(table, {0, 3}), ChatViewController::kGiftRowHeight);
+}
+
+TEST_F(ChatScreenTest, DeleteRulesKeepTheConversationSummaryRight) {
+  stored("old", 0);
+  stored("mid", 10);
+  stored("new", 20);
+  auto screen = openChat();
+  screen->cellHandleLongPress({0, 2});
+  EXPECT_EQ(screen->menuItems(), (std::vector<std::string>{"复制", "删除"}));
+  screen->copyMenuAction();
+  EXPECT_EQ(screen->copiedText(), "new");
+  screen->cellHandleLongPress({0, 2});
+  screen->deleteMenuAction();
+  EXPECT_EQ(store->sessionDic().at(kPeer)->text(), "mid");
+  screen->cellHandleLongPress({0, 0});
+  screen->deleteMenuAction();
+  EXPECT_EQ(store->sessionDic().at(kPeer)->text(), "mid");
+  screen->cellHandleLongPress({0, 0});
+  screen->deleteMenuAction();
+  EXPECT_FALSE(store->sessionDic().contains(kPeer));
+  EXPECT_TRUE(store->getAllMessagesOfSessionId(kPeer).empty());
+}
+
+TEST_F(ChatScreenTest, FilteredTextIsShownAsSentReportedAndNeverSent) {
+  chat->setSensitiveConfig(R"({"no_send_keywords":["freecoins"],"send_keywords":["qq"],"send_regex_real":[".*\\d{5}.*"]})");
+  auto screen = openChat();
+  screen->inputTextView()->setText("  Free Coins ");
+  screen->sendTextMessage();
+  settle();
+  ASSERT_EQ(screen->messageArray().size(), 1u);
+  EXPECT_EQ(textOfEntry(screen->messageArray()[0]), "Free Coins");
+  EXPECT_EQ(screen->messageArray()[0]->messageState(), kQVMessageStateSent);
+  auto reports = received(kSaveSensitiveMessagePath);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].param("kind"), "2");
+  EXPECT_EQ(reports[0].param("words"), "freecoins");
+  EXPECT_EQ(reports[0].param("to_user_id"), kPeer);
+
+  // Sent, with two report-only hits: keyword first. The expression runs off the main thread.
+  screen->inputTextView()->setText("qq 12345");
+  screen->sendTextMessage();
+  h.pumpUntil([&] { return screen->messageArray().size() == 2; });
+  settle();
+  reports = received(kSaveSensitiveMessagePath);
+  ASSERT_EQ(reports.size(), 3u);
+  // Two requests on their way at once: either may reach the server first.
+  std::set<std::string> words{reports[1].param("words"), reports[2].param("words")};
+  EXPECT_EQ(words, (std::set<std::string>{"qq", ".*\\d{5}.*"}));
+  EXPECT_EQ(reports[1].param("kind") + reports[2].param("kind"), "11");
+
+  screen->inputTextView()->setText(" \t ");
+  screen->sendTextMessage();
+  ASSERT_TRUE(h.alertShowing());
+  EXPECT_EQ(h.alert().message(), "不能发送空白消息");
+}
+
+TEST_F(ChatScreenTest, SendCompletionUpdatesOnlyItsRow) {
+  stored("a", 0, false);
+  stored("b", 10, false);
+  stored("c", 20, false);
+  auto screen = openChat();
+  auto done = foundation::make<QVMessage>();
+  done->setSessionId(kPeer);
+  done->setMessageId("m10");
+  done->setMessageState(kQVMessageStateFailed);
+  foundation::NotificationCenter::defaultCenter().post(kNotificationSendMessageCompletion, {}, {}, done);
+  h.pumpUntil([&] { return screen->messageArray()[1]->messageState() == kQVMessageStateFailed; });
+  EXPECT_EQ(screen->messageArray()[1]->messageState(), kQVMessageStateFailed);
+  EXPECT_EQ(screen->messageArray()[2]->messageState(), kQVMessageStateSent);
+  EXPECT_NE(screen->messageArray()[1], done) << "the listed object itself changes";
+}
+
+TEST_F(ChatScreenTest, CallButtonFillGrowsWithReceivedMessages) {
+  auto screen = openChat();
+  const double height = screen->waterBtn()->frame().height();
+  EXPECT_DOUBLE_EQ(screen->waterLevel(), 0.2 * height);
+  const double fills[] = {0.45, 0.75, 1.0};
+  for (int i = 0; i < 3; ++i) {
+    foundation::NotificationCenter::defaultCenter().post(kNotificationMessageChanged, {}, {}, stored("r", 60 * i));
+    EXPECT_DOUBLE_EQ(screen->waterLevel(), fills[i] * height) << i + 1 << " received";
+  }
+  EXPECT_TRUE(screen->getRightPhone());
+}
+
+TEST_F(ChatScreenTest, ChatReportCountsOwnMessagesForKindOnePeers) {
+  peerProfile({{"kind", 1}});
+  auto screen = openChat();
+  for (int i = 0; i < 4; ++i) {
+    screen->inputTextView()->setText("hi");
+    screen->sendTextMessage();
+    settle();
+  }
+  EXPECT_EQ(received(kChatReportPath).size(), 3u);
+  EXPECT_EQ(screen->sendCount(), 6);
+}
+
+TEST_F(ChatScreenTest, BlacklistFlipsBetweenAddAndRemove) {
+  auto screen = openChat();
+  for (const char* expected : {"1", "2"}) {
+    screen->btnMoreClicked();
+    auto sheet = screen->menuSheet();
+    const char* choice = std::string(expected) == "1" ? "加入黑名单" : "移除黑名单";
+    ASSERT_GE(sheet->buttonIndex(choice), 0) << choice;
+    sheet->simulateClick(sheet->buttonIndex(choice));
+    settle();
+    ASSERT_TRUE(h.alertShowing());
+    h.alert().click("我知道了");
+    EXPECT_EQ(received(kBlackUserPath).back().param("kind"), expected);
+  }
+  EXPECT_FALSE(chat->isBlacklisted(kPeer));
+}
+
+TEST_F(ChatScreenTest, PhotoIsSentUprightAt960HighAndSameMillisecondPhotosKeepBothFiles) {
+  UserModel::sharedInstance()->setVipLevel(1);
+  auto screen = openChat();
+  auto image = ui::Image::filled(ui::Color::white(), {4000, 3000})->withOrientation(ui::ImageOrientation::Right);
+  const std::string first = screen->saveToDocument(image);
+  const std::string second = screen->saveToDocument(image);
+  ASSERT_FALSE(first.empty());
+  EXPECT_NE(first, second);
+  const auto written = ui::Image::fromFile(first);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->size().width, 720);
+  EXPECT_EQ(written->size().height, 960);
+  EXPECT_TRUE(foundation::files::exists(first + ".jpg_thum"));
+  EXPECT_FALSE(screen->convertToMp4("/nowhere.mov")) << "a failed export is no file";
+}
+
+TEST_F(ChatScreenTest, VoiceClipNamesAndLevelImages) {
+  const std::string name = ChatViewController::nextVoiceClipName();
+  EXPECT_TRUE(name.starts_with("tmp")) << name;
+  EXPECT_TRUE(name.ends_with(".amr")) << name;
+  EXPECT_EQ(name.size(), 3 + 14 + 3 + 4u);
+  std::string last;
+  for (int i = 0; i < 1000; ++i) last = ChatViewController::nextVoiceClipName();
+  EXPECT_EQ(last.substr(17, 3), name.substr(17, 3)) << "the counter goes round after 1000";
+
+  auto screen = openChat();
+  const std::pair<double, const char*> levels[] = {{0.13, "press_speak_icon_07"}, {0.14, "press_speak_icon_06"},
+                                                   {0.85, "press_speak_icon_01"}};
+  for (const auto& [level, image] : levels) {
+    foundation::NotificationCenter::defaultCenter().post(kNotificationRecordingAmplitude, level);
+    EXPECT_TRUE(testkit::byImage(image)(*screen->amplitudeImageView())) << level;
+  }
+}
+
+}  // namespace
