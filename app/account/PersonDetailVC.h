@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/account/AlbumMD.h"
+#include "app/shell/AppGeneral.h"
 #include "app/shell/BaseTableViewController.h"
 #include "app/shell/ParallaxHeaderView.h"
 #include "app/shell/PersonInfoModel.h"
@@ -17,9 +18,6 @@ class GuardItems;
 class GuardMD;
 class PersonCell;
 class PlayVoiceView;
-
-inline constexpr const char* kNotificationRefreshUserDetails = "NOTIFICATION_REFREASH_USER_DETAILS";
-inline constexpr const char* kNotificationRefreshBlackList = "NOTIFICATION_REFREASH_BLACK_LIST";
 
 // The page of one user: a stretchy header with the head image, the info row and the voice
 // signature; one-row sections of details (album strip, id, level, distance, tags,

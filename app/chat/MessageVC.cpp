@@ -2,6 +2,7 @@
 
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVLoginInfo.h"
+#include "KRTiPhoneSDK/QVManagers.h"
 #include "app/chat/ChatMessageConventions.h"
 #include "app/chat/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
@@ -9,7 +10,7 @@
 #include "app/chat/SessionViewCell.h"
 #include "app/chat/store/IMMsgDBAccess.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/ChatScreenSetup.h"
+#include "app/shell/ChatScreen.h"
 #include "app/shell/UserModel.h"
 #include "app/shell/View+AddLayer.h"
 #include "platform/base/date.h"
@@ -281,7 +282,7 @@ void MessageVC::didSelectRow(ui::TableView& table, ui::IndexPath path) {
         kCustomerServiceAccount, 0, [weakHud](const QVError&, const std::any&) {
           if (auto shown = weakHud.lock()) shown->hide(true);
         });
-  } else if (auto chat = ChatScreenSetup::makeChatScreen(session->sessionId(), session->headUrl(), session->userName(),
+  } else if (auto chat = ChatScreen::make(session->sessionId(), session->headUrl(), session->userName(),
                                                          session->sex())) {
     chat->setHidesBottomBarWhenPushed(true);
     if (auto navigation = navigationController()) navigation->pushViewController(chat, true);

@@ -37,6 +37,10 @@ inline constexpr const char* kNotificationRefreshFriendList = "NOTIFICATION_REFR
 inline constexpr const char* kNotificationGetUserInfo = "NOTIFICATION_GET_USER_INFO";
 // Posted when a house changed (renamed, furnished, a partner invited): the house detail reloads.
 inline constexpr const char* kNotificationRefreshHouseDetail = "NOTIFICATION_REFREASH_HOUSE_DETAIL";
+// Posted when another user's details changed (followed, blacklisted): their page reloads.
+inline constexpr const char* kNotificationRefreshUserDetails = "NOTIFICATION_REFREASH_USER_DETAILS";
+// Posted when the user's blacklist changed: the blacklist screen reloads.
+inline constexpr const char* kNotificationRefreshBlackList = "NOTIFICATION_REFREASH_BLACK_LIST";
 // User-defaults key marking a QQ or WeChat login.
 inline constexpr const char* kLoginThirdPlatformKey = "LOGIN_THIRD_PLATFORM";
 

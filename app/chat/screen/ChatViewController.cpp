@@ -45,11 +45,11 @@ void ChatViewController::initWithSessionId(std::string sessionId) {
   isGroup_ = isGroupSessionId(sessionId_);
 }
 
-void ChatViewController::initWithSessionId(std::string sessionId, std::string headPath, std::string name,
-                                           std::int64_t sex) {
-  initWithSessionId(std::move(sessionId));
-  userHeadPath_ = std::move(headPath);
-  userName_ = std::move(name);
+void ChatViewController::initWithSessionId(const std::string& sessionId, const std::string& headPath,
+                                           const std::string& name, std::int64_t sex) {
+  initWithSessionId(sessionId);
+  userHeadPath_ = headPath;
+  userName_ = name;
   perSex_ = sex;
 }
 

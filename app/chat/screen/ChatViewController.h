@@ -9,7 +9,9 @@
 #include "KRTiPhoneSDK/QVMessage.h"
 #include "KRTiPhoneSDK/QVMessageBody.h"
 #include "app/chat/screen/ChatPowerMD.h"
+#include "app/shell/AppGeneral.h"
 #include "app/shell/BaseViewController.h"
+#include "app/shell/ChatScreen.h"
 #include "app/shell/PersonInfoModel.h"
 #include "app/shell/Responder+Custom.h"
 #include "platform/foundation/value.h"
@@ -29,8 +31,6 @@ class GiftItems;
 // Names of the chat screen's own notifications and paths.
 inline constexpr const char* kNotificationScrollTable = "KNOTIFICATION_ScrollTable";
 inline constexpr const char* kNotificationRefreshMoreData = "KNOTIFICATION_RefreshMoreData";
-inline constexpr const char* kNotificationRefreshBlackList = "NOTIFICATION_REFREASH_BLACK_LIST";
-inline constexpr const char* kNotificationRefreshUserDetails = "NOTIFICATION_REFREASH_USER_DETAILS";
 inline constexpr const char* kChatPeerInfoPath = "velqo/friendinfo/";
 inline constexpr const char* kChatPowerPath = "/velqo/checkchatpower";
 inline constexpr const char* kSensitiveWordsPath = "/velqo/sensitivewords";
@@ -54,7 +54,8 @@ class ChatViewController : public BaseViewController,
                            public ui::AlertViewDelegate,
                            public ui::ActionSheetDelegate,
                            public ui::ImagePickerControllerDelegate,
-                           public CustomEventHandler {
+                           public CustomEventHandler,
+                           public ChatScreen {
   FOUNDATION_CLASS(ChatViewController)
 
  public:
@@ -77,7 +78,8 @@ class ChatViewController : public BaseViewController,
   ~ChatViewController() override;
 
   void initWithSessionId(std::string sessionId);
-  void initWithSessionId(std::string sessionId, std::string headPath, std::string name, std::int64_t sex);
+  void initWithSessionId(const std::string& sessionId, const std::string& headPath, const std::string& name,
+                         std::int64_t sex) override;
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
@@ -178,7 +180,7 @@ class ChatViewController : public BaseViewController,
   void addBlack(const std::string& kind);
 
   // State, for the screen's neighbours and tests.
-  const std::string& sessionId() const { return sessionId_; }
+  const std::string& sessionId() const override { return sessionId_; }
   const std::string& userName() const { return userName_; }
   const std::string& userHeadPath() const { return userHeadPath_; }
   bool isGroup() const { return isGroup_; }

@@ -10,7 +10,7 @@
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/SessionViewCell.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/ChatScreenSetup.h"
+#include "app/shell/ChatScreen.h"
 #include "app/shell/UserModel.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/date_formatter.h"
@@ -22,15 +22,20 @@
 namespace {
 
 // Stands where the chat screen is registered, and remembers what it was opened with.
-class RecordingChatScreen : public ui::ViewController, public ChatScreenSetup {
+class RecordingChatScreen : public ui::ViewController, public ChatScreen {
   FOUNDATION_CLASS(RecordingChatScreen)
 
  public:
   void initWithSessionId(const std::string& sessionId, const std::string& headPath, const std::string& name,
                          std::int64_t sex) override {
+    sessionId_ = sessionId;
     opened = sessionId + "|" + headPath + "|" + name + "|" + std::to_string(sex);
   }
+  const std::string& sessionId() const override { return sessionId_; }
   std::string opened;
+
+ private:
+  std::string sessionId_;
 };
 
 class ConversationList : public ChatTest {
@@ -155,7 +160,7 @@ TEST_F(ConversationList, DateTexts) {
 }
 
 TEST_F(ConversationList, SelectingARowAsksForTheChatScreenByName) {
-  foundation::ClassRegistry::add(ChatScreenSetup::kClassName,
+  foundation::ClassRegistry::add(ChatScreen::kClassName,
                                  [] { return foundation::make<RecordingChatScreen>(); });
   session("20002", 3000, "hi", 3);
   session(kGroupNoticeSessionId, 2000, "notice", 2)->setType(MessageVC::kGroupNoticeType);
