@@ -191,8 +191,10 @@ TEST_F(SearchScreen, AKnownIdOpensThatUsersPage) {
   EXPECT_TRUE(screen->hud());
   held->release();
   settle();
-  ASSERT_EQ(received(kFriendInfoPath).size(), 1u);
-  EXPECT_EQ(received(kFriendInfoPath)[0].param("user_id"), "8888");
+  // The search's lookup comes first; the opened page then asks for the profile it shows.
+  const auto lookups = received(kFriendInfoPath);
+  ASSERT_FALSE(lookups.empty());
+  EXPECT_EQ(lookups[0].param("user_id"), "8888");
   h.advance(ui::NavigationController::kTransitionDuration);
   auto page = std::dynamic_pointer_cast<PersonDetailVC>(screen->navigationController()->topViewController());
   ASSERT_TRUE(page);
