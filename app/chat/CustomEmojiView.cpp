@@ -9,6 +9,7 @@
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
 #include "platform/ui/image.h"
+#include "platform/ui/label.h"
 #include "platform/ui/page_control.h"
 #include "platform/ui/screen.h"
 
