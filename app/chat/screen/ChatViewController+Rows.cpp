@@ -39,7 +39,9 @@
 #include "platform/media/audio_session.h"
 #include "platform/ui/activity_indicator_view.h"
 #include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/pasteboard.h"
 #include "platform/ui/web_image.h"
 
 namespace {
@@ -215,29 +217,46 @@ void ChatViewController::cellHandleLongPress(ui::IndexPath path) {
   const auto row = static_cast<std::size_t>(path.row);
   if (row >= messageArray_.size() || !messageArray_[row]) return;
   auto cell = std::dynamic_pointer_cast<ChatViewCell>(tableView_->cellForRow(path));
-  if (cell) cell->becomeFirstResponder();
+  if (!cell) return;
+  cell->becomeFirstResponder();
   longPressIndexPath_ = path;
-  if (chatBodyKind(*messageArray_[row]) == kQVMessageBodyText) {
-    menuItems_ = {"复制", "删除"};
+  showMenuViewController(cell->bubbleView(), chatBodyKind(*messageArray_[row]));
+}
+
+void ChatViewController::showMenuViewController(ui::View& bubble, std::int64_t kind) {
+  std::weak_ptr<ChatViewController> weak = weakSelf<ChatViewController>();
+  ui::MenuItem copy{"复制", [weak] {
+                      if (auto screen = weak.lock()) screen->copyMenuAction();
+                    }};
+  ui::MenuItem remove{"删除", [weak] {
+                        if (auto screen = weak.lock()) screen->deleteMenuAction();
+                      }};
+  auto& menu = ui::MenuController::shared();
+  if (kind == kQVMessageBodyText) {
+    menu.setMenuItems({std::move(copy), std::move(remove)});
   } else {
-    menuItems_ = {"删除"};
+    menu.setMenuItems({std::move(remove)});
   }
+  std::weak_ptr<ui::View> parent;
+  if (auto* superview = bubble.superview()) parent = superview->weakSelf<ui::View>();
+  menu.setTargetRect(bubble.frame(), parent);
+  menu.setMenuVisible(true, true);
 }
 
 void ChatViewController::copyMenuAction() {
-  menuItems_.clear();
+  ui::MenuController::shared().setMenuItems({});
   if (longPressIndexPath_) {
     const auto row = static_cast<std::size_t>(longPressIndexPath_->row);
     if (row < messageArray_.size() && messageArray_[row]) {
       if (const auto* text = dynamic_cast<const QVTextMessageBody*>(messageArray_[row]->messageBody().get()))
-        copiedText_ = text->text();
+        ui::Pasteboard::general().setString(text->text());
     }
   }
   longPressIndexPath_.reset();
 }
 
 void ChatViewController::deleteMenuAction() {
-  menuItems_.clear();
+  ui::MenuController::shared().setMenuItems({});
   if (!longPressIndexPath_) return;
   const auto row = static_cast<std::size_t>(longPressIndexPath_->row);
   longPressIndexPath_.reset();
