@@ -13,6 +13,7 @@
 #include "platform/foundation/format.h"
 #include "platform/foundation/text.h"
 #include "platform/media/camera.h"
+#include "platform/media/video_asset.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/tab_bar_controller.h"
 
@@ -207,9 +208,15 @@ std::string ChatViewController::saveToDocument(const std::shared_ptr<ui::Image>&
   return path;
 }
 
-// The platform has no movie exporter yet: nothing is converted, so nothing is sent. A failed
-// export is never handed on as if it had written its file.
+// The platform's exporter copies the movie through: it is sent at the size it was taken.
+// A movie without a video track cannot be exported; a failed export is no file to send.
 std::optional<std::string> ChatViewController::convertToMp4(const std::string& moviePath) {
-  foundation::logf("convert %s to MP4: no exporter (%d)", moviePath.c_str(), kChatScreenMovieExportNotBuilt);
-  return std::nullopt;
+  if (!media::VideoAsset::firstVideoTrack(moviePath)) return std::nullopt;
+  const std::string path = chatMediaFilePath(".mp4");
+  if (!media::VideoAsset::exportMovie(moviePath, path)) {
+    foundation::logf("failed, error:%s.", moviePath.c_str());
+    return std::nullopt;
+  }
+  foundation::logf("completed.");
+  return path;
 }

@@ -19,6 +19,7 @@
 #include "app/chat/cells/ChatViewVideoCell.h"
 #include "app/chat/cells/ChatViewVoiceCell.h"
 #include "app/chat/cells/QVMessage+Flags.h"
+#include "app/chat/screen/ChatMoviePlayerController.h"
 #include "app/chat/screen/ChatViewController.h"
 #include "app/chat/store/IMMsgDBAccess.h"
 #include "app/economy/VipDetaildVC.h"
@@ -315,22 +316,53 @@ void ChatViewController::dispatchCustomEventWithObjects(const std::string& name,
   } else if (name == kChatVoiceCellBubbleViewEvent) {
     voiceCellBubbleViewTap(message);
   } else if (name == kChatVideoCellBubbleViewEvent) {
-    // Playing needs the platform's movie player; a received video is fetched first.
-    auto body = std::dynamic_pointer_cast<QVFileMessageBody>(message->messageBody());
-    if (body && body->localPath().empty() && message->messageState() == kQVMessageStateReceived) {
-      auto hud = ui::ProgressHud::show(*view(), true);
-      hud->setLabelText("正在加载视频，请稍后");
-      hud->setRemoveFromSuperViewOnHide(true);
-      std::weak_ptr<ui::ProgressHud> weakHud = hud;
-      DeviceChatHelper::sharedInstance()->downloadMediaMessage(message, [weakHud](const QVError&, const auto&) {
-        if (auto shown = weakHud.lock()) shown->hide(true);
-      });
-    }
+    videoCellPlayVideoTap(message);
   } else if (name == kChatCellPortraitEvent) {
     toPersonDetails(message->from());
   } else {
     openAssistantLinks(message);
   }
+}
+
+// --- Videos ---
+
+void ChatViewController::videoCellPlayVideoTap(const std::shared_ptr<QVMessage>& message) {
+  auto body = std::dynamic_pointer_cast<QVFileMessageBody>(message->messageBody());
+  if (!body) return;
+  const bool received = message->messageState() == kQVMessageStateReceived;
+  if (!body->localPath().empty() && (!received || body->mediaDownloadStatus() == kQVDownloadDone)) {
+    createMPPlayerController(body->localPath());
+    return;
+  }
+  auto hud = ui::ProgressHud::show(*view(), true);
+  hud->setLabelText("正在加载视频，请稍后");
+  hud->setRemoveFromSuperViewOnHide(true);
+  std::weak_ptr<ChatViewController> weak = weakSelf<ChatViewController>();
+  std::weak_ptr<ui::ProgressHud> weakHud = hud;
+  DeviceChatHelper::sharedInstance()->downloadMediaMessage(
+      message, [weak, weakHud, body](const QVError& error, const std::shared_ptr<QVMessage>& downloaded) {
+        auto screen = weak.lock();
+        if (!screen) return;
+        if (auto shown = weakHud.lock()) shown->hide(true);
+        if (error.errorCode() != 200) return;
+        // The download may hand back a new message object: its body has the file.
+        auto file = downloaded ? std::dynamic_pointer_cast<QVFileMessageBody>(downloaded->messageBody()) : nullptr;
+        const std::string path = file && !file->localPath().empty() ? file->localPath() : body->localPath();
+        if (!path.empty()) screen->createMPPlayerController(path);
+      });
+}
+
+void ChatViewController::createMPPlayerController(const std::string& path) {
+  auto player = foundation::make<ChatMoviePlayerController>(foundation::format("file://localhost%@", path));
+  player->view()->setBackgroundColor(ui::Color::clear());
+  player->view()->setFrame(view()->bounds());
+  std::weak_ptr<ChatMoviePlayerController> weakPlayer = player;
+  player->moviePlayer().setPlaybackDidFinish([weakPlayer] {
+    auto shown = weakPlayer.lock();
+    if (!shown) return;
+    shown->dismissViewController(false);
+  });
+  presentViewController(player, false);
 }
 
 void ChatViewController::openAssistantLinks(const std::shared_ptr<QVMessage>& message) {

@@ -41,10 +41,6 @@ inline constexpr const char* kChatReportPath = "velqo/sendchatinfo";
 inline constexpr const char* kSaveSensitiveMessagePath = "/velqo/savesensitivemsg";
 inline constexpr const char* kBlackUserPath = "/velqo/blackuser";
 
-// Codes of what this screen cannot do yet; never a code of the application server or the
-// communication client.
-inline constexpr int kChatScreenMovieExportNotBuilt = -32001;
-
 // The chat screen: one conversation with one peer (or group), newest message at the bottom,
 // with the input bar, the bottom panel (write, hold to talk, call), the gift and more buttons,
 // and the rows of the message list. The system assistant's conversation is read-only.
@@ -124,6 +120,10 @@ class ChatViewController : public BaseViewController,
   void dispatchCustomEventWithName(const std::string& name, const foundation::Value& userInfo) override;
   void dispatchCustomEventWithObjects(const std::string& name, const CustomEventObjects& objects) override;
   void toPersonDetails(const std::string& userId);
+  // Plays a video sent from here or already downloaded; fetches a received one first.
+  void videoCellPlayVideoTap(const std::shared_ptr<QVMessage>& message);
+  // Presents the full-screen player for that file; it closes when the movie ends.
+  void createMPPlayerController(const std::string& path);
   void voiceCellBubbleViewTap(const std::shared_ptr<QVMessage>& message);
   void playVoiceMessage(const std::shared_ptr<QVMessage>& message);
   void imageCellBubbleViewTap(const std::shared_ptr<QVMessage>& message);

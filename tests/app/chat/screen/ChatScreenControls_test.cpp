@@ -7,10 +7,12 @@
 #include "app/account/FeedBackViewController.h"
 #include "app/calls/VoipCallController.h"
 #include "app/chat/ChatNotifications.h"
+#include "app/chat/screen/ChatMoviePlayerController.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/CommonTools.h"
 #include "app/shell/NoticeView.h"
 #include "app/shell/VideoCallScreen.h"
+#include "platform/foundation/files.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/media_library.h"
@@ -212,6 +214,58 @@ TEST_F(ChatScreenTest, TabBarReturnsToTheBottomAfterThePicker) {
   ASSERT_TRUE(picker);
   picker->cancel();
   EXPECT_EQ(tabs->tabBar().frame().minY(), ui::Screen::main().bounds().height() - tabs->tabBar().frame().height());
+}
+
+}  // namespace
+
+namespace {
+
+std::string movieBe32(uint32_t value) {
+  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+          static_cast<char>(value)};
+}
+std::string movieBox(const std::string& type, const std::string& body) {
+  return movieBe32(static_cast<uint32_t>(8 + body.size())) + type + body;
+}
+// The smallest movie the platform takes for one: a 640×480 video track.
+std::string smallMovie() {
+  std::string header(4 + 20 + 8 + 8, '\0');
+  for (uint32_t v : {0x10000u, 0u, 0u, 0u, 0x10000u, 0u, 0u, 0u, 0x40000000u}) header += movieBe32(v);
+  const std::string tkhd = movieBox("tkhd", header + movieBe32(640u << 16) + movieBe32(480u << 16));
+  const std::string hdlr = movieBox("hdlr", std::string(8, '\0') + "vide" + std::string(12, '\0'));
+  return movieBox("ftyp", "qt  ") + movieBox("moov", movieBox("trak", tkhd + movieBox("mdia", hdlr)));
+}
+
+TEST_F(ChatScreenTest, PickedMovieIsExportedSentAndPlaysFullScreen) {
+  auto screen = openChat();
+  const std::string picked = h.sandboxRoot() + "/picked.mov";
+  ASSERT_TRUE(foundation::files::writeAtomic(picked, smallMovie()));
+  auto picker = foundation::make<ui::ImagePickerController>();
+  picker->setDelegate(screen);
+  screen->presentViewController(picker, false);
+  picker->finishPicking({ui::kMediaTypeMovie, nullptr, "file://" + picked});
+  settle();
+  h.advance(1);
+
+  EXPECT_FALSE(foundation::files::exists(picked)) << "the picker's copy goes";
+  ASSERT_EQ(screen->messageArray().size(), 1u);
+  auto message = screen->messageArray()[0];
+  auto body = std::dynamic_pointer_cast<QVVideoMessageBody>(message->messageBody());
+  ASSERT_TRUE(body);
+  EXPECT_TRUE(body->localPath().ends_with(".mp4")) << body->localPath();
+  EXPECT_EQ(foundation::files::read(body->localPath()), smallMovie());
+  EXPECT_FALSE(screen->convertToMp4(h.sandboxRoot() + "/none.mov")) << "no movie, no file";
+
+  media::MoviePlayer::clearPlayLog();
+  screen->videoCellPlayVideoTap(message);
+  h.advance(1);
+  auto player = std::dynamic_pointer_cast<ChatMoviePlayerController>(h.presented());
+  ASSERT_TRUE(player);
+  EXPECT_EQ(media::MoviePlayer::playLog(),
+            std::vector<std::string>{"play file://localhost" + body->localPath()});
+  player->moviePlayer().finish();
+  h.advance(1);
+  EXPECT_FALSE(h.presented()) << "the player closes at the end of the movie";
 }
 
 }  // namespace
