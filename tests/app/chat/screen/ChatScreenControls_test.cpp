@@ -20,6 +20,7 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "tests/app/chat/screen/chat_screen_fixture.h"
+#include "tests/platform/media/movie_boxes.h"
 
 namespace {
 
@@ -220,21 +221,8 @@ TEST_F(ChatScreenTest, TabBarReturnsToTheBottomAfterThePicker) {
 
 namespace {
 
-std::string movieBe32(uint32_t value) {
-  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-          static_cast<char>(value)};
-}
-std::string movieBox(const std::string& type, const std::string& body) {
-  return movieBe32(static_cast<uint32_t>(8 + body.size())) + type + body;
-}
 // The smallest movie the platform takes for one: a 640×480 video track.
-std::string smallMovie() {
-  std::string header(4 + 20 + 8 + 8, '\0');
-  for (uint32_t v : {0x10000u, 0u, 0u, 0u, 0x10000u, 0u, 0u, 0u, 0x40000000u}) header += movieBe32(v);
-  const std::string tkhd = movieBox("tkhd", header + movieBe32(640u << 16) + movieBe32(480u << 16));
-  const std::string hdlr = movieBox("hdlr", std::string(8, '\0') + "vide" + std::string(12, '\0'));
-  return movieBox("ftyp", "qt  ") + movieBox("moov", movieBox("trak", tkhd + movieBox("mdia", hdlr)));
-}
+std::string smallMovie() { return testmovie::movie(0x10000, 0, 0, 0x10000, 640, 480); }
 
 TEST_F(ChatScreenTest, PickedMovieIsExportedSentAndPlaysFullScreen) {
   auto screen = openChat();

@@ -90,8 +90,10 @@ TEST_F(ChatScreenTest, PagingOrDeletingWithOnlyThePlaceholderLeftStaysInTheList)
   ASSERT_EQ(screen->messageArray().size(), 16u);
   // Delete every loaded message, newest first.
   while (screen->messageArray().size() > 1) {
-    screen->cellHandleLongPress({0, static_cast<int>(screen->messageArray().size()) - 1});
-    screen->deleteMenuAction();
+    const ui::IndexPath last{0, static_cast<int>(screen->messageArray().size()) - 1};
+    ASSERT_TRUE(h.cell(screen->tableView(), last));
+    screen->cellHandleLongPress(last);
+    ASSERT_TRUE(ui::MenuController::shared().choose("删除"));
   }
   ASSERT_EQ(screen->messageArray().size(), 1u);
   screen->deleteMenuAction();  // nothing pressed
