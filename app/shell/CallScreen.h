@@ -1,13 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "platform/foundation/class_registry.h"
+#include "platform/ui/view_controller.h"
 
 // What the shell and the screens of other subsystems ask of the outgoing call screen (the calls
 // subsystem's VoipCallController, which builds on them): they make it by class name and open it
 // through this. Main thread.
 class CallScreen {
  public:
+  static constexpr const char* kClassName = "VoipCallController";
+
   virtual ~CallScreen() = default;
   // Whether the screen runs a random call.
   virtual bool isRandom() const = 0;
@@ -21,4 +27,16 @@ class CallScreen {
   virtual void initWithcallSex(int64_t sex) = 0;
   // Ends the call and closes the screen.
   virtual void hangupCall() = 0;
+
+  // A new outgoing call screen to that partner of that account kind; null while no call screen
+  // is registered.
+  static std::shared_ptr<ui::ViewController> make(const std::string& callerName, const std::string& callerNo,
+                                                  const std::string& voipNo, int64_t callType, int64_t kind) {
+    auto screen = foundation::ClassRegistry::create<ui::ViewController>(kClassName);
+    auto call = std::dynamic_pointer_cast<CallScreen>(screen);
+    if (!call) return nullptr;
+    call->initWithCallerName(callerName, callerNo, voipNo, callType);
+    call->setUserKind(kind);
+    return screen;
+  }
 };

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/image.h"
 #include "platform/ui/view_controller.h"
@@ -45,6 +46,12 @@ class ImagePickerController : public ViewController {
   bool allowsEditing() const { return allowsEditing_; }
   void setAllowsEditing(bool allows) { allowsEditing_ = allows; }
   void setDelegate(std::weak_ptr<ImagePickerControllerDelegate> delegate) { delegate_ = std::move(delegate); }
+  // What may be picked (kMediaTypeImage, kMediaTypeMovie); still images unless told.
+  const std::vector<std::string>& mediaTypes() const { return mediaTypes_; }
+  void setMediaTypes(std::vector<std::string> types) { mediaTypes_ = std::move(types); }
+  // The longest movie the camera records, in seconds.
+  double videoMaximumDuration() const { return videoMaximumDuration_; }
+  void setVideoMaximumDuration(double seconds) { videoMaximumDuration_ = seconds; }
 
   // ---- Test side ----
   // The user takes the camera's next queued photo and keeps it; false when there is none.
@@ -56,6 +63,8 @@ class ImagePickerController : public ViewController {
  private:
   ImagePickerSourceType sourceType_ = ImagePickerSourceType::PhotoLibrary;
   bool allowsEditing_ = false;
+  std::vector<std::string> mediaTypes_{kMediaTypeImage};
+  double videoMaximumDuration_ = 600;
   std::weak_ptr<ImagePickerControllerDelegate> delegate_;
 };
 

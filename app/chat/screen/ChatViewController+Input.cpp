@@ -16,6 +16,7 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/format.h"
 #include "platform/media/audio_session.h"
+#include "platform/ui/menu_controller.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/screen.h"
 
@@ -117,8 +118,8 @@ void ChatViewController::setBottomView() {
   recordBtn_->addTarget(target, &ChatViewController::recordButtonTouchUpOutside, ui::ControlEvent::TouchUpOutside);
   recordBtn_->addTarget(target, &ChatViewController::recordDragOutside, ui::ControlEvent::TouchDragOutside);
   recordBtn_->addTarget(target, &ChatViewController::recordDragInside, ui::ControlEvent::TouchDragInside);
-  waterBtn_ = foundation::make<ui::Button>(ui::Rect{gap + recordBtn_->frame().maxX(), 7.5, 55, 55});
-  waterBtn_->setImage(ui::Image::named("chat_telephone"));
+  waterBtn_ = foundation::make<WalterLineBtn>(ui::Rect{gap + recordBtn_->frame().maxX(), 7.5, 55, 55},
+                                              ui::Image::named("chat_telephone"));
   waterBtn_->addTarget(target, &ChatViewController::buttonPhoneClicked, ui::ControlEvent::TouchUpInside);
   viewBottom_->addSubview(message);
   viewBottom_->addSubview(recordBtn_);
@@ -130,13 +131,36 @@ void ChatViewController::setBottomView() {
 
 // --- Input modes and the container ---
 
+void ChatViewController::parkEmojiView() {
+  if (!emojiView_) return;
+  ui::Rect frame = emojiView_->frame();
+  frame.origin.y = view()->bounds().height();
+  emojiView_->setFrame(frame);
+}
+
+void ChatViewController::raiseEmojiView() {
+  if (!emojiView_) return;
+  std::weak_ptr<CustomEmojiView> weak = emojiView_;
+  const double y = viewHeight_ - emojiView_->frame().height();
+  ui::View::animate(kInputMoveSeconds, 0.1, ui::AnimationOptions::BeginFromCurrentState | ui::AnimationOptions::CurveEaseIn,
+                    [weak, y] {
+                      auto panel = weak.lock();
+                      if (!panel) return;
+                      ui::Rect frame = panel->frame();
+                      frame.origin.y = y;
+                      panel->setFrame(frame);
+                    });
+}
+
 void ChatViewController::switchToolbarDisplay(ui::Button& sender) {
   const double containerHeight = containerView_->frame().height();
+  if (toolbarDisplay_ == 1) parkEmojiView();
   if (sender.tag() == toolbarDisplay_) {
     toolbarDisplay_ = 0;
     inputTextView_->becomeFirstResponder();
   } else {
     const double y = sender.tag() == 2 ? viewHeight_ - containerHeight - 50 : viewHeight_ - containerHeight - 112;
+    if (sender.tag() == 1) raiseEmojiView();
     toolbarDisplay_ = sender.tag();
     if (isDisplayKeyborad_) {
       view()->endEditing(true);
@@ -164,7 +188,9 @@ void ChatViewController::toolbarDisplayChangedToFrameY(double y, double duration
   if (toolbarDisplay_ == 0) {
     emojiBtn_->setImage(ui::Image::named("facial_expression_icon"));
     emojiBtn_->setImage(ui::Image::named("facial_expression_icon_on"), ui::ControlState::Highlighted);
+    parkEmojiView();
   }
+  if (y == viewHeight_ - containerView_->frame().height() + 110) parkEmojiView();
   std::weak_ptr<ChatViewController> weak = weakSelf<ChatViewController>();
   const bool scroll = isScrollToButtom_;
   ui::View::animate(
@@ -208,6 +234,7 @@ void ChatViewController::keyboardWillHide(double duration) {
     y = screenHeight - containerHeight - 58;
   } else if (toolbarDisplay_ == 1) {
     if (viewBottom_) viewBottom_->setHidden(true);
+    raiseEmojiView();
     y = screenHeight - containerHeight - 111;
   }
   toolbarDisplayChangedToFrameY(y, duration);
@@ -287,7 +314,7 @@ void ChatViewController::backspaceText() {
   inputTextView_->setText(text);
 }
 
-void ChatViewController::emojiSendBtn() {
+void ChatViewController::emojiSendBtn(ui::Button&) {
   sendTextMessage();
   inputTextView_->setText({});
 }
@@ -300,6 +327,18 @@ bool ChatViewController::shouldChangeText(ui::TextView& view, foundation::text::
   }
   if (isGroup_ && replacement.find('@') != std::string::npos) isOpenMembersList_ = true;
   return true;
+}
+
+void ChatViewController::didBeginEditing(ui::TextView& view) {
+  ui::MenuController::shared().setMenuItems({});
+  const std::string text = view.text();
+  if (!isGroup_ || text.find('@') == std::string::npos || !isOpenMembersList_ || groupMemberNickName_.empty()) return;
+  isOpenMembersList_ = false;
+  std::string mentioned = text;
+  const auto at = std::min(static_cast<std::size_t>(std::max<std::int64_t>(arrowLocation_, 0)), mentioned.size());
+  mentioned.insert(at, groupMemberNickName_ + " ");
+  view.setText(mentioned);
+  groupMemberNickName_.clear();
 }
 
 // --- Voice recording ---

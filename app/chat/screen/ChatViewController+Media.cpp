@@ -13,11 +13,14 @@
 #include "platform/foundation/format.h"
 #include "platform/foundation/text.h"
 #include "platform/media/camera.h"
+#include "platform/media/video_asset.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/tab_bar_controller.h"
 
 namespace {
 
 constexpr std::string_view kChatFileUrlScheme = "file://";
+constexpr double kMovieMaximumSeconds = 30;
 
 // A caches-folder path of a new file named after the local time to the millisecond. Two
 // files of the same millisecond would share the name, and the later would overwrite the
@@ -56,10 +59,43 @@ void ChatViewController::pictureBtnTap() {
 
 void ChatViewController::cameraBtnTap() {
   isReadDeleteMessage_ = false;
-  popTypeOfImagePicker(ui::ImagePickerSourceType::Camera);
+  popTypeOfImagePicker(ui::ImagePickerSourceType::Camera, {ui::kMediaTypeImage, ui::kMediaTypeMovie});
 }
 
-void ChatViewController::popTypeOfImagePicker(ui::ImagePickerSourceType source) {
+void ChatViewController::snapFireBtnTap() {
+  readOnceSheet_ = foundation::make<ui::ActionSheet>("", weakSelf<ChatViewController>(), "取消", "",
+                                                     std::vector<std::string>{"拍照", "从相册中选取"});
+  readOnceSheet_->showInView(*view());
+}
+
+void ChatViewController::videoBtnTap() {
+  endOperation();
+  willBeginDragging(*tableView_);
+  auto picker = foundation::make<ui::ImagePickerController>();
+  picker->setDelegate(weakSelf<ChatViewController>());
+  if (ui::ImagePickerController::isSourceTypeAvailable(ui::ImagePickerSourceType::Camera)) {
+    picker->setSourceType(ui::ImagePickerSourceType::Camera);
+  } else {
+    auto alert = foundation::make<ui::AlertView>("提示", "设备不支持摄像头", std::weak_ptr<ui::AlertViewDelegate>(),
+                                                 "确定", std::vector<std::string>{});
+    alert->setTag(kVipAlertTag);
+    alert->show();
+  }
+  picker->setMediaTypes({ui::kMediaTypeMovie});
+  picker->setVideoMaximumDuration(kMovieMaximumSeconds);
+  presentPicker(picker);
+}
+
+void ChatViewController::settabarFrame() {
+  auto tabs = tabBarController();
+  if (!tabs) return;
+  ui::TabBar& bar = tabs->tabBar();
+  ui::Rect frame = bar.frame();
+  frame.origin.y = ui::Screen::main().bounds().height() - frame.height();
+  bar.setFrame(frame);
+}
+
+void ChatViewController::popTypeOfImagePicker(ui::ImagePickerSourceType source, std::vector<std::string> mediaTypes) {
   endOperation();
   willBeginDragging(*tableView_);
   if (UserModel::sharedInstance()->vipLevel() <= 0) {
@@ -78,6 +114,8 @@ void ChatViewController::popTypeOfImagePicker(ui::ImagePickerSourceType source) 
   auto picker = foundation::make<ui::ImagePickerController>();
   picker->setSourceType(source);
   picker->setDelegate(weakSelf<ChatViewController>());
+  picker->setMediaTypes(std::move(mediaTypes));
+  picker->setVideoMaximumDuration(kMovieMaximumSeconds);
   if (source != ui::ImagePickerSourceType::Camera) {
     presentPicker(picker);
     return;
@@ -122,12 +160,14 @@ void ChatViewController::didFinishPickingMedia(ui::ImagePickerController& picker
   picker.dismissViewController(true);
   if (media.mediaType == ui::kMediaTypeMovie) {
     sendPickedMovie(chatPathOfUrl(media.mediaURL));
+    settabarFrame();
     return;
   }
   const std::string reference = chatPathOfUrl(media.mediaURL);
   const auto dot = reference.find_last_of('.');
   if (dot != std::string::npos && foundation::text::lowercase(reference.substr(dot + 1)) == "gif") {
     // A GIF keeps its animation: its bytes go out unchanged.
+    settabarFrame();
     const auto bytes = foundation::files::read(reference);
     if (!bytes) return;
     const std::string path = chatMediaFilePath(".gif");
@@ -135,9 +175,13 @@ void ChatViewController::didFinishPickingMedia(ui::ImagePickerController& picker
     return;
   }
   sendPickedImage(media.originalImage);
+  settabarFrame();
 }
 
-void ChatViewController::didCancel(ui::ImagePickerController& picker) { picker.dismissViewController(true); }
+void ChatViewController::didCancel(ui::ImagePickerController& picker) {
+  picker.dismissViewController(true);
+  settabarFrame();
+}
 
 void ChatViewController::sendPickedImage(const std::shared_ptr<ui::Image>& image) {
   const std::string path = saveToDocument(image);
@@ -164,9 +208,15 @@ std::string ChatViewController::saveToDocument(const std::shared_ptr<ui::Image>&
   return path;
 }
 
-// The platform has no movie exporter yet: nothing is converted, so nothing is sent. A failed
-// export is never handed on as if it had written its file.
+// The platform's exporter copies the movie through: it is sent at the size it was taken.
+// A movie without a video track cannot be exported; a failed export is no file to send.
 std::optional<std::string> ChatViewController::convertToMp4(const std::string& moviePath) {
-  foundation::logf("convert %s to MP4: no exporter (%d)", moviePath.c_str(), kChatScreenMovieExportNotBuilt);
-  return std::nullopt;
+  if (!media::VideoAsset::firstVideoTrack(moviePath)) return std::nullopt;
+  const std::string path = chatMediaFilePath(".mp4");
+  if (!media::VideoAsset::exportMovie(moviePath, path)) {
+    foundation::logf("failed, error:%s.", moviePath.c_str());
+    return std::nullopt;
+  }
+  foundation::logf("completed.");
+  return path;
 }

@@ -1,21 +1,13 @@
 // The chat menu of the navigation bar's more button: the peer's page, the report, the
 // blacklist and clearing the history.
 
+#include "app/account/FeedBackViewController.h"
 #include "app/account/LoginViewController.h"
 #include "app/chat/screen/ChatViewController.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
-#include "platform/base/log.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/notification_center.h"
-
-namespace {
-
-// The report screen belongs to the account screens and is made by name once they offer it.
-constexpr const char* kChatReportScreenClass = "FeedBackViewController";
-
-}  // namespace
 
 void ChatViewController::clickedButton(ui::ActionSheet& sheet, int buttonIndex) {
   if (buttonIndex == sheet.cancelButtonIndex()) return;
@@ -23,7 +15,8 @@ void ChatViewController::clickedButton(ui::ActionSheet& sheet, int buttonIndex) 
   if (sheet.tag() != kMenuSheetTag) {
     // The read-once source sheet.
     isReadDeleteMessage_ = true;
-    popTypeOfImagePicker(choice == "拍照" ? ui::ImagePickerSourceType::Camera : ui::ImagePickerSourceType::PhotoLibrary);
+    popTypeOfImagePicker(choice == "拍照" ? ui::ImagePickerSourceType::Camera : ui::ImagePickerSourceType::PhotoLibrary,
+                         {ui::kMediaTypeImage});
     return;
   }
   std::weak_ptr<ChatViewController> weak = weakSelf<ChatViewController>();
@@ -52,12 +45,10 @@ void ChatViewController::clickedButton(ui::ActionSheet& sheet, int buttonIndex) 
 }
 
 void ChatViewController::toFeedBack() {
-  auto screen = foundation::ClassRegistry::create<ui::ViewController>(kChatReportScreenClass);
-  if (!screen) {
-    foundation::logf("report of %s: no report screen yet", personModel_->userId().c_str());
-    return;
-  }
-  pushScreen(std::move(screen));
+  auto report = foundation::make<FeedBackViewController>();
+  report->setUpStytle(FeedBackViewController::kReportStyle);
+  report->setUserID(personModel_->userId());
+  pushScreen(std::move(report));
 }
 
 void ChatViewController::addBlack(const std::string& kind) {

@@ -19,6 +19,7 @@
 #include "app/chat/cells/ChatViewVideoCell.h"
 #include "app/chat/cells/ChatViewVoiceCell.h"
 #include "app/chat/cells/QVMessage+Flags.h"
+#include "app/chat/screen/ChatMoviePlayerController.h"
 #include "app/chat/screen/ChatViewController.h"
 #include "app/chat/store/IMMsgDBAccess.h"
 #include "app/economy/VipDetaildVC.h"
@@ -39,7 +40,9 @@
 #include "platform/media/audio_session.h"
 #include "platform/ui/activity_indicator_view.h"
 #include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/pasteboard.h"
 #include "platform/ui/web_image.h"
 
 namespace {
@@ -215,29 +218,46 @@ void ChatViewController::cellHandleLongPress(ui::IndexPath path) {
   const auto row = static_cast<std::size_t>(path.row);
   if (row >= messageArray_.size() || !messageArray_[row]) return;
   auto cell = std::dynamic_pointer_cast<ChatViewCell>(tableView_->cellForRow(path));
-  if (cell) cell->becomeFirstResponder();
+  if (!cell) return;
+  cell->becomeFirstResponder();
   longPressIndexPath_ = path;
-  if (chatBodyKind(*messageArray_[row]) == kQVMessageBodyText) {
-    menuItems_ = {"复制", "删除"};
+  showMenuViewController(cell->bubbleView(), chatBodyKind(*messageArray_[row]));
+}
+
+void ChatViewController::showMenuViewController(ui::View& bubble, std::int64_t kind) {
+  std::weak_ptr<ChatViewController> weak = weakSelf<ChatViewController>();
+  ui::MenuItem copy{"复制", [weak] {
+                      if (auto screen = weak.lock()) screen->copyMenuAction();
+                    }};
+  ui::MenuItem remove{"删除", [weak] {
+                        if (auto screen = weak.lock()) screen->deleteMenuAction();
+                      }};
+  auto& menu = ui::MenuController::shared();
+  if (kind == kQVMessageBodyText) {
+    menu.setMenuItems({std::move(copy), std::move(remove)});
   } else {
-    menuItems_ = {"删除"};
+    menu.setMenuItems({std::move(remove)});
   }
+  std::weak_ptr<ui::View> parent;
+  if (auto* superview = bubble.superview()) parent = superview->weakSelf<ui::View>();
+  menu.setTargetRect(bubble.frame(), parent);
+  menu.setMenuVisible(true, true);
 }
 
 void ChatViewController::copyMenuAction() {
-  menuItems_.clear();
+  ui::MenuController::shared().setMenuItems({});
   if (longPressIndexPath_) {
     const auto row = static_cast<std::size_t>(longPressIndexPath_->row);
     if (row < messageArray_.size() && messageArray_[row]) {
       if (const auto* text = dynamic_cast<const QVTextMessageBody*>(messageArray_[row]->messageBody().get()))
-        copiedText_ = text->text();
+        ui::Pasteboard::general().setString(text->text());
     }
   }
   longPressIndexPath_.reset();
 }
 
 void ChatViewController::deleteMenuAction() {
-  menuItems_.clear();
+  ui::MenuController::shared().setMenuItems({});
   if (!longPressIndexPath_) return;
   const auto row = static_cast<std::size_t>(longPressIndexPath_->row);
   longPressIndexPath_.reset();
@@ -296,22 +316,53 @@ void ChatViewController::dispatchCustomEventWithObjects(const std::string& name,
   } else if (name == kChatVoiceCellBubbleViewEvent) {
     voiceCellBubbleViewTap(message);
   } else if (name == kChatVideoCellBubbleViewEvent) {
-    // Playing needs the platform's movie player; a received video is fetched first.
-    auto body = std::dynamic_pointer_cast<QVFileMessageBody>(message->messageBody());
-    if (body && body->localPath().empty() && message->messageState() == kQVMessageStateReceived) {
-      auto hud = ui::ProgressHud::show(*view(), true);
-      hud->setLabelText("正在加载视频，请稍后");
-      hud->setRemoveFromSuperViewOnHide(true);
-      std::weak_ptr<ui::ProgressHud> weakHud = hud;
-      DeviceChatHelper::sharedInstance()->downloadMediaMessage(message, [weakHud](const QVError&, const auto&) {
-        if (auto shown = weakHud.lock()) shown->hide(true);
-      });
-    }
+    videoCellPlayVideoTap(message);
   } else if (name == kChatCellPortraitEvent) {
     toPersonDetails(message->from());
   } else {
     openAssistantLinks(message);
   }
+}
+
+// --- Videos ---
+
+void ChatViewController::videoCellPlayVideoTap(const std::shared_ptr<QVMessage>& message) {
+  auto body = std::dynamic_pointer_cast<QVFileMessageBody>(message->messageBody());
+  if (!body) return;
+  const bool received = message->messageState() == kQVMessageStateReceived;
+  if (!body->localPath().empty() && (!received || body->mediaDownloadStatus() == kQVDownloadDone)) {
+    createMPPlayerController(body->localPath());
+    return;
+  }
+  auto hud = ui::ProgressHud::show(*view(), true);
+  hud->setLabelText("正在加载视频，请稍后");
+  hud->setRemoveFromSuperViewOnHide(true);
+  std::weak_ptr<ChatViewController> weak = weakSelf<ChatViewController>();
+  std::weak_ptr<ui::ProgressHud> weakHud = hud;
+  DeviceChatHelper::sharedInstance()->downloadMediaMessage(
+      message, [weak, weakHud, body](const QVError& error, const std::shared_ptr<QVMessage>& downloaded) {
+        auto screen = weak.lock();
+        if (!screen) return;
+        if (auto shown = weakHud.lock()) shown->hide(true);
+        if (error.errorCode() != 200) return;
+        // The download may hand back a new message object: its body has the file.
+        auto file = downloaded ? std::dynamic_pointer_cast<QVFileMessageBody>(downloaded->messageBody()) : nullptr;
+        const std::string path = file && !file->localPath().empty() ? file->localPath() : body->localPath();
+        if (!path.empty()) screen->createMPPlayerController(path);
+      });
+}
+
+void ChatViewController::createMPPlayerController(const std::string& path) {
+  auto player = foundation::make<ChatMoviePlayerController>(foundation::format("file://localhost%@", path));
+  player->view()->setBackgroundColor(ui::Color::clear());
+  player->view()->setFrame(view()->bounds());
+  std::weak_ptr<ChatMoviePlayerController> weakPlayer = player;
+  player->moviePlayer().setPlaybackDidFinish([weakPlayer] {
+    auto shown = weakPlayer.lock();
+    if (!shown) return;
+    shown->dismissViewController(false);
+  });
+  presentViewController(player, false);
 }
 
 void ChatViewController::openAssistantLinks(const std::shared_ptr<QVMessage>& message) {

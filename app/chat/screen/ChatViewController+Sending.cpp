@@ -1,7 +1,8 @@
 // The sending side of the chat screen: typed texts through the sensitive-word filter, media,
 // gifts, the completions that keep the listed rows in step, and the call permission.
 
-#include "app/calls/VoipCallController.h"
+#include "KRTiPhoneSDK/QVDevice.h"
+#include "KRTiPhoneSDK/QVVoIPManagerImplement.h"
 #include "app/chat/ChatMessageConventions.h"
 #include "app/chat/ChatNotifications.h"
 #include "app/chat/DeviceChatHelper.h"
@@ -9,8 +10,10 @@
 #include "app/chat/screen/Sensitive.h"
 #include "app/economy/GiftItems.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/CallScreen.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
+#include "app/shell/VideoCallScreen.h"
 #include "platform/base/dispatch.h"
 #include "platform/foundation/format.h"
 #include "platform/foundation/notification_center.h"
@@ -156,9 +159,11 @@ void ChatViewController::refreashWaterBtn() {
   const double value = valuePhone();
   if (value == 1.0) {
     waterBtn_->setImage(ui::Image::named("answer_the_phone"));
+    waterBtn_->closeTimer();
     waterLevel_ = waterBtn_->frame().height();
   } else {
     waterLevel_ = value * waterBtn_->frame().height();
+    waterBtn_->setCurrentLine(waterLevel_);
   }
 }
 
@@ -174,13 +179,28 @@ void ChatViewController::buttonPhoneClicked() {
   }
 }
 
-// The call screen takes the peer's name, account and kind once it is built; until then the
-// screen that opens is the call screen of the shell's stand-in.
-void ChatViewController::callPerson() { pushScreen(foundation::make<VoipCallController>()); }
+// The call screens belong to the calls screens, which build on this one: they are made by name.
+// Without a registered screen nothing opens.
+void ChatViewController::callPerson() {
+  pushScreen(CallScreen::make(userName_, sessionId_, sessionId_, 1, personModel_->kind()));
+}
+
+void ChatViewController::voiceCallBtnTap() {
+  endOperation();
+  callPerson();
+}
+
+void ChatViewController::videoCallBtnTap() {
+  endOperation();
+  if (auto device = QVDevice::sharedInstance(); device && device->VoIPManagerImp())
+    device->VoIPManagerImp()->enableLoudsSpeaker(true);
+  // The peer's name: the title label the call would take it from is never filled.
+  if (auto video = VideoCallScreen::make(userName_, sessionId_, 0)) presentViewController(video, true);
+}
 
 void ChatViewController::pushScreen(std::shared_ptr<ui::ViewController> screen) {
   auto navigation = navigationController();
-  if (!navigation) return;
+  if (!navigation || !screen) return;
   screen->setHidesBottomBarWhenPushed(true);
   navigation->pushViewController(std::move(screen), true);
 }

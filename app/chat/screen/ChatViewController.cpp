@@ -1,6 +1,6 @@
 #include "app/chat/screen/ChatViewController.h"
 
-#include "app/calls/VoipCallController.h"
+#include "app/calls/VoipCallController.h"  // the call screens' coins notification
 #include "app/chat/ChatMessageConventions.h"
 #include "app/chat/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
@@ -11,6 +11,7 @@
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/HYActivityIndicator.h"
+#include "app/shell/NoticeView.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
 #include "platform/base/dispatch.h"
@@ -114,6 +115,7 @@ void ChatViewController::setRightButtons() {
   holder->addSubview(giftBtn_);
   holder->addSubview(moreNavBtn_);
   navigationItem().setRightBarButtonItem(foundation::make<ui::BarButtonItem>(holder));
+  NoticeView::AddNotice(*view(), kChatListTopInset);
 }
 
 void ChatViewController::createRecordingViews() {
@@ -206,7 +208,15 @@ void ChatViewController::registerObservers() {
 
 void ChatViewController::viewDidAppear(bool animated) {
   BaseViewController::viewDidAppear(animated);
-  emojiCreated_ = true;
+  if (!emojiCreated_) {
+    emojiCreated_ = true;
+    // One panel for every chat screen: the screen that appears takes it over.
+    emojiView_ = CustomEmojiView::shardInstance();
+    emojiView_->setDelegate(weakSelf<ChatViewController>());
+    const ui::Rect bounds = view()->bounds();
+    emojiView_->setFrame({0, bounds.height(), bounds.width(), kEmojiPanelHeight});
+  }
+  if (emojiView_->superview() != view().get()) view()->addSubview(emojiView_);
   DeviceDBHelper::sharedInstance()->markMessagesAsReadOfSession(sessionId_);
 }
 

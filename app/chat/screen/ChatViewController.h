@@ -8,12 +8,14 @@
 
 #include "KRTiPhoneSDK/QVMessage.h"
 #include "KRTiPhoneSDK/QVMessageBody.h"
+#include "app/chat/CustomEmojiView.h"
 #include "app/chat/screen/ChatPowerMD.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/BaseViewController.h"
 #include "app/shell/ChatScreen.h"
 #include "app/shell/PersonInfoModel.h"
 #include "app/shell/Responder+Custom.h"
+#include "app/shell/WalterLineBtn.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/alert_view.h"
@@ -39,10 +41,6 @@ inline constexpr const char* kChatReportPath = "velqo/sendchatinfo";
 inline constexpr const char* kSaveSensitiveMessagePath = "/velqo/savesensitivemsg";
 inline constexpr const char* kBlackUserPath = "/velqo/blackuser";
 
-// Codes of what this screen cannot do yet; never a code of the application server or the
-// communication client.
-inline constexpr int kChatScreenMovieExportNotBuilt = -32001;
-
 // The chat screen: one conversation with one peer (or group), newest message at the bottom,
 // with the input bar, the bottom panel (write, hold to talk, call), the gift and more buttons,
 // and the rows of the message list. The system assistant's conversation is read-only.
@@ -55,6 +53,7 @@ class ChatViewController : public BaseViewController,
                            public ui::ActionSheetDelegate,
                            public ui::ImagePickerControllerDelegate,
                            public CustomEventHandler,
+                           public CustomEmojiViewDelegate,
                            public ChatScreen {
   FOUNDATION_CLASS(ChatViewController)
 
@@ -114,11 +113,17 @@ class ChatViewController : public BaseViewController,
   double heightForRow(ui::TableView& table, ui::IndexPath path) override;
   // The long press on the bubble of a row: opens the copy/delete menu for it.
   void cellHandleLongPress(ui::IndexPath path);
+  // The shared edit menu at the bubble: "复制" and "删除" for texts, "删除" alone otherwise.
+  void showMenuViewController(ui::View& bubble, std::int64_t kind);
   void copyMenuAction();
   void deleteMenuAction();
   void dispatchCustomEventWithName(const std::string& name, const foundation::Value& userInfo) override;
   void dispatchCustomEventWithObjects(const std::string& name, const CustomEventObjects& objects) override;
   void toPersonDetails(const std::string& userId);
+  // Plays a video sent from here or already downloaded; fetches a received one first.
+  void videoCellPlayVideoTap(const std::shared_ptr<QVMessage>& message);
+  // Presents the full-screen player for that file; it closes when the movie ends.
+  void createMPPlayerController(const std::string& path);
   void voiceCellBubbleViewTap(const std::shared_ptr<QVMessage>& message);
   void playVoiceMessage(const std::shared_ptr<QVMessage>& message);
   void imageCellBubbleViewTap(const std::shared_ptr<QVMessage>& message);
@@ -139,11 +144,22 @@ class ChatViewController : public BaseViewController,
   void refreashWaterBtn();
   void buttonPhoneClicked();
   void callPerson();
+  // The call operations no control of the screen invokes: close the input, then a voice call
+  // (as callPerson) or a video call presented over the screen.
+  void voiceCallBtnTap();
+  void videoCallBtnTap();
 
   // Media preparation.
   void pictureBtnTap();
   void cameraBtnTap();
-  void popTypeOfImagePicker(ui::ImagePickerSourceType source);
+  // Closes the input and, for a VIP, opens the picker of that source for those media types.
+  void popTypeOfImagePicker(ui::ImagePickerSourceType source, std::vector<std::string> mediaTypes = {ui::kMediaTypeImage});
+  // The read-once source sheet ("拍照", "从相册中选取"); a choice sets read-once mode.
+  void snapFireBtnTap();
+  // The movie recording picker: the camera when there is one, movies only, 30 s at most.
+  void videoBtnTap();
+  // Puts the tab bar back at the bottom of the screen (after the picker).
+  void settabarFrame();
   void didFinishPickingMedia(ui::ImagePickerController& picker, const ui::PickedMedia& media) override;
   void didCancel(ui::ImagePickerController& picker) override;
   // The JPEG written for a picture (upright, 960 high, quality 0.5, with its 90-high
@@ -160,9 +176,11 @@ class ChatViewController : public BaseViewController,
   void btnMessageClicked();
   bool isNeedAlert();
   std::vector<std::shared_ptr<QVMessage>> getFirstMessage(const std::vector<std::shared_ptr<QVMessage>>& list);
-  void emojiBtnInput(int emojiId);
-  void backspaceText();
-  void emojiSendBtn();
+  void emojiBtnInput(int emojiId) override;
+  void backspaceText() override;
+  void emojiSendBtn(ui::Button& sendButton) override;
+  // Editing begins: the edit menu empties, and a pending member mention goes in front.
+  void didBeginEditing(ui::TextView& view) override;
   bool shouldChangeText(ui::TextView& view, foundation::text::Range range, const std::string& replacement) override;
   void recordButtonTouchDown();
   void recordButtonTouchUpInside();
@@ -196,25 +214,23 @@ class ChatViewController : public BaseViewController,
   const std::shared_ptr<ui::View>& containerView() const { return containerView_; }
   const std::shared_ptr<ui::View>& viewBottom() const { return viewBottom_; }
   const std::shared_ptr<ui::Button>& recordBtn() const { return recordBtn_; }
-  const std::shared_ptr<ui::Button>& waterBtn() const { return waterBtn_; }
+  const std::shared_ptr<WalterLineBtn>& waterBtn() const { return waterBtn_; }
   const std::shared_ptr<ui::Button>& emojiBtn() const { return emojiBtn_; }
   const std::shared_ptr<ui::Button>& moreBtn() const { return moreBtn_; }
+  const std::shared_ptr<CustomEmojiView>& emojiView() const { return emojiView_; }
   const std::shared_ptr<ui::Button>& giftBtn() const { return giftBtn_; }
   const std::shared_ptr<ui::Button>& moreNavBtn() const { return moreNavBtn_; }
   const std::shared_ptr<ui::ImageView>& amplitudeImageView() const { return amplitudeImageView_; }
   const std::shared_ptr<ui::Label>& recordInfoLabel() const { return recordInfoLabel_; }
   const std::shared_ptr<ui::ActionSheet>& menuSheet() const { return menuSheet_; }
+  const std::shared_ptr<ui::ActionSheet>& readOnceSheet() const { return readOnceSheet_; }
   // The water level of the call button, in points (the fill shows how near calling is).
   double waterLevel() const { return waterLevel_; }
   int toolbarDisplay() const { return toolbarDisplay_; }
   bool isReadDeleteMessage() const { return isReadDeleteMessage_; }
   void setIsReadDeleteMessage(bool on) { isReadDeleteMessage_ = on; }
   std::int64_t sendCount() const { return sendCount_; }
-  // The items of the open copy/delete menu ("复制", "删除"), empty when none is open.
-  const std::vector<std::string>& menuItems() const { return menuItems_; }
   const std::optional<ui::IndexPath>& longPressIndexPath() const { return longPressIndexPath_; }
-  // What the last copy put on the pasteboard.
-  const std::string& copiedText() const { return copiedText_; }
   bool isOpenSavePhoto() const { return isOpenSavePhoto_; }
   const std::vector<std::string>& photos() const { return photos_; }
 
@@ -243,14 +259,14 @@ class ChatViewController : public BaseViewController,
   void showBottomPanelForContainer();
   void keyboardWillShow(double height, double duration);
   void keyboardWillHide(double duration);
+  void parkEmojiView();
+  void raiseEmojiView();
   std::shared_ptr<ui::ProgressHud> showTextBanner(const std::string& text, double hideAfter);
 
   bool isGroup_ = false;
   bool emojiCreated_ = false;
   bool scrolledOnce_ = false;
   std::optional<ui::IndexPath> longPressIndexPath_;
-  std::vector<std::string> menuItems_;
-  std::string copiedText_;
   double viewHeight_ = 0;
   bool isScrollToButtom_ = false;
   bool isOpenMembersList_ = false;
@@ -264,7 +280,7 @@ class ChatViewController : public BaseViewController,
   std::shared_ptr<ui::AlertView> alertCoin_;
   std::shared_ptr<ChatPowerMD> chatPower_ = foundation::make<ChatPowerMD>();
   std::shared_ptr<PersonInfoModel> personModel_ = foundation::make<PersonInfoModel>();
-  std::shared_ptr<ui::Button> waterBtn_;
+  std::shared_ptr<WalterLineBtn> waterBtn_;
   double waterLevel_ = 0;
   foundation::Value dicSensitive_;
   std::shared_ptr<ui::View> containerView_;
@@ -277,7 +293,7 @@ class ChatViewController : public BaseViewController,
   std::shared_ptr<ui::Button> moreBtn_;
   std::shared_ptr<ui::Button> giftBtn_;
   std::shared_ptr<ui::Button> moreNavBtn_;
-  std::shared_ptr<ui::View> emojiView_;
+  std::shared_ptr<CustomEmojiView> emojiView_;
   std::string groupMemberNickName_;
   bool isReadDeleteMessage_ = false;
   std::string userHeadPath_;
@@ -291,5 +307,6 @@ class ChatViewController : public BaseViewController,
   std::shared_ptr<QVMessage> playVoiceMessage_;
   std::shared_ptr<QVVoiceMessageBody> recordingBody_;
   std::shared_ptr<ui::ActionSheet> menuSheet_;
+  std::shared_ptr<ui::ActionSheet> readOnceSheet_;
   std::string isDiscussOrGroupName_;
 };

@@ -5,7 +5,7 @@ namespace app::testing {
 std::shared_ptr<ChatHandlers> ChatHandlers::install(LoopbackAppServer& server) {
   auto handlers = std::make_shared<ChatHandlers>();
   for (const char* path :
-       {kChatPowerPath, kSensitiveWordsPath, kSendGiftPath, kChatReportPath, kSaveSensitivePath, kBlackUserPath}) {
+       {kChatPowerPath, kSensitiveWordsPath, kChatReportPath, kSaveSensitivePath}) {
     server.on(path, [handlers, path](const ServerRequest& request) {
       if (auto scripted = handlers->script_.take(path)) return *scripted;
       return handlers->answer(path, request);
@@ -24,16 +24,6 @@ void ChatHandlers::setSensitiveConfig(std::string config) {
   sensitiveConfig_ = std::move(config);
 }
 
-void ChatHandlers::setGiftResult(int result) {
-  std::lock_guard lock(mutex_);
-  giftResult_ = result;
-}
-
-bool ChatHandlers::isBlacklisted(const std::string& peer) {
-  std::lock_guard lock(mutex_);
-  return blacklist_.contains(peer);
-}
-
 ServerReply ChatHandlers::answer(const std::string& path, const ServerRequest& request) {
   std::lock_guard lock(mutex_);
   const std::string peer = request.param("user_id");
@@ -44,14 +34,6 @@ ServerReply ChatHandlers::answer(const std::string& path, const ServerRequest& r
     return ServerReply::json(reply);
   }
   if (path == kSensitiveWordsPath) return ServerReply::json({{"result", 1}, {"config", sensitiveConfig_}});
-  if (path == kSendGiftPath) return ServerReply::json({{"result", giftResult_}, {"msg", giftResult_ == 1 ? "" : "失败"}});
-  if (path == kBlackUserPath) {
-    if (request.param("kind") == "1") {
-      blacklist_.insert(peer);
-    } else {
-      blacklist_.erase(peer);
-    }
-  }
   return ServerReply::json({{"result", 1}});
 }
 

@@ -3,7 +3,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 
 #include "app/shell/testing/LoopbackAppServer.h"
@@ -18,21 +17,17 @@ namespace app::testing {
 //   none was set) with result 1;
 // - "/velqo/sensitivewords" answers result 1 and the configuration text set (an empty "config"
 //   when none was set);
-// - "/velqo/sendgift" answers the gift result set (1 unless told otherwise);
-// - "velqo/sendchatinfo" and "/velqo/savesensitivemsg" answer result 1;
-// - "/velqo/blackuser" adds ("kind" 1) or removes ("kind" 2) the "user_id" on the user's
-//   blacklist and answers result 1.
-// The peer's profile ("velqo/friendinfo/") is DiscoveryHandlers'. Tests script the next answer
+// - "velqo/sendchatinfo" and "/velqo/savesensitivemsg" answer result 1.
+// The peer's profile ("velqo/friendinfo/") is DiscoveryHandlers'; gifts ("/velqo/sendgift") and
+// the blacklist ("/velqo/blackuser") are PeopleHandlers'. Tests script the next answer
 // of a path or hold a request until released. Handlers run on the server's threads: everything
 // here is thread-safe.
 class ChatHandlers {
  public:
   static constexpr const char* kChatPowerPath = "/velqo/checkchatpower";
   static constexpr const char* kSensitiveWordsPath = "/velqo/sensitivewords";
-  static constexpr const char* kSendGiftPath = "/velqo/sendgift";
   static constexpr const char* kChatReportPath = "velqo/sendchatinfo";
   static constexpr const char* kSaveSensitivePath = "/velqo/savesensitivemsg";
-  static constexpr const char* kBlackUserPath = "/velqo/blackuser";
 
   static std::shared_ptr<ChatHandlers> install(LoopbackAppServer& server);
 
@@ -41,8 +36,6 @@ class ChatHandlers {
   void setChatPower(const std::string& peer, foundation::Value power);
   // The "config" text of the sensitive-word answer.
   void setSensitiveConfig(std::string config);
-  void setGiftResult(int result);
-  bool isBlacklisted(const std::string& peer);
 
   void scriptNext(const std::string& path, ServerReply reply) { script_.scriptNext(path, std::move(reply)); }
   std::shared_ptr<HeldRequest> holdNext(const std::string& path) { return script_.holdNext(path); }
@@ -53,8 +46,6 @@ class ChatHandlers {
   std::mutex mutex_;
   std::map<std::string, foundation::Value> powers_;
   std::string sensitiveConfig_;
-  int giftResult_ = 1;
-  std::set<std::string> blacklist_;
   ScriptedReplies script_;
 };
 

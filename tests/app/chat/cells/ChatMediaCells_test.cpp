@@ -13,26 +13,14 @@
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "tests/platform/media/movie_boxes.h"
 
 namespace {
 
 using ui::Rect;
 
-std::string mediaBe32(uint32_t value) {
-  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-          static_cast<char>(value)};
-}
-std::string mediaBox(const std::string& type, const std::string& body) {
-  return mediaBe32(static_cast<uint32_t>(8 + body.size())) + type + body;
-}
 // A movie whose one video track is turned a quarter and 640 x 480 before turning.
-std::string turnedMovie() {
-  std::string header(4 + 20 + 8 + 8, '\0');
-  for (int32_t v : {0, 0x10000, 0, -0x10000, 0, 0, 0, 0, 0x40000000}) header += mediaBe32(static_cast<uint32_t>(v));
-  const std::string tkhd = mediaBox("tkhd", header + mediaBe32(640u << 16) + mediaBe32(480u << 16));
-  const std::string hdlr = mediaBox("hdlr", std::string(8, '\0') + "vide" + std::string(12, '\0'));
-  return mediaBox("ftyp", "isom") + mediaBox("moov", mediaBox("trak", tkhd + mediaBox("mdia", hdlr)));
-}
+std::string turnedMovie() { return testmovie::movie(0, 0x10000, -0x10000, 0, 640, 480); }
 
 class MediaBubble : public ChatCellTest {
  protected:

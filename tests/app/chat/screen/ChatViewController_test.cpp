@@ -13,6 +13,8 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/image_codec.h"
+#include "platform/ui/menu_controller.h"
+#include "platform/ui/pasteboard.h"
 #include "tests/app/chat/screen/chat_screen_fixture.h"
 
 namespace {
@@ -88,8 +90,10 @@ TEST_F(ChatScreenTest, PagingOrDeletingWithOnlyThePlaceholderLeftStaysInTheList)
   ASSERT_EQ(screen->messageArray().size(), 16u);
   // Delete every loaded message, newest first.
   while (screen->messageArray().size() > 1) {
-    screen->cellHandleLongPress({0, static_cast<int>(screen->messageArray().size()) - 1});
-    screen->deleteMenuAction();
+    const ui::IndexPath last{0, static_cast<int>(screen->messageArray().size()) - 1};
+    ASSERT_TRUE(h.cell(screen->tableView(), last));
+    screen->cellHandleLongPress(last);
+    ASSERT_TRUE(ui::MenuController::shared().choose("删除"));
   }
   ASSERT_EQ(screen->messageArray().size(), 1u);
   screen->deleteMenuAction();  // nothing pressed
@@ -118,12 +122,14 @@ TEST_F(ChatScreenTest, DeleteRulesKeepTheConversationSummaryRight) {
   stored("mid", 10);
   stored("new", 20);
   auto screen = openChat();
+  auto& menu = ui::MenuController::shared();
   screen->cellHandleLongPress({0, 2});
-  EXPECT_EQ(screen->menuItems(), (std::vector<std::string>{"复制", "删除"}));
-  screen->copyMenuAction();
-  EXPECT_EQ(screen->copiedText(), "new");
+  EXPECT_EQ(menu.titles(), (std::vector<std::string>{"复制", "删除"}));
+  ASSERT_TRUE(menu.choose("复制"));
+  EXPECT_EQ(ui::Pasteboard::general().string(), "new");
+  EXPECT_FALSE(screen->longPressIndexPath());
   screen->cellHandleLongPress({0, 2});
-  screen->deleteMenuAction();
+  ASSERT_TRUE(menu.choose("删除"));
   EXPECT_EQ(store->sessionDic().at(kPeer)->text(), "mid");
   screen->cellHandleLongPress({0, 0});
   screen->deleteMenuAction();
@@ -220,7 +226,7 @@ TEST_F(ChatScreenTest, BlacklistFlipsBetweenAddAndRemove) {
     h.alert().click("我知道了");
     EXPECT_EQ(received(kBlackUserPath).back().param("kind"), expected);
   }
-  EXPECT_FALSE(chat->isBlacklisted(kPeer));
+  EXPECT_TRUE(people->blacklist().empty());
 }
 
 TEST_F(ChatScreenTest, PhotoIsSentUprightAt960HighAndSameMillisecondPhotosKeepBothFiles) {

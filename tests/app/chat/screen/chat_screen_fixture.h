@@ -7,11 +7,14 @@
 
 #include "KRTiPhoneSDK/QVMessage.h"
 #include "KRTiPhoneSDK/QVMessageBody.h"
+#include "app/account/AccountClasses.h"
+#include "app/calls/CallsClasses.h"
 #include "app/chat/DeviceDBHelper.h"
 #include "app/chat/screen/ChatViewController.h"
 #include "app/shell/UserModel.h"
 #include "app/shell/testing/ChatHandlers.h"
 #include "app/shell/testing/DiscoveryHandlers.h"
+#include "app/shell/testing/PeopleHandlers.h"
 #include "platform/foundation/format.h"
 #include "tests/app/shell/app_server_fixture.h"
 
@@ -27,6 +30,9 @@ class ChatScreenTest : public LoopbackStackScreens {
     if (HasFatalFailure()) return;
     chat = app::testing::ChatHandlers::install(*loopback);
     finding = app::testing::DiscoveryHandlers::install(*loopback);
+    people = app::testing::PeopleHandlers::install(*loopback);
+    account::registerClasses();
+    calls::registerClasses();
     UserModel::sharedInstance()->setUserID(kSelf);
     UserModel::SaveLogIN(true);
     store->openDataBasePath(kSelf);
@@ -70,5 +76,6 @@ class ChatScreenTest : public LoopbackStackScreens {
   static constexpr std::int64_t kStartMs = 1456790000000;
   std::shared_ptr<app::testing::ChatHandlers> chat;
   std::shared_ptr<app::testing::DiscoveryHandlers> finding;
+  std::shared_ptr<app::testing::PeopleHandlers> people;
   std::shared_ptr<DeviceDBHelper> store = DeviceDBHelper::sharedInstance();
 };
