@@ -90,6 +90,7 @@ void QVDevice::reportMessage() {
     // The loop moves on by the row it took, whatever version the record claims.
     registry->advanceVersion(row->version);
   }
+  store->trimDeliveredMessageVer(registry->version());
   // Saved behind the hand-overs just queued to the main thread: the saved version never
   // passes a message the app has not had.
   if (registry->version() != startVersion) {
