@@ -94,7 +94,9 @@ void QVDevice::reportMessage() {
   // Saved behind the hand-overs just queued to the main thread: the saved version never
   // passes a message the app has not had.
   if (registry->version() != startVersion) {
-    performBlockOnMainThread([mark = registry->versionMark()] { QVShareData::sharedInstance()->saveDeliveredVersion(mark); });
+    performBlockOnMainThread([weak = std::weak_ptr<QVShareData>(registry), mark = registry->versionMark()] {
+      if (const auto saver = weak.lock()) saver->saveDeliveredVersion(mark);
+    });
   }
   if (isHaveHistory() && offlineMsgVerEnd() <= registry->version()) {
     performBlockOnMainThread([weak = weakSelf<QVDevice>()] {

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "platform/foundation/shared.h"
-#include "platform/foundation/user_defaults.h"
 
 namespace {
 
