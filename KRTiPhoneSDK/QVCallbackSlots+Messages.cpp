@@ -32,8 +32,11 @@ std::string messageSlotText(const char* raw) {
   return converted;
 }
 
-void printMessageSlotLine(const std::string& line) {
-  if (const auto device = QVDevice::current()) device->printDebugLog(line);
+// The line is only formatted when the log is on: records can be long, and most runs log nothing.
+template <class... Args>
+void printMessageSlotLine(const char* format, const Args&... args) {
+  const auto device = QVDevice::current();
+  if (device && device->isOpenLog()) device->printDebugLog(foundation::format(format, args...));
 }
 
 }  // namespace
@@ -49,7 +52,7 @@ void onSendMessage(uint32_t clientNo, int32_t reason) {
 
 void onReceiveMessage(uint64_t version, const char* json) {
   if (!json) return;
-  printMessageSlotLine(foundation::format("onReceiveMessage jsonString=%s", json));
+  printMessageSlotLine("onReceiveMessage jsonString=%s", json);
   qvbridge::onParseQueue([version, text = messageSlotText(json)](QVDevice& device) {
     device.onReceiveMessage(version, text);
   });
@@ -61,8 +64,7 @@ void onReceiveMessageVersion(uint64_t version) {
 
 void onSyncMessage(uint32_t clientNo, int32_t reason, const char* json) {
   const std::string text = messageSlotText(json);
-  printMessageSlotLine(
-      foundation::format("onSyncMessage clientNo=%d,reason=%d,jsonString=%s", clientNo, reason, text));
+  printMessageSlotLine("onSyncMessage clientNo=%d,reason=%d,jsonString=%s", clientNo, reason, text);
   qvbridge::onParseQueue([clientNo, reason, text](QVDevice& device) { device.onSyncMessage(clientNo, reason, text); });
 }
 

@@ -74,6 +74,7 @@ void QVDevice::reportMessage() {
   const std::string key = versionKey();
   if (!key.empty() && store->versionKey() != key) store->openDatabaseWithUserName(key);
   const auto registry = QVShareData::sharedInstance();
+  const uint64_t startVersion = registry->version();
   bool refetch = false;
   for (;;) {
     const auto row = store->uploadMessageRow(registry->version());
@@ -86,9 +87,16 @@ void QVDevice::reportMessage() {
       refetch = true;
       break;
     }
-    // The loop moves on by the row it took, whatever version the record claims (each write of
-    // the version goes to disk: only a different one is written).
-    if (registry->version() != row->version) registry->setVersion(row->version);
+    // The loop moves on by the row it took, whatever version the record claims.
+    registry->advanceVersion(row->version);
+  }
+  store->trimDeliveredMessageVer(registry->version());
+  // Saved behind the hand-overs just queued to the main thread: the saved version never
+  // passes a message the app has not had.
+  if (registry->version() != startVersion) {
+    performBlockOnMainThread([weak = std::weak_ptr<QVShareData>(registry), mark = registry->versionMark()] {
+      if (const auto saver = weak.lock()) saver->saveDeliveredVersion(mark);
+    });
   }
   if (isHaveHistory() && offlineMsgVerEnd() <= registry->version()) {
     performBlockOnMainThread([weak = weakSelf<QVDevice>()] {
@@ -104,7 +112,7 @@ bool QVDevice::parseMessage(const std::string& text) {
   const foundation::Value& record = *parsed;
   if (isOpenLog()) printDebugLog(foundation::format("reportMessage jsonObject=%@", foundation::json::pretty(record)));
   const uint64_t version = foundation::unsignedValue(foundation::get(record, "version"));
-  QVShareData::sharedInstance()->setVersion(version);
+  QVShareData::sharedInstance()->advanceVersion(version);
 
   const std::string sender = foundation::textOf(foundation::get(record, "msgSender"));
   std::string content = foundation::textOf(foundation::get(record, "msgContent"));

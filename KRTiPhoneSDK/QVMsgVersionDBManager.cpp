@@ -65,6 +65,7 @@ void QVMsgVersionDBManager::openDatabaseWithUserName(const std::string& key) {
 
   std::lock_guard lock(lock_);
   versionKey_ = key;
+  trimmedBelow_ = 0;
   dataBasequeue_.reset();
   auto database = std::make_unique<store::Database>(directory + "/" + kFileName);
   if (!database->open()) return;
@@ -84,6 +85,7 @@ std::string QVMsgVersionDBManager::versionKey() const {
 void QVMsgVersionDBManager::insertIncomingMessageVer(uint64_t version, uint32_t crc, const std::string& content) {
   std::lock_guard lock(lock_);
   if (!dataBasequeue_) return;
+  noteWriteLocked(version);
   dataBasequeue_->executeUpdate(versionTableSql("INSERT OR REPLACE INTO %@ (msgver,crc,content,isGet) VALUES (?,?,?,1)"),
                                 {versionValue(version), foundation::Value(crc), foundation::Value(content)});
 }
@@ -102,6 +104,7 @@ void QVMsgVersionDBManager::insertIntervalBVerIncludeEVer(uint64_t b, uint64_t e
 
 void QVMsgVersionDBManager::insertIntervalLocked(uint64_t first, uint64_t last) {
   if (!dataBasequeue_ || !dataBasequeue_->beginTransaction()) return;
+  noteWriteLocked(first);
   const std::string insert = versionTableSql("INSERT OR IGNORE INTO %@ (msgver) VALUES (?)");
   bool done = true;
   for (uint64_t version = first; done; ++version) {
@@ -121,8 +124,30 @@ std::optional<std::string> QVMsgVersionDBManager::getContentOfMessageVer(uint64_
 
 std::optional<std::string> QVMsgVersionDBManager::uploadMessageVer(uint64_t version) {
   auto row = uploadMessageRow(version);
+  {
+    std::lock_guard lock(lock_);
+    trimLocked(version);
+  }
   if (!row) return std::nullopt;
   return std::move(row->content);
+}
+
+void QVMsgVersionDBManager::trimDeliveredMessageVer(uint64_t version) {
+  std::lock_guard lock(lock_);
+  if (version <= kVersionRowsKept || version - kVersionRowsKept < trimmedBelow_ + kTrimStep) return;
+  trimLocked(version);
+}
+
+void QVMsgVersionDBManager::trimLocked(uint64_t version) {
+  if (!dataBasequeue_ || version <= kVersionRowsKept) return;
+  const uint64_t bound = version - kVersionRowsKept;
+  if (dataBasequeue_->executeUpdate(versionTableSql("DELETE FROM %@ WHERE msgver<?"), {versionValue(bound)})) {
+    trimmedBelow_ = bound;
+  }
+}
+
+void QVMsgVersionDBManager::noteWriteLocked(uint64_t version) {
+  if (version < trimmedBelow_) trimmedBelow_ = 0;
 }
 
 std::optional<QVMsgVersionDBManager::Row> QVMsgVersionDBManager::uploadMessageRow(uint64_t version) {
@@ -135,16 +160,13 @@ std::optional<QVMsgVersionDBManager::Row> QVMsgVersionDBManager::uploadMessageRo
         {versionValue(version)});
     if (auto content = fetchedContent(*select)) row = Row{versionOfColumn(*select, 0), std::move(*content)};
   }
-  if (version > kVersionRowsKept) {
-    dataBasequeue_->executeUpdate(versionTableSql("DELETE FROM %@ WHERE msgver<?"),
-                                  {versionValue(version - kVersionRowsKept)});
-  }
   return row;
 }
 
 void QVMsgVersionDBManager::markMessageVerUnfetched(uint64_t version) {
   std::lock_guard lock(lock_);
   if (!dataBasequeue_) return;
+  noteWriteLocked(version);
   dataBasequeue_->executeUpdate(versionTableSql("INSERT OR REPLACE INTO %@ (msgver,crc,content,isGet) VALUES (?,0,NULL,0)"),
                                 {versionValue(version)});
 }

@@ -52,12 +52,18 @@ class QVMsgVersionDBManager {
   // The text of the lowest row above `version` when that row is fetched (a gap stops the
   // delivery even if later rows are fetched). Then drops every row below version - 100.
   std::optional<std::string> uploadMessageVer(uint64_t version);
-  // The same read for the delivery loop, which also needs to know which version it got.
+  // The same read for the delivery loop, which also needs to know which version it got; it
+  // trims nothing: the loop trims once when done (trimDeliveredMessageVer).
   struct Row {
     uint64_t version = 0;
     std::string content;
   };
   std::optional<Row> uploadMessageRow(uint64_t version);
+  // Drops the rows below version - 100 once that bound has moved on by kTrimStep since the
+  // last trim (so the table keeps 100 to 100 + kTrimStep delivered rows), sparing the
+  // delivery a write per message.
+  static constexpr uint64_t kTrimStep = 16;
+  void trimDeliveredMessageVer(uint64_t version);
   // Turns the version's row back into a gap (not yet fetched, no text), so that the next
   // synchronisation fetches it again.
   void markMessageVerUnfetched(uint64_t version);
@@ -81,8 +87,12 @@ class QVMsgVersionDBManager {
   bool checkTableExistLocked(std::string_view table);
   void insertIntervalLocked(uint64_t first, uint64_t last);
   void deleteInvalidLocked(uint64_t version);
+  void trimLocked(uint64_t version);
+  // A row below this was written since the last trim: the next one must run.
+  void noteWriteLocked(uint64_t version);
 
   mutable std::mutex lock_;  // guards everything below, and every use of the file
   std::unique_ptr<store::Database> dataBasequeue_;  // null until a file opens
   std::string versionKey_;
+  uint64_t trimmedBelow_ = 0;  // no row below this since the last trim (0: unknown)
 };

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "platform/foundation/shared.h"
-#include "platform/foundation/user_defaults.h"
 
 namespace {
 
@@ -60,33 +59,6 @@ void QVShareData::removeVoIPCallBackForCallId(const std::string& callId) {
   if (!callId.empty()) msgIdDic_.set(callId, nullptr);
 }
 
-void QVShareData::setCurMsgVerOfUserName(const std::string& versionKey) {
-  std::lock_guard lock(versionLock_);
-  curMsgVerKey_ = versionKey + "_curversion";
-}
-
-std::string QVShareData::curMsgVerKey() const {
-  std::lock_guard lock(versionLock_);
-  return curMsgVerKey_;
-}
-
-void QVShareData::setVersion(uint64_t version) {
-  std::lock_guard lock(versionLock_);
-  auto& defaults = foundation::UserDefaults::standard();
-  defaults.set(curMsgVerKey_, version);
-  defaults.synchronize();
-}
-
-uint64_t QVShareData::version() const {
-  std::lock_guard lock(versionLock_);
-  return foundation::UserDefaults::standard().unsignedFor(curMsgVerKey_);
-}
-
-void QVShareData::clearUserDefault() {
-  auto& defaults = foundation::UserDefaults::standard();
-  defaults.removeAll();
-  defaults.synchronize();
-}
 
 QVShareData::SyncRequests QVShareData::syncMessageVerRequest() const {
   std::lock_guard lock(syncLock_);

@@ -6,12 +6,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "KRTiPhoneSDK/QVCallBackBlock.h"
+#include "platform/base/dispatch.h"
 
 // Kinds of member-video requests.
 inline constexpr int kQVMemberVideoRequest = -5;
@@ -48,8 +50,25 @@ class QVShareData {
   // "<version key>_curversion" ("currentVersion" until a login sets the key); 0 when none.
   void setCurMsgVerOfUserName(const std::string& versionKey);
   std::string curMsgVerKey() const;
+  // Moves the version and saves user defaults at once.
   void setVersion(uint64_t version);
   uint64_t version() const;
+
+  // The delivery loop's step: the version moves in memory only (version() sees it at once).
+  // It reaches user defaults through saveDeliveredVersion(), after the app was handed every
+  // message up to it: a crash in between makes the next login fetch those messages again,
+  // never pass them unseen, and delivery does not wait for a file write per message.
+  void advanceVersion(uint64_t version);
+  // The version of the moment, to be saved once the hand-overs queued before it have run.
+  struct VersionMark {
+    std::string key;
+    uint64_t version = 0;
+    uint64_t generation = 0;  // of setVersion() calls: a mark older than one is stale
+  };
+  VersionMark versionMark() const;
+  // Stores the mark's version in user defaults and has them written on a background queue;
+  // writes coalesce (a write carries the latest values). A stale mark is dropped.
+  void saveDeliveredVersion(const VersionMark& mark);
 
   // Version synchronisation: the versions asked for under the client sequence number of the
   // request in flight, and the "not available" answers counted per version. Read and written
@@ -127,8 +146,13 @@ class QVShareData {
   RecordTable<std::string> msgIdDic_;         // lock A: active calls by call id
   RecordTable<uint32_t> callbackBolckDic_;   // lock B: pending requests by sequence number
 
-  mutable std::mutex versionLock_;  // lock C
+  mutable std::mutex versionLock_;  // lock C: the four below
   std::string curMsgVerKey_ = "currentVersion";
+  std::optional<uint64_t> liveVersion_;  // ahead of user defaults while a save is due
+  uint64_t versionGeneration_ = 0;
+  std::shared_ptr<dispatch::Queue> versionWriter_;
+  // Set while a write of user defaults waits on versionWriter_.
+  std::shared_ptr<std::atomic<bool>> versionWriteQueued_ = std::make_shared<std::atomic<bool>>(false);
 
   RecordTable<int> memberVideoDic_;  // lock E: member-video requests by kind
   mutable std::mutex meetingLock_;   // lock F: the two below

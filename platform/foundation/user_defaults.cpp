@@ -70,14 +70,25 @@ std::optional<Date> UserDefaults::dateFor(std::string_view key) const { return d
 // Settings are written on many small changes (the message version among them); a sync to the
 // disk each time would bound message delivery by the disk. The rename still keeps the file whole.
 bool UserDefaults::synchronize() {
-  std::lock_guard lock(mutex_);
-  ensureLoaded();
-  if (!changed_) return true;
-  const auto slash = path_.rfind('/');
-  if (!files::createDirectories(path_.substr(0, slash)) || !files::writeAtomic(path_, plist::write(values_), 0644, files::Durability::inKernel)) {
+  // Writes go one at a time, each with the values of its moment; readers and writers of the
+  // values do not wait for the file.
+  std::lock_guard writing(writeMutex_);
+  std::string path;
+  std::string bytes;
+  {
+    std::lock_guard lock(mutex_);
+    ensureLoaded();
+    if (!changed_) return true;
+    path = path_;
+    bytes = plist::write(values_);
+    changed_ = false;
+  }
+  const auto slash = path.rfind('/');
+  if (!files::createDirectories(path.substr(0, slash)) || !files::writeAtomic(path, bytes, 0644, files::Durability::inKernel)) {
+    std::lock_guard lock(mutex_);
+    changed_ = true;  // still to be written
     return false;
   }
-  changed_ = false;
   return true;
 }
 

@@ -47,7 +47,8 @@ class UserDefaults {
  private:
   void ensureLoaded() const;  // Under mutex_.
 
-  mutable std::mutex mutex_;
+  mutable std::mutex mutex_;   // the values and the flags below
+  std::mutex writeMutex_;      // one write of the file at a time, taken before mutex_
   mutable bool loaded_ = false;
   mutable std::string path_;
   mutable Value values_ = Value::object();

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "KRTiPhoneSDK/QVCallbackSlots.h"
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVMessage.h"
 #include "KRTiPhoneSDK/QVMessageBody.h"
 #include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
 #include "KRTiPhoneSDK/QVShareData.h"
+#include "platform/base/dispatch.h"
 #include "platform/foundation/base64.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/foundation/json.h"
 #include "tests/KRTiPhoneSDK/message_fixture.h"
 
@@ -59,6 +62,24 @@ TEST_F(IncomingMessages, AGapWaitsForItsSyncThenEverythingArrivesInOrder) {
   EXPECT_EQ(listener_->liveTexts(),
             (std::vector<std::string>{"one", "two", "three", "four", "five", "six", "seven"}));
   EXPECT_EQ(listener_->live[0]->messageId(), "2016-03-01 10:00:00|1");
+}
+
+TEST_F(IncomingMessages, TheSavedVersionNeverPassesAMessageTheAppHasNotHad) {
+  auto& defaults = foundation::UserDefaults::standard();
+  const std::string key = QVShareData::sharedInstance()->curMsgVerKey();
+  const uint64_t saved = defaults.unsignedFor(key);
+  qvslot::onReceiveMessage(saved + 1, record(saved + 1, "one").c_str());
+  qvslot::onReceiveMessage(saved + 2, record(saved + 2, "two").c_str());
+  dispatch::drainManual();  // the parse queue only: the hand-overs still wait on the main loop
+  EXPECT_EQ(local(), saved + 2);
+  EXPECT_TRUE(listener_->live.empty());
+  EXPECT_EQ(defaults.unsignedFor(key), saved) << "a restart now fetches both again";
+
+  h().runUntilIdle();
+  EXPECT_EQ(listener_->liveTexts(), (std::vector<std::string>{"one", "two"}));
+  dispatch::drainManual();
+  defaults.reloadForTest();  // what a restart reads
+  EXPECT_EQ(defaults.unsignedFor(key), saved + 2);
 }
 
 TEST_F(IncomingMessages, ARequestAsksForAtMostTenAndOnlyTheirFirstRun) {

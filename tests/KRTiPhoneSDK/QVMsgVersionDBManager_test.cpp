@@ -123,6 +123,24 @@ TEST_F(VersionStore, DeliveryTrimsRowsMoreThanAHundredBelowIt) {
   EXPECT_EQ(rows().front().version, 50u);
 }
 
+TEST_F(VersionStore, TheDeliveryLoopTrimsInStepsAndARowWrittenBelowTheBoundIsTrimmedNextTime) {
+  store_.insertIntervalBVerIncludeEVer(0, 200);
+  store_.trimDeliveredMessageVer(150);
+  EXPECT_EQ(rows().front().version, 50u);
+  store_.trimDeliveredMessageVer(165);
+  EXPECT_EQ(rows().front().version, 50u) << "the bound moved by less than a step";
+  store_.trimDeliveredMessageVer(166);
+  EXPECT_EQ(rows().front().version, 66u);
+
+  store_.insertIncomingMessageVer(10, 0, "late");
+  store_.trimDeliveredMessageVer(167);
+  EXPECT_EQ(rows().front().version, 67u) << "a row below the last bound makes the next trim run";
+
+  // Reading rows for delivery trims nothing by itself.
+  EXPECT_EQ(store_.uploadMessageRow(300), std::nullopt);
+  EXPECT_EQ(rows().front().version, 67u);
+}
+
 TEST_F(VersionStore, SixtyFourBitVersionsStayExact) {
   const uint64_t big = (uint64_t{1} << 62) + 12345;
   store_.insertIncomingMessageVer(big, 0xFFFFFFFFu, "{\"a\":1}");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/dispatch.h"
 #include "platform/foundation/base64.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/application.h"
@@ -54,6 +55,33 @@ TEST_F(Registry, TheMessageVersionIsKeptPerLoginKeyAndSaved) {
 
   registry->clearUserDefault();
   foundation::UserDefaults::standard().reloadForTest();
+  EXPECT_EQ(registry->version(), 0u);
+}
+
+TEST_F(Registry, ADeliveredVersionIsSavedBehindTheLoopAndAMarkOlderThanASetIsDropped) {
+  auto registry = QVShareData::sharedInstance();
+  auto& defaults = foundation::UserDefaults::standard();
+  registry->setCurMsgVerOfUserName("appkey#alice");
+  registry->setVersion(5);
+  registry->advanceVersion(7);
+  EXPECT_EQ(registry->version(), 7u);
+  EXPECT_EQ(defaults.unsignedFor("appkey#alice_curversion"), 5u) << "not yet handed to the app";
+
+  const auto stale = registry->versionMark();
+  registry->setVersion(3);  // the server counts from the start again
+  registry->saveDeliveredVersion(stale);
+  EXPECT_EQ(registry->version(), 3u);
+  EXPECT_EQ(defaults.unsignedFor("appkey#alice_curversion"), 3u);
+
+  registry->advanceVersion(4);
+  registry->saveDeliveredVersion(registry->versionMark());
+  dispatch::drainManual();
+  defaults.reloadForTest();
+  EXPECT_EQ(defaults.unsignedFor("appkey#alice_curversion"), 4u) << "written to the file";
+
+  // Another identity starts from its own saved version, not from the live one of the last.
+  registry->advanceVersion(9);
+  registry->setCurMsgVerOfUserName("appkey#bob");
   EXPECT_EQ(registry->version(), 0u);
 }
 

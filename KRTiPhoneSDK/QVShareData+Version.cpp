@@ -1,0 +1,78 @@
+// The local message version: kept in user defaults per login key, moved in memory by the
+// delivery loop and saved behind it, once the app had the messages.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "KRTiPhoneSDK/QVShareData.h"
+#include "platform/base/dispatch.h"
+#include "platform/foundation/user_defaults.h"
+
+void QVShareData::setCurMsgVerOfUserName(const std::string& versionKey) {
+  std::lock_guard lock(versionLock_);
+  const std::string key = versionKey + "_curversion";
+  if (key != curMsgVerKey_) liveVersion_.reset();
+  curMsgVerKey_ = key;
+}
+
+std::string QVShareData::curMsgVerKey() const {
+  std::lock_guard lock(versionLock_);
+  return curMsgVerKey_;
+}
+
+void QVShareData::setVersion(uint64_t version) {
+  std::lock_guard lock(versionLock_);
+  liveVersion_ = version;
+  ++versionGeneration_;
+  auto& defaults = foundation::UserDefaults::standard();
+  defaults.set(curMsgVerKey_, version);
+  defaults.synchronize();
+}
+
+uint64_t QVShareData::version() const {
+  std::lock_guard lock(versionLock_);
+  if (liveVersion_) return *liveVersion_;
+  return foundation::UserDefaults::standard().unsignedFor(curMsgVerKey_);
+}
+
+void QVShareData::advanceVersion(uint64_t version) {
+  std::lock_guard lock(versionLock_);
+  liveVersion_ = version;
+}
+
+QVShareData::VersionMark QVShareData::versionMark() const {
+  std::lock_guard lock(versionLock_);
+  const uint64_t current = liveVersion_ ? *liveVersion_ : foundation::UserDefaults::standard().unsignedFor(curMsgVerKey_);
+  return VersionMark{curMsgVerKey_, current, versionGeneration_};
+}
+
+void QVShareData::saveDeliveredVersion(const VersionMark& mark) {
+  std::shared_ptr<dispatch::Queue> writer;
+  {
+    std::lock_guard lock(versionLock_);
+    if (mark.generation != versionGeneration_) return;
+    foundation::UserDefaults::standard().set(mark.key, mark.version);
+    if (versionWriteQueued_->exchange(true)) return;  // the queued write will carry it
+    if (!versionWriter_) versionWriter_ = dispatch::Queue::serial("qv.messageVersionWriter");
+    writer = versionWriter_;
+  }
+  writer->async([queued = versionWriteQueued_] {
+    // Cleared first: a version stored while this write runs queues the next one.
+    queued->store(false);
+    foundation::UserDefaults::standard().synchronize();
+  });
+}
+
+void QVShareData::clearUserDefault() {
+  {
+    std::lock_guard lock(versionLock_);
+    liveVersion_.reset();
+    ++versionGeneration_;
+  }
+  auto& defaults = foundation::UserDefaults::standard();
+  defaults.removeAll();
+  defaults.synchronize();
+}
