@@ -123,8 +123,14 @@ TEST_F(IncomingRouting, AVideoCallIsPresentedOverWhateverIsOpenEvenARandomScreen
   EXPECT_EQ(video->voipNo(), "900");
   EXPECT_EQ(video->callerName(), "name-900");
   EXPECT_EQ(video->statusLabel()->text(), "900邀请您进行视频通话");
-  EXPECT_TRUE(DemoGlobalClass::sharedInstance()->isCallBusy());
   EXPECT_TRUE(voip->entries("accept").empty()) << "the user answers";
+}
+
+TEST_F(IncomingRouting, AVideoCallMarksTheAppBusy) {
+  tabs->setSelectedIndex(0);
+  incoming("900", 1);
+  EXPECT_TRUE(std::dynamic_pointer_cast<ui::NavigationController>(h.presented()));
+  EXPECT_TRUE(DemoGlobalClass::sharedInstance()->isCallBusy());
 }
 
 TEST_F(IncomingRouting, ARandomScreenOnTopTakesOnlyItsPartnersCall) {
