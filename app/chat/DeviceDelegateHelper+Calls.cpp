@@ -9,6 +9,7 @@
 #include "KRTiPhoneSDK/QVManagers.h"
 #include "app/calls/CallsVoIP.h"
 #include "app/calls/IncomingCallScreen.h"
+#include "app/calls/MediaSwitchPrompt.h"
 #include "app/calls/VideoViewController.h"
 #include "app/calls/VoipCallController.h"
 #include "app/chat/ChatNotifications.h"
@@ -157,6 +158,10 @@ std::optional<std::string> DeviceDelegateHelper::onMeetingCallReceived(const std
                        foundation::textOf(foundation::get(meetingData, "QVMeetingDelegate_CallerConfId")));
   }
   return std::nullopt;
+}
+
+void DeviceDelegateHelper::onSwitchCallMediaTypeRequest(const std::string& callId, int64_t mediaType) {
+  MediaSwitchPrompt::ask(callId, mediaType);
 }
 
 std::optional<std::string> DeviceDelegateHelper::onGetOfflineCallId() {

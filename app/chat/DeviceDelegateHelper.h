@@ -52,6 +52,8 @@ class DeviceDelegateHelper : public foundation::Object, public QVDeviceDelegate 
                                                     int64_t callType) override;
   void onCallEvents(const VoIPCall& call) override;
   std::optional<std::string> onGetOfflineCallId() override;
+  // The user is asked before a peer's switch to video starts the camera.
+  void onSwitchCallMediaTypeRequest(const std::string& callId, int64_t mediaType) override;
   std::optional<std::string> onMeetingCallReceived(const std::string& callId, int64_t callType,
                                                    const foundation::Value& meetingData) override;
   void onReceiveInterphoneMeetingMsg(const std::shared_ptr<QVInterphoneMeetingMsg>& msg) override;

@@ -7,6 +7,7 @@
 
 #include "app/calls/CallsClasses.h"
 #include "app/calls/IncomingCallScreen.h"
+#include "app/calls/MediaSwitchPrompt.h"
 #include "app/calls/VideoViewController.h"
 #include "app/chat/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
@@ -208,6 +209,26 @@ TEST_F(IncomingRouting, MeetingCallsUseTheirConferenceIdAndAreRejectedWhileBusy)
   EXPECT_EQ(screen->contact, "conf-1");
   EXPECT_EQ(delegate->onMeetingCallReceived("m2", 1, data), std::string());
   EXPECT_EQ(voip->entries("reject"), std::vector<std::string>{"reject m2"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IncomingRouting, APeersSwitchToVideoWaitsForTheUser) {
+  auto delegate = DeviceDelegateHelper::sharedInstance();
+  delegate->onSwitchCallMediaTypeRequest("c1", MediaSwitchPrompt::kVideoMedia);
+  ASSERT_TRUE(h.alertShowing());
+  EXPECT_EQ(h.alert().message(), kMediaSwitchQuestion);
+  EXPECT_TRUE(voip->entries("switch").empty()) << "no camera before the user agrees";
+  h.alert().click(kMediaSwitchAccept);
+  delegate->onSwitchCallMediaTypeRequest("c1", MediaSwitchPrompt::kVideoMedia);
+  h.alert().click(kMediaSwitchRefuse);
+  EXPECT_FALSE(h.alertShowing());
+  // Back to voice needs no question.
+  delegate->onSwitchCallMediaTypeRequest("c1", MediaSwitchPrompt::kVoiceMedia);
+  EXPECT_FALSE(h.alertShowing());
+  EXPECT_EQ(voip->entries("switch"), (std::vector<std::string>{"switch c1 1", "switch c1 0", "switch c1 0"}));
 }
 
 }  // namespace
