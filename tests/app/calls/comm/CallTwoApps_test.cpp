@@ -29,6 +29,7 @@
 #include "servicecore/source/call/QVCallStateMachine.h"
 #include "servicecore/source/servicecore.h"
 #include "tests/KRTiPhoneSDK/device_fixture.h"
+#include "tests/app/calls/comm/call_app_fixture.h"
 #include "tests/app/two_apps_fixture.h"
 #include "tests/servicecore/fakes/fake_services.h"
 #include "tests/servicecore/loopback/LoopbackCalls.h"
@@ -61,24 +62,12 @@ class CallAppTest : public TwoAppsTest {
  protected:
   void SetUp() override {
     TwoAppsTest::SetUp();
-    shell::registerClasses();
-    chat::registerClasses();
-    calls::registerClasses();
-    qvcore_set_services({
-        QVCallStateMachine::create,
-        [](QVCore& core) -> std::unique_ptr<QVFileClient> { return std::make_unique<FakeFileClient>(core); },
-    });
-    mediaengine::Environment environment;
-    environment.bindAddress = "127.0.0.1";
-    environment.audioDevice = [] { return mediaengine::FileAudioDevice::voice(); };
-    mediaengine::setEnvironment(environment);
-    mediaengine::setEngineFactory({mediaengine::createVoiceEngine, nullptr});
+    setUpCallApp({}, {mediaengine::createVoiceEngine, nullptr});
   }
 
   void TearDown() override {
     TwoAppsTest::TearDown();
-    mediaengine::setEngineFactory({});
-    mediaengine::setEnvironment({});
+    tearDownCallApp();
   }
 
   // The app's communication login as `account`; the service's answer code, -1 without one.

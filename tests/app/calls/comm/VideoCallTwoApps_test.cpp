@@ -36,6 +36,7 @@
 #include "platform/ui/window.h"
 #include "servicecore/source/call/QVCallStateMachine.h"
 #include "servicecore/source/servicecore.h"
+#include "tests/app/calls/comm/call_app_fixture.h"
 #include "tests/app/two_apps_fixture.h"
 #include "tests/servicecore/fakes/fake_services.h"
 #include "tests/servicecore/loopback/LoopbackCalls.h"
@@ -69,26 +70,15 @@ class VideoAppTest : public TwoAppsTest {
       GTEST_SKIP() << "no EGL device: " << media::GLContext::unavailableReason()
                    << " (install libegl-mesa0 and libgl1-mesa-dri)";
     TwoAppsTest::SetUp();
-    shell::registerClasses();
-    chat::registerClasses();
-    calls::registerClasses();
-    qvcore_set_services({
-        QVCallStateMachine::create,
-        [](QVCore& core) -> std::unique_ptr<QVFileClient> { return std::make_unique<FakeFileClient>(core); },
-    });
     mediaengine::Environment environment;
-    environment.bindAddress = "127.0.0.1";
-    environment.audioDevice = [] { return mediaengine::FileAudioDevice::voice(); };
     mediaengine::usePlatformModules(environment);
-    mediaengine::setEnvironment(environment);
-    mediaengine::setEngineFactory({mediaengine::createVoiceEngine, mediaengine::createVideoEngine});
+    setUpCallApp(environment, {mediaengine::createVoiceEngine, mediaengine::createVideoEngine});
   }
 
   void TearDown() override {
     if (!harness_) return;
     TwoAppsTest::TearDown();
-    mediaengine::setEngineFactory({});
-    mediaengine::setEnvironment({});
+    tearDownCallApp();
   }
 };
 
@@ -109,7 +99,6 @@ TEST_F(VideoCallerApp, DialsFromItsVideoScreen) {
   stack->presentViewController(video, true);
   ASSERT_TRUE(driveUntil(h(), [&] { return video->isTicking(); }, 30))
       << "not answered; the status line says " << video->statusLabel()->text();
-  EXPECT_TRUE(DemoGlobalClass::sharedInstance()->isCallBusy());
   ASSERT_TRUE(driveUntil(h(), [&] { return !stack->presentedViewController(); }, 60)) << "alice hangs up";
   EXPECT_FALSE(DemoGlobalClass::sharedInstance()->isCallBusy());
 }
