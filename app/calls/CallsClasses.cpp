@@ -2,6 +2,7 @@
 
 #include "app/calls/RandomCallViewController.h"
 #include "app/calls/RandomPhoneMD.h"
+#include "app/calls/VideoViewController.h"
 #include "app/calls/VoipCallController.h"
 #include "platform/foundation/class_registry.h"
 
@@ -10,6 +11,7 @@ namespace calls {
 void registerClasses() {
   foundation::ClassRegistry::add<VoipCallController>();
   foundation::ClassRegistry::add<RandomCallViewController>();
+  foundation::ClassRegistry::add<VideoViewController>();
   foundation::ClassRegistry::add<RandomPhoneMD>();
   foundation::ClassRegistry::add<RandomPhoneOtherPeople>();
 }

@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "KRTiPhoneSDK/VoIPCall.h"
+#include "platform/foundation/value.h"
+
 class QVVoIPManager;
 
 // The VoIP manager the call screens drive: the communication client's, unless a test installed
@@ -15,3 +18,6 @@ class CallsVoIP {
   // The app's delegate becomes the communication client's delegate again, when the client runs.
   static void restoreDelegate();
 };
+
+// The call of a "KNOTIFICATION_onCallEvent" notification's object.
+VoIPCall callOfEvent(const foundation::Value& value);

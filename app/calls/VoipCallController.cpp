@@ -38,15 +38,6 @@ constexpr const char* kCallGoOnTitle = "继续";
 constexpr const char* kCallReturnScreens[] = {"ChatViewController", "PhoneVC"};
 constexpr const char* kEvaluationScreen = "EvaluationVC";
 
-VoIPCall callOfEvent(const foundation::Value& value) {
-  VoIPCall call;
-  call.callID = foundation::textOf(foundation::get(value, "callID"));
-  call.callStatus = static_cast<uint32_t>(foundation::longLongValue(foundation::get(value, "callStatus")));
-  call.reason = foundation::longLongValue(foundation::get(value, "reason"));
-  call.callType = foundation::longLongValue(foundation::get(value, "callType"));
-  return call;
-}
-
 }  // namespace
 
 VoipCallController::~VoipCallController() {

@@ -42,12 +42,18 @@ class DeviceDelegateHelper : public foundation::Object, public QVDeviceDelegate 
   void onServicePersonVersion(uint64_t version) override;
   void onSoftVersion(const std::string& version, int64_t updateMode, const std::string& desc) override;
 
-  // Calls and meetings: a new one while a call runs is rejected (kChatCallBusyReason); an
-  // answered call marks the app busy; the events go to the call screens as notifications.
+  // Calls and meetings: a new one while a call runs is rejected (kChatCallBusyReason) and rings
+  // nowhere; a video call opens the video call screen; a voice call goes to an open random
+  // screen when it comes from its matched partner, else to the incoming screen (a ringing
+  // outgoing call gives way). An answered call marks the app busy; the events go to the call
+  // screens as notifications.
   std::optional<std::string> onIncomingCallReceived(const std::string& callId, const std::string& callerAccount,
                                                     const std::string& callerPhone, const std::string& callerName,
                                                     int64_t callType) override;
   void onCallEvents(const VoIPCall& call) override;
+  std::optional<std::string> onGetOfflineCallId() override;
+  // The user is asked before a peer's switch to video starts the camera.
+  void onSwitchCallMediaTypeRequest(const std::string& callId, int64_t mediaType) override;
   std::optional<std::string> onMeetingCallReceived(const std::string& callId, int64_t callType,
                                                    const foundation::Value& meetingData) override;
   void onReceiveInterphoneMeetingMsg(const std::shared_ptr<QVInterphoneMeetingMsg>& msg) override;
@@ -83,6 +89,8 @@ class DeviceDelegateHelper : public foundation::Object, public QVDeviceDelegate 
 
 // The reason a call or meeting call is rejected with while another call runs.
 inline constexpr int64_t kChatCallBusyReason = 175486;
+// The call type of a video call; any other is a voice call.
+inline constexpr int64_t kChatVideoCallType = 1;
 
 // The client version the app was built as: a newer one reported by the service sets the update
 // flag. Compared number by number ("5.10.0r" is newer than "5.9.0r").

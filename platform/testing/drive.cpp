@@ -74,7 +74,7 @@ std::string tapView(ui::View& view, int taps, ui::Point at) {
     }
   }
   if (selectRowUnder(*hit)) return {};
-  ui::Touch touch{point, 1, hit, window->self<ui::Window>()};
+  ui::Touch touch{point, 1, hit, window->self<ui::Window>(), point};
   hit->touchesBegan(touch);
   hit->touchesEnded(touch);
   return {};

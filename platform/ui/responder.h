@@ -25,9 +25,12 @@ struct Touch {
   int tapCount = 1;
   std::weak_ptr<View> view;
   std::weak_ptr<Window> window;
+  // Where the finger was at the event before (a moved touch); the start for a new one.
+  Point previousWindowLocation;
 
   // The touch in the coordinates of `view`.
   Point locationIn(const View& view) const;
+  Point previousLocationIn(const View& view) const;
 };
 
 // An object on the responder chain: root view, then its controller; any other view, then its
@@ -49,6 +52,7 @@ class Responder : public foundation::Object {
   virtual bool isFirstResponder() const { return false; }
 
   virtual void touchesBegan(const Touch& touch);
+  virtual void touchesMoved(const Touch& touch);
   virtual void touchesEnded(const Touch& touch);
   // Motion events go to the first responder and travel up the chain while unhandled.
   virtual void motionBegan(EventSubtype motion, const MotionEvent& event);

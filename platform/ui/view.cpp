@@ -376,5 +376,8 @@ void View::transition(View& view, double duration, AnimationOptions options, std
 }
 
 Point Touch::locationIn(const View& view) const { return view.convertPointFrom(windowLocation, nullptr); }
+Point Touch::previousLocationIn(const View& view) const {
+  return view.convertPointFrom(previousWindowLocation, nullptr);
+}
 
 }  // namespace ui

@@ -156,6 +156,12 @@ int QVIOSCaptureKRT::start() {
   std::shared_ptr<dispatch::Queue> retiredQueue;  // dropped after the monitor, as in stop()
   std::lock_guard guard(monitor_);
   if (!session_->isRunning()) {
+    // A stop took the camera out of the session: a start films with it again.
+    if (input_ && session_->inputs().empty()) {
+      session_->beginConfiguration();
+      session_->addInput(input_);
+      session_->commitConfiguration();
+    }
     retiredQueue = output_->setSampleBufferDelegate(weakSelf<QVIOSCaptureKRT>(),
                                                     dispatch::Queue::serial("CaptureQueue"));
     session_->startRunning();
@@ -194,7 +200,8 @@ void QVIOSCaptureKRT::deviceOrientationNotify() {
 }
 
 void QVIOSCaptureKRT::setParentView(std::shared_ptr<ui::View> view) {
-  if (view == parentView_) return;
+  // A stop took the preview out of its view: the same view takes it again.
+  if (view == parentView_ && (!view || superview() == view.get())) return;
   if (parentView_) {
     removeFromSuperview();
     parentView_.reset();

@@ -55,7 +55,9 @@ class FakeVoIPManager : public QVVoIPManager {
   int64_t rejectCall(const std::string& id, int64_t) override { return note("reject " + id, 0); }
   std::optional<std::string> getCurrentCall() override { return std::nullopt; }
   int64_t requestSwitchCallMediaType(const std::string&, int64_t) override { return 0; }
-  int64_t responseSwitchCallMediaType(const std::string&, int64_t) override { return 0; }
+  int64_t responseSwitchCallMediaType(const std::string& id, int64_t type) override {
+    return note("switch " + id + " " + std::to_string(type), 0);
+  }
   int64_t sendDTMF(const std::string&, const std::string&) override { return 0; }
   int64_t setMute(bool) override { return 0; }
   bool getMuteStatus() override { return false; }

@@ -182,6 +182,6 @@ TEST_F(ReceiveTest, AnsweredCallMarksTheAppBusyAndReachesTheCallScreens) {
   const auto& event = h.notifications().last(kNotificationCallEvent)->object;
   EXPECT_EQ(foundation::textOf(foundation::get(event, "callID")), "c1");
   EXPECT_EQ(foundation::longLongValue(foundation::get(event, "callStatus")), kVoIPCallAnswered);
-  // A second call while busy is turned away without a ring of its own.
-  EXPECT_EQ(receiver->onIncomingCallReceived("c2", "30003", "", "", 0), std::nullopt);
+  // A second call while busy is turned away and rings nowhere (an empty ring tone).
+  EXPECT_EQ(receiver->onIncomingCallReceived("c2", "30003", "", "", 0), std::string());
 }

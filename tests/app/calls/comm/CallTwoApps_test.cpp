@@ -5,10 +5,6 @@
 // through its VoIP manager.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -21,7 +17,6 @@
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceDelegateHelper.h"
 #include "app/shell/ShellClasses.h"
-#include "app/shell/UserModel.h"
 #include "app/shell/testing/CallHandlers.h"
 #include "app/shell/testing/DiscoveryHandlers.h"
 #include "app/shell/testing/LoopbackAppServer.h"
@@ -29,22 +24,18 @@
 #include "media/engine/interface/engine_factory.h"
 #include "media/engine/voice/environment.h"
 #include "media/engine/voice/voice_engine_impl.h"
-#include "platform/foundation/files.h"
-#include "platform/foundation/json.h"
-#include "platform/foundation/notification_center.h"
 #include "platform/net/curl_transport.h"
-#include "platform/services/remote_config.h"
 #include "platform/ui/navigation_controller.h"
 #include "servicecore/source/call/QVCallStateMachine.h"
 #include "servicecore/source/servicecore.h"
 #include "tests/KRTiPhoneSDK/device_fixture.h"
+#include "tests/app/calls/comm/call_app_fixture.h"
+#include "tests/app/two_apps_fixture.h"
 #include "tests/servicecore/fakes/fake_services.h"
 #include "tests/servicecore/loopback/LoopbackCalls.h"
 
 namespace {
 
-constexpr const char* kCallPeerPortVariable = "VELQO_CALL_APP_PEER_PORT";
-constexpr const char* kCallPeerReadyVariable = "VELQO_CALL_APP_PEER_READY";
 constexpr const char* kCallPeerFilter = "--gtest_filter=CallPeerApp.AnswersAndIsReleased";
 
 // The chat screen the call screen returns to.
@@ -67,48 +58,22 @@ class AnsweringDelegate : public DeviceDelegateHelper {
 };
 
 // One app instance over the real call control and voice engine, logged in to the service.
-class CallAppTest : public DeviceTest {
+class CallAppTest : public TwoAppsTest {
  protected:
   void SetUp() override {
-    DeviceTest::SetUp();
-    shell::registerClasses();
-    chat::registerClasses();
-    calls::registerClasses();
-    qvcore_set_services({
-        QVCallStateMachine::create,
-        [](QVCore& core) -> std::unique_ptr<QVFileClient> { return std::make_unique<FakeFileClient>(core); },
-    });
-    mediaengine::Environment environment;
-    environment.bindAddress = "127.0.0.1";
-    environment.audioDevice = [] { return mediaengine::FileAudioDevice::voice(); };
-    mediaengine::setEnvironment(environment);
-    mediaengine::setEngineFactory({mediaengine::createVoiceEngine, nullptr});
+    TwoAppsTest::SetUp();
+    setUpCallApp({}, {mediaengine::createVoiceEngine, nullptr});
   }
 
   void TearDown() override {
-    DeviceTest::TearDown();
-    mediaengine::setEngineFactory({});
-    mediaengine::setEnvironment({});
+    TwoAppsTest::TearDown();
+    tearDownCallApp();
   }
 
   // The app's communication login as `account`; the service's answer code, -1 without one.
   int64_t logInApp(const std::string& account, const std::string& token) {
-    foundation::Value details = foundation::Value::object();
-    details["appKey"] = kAppId;
-    details["appToken"] = token;
-    services::RemoteConfig::shared().set(kIMDetailsParameter, foundation::json::compact(details));
-    UserModel::sharedInstance()->setUserID(account);
-    facade().setDelegate(DeviceDelegateHelper::sharedInstance());
-    int64_t code = 0;
-    foundation::NotificationCenter::defaultCenter().addObserver(this, kNotificationConnected,
-                                                                [&code](const foundation::Notification& n) {
-                                                                  const int64_t got = chatErrorOf(n.object).errorCode();
-                                                                  if (got != 100) code = got;
-                                                                });
-    DemoGlobalClass::logIn();
-    const bool answered = driveUntil(h(), [&] { return code != 0; }, 20);
-    foundation::NotificationCenter::defaultCenter().removeObserver(this);
-    return answered ? code : -1;
+    setUpApp(account, token);
+    return TwoAppsTest::logInApp();
   }
 
   // The newest call event's status, -1 before any.
@@ -122,12 +87,9 @@ class CallAppTest : public DeviceTest {
 class CallPeerApp : public CallAppTest {};
 
 TEST_F(CallPeerApp, AnswersAndIsReleased) {
-  const char* port = std::getenv(kCallPeerPortVariable);
-  const char* ready = std::getenv(kCallPeerReadyVariable);
-  if (!port || !ready) GTEST_SKIP() << "the called side of CallTwoApps, started by it";
-  foundation::files::writeAtomic(sdkBundle() + "/ServerAddr.xml", serverFile("127.0.0.1", std::atoi(port)));
+  if (!joinParentService()) GTEST_SKIP() << "the called side of CallTwoApps, started by it";
   ASSERT_EQ(logInApp(kPeer, "bob-token"), 200);
-  ASSERT_TRUE(foundation::files::writeAtomic(ready, "ready"));
+  ASSERT_TRUE(tellParentReady());
 
   auto answering = foundation::make<AnsweringDelegate>();
   facade().setDelegate(answering);
@@ -156,22 +118,8 @@ class CallTwoApps : public CallAppTest {
   }
 
   void TearDown() override {
-    if (peer_ > 0) {
-      kill(peer_, SIGKILL);
-      waitpid(peer_, nullptr, 0);
-    }
     CallAppTest::TearDown();
     appServer_.reset();
-  }
-
-  std::string readyFile() { return h().sandboxRoot() + "/call-peer-ready"; }
-
-  // The peer's exit status once it ended; -1 while it runs.
-  int peerStatus() {
-    int status = 0;
-    if (peer_ <= 0 || waitpid(peer_, &status, WNOHANG) != peer_) return -1;
-    peer_ = 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
   }
 
   std::unique_ptr<app::testing::LoopbackAppServer> appServer_;
@@ -179,16 +127,11 @@ class CallTwoApps : public CallAppTest {
   std::shared_ptr<app::testing::CallHandlers> calls_;
   // The service's call relay between the two clients.
   std::unique_ptr<loopback::LoopbackCalls> relay_;
-  pid_t peer_ = 0;
 };
 
 TEST_F(CallTwoApps, TheCallScreenDialsThroughTheRealStackAndItsClockRuns) {
   ASSERT_EQ(logInApp(kAccount, kToken), 200);
-  peer_ = startThisTestBinary(kCallPeerFilter,
-                              {std::string(kCallPeerPortVariable) + "=" + std::to_string(service_->port()),
-                               std::string(kCallPeerReadyVariable) + "=" + readyFile()});
-  ASSERT_GT(peer_, 0);
-  ASSERT_TRUE(driveUntil(h(), [&] { return foundation::files::exists(readyFile()); }, 30));
+  ASSERT_TRUE(startPeer(kCallPeerFilter));
 
   auto stack = h().showInNavigation(foundation::make<ChatViewController>());
   auto call = foundation::make<VoipCallController>();
@@ -206,9 +149,7 @@ TEST_F(CallTwoApps, TheCallScreenDialsThroughTheRealStackAndItsClockRuns) {
   EXPECT_EQ(calls_->reports()[1], pair + " 2");
 
   call->hangupCall();
-  int status = -1;
-  ASSERT_TRUE(driveUntil(h(), [&] { return (status = peerStatus()) >= 0; }, 60)) << "the peer did not finish";
-  EXPECT_EQ(status, 0) << "the called app's checks failed";
+  EXPECT_EQ(waitForPeer(60), 0) << "the called app's checks failed (-1: it did not finish)";
   ASSERT_TRUE(driveUntil(h(), [&] { return calls_->reports().back() == pair + " 3"; }, 10));
   EXPECT_FALSE(DemoGlobalClass::sharedInstance()->isCallBusy());
 }

@@ -3,10 +3,6 @@
 // a child process, running only the receiving side below, pointed at this process's service.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,49 +22,33 @@
 #include "app/shell/UserModel.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/format.h"
-#include "platform/foundation/json.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/media/system_sound.h"
-#include "platform/services/remote_config.h"
 #include "tests/KRTiPhoneSDK/device_fixture.h"
+#include "tests/app/two_apps_fixture.h"
 
 namespace {
 
-constexpr const char* kChatPeerPortVariable = "VELQO_CHAT_PEER_PORT";
-constexpr const char* kChatPeerReadyVariable = "VELQO_CHAT_PEER_READY";
 constexpr const char* kChatPeerFilter = "--gtest_filter=ChatPeerApp.ReceivesStoresAndDeletes";
 constexpr const char* kChatReplyFilter = "--gtest_filter=ChatPeerApp.RepliesToTheFirstText";
 constexpr const char* kChatReply = "pong";
 constexpr const char* kChatGreeting = "你好, it's me \U0001F604";
 
-// One app instance: its resources, its configuration and the shared user, then the
-// communication login of the chat.
-class ChatAppTest : public DeviceTest {
+// One chat app instance: its sounds, its configuration and the shared user with a nickname.
+class ChatAppTest : public TwoAppsTest {
  protected:
   void startApp(const std::string& account, const std::string& token) {
     foundation::files::writeAtomic(h().bundleRoot() + "/sendmsgsuc.caf", "caf");
     foundation::files::writeAtomic(h().bundleRoot() + "/receive_msg.caf", "caf");
-    foundation::Value details = foundation::Value::object();
-    details["appKey"] = kAppId;
-    details["appToken"] = token;
-    services::RemoteConfig::shared().set(kIMDetailsParameter, foundation::json::compact(details));
-    UserModel::sharedInstance()->setUserID(account);
+    setUpApp(account, token);
     UserModel::sharedInstance()->setNicename(account + "-nick");
-    facade().setDelegate(DeviceDelegateHelper::sharedInstance());
   }
 
-  // DemoGlobalClass's login, answered through "KNOTIFICATION_onConnected".
-  int64_t logInApp() {
-    int64_t code = 0;
-    foundation::NotificationCenter::defaultCenter().addObserver(this, kNotificationConnected,
-                                                                [&code](const foundation::Notification& n) {
-                                                                  const int64_t got = chatErrorOf(n.object).errorCode();
-                                                                  if (got != 100) code = got;
-                                                                });
-    DemoGlobalClass::logIn();
-    const bool answered = driveUntil(h(), [&] { return code != 0; }, 20);
-    foundation::NotificationCenter::defaultCenter().removeObserver(this);
-    return answered ? code : -1;
+  // The peer's part up to its login; false when this process is not the peer.
+  bool joinAsPeer() {
+    if (!joinParentService()) return false;
+    startApp(kPeer, "bob-token");
+    return true;
   }
 };
 
@@ -76,14 +56,10 @@ class ChatAppTest : public DeviceTest {
 class ChatPeerApp : public ChatAppTest {};
 
 TEST_F(ChatPeerApp, ReceivesStoresAndDeletes) {
-  const char* port = std::getenv(kChatPeerPortVariable);
-  const char* ready = std::getenv(kChatPeerReadyVariable);
-  if (!port || !ready) GTEST_SKIP() << "the receiving side of ChatTwoApps, started by it";
-  foundation::files::writeAtomic(sdkBundle() + "/ServerAddr.xml", serverFile("127.0.0.1", std::atoi(port)));
-  startApp(kPeer, "bob-token");
+  if (!joinAsPeer()) GTEST_SKIP() << "the receiving side of ChatTwoApps, started by it";
   ASSERT_EQ(logInApp(), 200);
   EXPECT_EQ(DemoGlobalClass::sharedInstance()->userName(), kPeer);
-  ASSERT_TRUE(foundation::files::writeAtomic(ready, "ready"));
+  ASSERT_TRUE(tellParentReady());
 
   std::shared_ptr<QVMessage> received;
   foundation::NotificationCenter::defaultCenter().addObserver(
@@ -114,13 +90,9 @@ TEST_F(ChatPeerApp, ReceivesStoresAndDeletes) {
 
 // The replying app, bob, in the child process: answers the first text with kChatReply.
 TEST_F(ChatPeerApp, RepliesToTheFirstText) {
-  const char* port = std::getenv(kChatPeerPortVariable);
-  const char* ready = std::getenv(kChatPeerReadyVariable);
-  if (!port || !ready) GTEST_SKIP() << "the replying side of ChatTwoApps, started by it";
-  foundation::files::writeAtomic(sdkBundle() + "/ServerAddr.xml", serverFile("127.0.0.1", std::atoi(port)));
-  startApp(kPeer, "bob-token");
+  if (!joinAsPeer()) GTEST_SKIP() << "the replying side of ChatTwoApps, started by it";
   ASSERT_EQ(logInApp(), 200);
-  ASSERT_TRUE(foundation::files::writeAtomic(ready, "ready"));
+  ASSERT_TRUE(tellParentReady());
 
   std::shared_ptr<QVMessage> received;
   foundation::NotificationCenter::defaultCenter().addObserver(
@@ -139,43 +111,14 @@ TEST_F(ChatPeerApp, RepliesToTheFirstText) {
 }
 
 // The sending app, alice, in this process.
-class ChatTwoApps : public ChatAppTest {
- protected:
-  void TearDown() override {
-    if (peer_ > 0) {
-      kill(peer_, SIGKILL);
-      waitpid(peer_, nullptr, 0);
-    }
-    ChatAppTest::TearDown();
-  }
-
-  void startPeer(const char* filter = kChatPeerFilter) {
-    peer_ = startThisTestBinary(filter,
-                                {std::string(kChatPeerPortVariable) + "=" + std::to_string(service_->port()),
-                                 std::string(kChatPeerReadyVariable) + "=" + readyFile()});
-    ASSERT_GT(peer_, 0);
-  }
-
-  std::string readyFile() { return h().sandboxRoot() + "/chat-peer-ready"; }
-
-  // The peer's exit status once it ended; -1 while it runs.
-  int peerStatus() {
-    int status = 0;
-    if (peer_ <= 0 || waitpid(peer_, &status, WNOHANG) != peer_) return -1;
-    peer_ = 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-  }
-
-  pid_t peer_ = 0;
-};
+class ChatTwoApps : public ChatAppTest {};
 
 TEST_F(ChatTwoApps, TextReachesTheOtherAppAndItsDeleteComesBack) {
   startApp(kAccount, kToken);
   ASSERT_EQ(logInApp(), 200);
   EXPECT_EQ(DemoGlobalClass::sharedInstance()->userName(), kAccount);
   EXPECT_EQ(DemoGlobalClass::sharedInstance()->userPassword(), kAccount);
-  startPeer();
-  ASSERT_TRUE(driveUntil(h(), [&] { return foundation::files::exists(readyFile()); }, 30));
+  ASSERT_TRUE(startPeer(kChatPeerFilter));
 
   const auto sender = DeviceChatHelper::sharedInstance();
   const std::string userData = UserModel::getUserData();
@@ -202,9 +145,7 @@ TEST_F(ChatTwoApps, TextReachesTheOtherAppAndItsDeleteComesBack) {
   EXPECT_EQ(DeviceDBHelper::sharedInstance()->getAllMessagesOfSessionId(kPeer).back()->messageState(),
             kQVMessageStateFailed);
 
-  int status = -1;
-  ASSERT_TRUE(driveUntil(h(), [&] { return (status = peerStatus()) >= 0; }, 60)) << "the peer did not finish";
-  EXPECT_EQ(status, 0) << "the receiving app's checks failed";
+  EXPECT_EQ(waitForPeer(60), 0) << "the receiving app's checks failed (-1: it did not finish)";
   ASSERT_TRUE(driveUntil(h(), [&] { return center.count(kNotificationReceiveMessageDelete) > 0; }, 20));
   const auto& info = center.last(kNotificationReceiveMessageDelete)->userInfo;
   EXPECT_EQ(foundation::textOf(foundation::get(info, "msgid")), message->messageId());
@@ -215,8 +156,7 @@ TEST_F(ChatTwoApps, TextReachesTheOtherAppAndItsDeleteComesBack) {
 TEST_F(ChatTwoApps, ChatScreenSendsAndShowsTheReply) {
   startApp(kAccount, kToken);
   ASSERT_EQ(logInApp(), 200);
-  startPeer(kChatReplyFilter);
-  ASSERT_TRUE(driveUntil(h(), [&] { return foundation::files::exists(readyFile()); }, 30));
+  ASSERT_TRUE(startPeer(kChatReplyFilter));
 
   auto screen = foundation::make<ChatViewController>();
   screen->initWithSessionId(kPeer, "", "bob", 2);
@@ -236,9 +176,7 @@ TEST_F(ChatTwoApps, ChatScreenSendsAndShowsTheReply) {
       << "the send completion reached the listed row";
   EXPECT_EQ(screen->tableView()->numberOfRows(0), 2);
 
-  int status = -1;
-  ASSERT_TRUE(driveUntil(h(), [&] { return (status = peerStatus()) >= 0; }, 60)) << "the peer did not finish";
-  EXPECT_EQ(status, 0) << "the replying app's checks failed";
+  EXPECT_EQ(waitForPeer(60), 0) << "the replying app's checks failed (-1: it did not finish)";
 }
 
 }  // namespace

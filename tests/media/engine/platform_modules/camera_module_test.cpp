@@ -327,3 +327,27 @@ TEST_F(CameraModuleTest, ThePreviewSitsBehindTheParentsOtherViews) {
 }
 
 }  // namespace
+
+namespace {
+
+// A call stops its camera and starts it again when the answer arrives: it films again, and its
+// preview goes back into the same view.
+TEST_F(CameraModuleTest, AStoppedCameraStartedAgainFilmsAndPreviewsAgain) {
+  auto& view = startCamera(1);
+  auto parent = foundation::make<ui::View>(ui::Rect(0, 0, 120, 160));
+  module->SetLocalVideoWindow(parent.get());
+  foundation::RunLoop::main().runUntilIdle();
+  module->StopCapture();
+  foundation::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(view.superview(), nullptr);
+  CaptureCapability capability;
+  VideoCaptureiOSDeviceInfo(0).GetCapability(kBackCamera, 1, capability);
+  ASSERT_EQ(module->StartCapture(capability), 0);
+  module->SetLocalVideoWindow(parent.get());
+  foundation::RunLoop::main().runUntilIdle();
+  ASSERT_TRUE(view.session().deliverFrameForTest());
+  EXPECT_EQ(sink.count(), 1u);
+  EXPECT_EQ(view.superview(), parent.get());
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+#include "tests/KRTiPhoneSDK/device_fixture.h"
+
+// Two app instances over the loopback communication service, each over the real facade and
+// core. This process is one app; the other is this test binary again in a child process
+// (the core is one per process), running only the peer test named by a filter, pointed at
+// this process's service and telling it through a file when it has logged in.
+class TwoAppsTest : public DeviceTest {
+ protected:
+  void TearDown() override;
+
+  // The app's communication settings and shared user for `account`; the app's delegate answers.
+  void setUpApp(const std::string& account, const std::string& token);
+  // DemoGlobalClass's login, answered through "KNOTIFICATION_onConnected": the service's code,
+  // -1 without an answer.
+  int64_t logInApp();
+
+  // In the child: points the app at the parent's service. False when this process was not
+  // started as a peer (the peer test then skips).
+  bool joinParentService();
+  // In the child, once logged in: tells the parent it may go on.
+  bool tellParentReady();
+
+  // In the parent: starts the peer running the tests of `filter` ("--gtest_filter=...") and
+  // waits until it has logged in. False when it could not start or never got ready.
+  bool startPeer(const std::string& filter);
+  // The peer's exit status once it ended; -1 while it runs.
+  int peerStatus();
+  // Waits for the peer to end: its exit status, -1 when it ran past `seconds`.
+  int waitForPeer(double seconds);
+
+ private:
+  std::string readyFile();
+
+  pid_t peer_ = 0;
+};
