@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "KRTiPhoneSDK/VoIPCall.h"
+#include "app/shell/VideoCallScreen.h"
 #include "platform/base/timer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
@@ -17,7 +18,7 @@
 // camera in a small view the user drags (it snaps to a corner when let go), switches cameras,
 // shows the call's state and talk time, and leaves by dismissing itself. Video calls are
 // neither reported nor billed. Main thread only.
-class VideoViewController : public ui::ViewController {
+class VideoViewController : public ui::ViewController, public VideoCallScreen {
   FOUNDATION_CLASS(VideoViewController)
 
  public:
@@ -34,7 +35,7 @@ class VideoViewController : public ui::ViewController {
   ~VideoViewController() override;
 
   // Loudspeaker on and the first camera selected.
-  void initWithCallerName(const std::string& callerName, const std::string& voipNo, int64_t callStatus);
+  void initWithCallerName(const std::string& callerName, const std::string& voipNo, int64_t callStatus) override;
   void setCallID(std::string callId) { callID_ = std::move(callId); }
 
   void loadView() override;
