@@ -50,6 +50,13 @@ void endCallEntry(const std::string& callId) {
   registry->setRunningType(kQVRunningNothing);
 }
 
+// A call the app released itself: its record waits for the core's release report. Events of it
+// change nothing the app now holds (tone, call flow, running type: a next call may own them).
+bool releasedHere(const CallEntry& entry) { return entry.call && entry.call->callStatus == kVoIPCallReleased; }
+
+// Ends the record of a call released here, quietly: the app knows it ended.
+void forgetReleasedHere(const std::string& callId) { QVShareData::sharedInstance()->removeVoIPCallBackForCallId(callId); }
+
 bool isBusyReason(int64_t reason) { return reason == kQVReleaseReasonBusy || reason == kQVReleaseReasonDefault; }
 
 std::string text(const QVResultDictionary& event, const char* key) { return qvValueOr<std::string>(event[key]); }
@@ -130,7 +137,7 @@ void QVDevice::onVoIP_CallIncomingCallback(const QVResultDictionary& event) {
 
 void QVDevice::onVoIP_CallProceedingCallback(const std::string& callId) {
   const CallEntry entry = callEntryOf(callId);
-  if (!entry.call || entry.kind == kQVCallEntryMeeting) return;
+  if (!entry.call || entry.kind == kQVCallEntryMeeting || releasedHere(entry)) return;
   entry.call->callStatus = kVoIPCallProceeding;
   const auto delegate = this->delegate();
   if (entry.call->callDirect == 0) {
@@ -146,16 +153,17 @@ void QVDevice::onVoIP_CallProceedingCallback(const std::string& callId) {
 
 void QVDevice::onVoIP_CallAlertingCallback(const std::string& callId) {
   const CallEntry entry = callEntryOf(callId);
-  if (!entry.call || entry.kind == kQVCallEntryMeeting) return;
+  if (!entry.call || entry.kind == kQVCallEntryMeeting || releasedHere(entry)) return;
   entry.call->callStatus = kVoIPCallAlerting;
   if (entry.call->callDirect == 0 && entry.call->callType == kCallTypeVoIPNumber) stopSound();
   if (const auto delegate = this->delegate()) delegate->onCallEvents(*entry.call);
 }
 
 void QVDevice::onVoIP_CallAnsweredCallback(const std::string& callId) {
+  const CallEntry entry = callEntryOf(callId);
+  if (releasedHere(entry)) return;  // answered too late: the release is on its way
   stopSound();
   QVShareData::enterVoipCallFlow(true);
-  const CallEntry entry = callEntryOf(callId);
   if (!entry.block) return;
   if (entry.kind == kQVCallEntryVoIP && entry.call) {
     entry.call->callStatus = kVoIPCallAnswered;
@@ -173,10 +181,14 @@ void QVDevice::onVoIP_CallAnsweredCallback(const std::string& callId) {
 void QVDevice::onVoIP_CallFailedCallback(const QVResultDictionary& event) {
   const std::string callId = text(event, kQVVoIPCallId);
   const int64_t reason = qvValueOr<int32_t>(event[kQVResultReason]);
+  const CallEntry entry = callEntryOf(callId);
+  if (releasedHere(entry)) {
+    forgetReleasedHere(callId);
+    return;
+  }
   stopSound();
   QVShareData::enterVoipCallFlow(false);
   checkBackgroundAfterCall();
-  const CallEntry entry = callEntryOf(callId);
   if (!entry.block) {
     QVShareData::sharedInstance()->setRunningType(kQVRunningNothing);
     return;
@@ -219,10 +231,14 @@ void QVDevice::onVoIP_CallFailedCallback(const QVResultDictionary& event) {
 
 void QVDevice::onVoIP_CallReleasedCallback(const std::string& callId) {
   foundation::RunLoop::main().cancel(foundation::CancelKey{this, kDelayedReleaseName, callId});
+  const CallEntry entry = callEntryOf(callId);
+  if (releasedHere(entry)) {
+    forgetReleasedHere(callId);
+    return;
+  }
   stopSound();
   QVShareData::enterVoipCallFlow(false);
   checkBackgroundAfterCall();
-  const CallEntry entry = callEntryOf(callId);
   if (entry.call && entry.kind == kQVCallEntryVoIP) {
     entry.call->callStatus = kVoIPCallReleased;
     if (const auto delegate = this->delegate()) delegate->onCallEvents(*entry.call);

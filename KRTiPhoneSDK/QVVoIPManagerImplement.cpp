@@ -10,6 +10,7 @@
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVShareData.h"
 #include "platform/base/clock.h"
+#include "platform/base/run_loop.h"
 #include "platform/foundation/format.h"
 #include "platform/foundation/text.h"
 #include "servicecore/source/KRTClient.h"
@@ -154,10 +155,30 @@ int64_t QVVoIPManagerImplement::releaseCallAndReason(const std::string& callId, 
   const int64_t sentReason = qvReleaseReason(reason);
   stopRingTone();
   QVShareData::enterVoipCallFlow(false);
-  const auto registry = QVShareData::sharedInstance();
-  registry->setRunningType(kQVRunningNothing);
-  registry->removeVoIPCallBackForCallId(callId);
+  QVShareData::sharedInstance()->setRunningType(kQVRunningNothing);
+  keepReleasedCall(callId);
   return KRTClient::releaseCall(callId.c_str(), static_cast<int32_t>(sentReason));
+}
+
+void QVVoIPManagerImplement::keepReleasedCall(const std::string& callId) {
+  const auto entry = QVShareData::sharedInstance()->getVoIPCallBackOfCallId(callId);
+  const auto call = entry ? qvValueOr<std::shared_ptr<VoIPCall>>(entry->argv1) : nullptr;
+  if (!call) {
+    QVShareData::sharedInstance()->removeVoIPCallBackForCallId(callId);
+    return;
+  }
+  // The record stays, marked released, so the core's release report and any event of the call
+  // still on its way find their call instead of being taken for the next one. Should the core
+  // never report, the record goes after a while.
+  call->callStatus = kVoIPCallReleased;
+  foundation::RunLoop::main().postAfter(
+      kReleaseReportWaitSeconds,
+      [callId, kept = std::weak_ptr<QVCallBackBlock>(entry)] {
+        const auto registry = QVShareData::sharedInstance();
+        const auto current = registry->getVoIPCallBackOfCallId(callId);
+        if (current && current == kept.lock()) registry->removeVoIPCallBackForCallId(callId);
+      },
+      foundation::CancelKey{this, "releaseReportOverdue", callId});
 }
 
 int64_t QVVoIPManagerImplement::releaseCall(const std::string& callId) {

@@ -23,6 +23,8 @@ inline constexpr int64_t kQVCallEntryMeeting = 2;
 inline constexpr uint64_t kQVRunningNothing = 0;
 inline constexpr uint64_t kQVRunningCall = 1;
 inline constexpr uint64_t kQVRunningMeeting = 2;
+// How long a call released here waits for the core's release report before its record goes.
+inline constexpr double kReleaseReportWaitSeconds = 14.0;
 
 // The VoIP call manager: one-to-one calls, their settings and statistics, through the core's
 // call functions. Main thread. Calls it places or that come in are kept in QVShareData's
@@ -85,6 +87,9 @@ class QVVoIPManagerImplement : public QVManagerImplement, public QVVoIPManager {
   // Reports `call` as failed with `reason` to the delegate 0.5 s from now.
   void reportFailureLater(VoIPCall call, int64_t reason);
   void stopRingTone();
+  // Marks the call's record released and keeps it until the core reports the release (the
+  // facade's call events then end it quietly) or kReleaseReportWaitSeconds have passed.
+  void keepReleasedCall(const std::string& callId);
 
   std::string userPhoneNumber_;
   std::string userName_;

@@ -88,22 +88,20 @@ int QVMedia_send_dtmf(int channel, char character) {
   }
   auto dtmf = qvmedia::obtain<VoEDtmf>(voiceEngine(), "VoEDtmf", __func__);
   if (!dtmf) return QVMEDIA_NO_INTERFACE;
-  dtmf->SendTelephoneEvent(channel, code, true, 160, 10);
-  dtmf->PlayDtmfTone(code, 200, 10);  // the local side hears its key too
-  return 0;
+  const int sent = dtmf->SendTelephoneEvent(channel, code, true, 160, 10);
+  if (sent != 0) return sent;  // no local tone for a key the far side never got
+  return dtmf->PlayDtmfTone(code, 200, 10);  // the local side hears its key too
 }
 
 int QVMedia_set_dtmf_cb(int channel, DtmfCallback callback) {
   return withVoice<VoEBase>(__func__, "VoEBase", [&](VoEBase& base) {
-    base.SetDtmfCb(channel, callback);
-    return 0;
+    return base.SetDtmfCb(channel, callback);
   });
 }
 
 int QVMedia_set_media_packet_timeout_cb(int channel, MediaTimeoutCallback callback) {
   return withVoice<VoEBase>(__func__, "VoEBase", [&](VoEBase& base) {
-    base.SetMediaTimeoutCb(channel, callback);
-    return 0;
+    return base.SetMediaTimeoutCb(channel, callback);
   });
 }
 
@@ -117,21 +115,21 @@ int QVMedia_set_network_type(int audioChannel, int videoChannel, const char* net
   if (!network || std::strcmp(network, "noNetwork") == 0) return QVMEDIA_NO_INTERFACE;
   if (!voiceEngine()) return QVMEDIA_NO_ENGINE;
   const bool wifi = std::strcmp(network, "wifi") == 0;
+  int voice = 0;
   {
     auto base = qvmedia::obtainQuietly<VoEBase>(voiceEngine());
-    if (base) base->SetNetworkType(audioChannel, wifi);
+    if (base) voice = base->SetNetworkType(audioChannel, wifi);
   }
-  if (videoChannel < 0) return 0;
+  if (videoChannel < 0) return voice;
   if (!videoEngine()) return QVMEDIA_NO_ENGINE;
   auto videoNetwork = qvmedia::obtainQuietly<ViENetwork>(videoEngine());
-  if (videoNetwork) videoNetwork->setNetworkType(videoChannel, wifi);
-  return 0;
+  const int video = videoNetwork ? videoNetwork->setNetworkType(videoChannel, wifi) : 0;
+  return qvmedia::firstFailure(voice, video);
 }
 
 int QVMedia_set_video_conf_cb(int channel, VideoConferenceCallback callback) {
   return withVideo<ViENetwork>(__func__, "ViENetwork", [&](ViENetwork& network) {
-    network.setVideoConfCb(channel, callback);
-    return 0;
+    return network.setVideoConfCb(channel, callback);
   });
 }
 
@@ -139,9 +137,8 @@ int QVMedia_setVideoConferenceFlag(int channel, const char* clientId, const char
                                    const char* conferenceId, const char* conferencePassword,
                                    int port, const char* serverAddress) {
   return withVideo<ViENetwork>(__func__, "ViENetwork", [&](ViENetwork& network) {
-    network.setVideoConferenceFlag(channel, clientId, memberId, conferenceId, conferencePassword,
-                                   port, serverAddress);
-    return 0;
+    return network.setVideoConferenceFlag(channel, clientId, memberId, conferenceId,
+                                          conferencePassword, port, serverAddress);
   });
 }
 

@@ -76,9 +76,8 @@ int QVMedia_start_capture(int captureId, const QVMediaCaptureCapability& capabil
 
 int QVMedia_stop_capture(int captureId) {
   return withVideo<ViECapture>(__func__, "ViECapture", [&](ViECapture& capture) {
-    capture.StopCapture(captureId);
-    capture.ReleaseCaptureDevice(captureId);
-    return 0;
+    const int stopped = capture.StopCapture(captureId);
+    return qvmedia::firstFailure(stopped, capture.ReleaseCaptureDevice(captureId));
   });
 }
 
@@ -107,8 +106,8 @@ int QVMedia_add_render(int renderId, void* window, VideoSizeCallback sizeCallbac
   return withVideo<ViERender>(__func__, "ViERender", [&](ViERender& render) {
     const int result =
         render.AddRenderer(renderId, window, 2, sizeCallback, 0.0f, 0.0f, 1.0f, 1.0f);
-    render.StartRender(renderId);
-    return result;
+    const int started = render.StartRender(renderId);
+    return qvmedia::firstFailure(result, started);
   });
 }
 
@@ -116,8 +115,7 @@ int QVMedia_stop_render(int channel, int deviceId) {
   QVMedia_trace("[QVMEDIA INFO] %s begins...channelid=%d,deviceid=%d", __func__, channel, deviceId);
   if (!qvmedia::videoEngine()) return QVMEDIA_NO_ENGINE;
   auto render = qvmedia::obtainQuietly<ViERender>(qvmedia::videoEngine());
-  if (!render) return 0;
-  render->StopRender(channel);
-  render->RemoveRenderer(channel);
-  return 0;
+  if (!render) return QVMEDIA_NO_INTERFACE;
+  const int stopped = render->StopRender(channel);
+  return qvmedia::firstFailure(stopped, render->RemoveRenderer(channel));
 }

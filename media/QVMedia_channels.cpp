@@ -28,8 +28,7 @@ int QVMedia_audio_create_channel(int& channel, bool isVideo) {
       channel = -1;
       return QVMEDIA_NO_INTERFACE;
     }
-    base->CreateChannel(channel);
-    return 0;
+    return base->CreateChannel(channel);
   }
   if (!voiceEngine()) return QVMEDIA_NO_ENGINE;
   auto base = obtain<VoEBase>(voiceEngine(), "VoEBase", __func__);
@@ -38,7 +37,7 @@ int QVMedia_audio_create_channel(int& channel, bool isVideo) {
     return QVMEDIA_NO_INTERFACE;
   }
   channel = base->CreateChannel();
-  return 0;
+  return channel < 0 ? channel : 0;
 }
 
 int QVMedia_delete_channel(int& channel, bool isVideo) {
@@ -78,43 +77,37 @@ int QVMedia_audio_set_send_destination(int channel, int rtpPort, const char* add
 
 int QVMedia_audio_start_receive(int channel) {
   return withVoice<VoEBase>(__func__, "VoEBase", [&](VoEBase& base) {
-    base.StartReceive(channel);
-    return 0;
+    return base.StartReceive(channel);
   });
 }
 
 int QVMedia_audio_stop_receive(int channel) {
   return withVoice<VoEBase>(__func__, "VoEBase", [&](VoEBase& base) {
-    base.StopListen(channel);
-    return 0;
+    return base.StopListen(channel);
   });
 }
 
 int QVMedia_audio_start_send(int channel) {
   return withVoice<VoEBase>(__func__, "VoEBase", [&](VoEBase& base) {
-    base.StartSend(channel);
-    return 0;
+    return base.StartSend(channel);
   });
 }
 
 int QVMedia_audio_stop_send(int channel) {
   return withVoice<VoEBase>(__func__, "VoEBase", [&](VoEBase& base) {
-    base.StopSend(channel);
-    return 0;
+    return base.StopSend(channel);
   });
 }
 
 int QVMedia_audio_start_playout(int channel) {
   return withVoice<VoEBase>(__func__, "VoEBase", [&](VoEBase& base) {
-    base.StartPlayout(channel);
-    return 0;
+    return base.StartPlayout(channel);
   });
 }
 
 int QVMedia_audio_stop_playout(int channel) {
   return withVoice<VoEBase>(__func__, "VoEBase", [&](VoEBase& base) {
-    base.StopPlayout(channel);
-    return 0;
+    return base.StopPlayout(channel);
   });
 }
 
@@ -156,8 +149,7 @@ int QVMedia_video_stop_send(int channel) {
 int QVMedia_sendUDPPacket(int channel, const void* data, unsigned int length, int& transmittedBytes,
                           bool useRtcpSocket, int port, const char* address) {
   return withVideo<ViENetwork>(__func__, "ViENetwork", [&](ViENetwork& network) {
-    network.SendUDPPacket(channel, data, length, transmittedBytes, useRtcpSocket,
-                          static_cast<uint16_t>(port), address);
-    return 0;
+    return network.SendUDPPacket(channel, data, length, transmittedBytes, useRtcpSocket,
+                                 static_cast<uint16_t>(port), address);
   });
 }

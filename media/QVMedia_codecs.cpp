@@ -14,7 +14,10 @@ int QVMedia_num_of_supported_codecs_audio() {
 int QVMedia_get_supported_codecs_audio(CodecInst* codecs) {
   return withVoice<VoECodec>(__func__, "VoECodec", [&](VoECodec& codec) {
     const int count = codec.NumOfCodecs();
-    for (int i = 0; i < count; ++i) codec.GetCodec(i, codecs[i]);
+    for (int i = 0; i < count; ++i) {
+      const int read = codec.GetCodec(i, codecs[i]);
+      if (read != 0) return read;
+    }
     return 0;
   });
 }
@@ -45,7 +48,10 @@ int QVMedia_num_of_supported_codecs_video() {
 int QVMedia_get_supported_codecs_video(VideoCodec* codecs) {
   return withVideo<ViECodec>(__func__, "ViECodec", [&](ViECodec& codec) {
     const int count = codec.NumberOfCodecs();
-    for (int i = 0; i < count; ++i) codec.GetCodec(static_cast<uint8_t>(i), codecs[i]);
+    for (int i = 0; i < count; ++i) {
+      const int read = codec.GetCodec(static_cast<uint8_t>(i), codecs[i]);
+      if (read != 0) return read;
+    }
     return 0;
   });
 }

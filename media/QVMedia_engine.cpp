@@ -141,8 +141,7 @@ int QVMedia_init_audio() {
   }
   auto volume = qvmedia::obtain<VoEVolumeControl>(voiceEngine(), "VoEVolumeControl", __func__);
   if (!volume) return QVMEDIA_NO_INTERFACE;
-  volume->SetMicVolume(255);
-  return 0;
+  return volume->SetMicVolume(255);
 }
 
 int QVMedia_uninit_audio() {
@@ -178,8 +177,7 @@ int QVMedia_init_video() {
     return error;
   }
   QVMedia_trace("Init Video Engine...OK\n");
-  base->SetVoiceEngine(voiceEngine());
-  return 0;
+  return base->SetVoiceEngine(voiceEngine());
 }
 
 int QVMedia_uninit_video() {

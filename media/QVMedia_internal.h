@@ -46,6 +46,9 @@ Held<Interface> obtainQuietly(Engine* engine) {
   return Held<Interface>(Interface::GetInterface(engine));
 }
 
+// The answer of an operation made of two engine calls that both must run: the first failure.
+inline int firstFailure(int first, int second) { return first != 0 ? first : second; }
+
 // The common frame of an operation: begin line, engine (-998), interface (warning, -99), call.
 template <class Interface, class Call>
 int withVoice(const char* operation, const char* name, Call call) {

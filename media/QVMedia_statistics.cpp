@@ -33,20 +33,22 @@ int QVMedia_get_media_statistics(int channel, bool isVideo, QVMediaStatistics& s
   if (isVideo) {
     if (!videoEngine()) return QVMEDIA_NO_ENGINE;
     auto rtp = qvmedia::obtainQuietly<ViERTP_RTCP>(videoEngine());
-    if (!rtp) return 0;
+    if (!rtp) return QVMEDIA_NO_INTERFACE;
     unsigned short fractionLost = 0;
-    rtp->GetSentRTCPStatistics(channel, fractionLost, statistics.cumulativeLost,
-                               statistics.extendedMax, statistics.jitterSamples, statistics.rttMs);
+    const int reported = rtp->GetSentRTCPStatistics(channel, fractionLost, statistics.cumulativeLost,
+                                                    statistics.extendedMax,
+                                                    statistics.jitterSamples, statistics.rttMs);
     statistics.fractionLost = fractionLost;
-    rtp->GetRTPStatistics(channel, statistics.bytesSent, statistics.packetsSent,
-                          statistics.bytesReceived, statistics.packetsReceived);
-    return 0;
+    const int counted = rtp->GetRTPStatistics(channel, statistics.bytesSent, statistics.packetsSent,
+                                              statistics.bytesReceived, statistics.packetsReceived);
+    return qvmedia::firstFailure(reported, counted);
   }
   if (!voiceEngine()) return QVMEDIA_NO_ENGINE;
   auto rtp = qvmedia::obtainQuietly<VoERTP_RTCP>(voiceEngine());
-  if (!rtp) return 0;
+  if (!rtp) return QVMEDIA_NO_INTERFACE;
   CallStatistics call;
-  rtp->GetRTCPStatistics(channel, call);
+  const int read = rtp->GetRTCPStatistics(channel, call);
+  if (read != 0) return read;
   statistics.fractionLost = call.fractionLost;
   statistics.cumulativeLost = call.cumulativeLost;
   statistics.extendedMax = call.extendedMax;
@@ -69,15 +71,19 @@ int QVMedia_get_network_statistic(int audioChannel, int videoChannel, int64_t& d
   if (audioChannel >= 0) {
     auto network = qvmedia::obtain<VoENetwork>(voiceEngine(), "VoENetwork", __func__);
     if (!network) return QVMEDIA_NO_INTERFACE;
-    network->getNetworkStatistic(audioChannel, audio.start, audio.sendMobile, audio.receiveMobile,
-                                 audio.sendWifi, audio.receiveWifi);
+    const int read = network->getNetworkStatistic(audioChannel, audio.start, audio.sendMobile,
+                                                  audio.receiveMobile, audio.sendWifi,
+                                                  audio.receiveWifi);
+    if (read != 0) return read;
   }
   if (!videoEngine()) return QVMEDIA_NO_ENGINE;
   if (videoChannel >= 0) {
     auto network = qvmedia::obtain<ViENetwork>(videoEngine(), "ViENetwork", __func__);
     if (!network) return QVMEDIA_NO_INTERFACE;
-    network->getNetworkStatistic(videoChannel, video.start, video.sendMobile, video.receiveMobile,
-                                 video.sendWifi, video.receiveWifi);
+    const int read = network->getNetworkStatistic(videoChannel, video.start, video.sendMobile,
+                                                  video.receiveMobile, video.sendWifi,
+                                                  video.receiveWifi);
+    if (read != 0) return read;
   }
   const auto now = static_cast<int64_t>(foundation::clock().now());
   duration = std::max(SecondsSince(audio.start, now), SecondsSince(video.start, now));

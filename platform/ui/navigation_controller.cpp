@@ -54,6 +54,13 @@ NavigationBar& NavigationController::navigationBar() { return *bar_; }
 void NavigationController::setNavigationBarHidden(bool hidden, bool) {
   barHidden_ = hidden;
   bar_->setHidden(hidden);
+  if (const auto top = topViewController()) adjustTopScrollInsets(*top);
+}
+
+void NavigationController::adjustTopScrollInsets(ViewController& top) {
+  const bool underBar = !barHidden_ && (bar_->isTranslucent() || top.extendedLayoutIncludesOpaqueBars()) &&
+                        (static_cast<unsigned>(top.edgesForExtendedLayout()) & static_cast<unsigned>(RectEdge::Top)) != 0;
+  top.adjustScrollViewInsets(underBar ? Screen::kStatusBarHeight + Screen::kNavigationBarHeight : 0);
 }
 
 std::shared_ptr<ViewController> NavigationController::visibleViewController() const {
@@ -189,6 +196,7 @@ void NavigationController::installTopView() {
   topView->setFrame(container->bounds());
   topView->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
   if (topView->superview() != container.get()) container->insertSubview(topView, 0);
+  adjustTopScrollInsets(*top);
 }
 
 void NavigationController::syncBar() {

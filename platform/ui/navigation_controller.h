@@ -66,6 +66,8 @@ class NavigationController : public ViewController {
   void replaceStack(std::vector<std::shared_ptr<ViewController>> stack, bool animated);
   void finishTransition();
   void installTopView();
+  // The top screen's scroll insets for the bar as it now shows.
+  void adjustTopScrollInsets(ViewController& top);
   void syncBar();
   void onPopGesture();
 

@@ -7,6 +7,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/nib.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
@@ -18,6 +19,26 @@ ViewController::ViewController()
 
 ViewController::~ViewController() {
   if (view_) view_->setViewController({});
+}
+
+void ViewController::adjustScrollViewInsets(double top) {
+  if (!adjustsScrollViewInsets_ || !isViewLoaded()) return;
+  // The view itself when it scrolls (a table screen), else its first subview.
+  auto scroll = std::dynamic_pointer_cast<ScrollView>(view_);
+  if (!scroll && !view_->subviews().empty()) scroll = std::dynamic_pointer_cast<ScrollView>(view_->subviews().front());
+  if (!scroll) return;
+  const double added = insetScrollView_.lock() == scroll ? scrollInsetTopAdded_ : 0;
+  if (added == top) return;
+  EdgeInsets content = scroll->contentInset();
+  const bool atTop = scroll->contentOffset().y == -content.top;
+  content.top += top - added;
+  scroll->setContentInset(content);
+  EdgeInsets indicators = scroll->scrollIndicatorInsets();
+  indicators.top += top - added;
+  scroll->setScrollIndicatorInsets(indicators);
+  if (atTop) scroll->setContentOffset({scroll->contentOffset().x, -content.top});
+  insetScrollView_ = scroll;
+  scrollInsetTopAdded_ = top;
 }
 
 const std::shared_ptr<View>& ViewController::view() {

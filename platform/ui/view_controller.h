@@ -91,6 +91,11 @@ class ViewController : public Responder {
   void setExtendedLayoutIncludesOpaqueBars(bool includes) { extendedLayoutIncludesOpaqueBars_ = includes; }
   bool automaticallyAdjustsScrollViewInsets() const { return adjustsScrollViewInsets_; }
   void setAutomaticallyAdjustsScrollViewInsets(bool adjusts) { adjustsScrollViewInsets_ = adjusts; }
+  // What the bars cover at the top of this screen's view, added (as on the phone) to the content
+  // and indicator insets of the view (when it scrolls) or its first subview, when that is a scroll view and the flag
+  // above is on; a scroll view resting at the top of its content moves with its inset. Its
+  // container calls it as it lays the screen out; a later call replaces the earlier amount.
+  void adjustScrollViewInsets(double top);
   virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::Default; }
   virtual InterfaceOrientationMask supportedInterfaceOrientations() const { return InterfaceOrientationMask::Portrait; }
 
@@ -138,6 +143,8 @@ class ViewController : public Responder {
   RectEdge edgesForExtendedLayout_ = RectEdge::All;
   bool extendedLayoutIncludesOpaqueBars_ = false;
   bool adjustsScrollViewInsets_ = true;
+  std::weak_ptr<View> insetScrollView_;  // the scroll view the amount below was added to
+  double scrollInsetTopAdded_ = 0;
 };
 
 }  // namespace ui

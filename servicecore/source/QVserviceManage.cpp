@@ -22,10 +22,9 @@ bool takeFront(std::mutex& lock, std::deque<QVserviceManage::ServiceMessage>& qu
   return true;
 }
 
-// Joins a thread of this manager unless the caller is that thread (which can only leave).
+// Joins a thread of this manager; the caller's own thread is detached instead (it can only leave).
 void join(QVThread& thread) {
-  if (thread == QVThread{}) return;
-  if (!pthread_equal(thread, pthread_self())) JoinWorkerThread(thread);
+  JoinWorkerThread(thread);
   thread = QVThread{};
 }
 

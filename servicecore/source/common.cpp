@@ -23,6 +23,9 @@ QVThread CreateWorkerThread(void* argument, void* (*start)(void*), int32_t /*pri
 
 int JoinWorkerThread(QVThread thread) {
   if (thread == QVThread{}) return 0;
+  // A thread stopping its own owner cannot wait for itself: it is let go, so that its end
+  // still frees it (a failed self-join would leave it joinable for ever).
+  if (pthread_equal(thread, pthread_self())) return pthread_detach(thread);
   return pthread_join(thread, nullptr);
 }
 

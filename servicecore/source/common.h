@@ -17,8 +17,8 @@ using QVMutex = pthread_mutex_t;
 // or 0 when the thread could not be started (logged). The priority is accepted for the callers'
 // sake; every thread runs with the default policy.
 QVThread CreateWorkerThread(void* argument, void* (*start)(void*), int32_t priority);
-// Waits for a thread of CreateWorkerThread to end. A handle of 0 is ignored. Returns the system
-// result.
+// Waits for a thread of CreateWorkerThread to end. A handle of 0 is ignored. Called on that
+// thread itself, it detaches it instead (its end then frees it). Returns the system result.
 int JoinWorkerThread(QVThread thread);
 
 // Default (non-recursive) mutexes; each returns the system result.

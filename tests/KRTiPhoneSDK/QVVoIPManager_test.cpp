@@ -91,8 +91,59 @@ TEST_F(VoIPManager, ReleaseReasonsOtherThanBusyBecomeTheDefault) {
     const std::vector<std::string> expected = {"call:releaseCall(" + callId + "," + std::to_string(c.sent) + ")",
                                                "call:releaseCall(" + callId + "," + std::to_string(c.sent) + ")"};
     EXPECT_EQ(callLog("call:releaseCall"), expected);
-    EXPECT_FALSE(QVShareData::sharedInstance()->getVoIPCallBackOfCallId(callId)) << "released: forgotten";
+    const auto kept = QVVoIPManagerImplement::registeredCall(callId);
+    ASSERT_TRUE(kept) << "kept for the core's release report";
+    EXPECT_EQ(kept->callStatus, kVoIPCallReleased);
   }
+}
+
+// A call the app released keeps its record until the core reports the release: the report, and
+// any event of the call still on its way, end that call quietly instead of being taken for the
+// call that runs now (its tone, its running type) or lost.
+TEST_F(VoIPManager, TheCoresLateReportOfAReleasedCallLeavesTheNextCallAlone) {
+  const struct {
+    const char* name;
+    int32_t reason;  // of the core's release report
+  } cases[] = {{"released", 0}, {"failed", 175603}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string first = placeCall();
+    EXPECT_EQ(voip().releaseCall(first), 0);
+    qvslot::onCallAnswered(first.c_str());  // answered while our release was on its way
+    settle();
+    EXPECT_TRUE(delegate_->events.empty() || delegate_->events.back().callStatus != kVoIPCallAnswered);
+
+    qvslot::onIncomingCallReceived(0, "in-1", "carol");
+    settle();
+    ASSERT_EQ(voip().acceptCallWithType("in-1", 0), 0);
+    qvslot::onCallAnswered("in-1");
+    const std::string second = placeCall();  // its ring-back plays
+    const size_t eventsBefore = delegate_->events.size();
+    const size_t tonesBefore = tones().size();
+
+    qvslot::onCallReleased(first.c_str(), c.reason);
+    settle();
+    EXPECT_FALSE(QVShareData::sharedInstance()->getVoIPCallBackOfCallId(first)) << "ended by the report";
+    EXPECT_EQ(delegate_->events.size(), eventsBefore) << "the app ended it itself";
+    EXPECT_EQ(tones().size(), tonesBefore) << "the next call's tone plays on";
+    EXPECT_EQ(QVShareData::sharedInstance()->runningType(), kQVRunningCall);
+    EXPECT_TRUE(QVVoIPManagerImplement::registeredCall("in-1"));
+    EXPECT_TRUE(QVVoIPManagerImplement::registeredCall(second));
+
+    voip().releaseCall("in-1");
+    voip().releaseCall(second);
+    h().advance(kReleaseReportWaitSeconds);
+    delegate_->events.clear();
+  }
+}
+
+TEST_F(VoIPManager, AReleasedCallTheCoreNeverReportsIsForgottenAfterABoundedWait) {
+  const std::string callId = placeCall();
+  voip().releaseCall(callId);
+  h().advance(kReleaseReportWaitSeconds - 0.1);
+  EXPECT_TRUE(QVVoIPManagerImplement::registeredCall(callId));
+  h().advance(0.1);
+  EXPECT_FALSE(QVShareData::sharedInstance()->getVoIPCallBackOfCallId(callId));
 }
 
 TEST_F(VoIPManager, UnregisteredCallsAreNotAnsweredRejectedOrDialledButCanBeReleased) {

@@ -279,6 +279,14 @@ class TwoClientsCall : public CallPeerTest {
     calls_ = std::make_unique<loopback::LoopbackCalls>(*service_, *comm_);
   }
 
+  // The caller goes first: after a failed assertion it may still be calling, and the service
+  // and core below would wait for it.
+  void TearDown() override {
+    caller_.stop();
+    calls_.reset();
+    CallPeerTest::TearDown();
+  }
+
   void startCaller(const char* filter = kCallerFilter) {
     ASSERT_TRUE(caller_.start(filter,
                               {std::string(kCallerPortVariable) + "=" + std::to_string(service_->port()),

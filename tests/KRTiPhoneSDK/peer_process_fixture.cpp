@@ -7,10 +7,13 @@
 
 extern char** environ;
 
-PeerProcess::~PeerProcess() {
+PeerProcess::~PeerProcess() { stop(); }
+
+void PeerProcess::stop() {
   if (pid_ <= 0) return;
   kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
+  pid_ = 0;
 }
 
 bool PeerProcess::start(const std::string& filter, const std::vector<std::string>& moreEnvironment) {

@@ -19,6 +19,9 @@ class PeerProcess {
   bool start(const std::string& filter, const std::vector<std::string>& moreEnvironment);
   // Its exit status once it ended (128 when it did not exit by itself); -1 while it runs.
   int status();
+  // Kills it and waits for its end. A test's TearDown calls it before its own world (service,
+  // core) goes: a child still calling in could hold that teardown up for ever.
+  void stop();
 
  private:
   pid_t pid_ = 0;

@@ -81,6 +81,13 @@ TEST_F(MediaApiTest, FailedVoiceInitKeepsTheEngineAndAnswersItsLastError) {
   EXPECT_EQ(QVMedia_init_audio(), 1);
 }
 
+TEST_F(MediaApiTest, InitAnswersAFailureOfItsLastEngineStep) {
+  engine_->setResult("VoEVolumeControl::SetMicVolume", -1);
+  engine_->setResult("ViEBase::SetVoiceEngine", -1);
+  EXPECT_EQ(QVMedia_init_audio(), -1);
+  EXPECT_EQ(QVMedia_init_video(), -1);
+}
+
 TEST_F(MediaApiTest, EngineCreationFailures) {
   engine_->setCreateFails(true, true);
   EXPECT_EQ(QVMedia_init_audio(), QVMEDIA_NO_INTERFACE);
@@ -161,10 +168,12 @@ TEST_F(MediaApiTest, MissingSubInterfaceAnswersMinus99WithItsWarning) {
   }
   EXPECT_EQ(channel, -1);  // a channel that could not be made reads -1
   EXPECT_TRUE(engine_->calls().empty());
-  // The render stop and the statistics pass a missing interface over quietly.
+  // The render stop and the statistics write no warning, but still answer the missing interface.
   QVMediaStatistics statistics;
-  EXPECT_EQ(QVMedia_stop_render(3, -1), 0);
-  EXPECT_EQ(QVMedia_get_media_statistics(3, true, statistics), 0);
+  TakeTrace();
+  EXPECT_EQ(QVMedia_stop_render(3, -1), QVMEDIA_NO_INTERFACE);
+  EXPECT_EQ(QVMedia_get_media_statistics(3, true, statistics), QVMEDIA_NO_INTERFACE);
+  EXPECT_EQ(TakeTrace().size(), 2u) << "their begin lines only";
   EXPECT_EQ(QVMedia_get_recording_status(), 1);
 }
 

@@ -125,8 +125,8 @@ TEST_F(MediaApiTest, MediaStatisticsComeFromTheRightEngineInRecordOrder) {
 
   mediaengine::CallStatistics sent{11, 12, 13, 14, 15, 16, 17, 18, 19};
   engine_->setVideoStatistics(2, sent);
-  engine_->setResult("ViERTP_RTCP::GetRTPStatistics", -1);  // still 0
-  EXPECT_EQ(QVMedia_get_media_statistics(2, true, statistics), 0);
+  engine_->setResult("ViERTP_RTCP::GetRTPStatistics", -1);  // the failure is answered
+  EXPECT_EQ(QVMedia_get_media_statistics(2, true, statistics), -1);
   EXPECT_EQ((std::vector<int64_t>{statistics.fractionLost, statistics.cumulativeLost,
                                   statistics.extendedMax, statistics.jitterSamples,
                                   statistics.rttMs, statistics.bytesSent, statistics.packetsSent,
@@ -156,19 +156,109 @@ TEST_F(MediaApiTest, ChannelsAreMadeAndDeletedThroughTheCallersVariable) {
   EXPECT_EQ(video, -1);
 }
 
-TEST_F(MediaApiTest, TransportCallsPassTheirArgumentsAndSomeAlwaysAnswerZero) {
+TEST_F(MediaApiTest, ChannelTheEngineRefusesIsAFailure) {
+  InitEngines();
+  engine_->setResult("VoEBase::CreateChannel", -1);
+  engine_->setResult("ViEBase::CreateChannel", -1);
+  int audio = 7;
+  int video = -1;
+  EXPECT_EQ(QVMedia_audio_create_channel(audio, false), -1);
+  EXPECT_EQ(audio, -1);
+  EXPECT_EQ(QVMedia_audio_create_channel(video, true), -1);
+  EXPECT_EQ(video, -1);
+  QVMediaLayer layer;
+  EXPECT_EQ(layer.QVML_audio_create_channel(audio, false), -1);
+}
+
+// Every operation that reaches the engine answers the engine's failure, never 0.
+TEST_F(MediaApiTest, EveryEngineFailureIsAnswered) {
+  struct Case {
+    const char* failing;
+    int (*operation)();
+  };
+  static const Case cases[] = {
+      {"VoEBase::StartReceive", [] { return QVMedia_audio_start_receive(0); }},
+      {"VoEBase::StopListen", [] { return QVMedia_audio_stop_receive(0); }},
+      {"VoEBase::StartSend", [] { return QVMedia_audio_start_send(0); }},
+      {"VoEBase::StopSend", [] { return QVMedia_audio_stop_send(0); }},
+      {"VoEBase::StartPlayout", [] { return QVMedia_audio_start_playout(0); }},
+      {"VoEBase::StopPlayout", [] { return QVMedia_audio_stop_playout(0); }},
+      {"VoEBase::SetDtmfCb", [] { return QVMedia_set_dtmf_cb(0, nullptr); }},
+      {"VoEBase::SetMediaTimeoutCb", [] { return QVMedia_set_media_packet_timeout_cb(0, nullptr); }},
+      {"VoEBase::SetNetworkType", [] { return QVMedia_set_network_type(0, -1, "wifi"); }},
+      {"ViENetwork::setNetworkType", [] { return QVMedia_set_network_type(0, 1, "wifi"); }},
+      {"VoEDtmf::SendTelephoneEvent", [] { return QVMedia_send_dtmf(0, '1'); }},
+      {"VoEDtmf::PlayDtmfTone", [] { return QVMedia_send_dtmf(0, '1'); }},
+      {"ViENetwork::SendUDPPacket",
+       [] {
+         int sent = 0;
+         return QVMedia_sendUDPPacket(1, "abc", 3, sent, false, 5060, "10.0.0.9");
+       }},
+      {"ViENetwork::setVideoConfCb", [] { return QVMedia_set_video_conf_cb(1, nullptr); }},
+      {"ViENetwork::setVideoConferenceFlag",
+       [] { return QVMedia_setVideoConferenceFlag(1, "c", "m", "f", "p", 8000, "10.0.0.9"); }},
+      {"ViECapture::StopCapture", [] { return QVMedia_stop_capture(4097); }},
+      {"ViECapture::ReleaseCaptureDevice", [] { return QVMedia_stop_capture(4097); }},
+      {"ViERender::StartRender", [] { return QVMedia_add_render(3, nullptr, IgnoreSize); }},
+      {"ViERender::StopRender", [] { return QVMedia_stop_render(3, -1); }},
+      {"ViERender::RemoveRenderer", [] { return QVMedia_stop_render(3, -1); }},
+      {"VoECodec::GetCodec",
+       [] {
+         mediaengine::CodecInst codecs[1];
+         return QVMedia_get_supported_codecs_audio(codecs);
+       }},
+      {"ViECodec::GetCodec",
+       [] {
+         mediaengine::VideoCodec codecs[1];
+         return QVMedia_get_supported_codecs_video(codecs);
+       }},
+      {"VoERTP_RTCP::GetRTCPStatistics",
+       [] {
+         QVMediaStatistics statistics;
+         return QVMedia_get_media_statistics(0, false, statistics);
+       }},
+      {"ViERTP_RTCP::GetSentRTCPStatistics",
+       [] {
+         QVMediaStatistics statistics;
+         return QVMedia_get_media_statistics(1, true, statistics);
+       }},
+      {"VoENetwork::getNetworkStatistic",
+       [] {
+         int64_t d = 0, a = 0, b = 0, c = 0, e = 0;
+         return QVMedia_get_network_statistic(0, -1, d, a, b, c, e);
+       }},
+      {"ViENetwork::getNetworkStatistic",
+       [] {
+         int64_t d = 0, a = 0, b = 0, c = 0, e = 0;
+         return QVMedia_get_network_statistic(-1, 1, d, a, b, c, e);
+       }},
+  };
+  InitEngines();
+  mediaengine::CodecInst pcmu;
+  engine_->setAudioCodecs({pcmu});
+  engine_->setVideoCodecs({mediaengine::VideoCodec{}});
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.failing);
+    EXPECT_EQ(test.operation(), 0);
+    engine_->setResult(test.failing, -1);
+    EXPECT_EQ(test.operation(), -1);
+    engine_->setResult(test.failing, 0);
+  }
+}
+
+TEST_F(MediaApiTest, TransportCallsPassTheirArgumentsAndAnswerTheEngine) {
   InitEngines();
   engine_->setResult("VoEBase::StartSend", -1);
   engine_->setResult("ViEBase::StartSend", -1);
   engine_->setResult("ViENetwork::SendUDPPacket", -1);
   EXPECT_EQ(QVMedia_set_local_receiver(0, 7078, 7079), 0);
   EXPECT_EQ(QVMedia_audio_set_send_destination(0, 7078, "10.0.0.2", 7078, 7079), 0);
-  EXPECT_EQ(QVMedia_audio_start_send(0), 0);
+  EXPECT_EQ(QVMedia_audio_start_send(0), -1);
   EXPECT_EQ(QVMedia_video_set_local_receiver(1, 9078, 9079), 0);
   EXPECT_EQ(QVMedia_video_set_send_destination(1, "10.0.0.2", 9078, 9079), 0);
   EXPECT_EQ(QVMedia_video_start_send(1), -1);
   int sent = -1;
-  EXPECT_EQ(QVMedia_sendUDPPacket(1, "abc", 3, sent, false, 5060, "10.0.0.9"), 0);
+  EXPECT_EQ(QVMedia_sendUDPPacket(1, "abc", 3, sent, false, 5060, "10.0.0.9"), -1);
   EXPECT_EQ(engine_->calls(),
             (Lines{"VoEBase::SetLocalReceiver(0,7078,7079,null,null)",
                    "VoEBase::SetSendDestination(0,7078,10.0.0.2,7078,7079)",
@@ -193,7 +283,7 @@ TEST_F(MediaApiTest, CaptureFormatIsWidenedToTheEngineRecord) {
   engine_->clearCalls();
   engine_->setResult("ViECapture::StopCapture", -1);
   EXPECT_EQ(QVMedia_start_capture(captureId, {640, 480, 15}), 0);
-  EXPECT_EQ(QVMedia_stop_capture(captureId), 0);
+  EXPECT_EQ(QVMedia_stop_capture(captureId), -1);  // released all the same
   EXPECT_EQ(engine_->calls(),
             (Lines{"ViECapture::StartCapture(4097,640,480,15,0,5,0,0)",
                    "ViECapture::StopCapture(4097)", "ViECapture::ReleaseCaptureDevice(4097)"}));

@@ -205,6 +205,8 @@ class QVCallStateMachine : public QVCallControl, public fsm::CFsmService<CallMsg
   // Local RTP ports: 7078 (audio) and 9078 (video) while no call holds them, else the next even
   // number from 9082 up that is neither.
   uint16_t AllocateLocalPort(int32_t kind);
+  // Binds a member-video channel to the next local port pair it can take; the RTP port, or 0.
+  uint16_t BindConferenceChannel(int channel);
 
   // What the engines offered at start.
   const mediaengine::CodecInst* FindAudioCodec(int32_t payloadType) const;

@@ -33,9 +33,22 @@ constexpr int kConferenceTablesDisagree = -7;
 // Texts that do not fit the 512-byte request (or a 100-byte text field) are refused.
 constexpr int kConferenceTextTooLong = -8;
 
+// A local port pair the channel could not bind (taken by another program) is given up for the
+// next one this many times.
+constexpr int kConferencePortRetries = 10;
+constexpr int kConferenceNoLocalPort = -9;
+
 const char* TextOrNull(const char* text) { return text ? text : "NULL"; }
 
 }  // namespace
+
+uint16_t QVCallStateMachine::BindConferenceChannel(int channel) {
+  for (int attempt = 0; attempt <= kConferencePortRetries; ++attempt) {
+    const uint16_t port = AllocateLocalPort(kCallPortAny);
+    if (m_MediaLayer.QVML_video_set_local_receiver(channel, port, port + 1) == 0) return port;
+  }
+  return 0;
+}
 
 int QVCallStateMachine::setVideoConferenceAddr(const char* ip) {
   QV_TRACE("%s,ip=%s\n", "setVideoConferenceAddr", TextOrNull(ip));
@@ -124,16 +137,25 @@ int QVCallStateMachine::requestMemberVideo(const char* conferenceNo, const char*
     channel = known->second;
   } else {
     auto member = std::make_unique<ConferenceMemberVideo>();
-    member->localPort = AllocateLocalPort(kCallPortAny);
     member->sipNo = sipNo;
-    m_MediaLayer.QVML_audio_create_channel(channel, true);
+    const int created = m_MediaLayer.QVML_audio_create_channel(channel, true);
+    if (created != 0) {
+      QV_TRACE("[ERROR] %s,request video failed, no video channel, ret=%d\n", name, created);
+      return created;
+    }
     QV_TRACE("%s, sipNo=%s,new video channel_id=%d\n", name, sipNo, channel);
-    const int localPort = member->localPort;
+    // The server answers to the port the request left from: a channel that could not take its
+    // port would send from a spare socket nobody reads, and the answer would be lost.
+    member->localPort = BindConferenceChannel(channel);
+    if (member->localPort == 0) {
+      QV_TRACE("[ERROR] %s,request video failed, no local port for channel %d\n", name, channel);
+      m_MediaLayer.QVML_delete_channel(channel, true);
+      return kConferenceNoLocalPort;
+    }
     videoConferenceM[channel] = std::move(member);
     videoConferencePairSipChannel[sipNo] = channel;
     m_MediaLayer.QVML_video_set_send_destination(channel, m_pVideoConferenceAddr.c_str(), port,
                                                  port + 1);
-    m_MediaLayer.QVML_video_set_local_receiver(channel, localPort, localPort + 1);
     m_MediaLayer.QVML_set_video_conf_cb(channel, video_conference_cb);
     m_MediaLayer.QVML_video_start_receive(channel);
   }

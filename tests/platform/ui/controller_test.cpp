@@ -10,6 +10,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/table_view.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 
@@ -177,6 +178,63 @@ TEST(Navigation, BarShowsTheTopItemAndABackButtonBelowIt) {
   h.runUntilIdle();
   ASSERT_TRUE(h.tap(back));
   EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
+// A screen whose first view is a table, under the navigation bar.
+class TableScreen : public ui::ViewController {
+ public:
+  void viewDidLoad() override {
+    table = make<ui::TableView>(view()->bounds(), ui::TableViewStyle::Plain);
+    view()->addSubview(table);
+    view()->addSubview(make<ui::View>(ui::Rect{0, 0, 10, 10}));
+  }
+  std::shared_ptr<ui::TableView> table;
+};
+
+// As on the phone: the bar's height and the status bar's become the top inset of the screen's
+// first view when it scrolls, and its content starts below the bar.
+TEST(Navigation, AScrollViewFirstInTheScreenIsInsetBelowTheBar) {
+  const struct {
+    const char* name;
+    bool adjusts;
+    bool translucent;
+    bool barHidden;
+    double inset;
+  } cases[] = {{"translucent bar", true, true, false, 64},
+               {"screen lays itself out", false, true, false, 0},
+               {"opaque bar", true, false, false, 0},
+               {"hidden bar", true, true, true, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::Harness h;
+    auto screen = make<TableScreen>();
+    screen->setAutomaticallyAdjustsScrollViewInsets(c.adjusts);
+    auto navigation = h.showInNavigation(make<ui::ViewController>());
+    navigation->navigationBar().setTranslucent(c.translucent);
+    navigation->setNavigationBarHidden(c.barHidden, false);
+    navigation->pushViewController(screen, false);
+    h.runUntilIdle();
+    EXPECT_EQ(screen->table->contentInset().top, c.inset);
+    EXPECT_EQ(screen->table->scrollIndicatorInsets().top, c.inset);
+    EXPECT_EQ(screen->table->contentOffset().y, -c.inset);
+    // Shown again (a pop back to it), the inset is not added twice.
+    navigation->pushViewController(make<ui::ViewController>(), false);
+    navigation->popViewController(false);
+    h.runUntilIdle();
+    EXPECT_EQ(screen->table->contentInset().top, c.inset);
+  }
+}
+
+TEST(Navigation, TheBarShownOrHiddenMovesTheInsetWithIt) {
+  testkit::Harness h;
+  auto screen = make<TableScreen>();
+  auto navigation = h.showInNavigation(screen);
+  EXPECT_EQ(screen->table->contentInset().top, 64);
+  navigation->setNavigationBarHidden(true, false);
+  EXPECT_EQ(screen->table->contentInset().top, 0);
+  EXPECT_EQ(screen->table->contentOffset().y, 0);
+  navigation->setNavigationBarHidden(false, false);
+  EXPECT_EQ(screen->table->contentInset().top, 64);
 }
 
 TEST(Navigation, TheResponderChainRunsFromViewsToScreensToTheApplication) {

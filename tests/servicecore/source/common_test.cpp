@@ -69,6 +69,35 @@ TEST_F(CommonTest, WorkerThreadsRunAndAreJoined) {
   EXPECT_EQ(JoinWorkerThread(QVThread{}), 0);
 }
 
+// A thread that stops its own owner joins itself: it is detached, not left joinable for ever.
+TEST_F(CommonTest, AWorkerThreadJoiningItselfIsDetached) {
+  struct Seen {
+    std::atomic<int> joined{-1};
+    std::atomic<int> detachState{-1};
+    std::atomic<bool> done{false};
+  } seen;
+  const QVThread thread = CreateWorkerThread(
+      &seen,
+      [](void* argument) -> void* {
+        auto& result = *static_cast<Seen*>(argument);
+        result.joined = JoinWorkerThread(pthread_self());
+        pthread_attr_t attributes;
+        int state = -1;
+        if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+          pthread_attr_getdetachstate(&attributes, &state);
+          pthread_attr_destroy(&attributes);
+        }
+        result.detachState = state;
+        result.done = true;
+        return nullptr;
+      },
+      0);
+  ASSERT_NE(thread, QVThread{});
+  while (!seen.done.load()) std::this_thread::yield();
+  EXPECT_EQ(seen.joined.load(), 0);
+  EXPECT_EQ(seen.detachState.load(), PTHREAD_CREATE_DETACHED);
+}
+
 TEST_F(CommonTest, MutexWrappersLockAndUnlock) {
   QVMutex mutex;
   ASSERT_EQ(MutexInit(&mutex), 0);

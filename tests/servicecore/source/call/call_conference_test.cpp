@@ -40,6 +40,9 @@ std::vector<std::string> ConferenceReports() {
 std::condition_variable g_conferenceReported;
 constexpr auto kConferenceReportBound = std::chrono::seconds(20);
 
+// The first local port the machine hands a member-video channel (after its 9080).
+constexpr int kFirstConferenceLocalPort = 9082;
+
 bool WaitForConferenceReport() {
   std::unique_lock guard(g_conferenceLock);
   return g_conferenceReported.wait_for(guard, kConferenceReportBound, [] { return !g_conferenceReports.empty(); });
@@ -223,6 +226,21 @@ TEST_F(ConferenceMemberVideoTest, RefusalIsReportedByTheAnswerAndAgainByTheSweep
   machine_->SweepConferenceMemberVideo();
   EXPECT_EQ(ConferenceReports(), (std::vector<std::string>{"c100 8002 5", "c100 8002 5"}));
   EXPECT_EQ(machine_->stopMemberVideo("c100", "secret", "8002"), -7) << "removed";
+}
+
+// The machine's local ports are the same in every process: another program (a test running
+// beside this one) may hold the first. The member's channel then takes the next pair, so the
+// server's answer comes back to a socket that reads it.
+TEST_F(ConferenceMemberVideoTest, AnswerArrivesWhenTheFirstLocalPortIsTaken) {
+  ConferenceServerSocket takenRtp, takenRtcp;
+  takenRtp.bindTo(kFirstConferenceLocalPort);  // may already be held elsewhere: as good
+  takenRtcp.bindTo(kFirstConferenceLocalPort + 1);
+  Configure();
+  RequestMember();
+  rtpServer_.answer("[result:0,pt:96]");
+  ASSERT_TRUE(WaitForConferenceReport());
+  EXPECT_EQ(ConferenceReports(), std::vector<std::string>{"c100 8002 0"});
+  EXPECT_EQ(machine_->releaseVideoConference(), 0);
 }
 
 TEST_F(ConferenceMemberVideoTest, RequestWithoutAnswerIsRemovedAfterFiveSeconds) {

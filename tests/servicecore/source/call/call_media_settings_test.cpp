@@ -270,7 +270,7 @@ TEST_F(CallMediaTest, LocalCameraOnRestartsItUnrotatedAndOffStopsIt) {
             Lines{"ViECapture::SetRotateCapturedFrames(4098,0)"});
   engine_->clearCalls();
   engine_->setResult("ViECapture::StopCapture", -1);
-  EXPECT_EQ(machine_->setLocalCamera("video", false), 0);
+  EXPECT_EQ(machine_->setLocalCamera("video", false), -1) << "the engine's failure is passed back";
   EXPECT_EQ(engine_->calls(),
             (Lines{"ViECapture::StopCapture(4098)", "ViECapture::ReleaseCaptureDevice(4098)"}));
   EXPECT_EQ(machine_->setLocalCamera("nobody", true), kCallNoSession);
