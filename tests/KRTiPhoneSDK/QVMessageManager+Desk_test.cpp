@@ -35,57 +35,28 @@ class DeskListener : public MessageListener {
   std::vector<std::shared_ptr<QVMcmCmdMessage>> commands;
 };
 
-struct DeskResult {
-  int64_t code = 0;
-  std::string text;
-  std::any first;
-  std::any second;
-};
-
 std::string deskHeldText(const std::any& value) {
   const auto* text = std::any_cast<std::string>(&value);
   return text ? *text : "<none>";
 }
 
-class Desk : public MessageTest {
+class Desk : public ManagerRequestTest {
  protected:
   void SetUp() override {
-    MessageTest::SetUp();
+    ManagerRequestTest::SetUp();
     desk_ = std::make_unique<loopback::LoopbackDesk>(*service_, *comm_);
     deskListener_ = foundation::make<DeskListener>();
     facade().setDelegate(deskListener_);
   }
   void TearDown() override {
-    MessageTest::TearDown();
+    ManagerRequestTest::TearDown();
     desk_.reset();
   }
 
-  QVMessageManagerImplement& manager() { return *facade().messageManagerImp(); }
-  QVManagerBase::ErrorCompletion plain() {
-    return [this](const QVError& error) { results_.push_back({error.errorCode(), error.errorDescription(), {}, {}}); };
-  }
-  QVManagerBase::OneObjectCompletion one() {
-    return [this](const QVError& error, const std::any& object) {
-      results_.push_back({error.errorCode(), error.errorDescription(), object, {}});
-    };
-  }
-  QVManagerBase::TwoObjectCompletion two() {
-    return [this](const QVError& error, const std::any& first, const std::any& second) {
-      results_.push_back({error.errorCode(), error.errorDescription(), first, second});
-    };
-  }
   QVDeskManager::DeskSendCompletion sent() {
     return [this](const QVError& error, const std::shared_ptr<QVMessage>& message) {
       results_.push_back({error.errorCode(), error.errorDescription(), message, {}});
     };
-  }
-  DeskResult answer() {
-    EXPECT_TRUE(h().pumpUntil([&] { return !results_.empty(); }, 5));
-    settle();
-    EXPECT_EQ(results_.size(), 1u);
-    DeskResult result = results_.empty() ? DeskResult{} : results_.front();
-    results_.clear();
-    return result;
   }
   static std::shared_ptr<QVMessage> deskText(const std::string& to, const std::string& text) {
     auto body = foundation::make<QVTextMessageBody>();
@@ -97,7 +68,6 @@ class Desk : public MessageTest {
 
   std::unique_ptr<loopback::LoopbackDesk> desk_;
   std::shared_ptr<DeskListener> deskListener_;
-  std::vector<DeskResult> results_;
 };
 
 TEST(DeskTexts, TemplatesKeepTheirBytesAndUserTextCannotBreakThem) {

@@ -1,7 +1,9 @@
 #include "tests/KRTiPhoneSDK/message_fixture.h"
 
 #include "KRTiPhoneSDK/QVCallbackSlots.h"
+#include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVLoginInfo.h"
+#include "KRTiPhoneSDK/QVManagerImplement.h"
 #include "KRTiPhoneSDK/QVMessageBody.h"
 #include "platform/foundation/base64.h"
 #include "platform/foundation/json.h"
@@ -88,4 +90,31 @@ std::string MessageTest::syncAnswer(const std::vector<std::string>& records) {
   answer["messages"] = foundation::Value::array();
   for (const auto& text : records) answer["messages"].push_back(*foundation::json::parse(text));
   return foundation::json::compact(answer);
+}
+
+QVMessageManagerImplement& ManagerRequestTest::manager() { return *facade().messageManagerImp(); }
+
+QVManagerBase::ErrorCompletion ManagerRequestTest::plain() {
+  return [this](const QVError& error) { results_.push_back({error.errorCode(), error.errorDescription(), {}, {}}); };
+}
+
+QVManagerBase::OneObjectCompletion ManagerRequestTest::one() {
+  return [this](const QVError& error, const std::any& object) {
+    results_.push_back({error.errorCode(), error.errorDescription(), object, {}});
+  };
+}
+
+QVManagerBase::TwoObjectCompletion ManagerRequestTest::two() {
+  return [this](const QVError& error, const std::any& first, const std::any& second) {
+    results_.push_back({error.errorCode(), error.errorDescription(), first, second});
+  };
+}
+
+ManagerResult ManagerRequestTest::answer() {
+  EXPECT_TRUE(h().pumpUntil([&] { return !results_.empty(); }, 5));
+  settle();
+  EXPECT_EQ(results_.size(), 1u);
+  ManagerResult result = results_.empty() ? ManagerResult{} : results_.front();
+  results_.clear();
+  return result;
 }

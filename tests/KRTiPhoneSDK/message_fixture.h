@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -7,9 +8,12 @@
 #include <vector>
 
 #include "KRTiPhoneSDK/QVDeviceDelegate.h"
+#include "KRTiPhoneSDK/QVManagers.h"
 #include "KRTiPhoneSDK/QVMessage.h"
 #include "platform/base/object.h"
 #include "tests/KRTiPhoneSDK/device_fixture.h"
+
+class QVMessageManagerImplement;
 
 // What the app hears of incoming messages, in order.
 class MessageListener : public foundation::Object, public QVDeviceDelegate {
@@ -76,4 +80,33 @@ class MessageTest : public DeviceTest {
  private:
   mutable std::mutex syncLock_;
   std::vector<SyncRequest> syncRequests_;
+};
+
+// What one manager completion received.
+struct ManagerResult {
+  int64_t code = 0;
+  std::string text;
+  std::any first;
+  std::any second;
+};
+
+// The value an answer's object holds; T{} when it holds something else or nothing.
+template <class T>
+T held(const std::any& value) {
+  const T* inside = std::any_cast<T>(&value);
+  return inside ? *inside : T{};
+}
+
+// A MessageTest whose message manager requests finish into results_: plain(), one() and two()
+// make the completions, answer() waits for the next one.
+class ManagerRequestTest : public MessageTest {
+ protected:
+  QVMessageManagerImplement& manager();
+  QVManagerBase::ErrorCompletion plain();
+  QVManagerBase::OneObjectCompletion one();
+  QVManagerBase::TwoObjectCompletion two();
+  // Waits for the next completion; it must be the only one.
+  ManagerResult answer();
+
+  std::vector<ManagerResult> results_;
 };
