@@ -58,13 +58,6 @@ class Desk : public ManagerRequestTest {
       results_.push_back({error.errorCode(), error.errorDescription(), message, {}});
     };
   }
-  static std::shared_ptr<QVMessage> deskText(const std::string& to, const std::string& text) {
-    auto body = foundation::make<QVTextMessageBody>();
-    body->initWithText(text);
-    auto message = foundation::make<QVMessage>();
-    message->initWithReceiver(to, body);
-    return message;
-  }
 
   std::unique_ptr<loopback::LoopbackDesk> desk_;
   std::shared_ptr<DeskListener> deskListener_;
@@ -236,7 +229,7 @@ TEST_F(Desk, RefusalsComeHalfASecondLater) {
 
 TEST_F(Desk, DeskMessagesEndSentOrFailedByTheAnswer) {
   logIn();
-  const auto message = deskText("desk", "hello desk");
+  const auto message = textTo("desk", "hello desk");
   const std::string id = manager().sendToDeskMessage(message, {}, sent());
   EXPECT_EQ(id.substr(0, id.find('|')), comm_->linkIdOf(kAccount));
   auto result = answer();
@@ -248,7 +241,7 @@ TEST_F(Desk, DeskMessagesEndSentOrFailedByTheAnswer) {
   EXPECT_EQ(desk_->events()[0].msgdata(0).msgcontent(), "hello desk");
 
   desk_->answerMessagesWith(580010);
-  const auto refused = deskText("u1", "hello user");
+  const auto refused = textTo("u1", "hello user");
   manager().sendToUserMessage(refused, {}, sent());
   result = answer();
   EXPECT_EQ(result.code, 580010);
@@ -257,7 +250,7 @@ TEST_F(Desk, DeskMessagesEndSentOrFailedByTheAnswer) {
   EXPECT_EQ(desk_->events().back().event(), 53u);
 
   // The core refuses an empty text: its code and the sequence number 0.
-  const auto empty = deskText("desk", "");
+  const auto empty = textTo("desk", "");
   manager().sendToDeskMessage(empty, {}, sent());
   h().advance(0.5);
   result = answer();
@@ -265,7 +258,7 @@ TEST_F(Desk, DeskMessagesEndSentOrFailedByTheAnswer) {
   EXPECT_EQ(result.text, "发送消息失败,171130|0");
   EXPECT_EQ(empty->messageState(), kQVMessageStateFailed);
 
-  const auto tooLong = deskText(std::string(65, 'd'), "hi");
+  const auto tooLong = textTo(std::string(65, 'd'), "hi");
   manager().sendToDeskMessage(tooLong, {}, sent());
   h().advance(0.5);
   EXPECT_EQ(answer().text, "接收者账号长度超过64位");

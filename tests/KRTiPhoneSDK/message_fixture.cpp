@@ -118,3 +118,21 @@ ManagerResult ManagerRequestTest::answer() {
   results_.clear();
   return result;
 }
+
+std::shared_ptr<QVMessage> MessageTest::messageWith(std::shared_ptr<QVMessageBody> body, const std::string& to) {
+  auto message = foundation::make<QVMessage>();
+  message->initWithReceiver(to, std::move(body));
+  return message;
+}
+
+std::shared_ptr<QVMessage> MessageTest::textTo(const std::string& to, const std::string& text) {
+  auto body = foundation::make<QVTextMessageBody>();
+  body->initWithText(text);
+  return messageWith(std::move(body), to);
+}
+
+QVChatManager::SendCompletion MessageTest::into(std::vector<SendResult>& results) {
+  return [&results](const QVError& error, const std::shared_ptr<QVMessage>& message) {
+    results.push_back({error.errorCode(), error.errorDescription(), message});
+  };
+}

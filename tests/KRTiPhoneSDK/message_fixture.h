@@ -69,6 +69,19 @@ class MessageTest : public DeviceTest {
   // The core's answer to a sync request (slot 16), run through the queues.
   void answerSync(uint32_t clientNo, int32_t reason, const char* json);
 
+  // A message to `to` with that body, or with a text body of that text.
+  static std::shared_ptr<QVMessage> messageWith(std::shared_ptr<QVMessageBody> body, const std::string& to = kPeer);
+  static std::shared_ptr<QVMessage> textTo(const std::string& to, const std::string& text);
+
+  // What one send completion received.
+  struct SendResult {
+    int64_t code = 0;
+    std::string text;
+    std::shared_ptr<QVMessage> message;
+  };
+  // A send completion that adds what it receives to `results`.
+  static QVChatManager::SendCompletion into(std::vector<SendResult>& results);
+
   // A record as the core writes it: content and user data in Base64.
   static std::string record(uint64_t version, const std::string& text, const std::string& sender = kPeer,
                             const std::string& receiver = kAccount, const std::string& date = "2016-03-01 10:00:00");
