@@ -7,6 +7,7 @@
 // --png FILE: likewise, and write a picture of that screen to FILE (PNG, at the screen's scale).
 // --demo: start signed in as the demo account, whose chat store holds a few conversations.
 // --tab N: before showing the screen, select the main tab bar's tab N (0 the first; 1 messages).
+// The app's log goes to "Library/Logs/velqo.log" in its sandbox.
 
 #include <cstdint>
 #include <cstdio>
@@ -33,7 +34,9 @@
 #include "servicecore/source/call/QVCallStateMachine.h"
 #include "servicecore/source/http/FileClient.h"
 #include "servicecore/source/servicecore.h"
+#include "platform/base/log.h"
 #include "platform/base/run_loop.h"
+#include "platform/foundation/files.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/shared.h"
 #include "platform/ui/application.h"
@@ -87,9 +90,17 @@ const QVVoiceClipEncoder kVoiceClipEncoder{
     },
 };
 
+// The app's log lives in its sandbox, "Library/Logs/velqo.log", so what the app prints is only
+// what was asked of it. Without that folder the log stays on standard error.
+void logToSandbox() {
+  const std::string folder = foundation::files::libraryDir() + "/Logs";
+  if (foundation::files::createDirectories(folder)) foundation::setLogFile(folder + "/velqo.log");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  logToSandbox();
   shell::registerClasses();
   chat::registerClasses();
   account::registerClasses();
@@ -130,5 +141,6 @@ int main(int argc, char** argv) {
   // process.
   printing.cancel();
   foundation::resetShared();
+  foundation::setLogFile({});
   return status;
 }

@@ -18,13 +18,22 @@ LogSink& sink() {
   return installed;
 }
 
+// Owned by the log; null while the lines go to standard error.
+std::FILE*& logFile() {
+  static std::FILE* file = nullptr;
+  return file;
+}
+
 }  // namespace
 
 void logText(std::string_view line) {
   LogSink current;
   {
     std::lock_guard lock(logMutex());
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    std::FILE* out = logFile() ? logFile() : stderr;
+    std::fprintf(out, "%.*s\n", static_cast<int>(line.size()), line.data());
+    // Each line reaches the file before anything else can happen, a crash included.
+    std::fflush(out);
     current = sink();
   }
   if (current) current(line);
@@ -41,6 +50,18 @@ void logf(const char* format, ...) {
   if (length > 0) std::vsnprintf(line.data(), line.size() + 1, format, args);
   va_end(args);
   logText(line);
+}
+
+bool setLogFile(const std::string& path) {
+  std::FILE* opened = nullptr;
+  if (!path.empty()) {
+    opened = std::fopen(path.c_str(), "a");
+    if (!opened) return false;
+  }
+  std::lock_guard lock(logMutex());
+  if (logFile()) std::fclose(logFile());
+  logFile() = opened;
+  return true;
 }
 
 void setLogSink(LogSink installed) {

@@ -35,69 +35,32 @@ class DeskListener : public MessageListener {
   std::vector<std::shared_ptr<QVMcmCmdMessage>> commands;
 };
 
-struct DeskResult {
-  int64_t code = 0;
-  std::string text;
-  std::any first;
-  std::any second;
-};
-
 std::string deskHeldText(const std::any& value) {
   const auto* text = std::any_cast<std::string>(&value);
   return text ? *text : "<none>";
 }
 
-class Desk : public MessageTest {
+class Desk : public ManagerRequestTest {
  protected:
   void SetUp() override {
-    MessageTest::SetUp();
+    ManagerRequestTest::SetUp();
     desk_ = std::make_unique<loopback::LoopbackDesk>(*service_, *comm_);
     deskListener_ = foundation::make<DeskListener>();
     facade().setDelegate(deskListener_);
   }
   void TearDown() override {
-    MessageTest::TearDown();
+    ManagerRequestTest::TearDown();
     desk_.reset();
   }
 
-  QVMessageManagerImplement& manager() { return *facade().messageManagerImp(); }
-  QVManagerBase::ErrorCompletion plain() {
-    return [this](const QVError& error) { results_.push_back({error.errorCode(), error.errorDescription(), {}, {}}); };
-  }
-  QVManagerBase::OneObjectCompletion one() {
-    return [this](const QVError& error, const std::any& object) {
-      results_.push_back({error.errorCode(), error.errorDescription(), object, {}});
-    };
-  }
-  QVManagerBase::TwoObjectCompletion two() {
-    return [this](const QVError& error, const std::any& first, const std::any& second) {
-      results_.push_back({error.errorCode(), error.errorDescription(), first, second});
-    };
-  }
   QVDeskManager::DeskSendCompletion sent() {
     return [this](const QVError& error, const std::shared_ptr<QVMessage>& message) {
       results_.push_back({error.errorCode(), error.errorDescription(), message, {}});
     };
   }
-  DeskResult answer() {
-    EXPECT_TRUE(h().pumpUntil([&] { return !results_.empty(); }, 5));
-    settle();
-    EXPECT_EQ(results_.size(), 1u);
-    DeskResult result = results_.empty() ? DeskResult{} : results_.front();
-    results_.clear();
-    return result;
-  }
-  static std::shared_ptr<QVMessage> deskText(const std::string& to, const std::string& text) {
-    auto body = foundation::make<QVTextMessageBody>();
-    body->initWithText(text);
-    auto message = foundation::make<QVMessage>();
-    message->initWithReceiver(to, body);
-    return message;
-  }
 
   std::unique_ptr<loopback::LoopbackDesk> desk_;
   std::shared_ptr<DeskListener> deskListener_;
-  std::vector<DeskResult> results_;
 };
 
 TEST(DeskTexts, TemplatesKeepTheirBytesAndUserTextCannotBreakThem) {
@@ -266,7 +229,7 @@ TEST_F(Desk, RefusalsComeHalfASecondLater) {
 
 TEST_F(Desk, DeskMessagesEndSentOrFailedByTheAnswer) {
   logIn();
-  const auto message = deskText("desk", "hello desk");
+  const auto message = textTo("desk", "hello desk");
   const std::string id = manager().sendToDeskMessage(message, {}, sent());
   EXPECT_EQ(id.substr(0, id.find('|')), comm_->linkIdOf(kAccount));
   auto result = answer();
@@ -278,7 +241,7 @@ TEST_F(Desk, DeskMessagesEndSentOrFailedByTheAnswer) {
   EXPECT_EQ(desk_->events()[0].msgdata(0).msgcontent(), "hello desk");
 
   desk_->answerMessagesWith(580010);
-  const auto refused = deskText("u1", "hello user");
+  const auto refused = textTo("u1", "hello user");
   manager().sendToUserMessage(refused, {}, sent());
   result = answer();
   EXPECT_EQ(result.code, 580010);
@@ -287,7 +250,7 @@ TEST_F(Desk, DeskMessagesEndSentOrFailedByTheAnswer) {
   EXPECT_EQ(desk_->events().back().event(), 53u);
 
   // The core refuses an empty text: its code and the sequence number 0.
-  const auto empty = deskText("desk", "");
+  const auto empty = textTo("desk", "");
   manager().sendToDeskMessage(empty, {}, sent());
   h().advance(0.5);
   result = answer();
@@ -295,7 +258,7 @@ TEST_F(Desk, DeskMessagesEndSentOrFailedByTheAnswer) {
   EXPECT_EQ(result.text, "发送消息失败,171130|0");
   EXPECT_EQ(empty->messageState(), kQVMessageStateFailed);
 
-  const auto tooLong = deskText(std::string(65, 'd'), "hi");
+  const auto tooLong = textTo(std::string(65, 'd'), "hi");
   manager().sendToDeskMessage(tooLong, {}, sent());
   h().advance(0.5);
   EXPECT_EQ(answer().text, "接收者账号长度超过64位");

@@ -44,53 +44,19 @@ class GroupListener : public MessageListener {
   std::vector<std::shared_ptr<QVGroupNoticeMessage>> groupNotices;
 };
 
-// What one completion received.
-struct GroupResult {
-  int64_t code = 0;
-  std::string text;
-  std::any first;
-  std::any second;
-};
-
-template <class T>
-T held(const std::any& value) {
-  const T* inside = std::any_cast<T>(&value);
-  return inside ? *inside : T{};
-}
-
-class Groups : public MessageTest {
+class Groups : public ManagerRequestTest {
  protected:
   void SetUp() override {
-    MessageTest::SetUp();
+    ManagerRequestTest::SetUp();
     groups_ = std::make_unique<loopback::LoopbackGroups>(*service_, *comm_);
     groupListener_ = foundation::make<GroupListener>();
     facade().setDelegate(groupListener_);
   }
   void TearDown() override {
-    MessageTest::TearDown();
+    ManagerRequestTest::TearDown();
     groups_.reset();
   }
 
-  QVMessageManagerImplement& manager() { return *facade().messageManagerImp(); }
-  QVManagerBase::OneObjectCompletion one() {
-    return [this](const QVError& error, const std::any& object) {
-      results_.push_back({error.errorCode(), error.errorDescription(), object, {}});
-    };
-  }
-  QVManagerBase::TwoObjectCompletion two() {
-    return [this](const QVError& error, const std::any& first, const std::any& second) {
-      results_.push_back({error.errorCode(), error.errorDescription(), first, second});
-    };
-  }
-  // Waits for the next completion; it must be the only one.
-  GroupResult answer() {
-    EXPECT_TRUE(h().pumpUntil([&] { return !results_.empty(); }, 5));
-    settle();
-    EXPECT_EQ(results_.size(), 1u);
-    GroupResult result = results_.empty() ? GroupResult{} : results_.front();
-    results_.clear();
-    return result;
-  }
   // Group requests of `type` that reached the service, decoded.
   template <class Record>
   std::vector<Record> sent(uint32_t type) const {
@@ -123,7 +89,6 @@ class Groups : public MessageTest {
 
   std::unique_ptr<loopback::LoopbackGroups> groups_;
   std::shared_ptr<GroupListener> groupListener_;
-  std::vector<GroupResult> results_;
 };
 
 TEST_F(Groups, FailedChecksAnswerHalfASecondLaterWithTheirObjectsAndSendNothing) {
@@ -141,11 +106,11 @@ TEST_F(Groups, FailedChecksAnswerHalfASecondLaterWithTheirObjectsAndSendNothing)
     std::function<void()> call;
     int64_t code;
     const char* text;
-    std::function<void(const GroupResult&)> objects;
+    std::function<void(const ManagerResult&)> objects;
   } cases[] = {
       {"empty name", [&] { manager().createGroup(groupNamed(""), one()); }, 170002, "群组名称为空", nullptr},
       {"heart in the name", [&] { manager().createGroup(heart, one()); }, 170012, "名称有非法字符",
-       [&](const GroupResult& r) {
+       [&](const ManagerResult& r) {
          EXPECT_EQ(held<std::shared_ptr<QVGroup>>(r.first), heart);
          EXPECT_EQ(heart->type(), 0) << "a failed check leaves the group as it was";
        }},
@@ -154,12 +119,12 @@ TEST_F(Groups, FailedChecksAnswerHalfASecondLaterWithTheirObjectsAndSendNothing)
       {"modify without id", [&] { manager().modifyGroup(noId, one()); }, 170002, "群组ID或名字为空", nullptr},
       {"dismiss without id", [&] { manager().deleteGroup("", one()); }, 170002, "群组ID为空", nullptr},
       {"search without keywords", [&] { manager().searchPublicGroups(emptyMatch, one()); }, 170002, "检索内容为空",
-       [&](const GroupResult& r) {
+       [&](const ManagerResult& r) {
          EXPECT_FALSE(r.first.has_value());
          EXPECT_EQ(emptyMatch->searchType(), 2u);
        }},
       {"invite nobody", [&] { manager().inviteJoinGroup("g1", "", nobody, 1, two()); }, 170002, "群组ID或成员为空",
-       [&](const GroupResult& r) {
+       [&](const ManagerResult& r) {
          EXPECT_EQ(held<std::string>(r.first), "g1");
          ASSERT_TRUE(r.second.has_value());
          EXPECT_TRUE(held<std::vector<std::string>>(r.second).empty());
@@ -167,12 +132,12 @@ TEST_F(Groups, FailedChecksAnswerHalfASecondLaterWithTheirObjectsAndSendNothing)
       {"answer an invitation without inviter", [&] { manager().ackInviteJoinGroupRequest("g1", "", 1, one()); }, 170002,
        "群组ID或邀请者为空", nullptr},
       {"role without group", [&] { manager().setGroupMemberRole("", kPeer, 2, two()); }, 170002, "群组id为空",
-       [&](const GroupResult& r) {
+       [&](const ManagerResult& r) {
          EXPECT_FALSE(r.first.has_value());
          EXPECT_EQ(held<std::string>(r.second), kPeer);
        }},
       {"role without member", [&] { manager().setGroupMemberRole("g1", "", 2, two()); }, 170002, "成员id为空",
-       [&](const GroupResult& r) {
+       [&](const ManagerResult& r) {
          EXPECT_EQ(held<std::string>(r.first), "g1");
          EXPECT_FALSE(r.second.has_value());
        }},

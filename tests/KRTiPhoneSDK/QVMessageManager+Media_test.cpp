@@ -34,12 +34,6 @@ class ProgressListener : public QVProgressDelegate {
   std::vector<std::shared_ptr<QVMessage>> messages;
 };
 
-struct Result {
-  int64_t code = 0;
-  std::string text;
-  std::shared_ptr<QVMessage> message;
-};
-
 class MediaMessages : public MessageTest {
  protected:
   MediaMessages() {
@@ -55,16 +49,6 @@ class MediaMessages : public MessageTest {
   std::string path(const std::string& name) const { return foundation::files::tmpDir() + "/" + name; }
   std::string url(const std::string& name) const {
     return "http://127.0.0.1:" + std::to_string(files_.port()) + "/files/" + name;
-  }
-  QVChatManager::SendCompletion into(std::vector<Result>& results) {
-    return [&results](const QVError& error, const std::shared_ptr<QVMessage>& message) {
-      results.push_back({error.errorCode(), error.errorDescription(), message});
-    };
-  }
-  static std::shared_ptr<QVMessage> messageWith(std::shared_ptr<QVMessageBody> body) {
-    auto message = foundation::make<QVMessage>();
-    message->initWithReceiver(kPeer, std::move(body));
-    return message;
   }
   // The upload's routing text, from its "zqk_params" header.
   std::string uploadParams(const std::string& token) const {
@@ -88,7 +72,7 @@ TEST_F(MediaMessages, AVoiceMessageIsUploadedWithProgressAndEndsSent) {
   body->setLocalPath(path("send.amr"));
   const auto message = messageWith(body);
   const auto progress = std::make_shared<ProgressListener>();
-  std::vector<Result> results;
+  std::vector<SendResult> results;
   const std::string id = manager().sendMessage(message, progress, into(results));
   EXPECT_EQ(id.substr(0, id.find('|')), comm_->linkIdOf(kAccount));
   ASSERT_TRUE(h().pumpUntil([&] { return !results.empty(); }, 10));
@@ -130,7 +114,7 @@ TEST_F(MediaMessages, AnUncompressedFileGoesAsTypeSevenAndAVideoCarriesItsShape)
   auto video = foundation::make<QVVideoMessageBody>();
   video->setLocalPath(path("turned.mp4"));
 
-  std::vector<Result> results;
+  std::vector<SendResult> results;
   manager().sendMessage(messageWith(file), {}, into(results));
   manager().sendMessage(messageWith(video), {}, into(results));
   ASSERT_TRUE(h().pumpUntil([&] { return results.size() == 2; }, 10));
@@ -157,7 +141,7 @@ TEST_F(MediaMessages, DownloadsKeepTheBodysStates) {
   image->setThumbnailLocalPath(path("thumb.jpg"));
   const auto message = messageWith(image);
   const auto progress = std::make_shared<ProgressListener>();
-  std::vector<Result> results;
+  std::vector<SendResult> results;
   manager().downloadMediaMessage(message, progress, into(results));
   EXPECT_EQ(image->mediaDownloadStatus(), kQVDownloadRunning);
   manager().downloadThumbnailMessage(message, {}, into(results));
@@ -209,7 +193,7 @@ TEST_F(MediaMessages, DownloadsRefuseBodiesWithoutAFileOrPaths) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<Result> results;
+    std::vector<SendResult> results;
     if (c.thumbnail) {
       manager().downloadThumbnailMessage(c.message, {}, into(results));
     } else {
@@ -250,7 +234,7 @@ TEST_F(MediaMessages, DeletingAReceivedMessageSendsItsServerIdAndReportsRefusals
   };
   for (const auto& c : refusals) {
     SCOPED_TRACE(c.name);
-    std::vector<Result> results;
+    std::vector<SendResult> results;
     manager().deleteMessage(c.message, into(results));
     h().advance(0.5);
     ASSERT_EQ(results.size(), 1u);
@@ -260,7 +244,7 @@ TEST_F(MediaMessages, DeletingAReceivedMessageSendsItsServerIdAndReportsRefusals
   }
 
   const auto message = received("1456797600000|12", kQVMessageStateReceived, false);
-  std::vector<Result> results;
+  std::vector<SendResult> results;
   manager().deleteMessage(message, into(results));
   ASSERT_TRUE(h().pumpUntil([&] { return !results.empty(); }, 10));
   EXPECT_EQ(results[0].code, 200);

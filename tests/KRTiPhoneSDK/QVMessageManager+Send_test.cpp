@@ -17,34 +17,14 @@
 
 namespace {
 
-struct SendResult {
-  int64_t code = 0;
-  std::string text;
-  std::shared_ptr<QVMessage> message;
-};
-
 class SendMessages : public MessageTest {
  protected:
   QVMessageManagerImplement& manager() { return *facade().messageManagerImp(); }
 
-  static std::shared_ptr<QVMessage> textTo(const std::string& to, const std::string& text) {
-    auto body = foundation::make<QVTextMessageBody>();
-    body->initWithText(text);
-    auto message = foundation::make<QVMessage>();
-    message->initWithReceiver(to, body);
-    return message;
-  }
-  static std::shared_ptr<QVMessage> with(std::shared_ptr<QVMessageBody> body) {
-    auto message = foundation::make<QVMessage>();
-    message->initWithReceiver(kPeer, std::move(body));
-    return message;
-  }
 
   // Sends and collects the completion's results into `results`.
   std::string send(const std::shared_ptr<QVMessage>& message, std::vector<SendResult>& results) {
-    return manager().sendMessage(message, {}, [&results](const QVError& error, const std::shared_ptr<QVMessage>& sent) {
-      results.push_back({error.errorCode(), error.errorDescription(), sent});
-    });
+    return manager().sendMessage(message, {}, into(results));
   }
   // The refusal arrives half a second after the call, not before.
   SendResult refusal(const std::shared_ptr<QVMessage>& message) {
@@ -78,8 +58,8 @@ TEST_F(SendMessages, ChecksRefuseHalfASecondLaterAndStopAtTheFirstFailure) {
       {"no receiver", textTo("", "hi"), 170002, "接收者为空", true},
       {"65-character receiver", textTo(std::string(65, 'b'), "hi"), 170002, "接收者账号长度超过64位", true},
       {"2049 characters", textTo(kPeer, std::string(2048, 'x') + "字"), 170001, "发送文本内容超过2048字符", true},
-      {"file without path", with(file), 170002, "文件路径为空", false},
-      {"call record", with(foundation::make<QVCallMessageBody>()), 170012, "确认传入的类型是否正确", true},
+      {"file without path", messageWith(file), 170002, "文件路径为空", false},
+      {"call record", messageWith(foundation::make<QVCallMessageBody>()), 170012, "确认传入的类型是否正确", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -156,7 +136,7 @@ TEST_F(SendMessages, ALocationGoesOutAsJsonText) {
   auto body = foundation::make<QVLocationMessageBody>();
   body->initWithCoordinate({31.5, 121.25}, "家");
   std::vector<SendResult> results;
-  send(with(body), results);
+  send(messageWith(body), results);
   ASSERT_TRUE(h().pumpUntil([&] { return !results.empty(); }, 5));
   EXPECT_EQ(results[0].code, 200);
   const auto kept = comm_->mailbox(kPeer);

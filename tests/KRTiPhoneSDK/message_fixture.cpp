@@ -1,7 +1,9 @@
 #include "tests/KRTiPhoneSDK/message_fixture.h"
 
 #include "KRTiPhoneSDK/QVCallbackSlots.h"
+#include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVLoginInfo.h"
+#include "KRTiPhoneSDK/QVManagerImplement.h"
 #include "KRTiPhoneSDK/QVMessageBody.h"
 #include "platform/foundation/base64.h"
 #include "platform/foundation/json.h"
@@ -88,4 +90,49 @@ std::string MessageTest::syncAnswer(const std::vector<std::string>& records) {
   answer["messages"] = foundation::Value::array();
   for (const auto& text : records) answer["messages"].push_back(*foundation::json::parse(text));
   return foundation::json::compact(answer);
+}
+
+QVMessageManagerImplement& ManagerRequestTest::manager() { return *facade().messageManagerImp(); }
+
+QVManagerBase::ErrorCompletion ManagerRequestTest::plain() {
+  return [this](const QVError& error) { results_.push_back({error.errorCode(), error.errorDescription(), {}, {}}); };
+}
+
+QVManagerBase::OneObjectCompletion ManagerRequestTest::one() {
+  return [this](const QVError& error, const std::any& object) {
+    results_.push_back({error.errorCode(), error.errorDescription(), object, {}});
+  };
+}
+
+QVManagerBase::TwoObjectCompletion ManagerRequestTest::two() {
+  return [this](const QVError& error, const std::any& first, const std::any& second) {
+    results_.push_back({error.errorCode(), error.errorDescription(), first, second});
+  };
+}
+
+ManagerResult ManagerRequestTest::answer() {
+  EXPECT_TRUE(h().pumpUntil([&] { return !results_.empty(); }, 5));
+  settle();
+  EXPECT_EQ(results_.size(), 1u);
+  ManagerResult result = results_.empty() ? ManagerResult{} : results_.front();
+  results_.clear();
+  return result;
+}
+
+std::shared_ptr<QVMessage> MessageTest::messageWith(std::shared_ptr<QVMessageBody> body, const std::string& to) {
+  auto message = foundation::make<QVMessage>();
+  message->initWithReceiver(to, std::move(body));
+  return message;
+}
+
+std::shared_ptr<QVMessage> MessageTest::textTo(const std::string& to, const std::string& text) {
+  auto body = foundation::make<QVTextMessageBody>();
+  body->initWithText(text);
+  return messageWith(std::move(body), to);
+}
+
+QVChatManager::SendCompletion MessageTest::into(std::vector<SendResult>& results) {
+  return [&results](const QVError& error, const std::shared_ptr<QVMessage>& message) {
+    results.push_back({error.errorCode(), error.errorDescription(), message});
+  };
 }

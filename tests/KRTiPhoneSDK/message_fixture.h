@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -7,9 +8,12 @@
 #include <vector>
 
 #include "KRTiPhoneSDK/QVDeviceDelegate.h"
+#include "KRTiPhoneSDK/QVManagers.h"
 #include "KRTiPhoneSDK/QVMessage.h"
 #include "platform/base/object.h"
 #include "tests/KRTiPhoneSDK/device_fixture.h"
+
+class QVMessageManagerImplement;
 
 // What the app hears of incoming messages, in order.
 class MessageListener : public foundation::Object, public QVDeviceDelegate {
@@ -65,6 +69,19 @@ class MessageTest : public DeviceTest {
   // The core's answer to a sync request (slot 16), run through the queues.
   void answerSync(uint32_t clientNo, int32_t reason, const char* json);
 
+  // A message to `to` with that body, or with a text body of that text.
+  static std::shared_ptr<QVMessage> messageWith(std::shared_ptr<QVMessageBody> body, const std::string& to = kPeer);
+  static std::shared_ptr<QVMessage> textTo(const std::string& to, const std::string& text);
+
+  // What one send completion received.
+  struct SendResult {
+    int64_t code = 0;
+    std::string text;
+    std::shared_ptr<QVMessage> message;
+  };
+  // A send completion that adds what it receives to `results`.
+  static QVChatManager::SendCompletion into(std::vector<SendResult>& results);
+
   // A record as the core writes it: content and user data in Base64.
   static std::string record(uint64_t version, const std::string& text, const std::string& sender = kPeer,
                             const std::string& receiver = kAccount, const std::string& date = "2016-03-01 10:00:00");
@@ -76,4 +93,33 @@ class MessageTest : public DeviceTest {
  private:
   mutable std::mutex syncLock_;
   std::vector<SyncRequest> syncRequests_;
+};
+
+// What one manager completion received.
+struct ManagerResult {
+  int64_t code = 0;
+  std::string text;
+  std::any first;
+  std::any second;
+};
+
+// The value an answer's object holds; T{} when it holds something else or nothing.
+template <class T>
+T held(const std::any& value) {
+  const T* inside = std::any_cast<T>(&value);
+  return inside ? *inside : T{};
+}
+
+// A MessageTest whose message manager requests finish into results_: plain(), one() and two()
+// make the completions, answer() waits for the next one.
+class ManagerRequestTest : public MessageTest {
+ protected:
+  QVMessageManagerImplement& manager();
+  QVManagerBase::ErrorCompletion plain();
+  QVManagerBase::OneObjectCompletion one();
+  QVManagerBase::TwoObjectCompletion two();
+  // Waits for the next completion; it must be the only one.
+  ManagerResult answer();
+
+  std::vector<ManagerResult> results_;
 };

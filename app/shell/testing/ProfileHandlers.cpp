@@ -12,32 +12,28 @@ constexpr const char* kChangePassword = "velqo/changepwd";
 constexpr const char* kQQLogin = "/velqo/qqlogin";
 constexpr const char* kWXLogin = "/velqo/wxlogin";
 constexpr const char* kUpdateInfo = "velqo/updateinfo/";
-constexpr const char* kMyInfo = "/velqo/myinfo/";
 constexpr const char* kTopics = "/velqo/recommendhobby";
 constexpr const char* kHouseName = "/velqo/updatehouseinfo";
 constexpr const char* kWeChatUserInfo = "sns/userinfo";
 
 ServerReply profileRefusal(const char* text) { return ServerReply::json({{"result", 0}, {"msg", text}}); }
 
-ServerReply withSuccess(foundation::Value record) {
-  record["result"] = 1;
-  record["msg"] = "成功";
-  return ServerReply::json(record);
-}
+ServerReply withSuccess(foundation::Value record) { return OwnProfile::withSuccess(std::move(record)); }
 
 }  // namespace
 
 std::shared_ptr<ProfileHandlers> ProfileHandlers::install(LoopbackAppServer& server,
-                                                          std::shared_ptr<AccountHandlers> accounts) {
+                                                          std::shared_ptr<AccountHandlers> accounts,
+                                                          std::shared_ptr<OwnProfile> own) {
   auto handlers = std::make_shared<ProfileHandlers>();
   handlers->accounts_ = std::move(accounts);
+  handlers->own_ = own ? std::move(own) : OwnProfile::install(server);
   on(handlers, server, kSendCode, &ProfileHandlers::answerSendCode);
   on(handlers, server, kFindPassword, &ProfileHandlers::answerFindPassword);
   on(handlers, server, kChangePassword, &ProfileHandlers::answerChangePassword);
   on(handlers, server, kQQLogin, &ProfileHandlers::answerOutsideLogin);
   on(handlers, server, kWXLogin, &ProfileHandlers::answerOutsideLogin);
   on(handlers, server, kUpdateInfo, &ProfileHandlers::answerUpdateInfo);
-  on(handlers, server, kMyInfo, &ProfileHandlers::answerMyInfo);
   on(handlers, server, kTopics, &ProfileHandlers::answerTopics);
   on(handlers, server, kHouseName, &ProfileHandlers::answerHouseName);
   on(handlers, server, kWeChatUserInfo, &ProfileHandlers::answerWeChatUserInfo);
@@ -62,14 +58,14 @@ void ProfileHandlers::addWeChatUser(const std::string& accessToken, const founda
   weChatUsers_[accessToken] = info;
 }
 
-void ProfileHandlers::setOwnProfile(foundation::Value profile) {
-  std::lock_guard lock(mutex_);
-  ownProfile_ = std::move(profile);
+void ProfileHandlers::scriptNext(const std::string& path, ServerReply reply) {
+  if (path == OwnProfile::kMyInfoPath) return own_->scriptNext(std::move(reply));
+  script_.scriptNext(path, std::move(reply));
 }
 
-foundation::Value ProfileHandlers::ownProfile() const {
-  std::lock_guard lock(mutex_);
-  return ownProfile_;
+std::shared_ptr<HeldRequest> ProfileHandlers::holdNext(const std::string& path) {
+  if (path == OwnProfile::kMyInfoPath) return own_->holdNext();
+  return script_.holdNext(path);
 }
 
 void ProfileHandlers::setTopicCatalogue(foundation::Value categories) {
@@ -118,14 +114,15 @@ ServerReply ProfileHandlers::answerOutsideLogin(const ServerRequest& request) {
 }
 
 ServerReply ProfileHandlers::answerUpdateInfo(const ServerRequest& request) {
-  std::lock_guard lock(mutex_);
-  for (const auto& [key, value] : request.params) {
-    if (key != "appid" && key != "version" && key != "time" && key != "chk") ownProfile_[key] = value;
-  }
-  return withSuccess(ownProfile_);
+  foundation::Value updated;
+  own_->update([&](foundation::Value& profile) {
+    for (const auto& [key, value] : request.params) {
+      if (key != "appid" && key != "version" && key != "time" && key != "chk") profile[key] = value;
+    }
+    updated = profile;
+  });
+  return withSuccess(std::move(updated));
 }
-
-ServerReply ProfileHandlers::answerMyInfo(const ServerRequest&) { return withSuccess(ownProfile()); }
 
 ServerReply ProfileHandlers::answerTopics(const ServerRequest&) {
   std::lock_guard lock(mutex_);

@@ -7,6 +7,7 @@
 
 #include "app/shell/testing/AccountHandlers.h"
 #include "app/shell/testing/LoopbackAppServer.h"
+#include "app/shell/testing/OwnProfile.h"
 #include "app/shell/testing/ScriptedReplies.h"
 #include "app/shell/testing/ServerExchange.h"
 #include "platform/foundation/value.h"
@@ -22,8 +23,8 @@ namespace app::testing {
 // - "velqo/changepwd" changes the digest of the account whose digest is "old_pwd";
 // - "/velqo/qqlogin" and "/velqo/wxlogin" log an outside account in by its "union_id", or
 //   answer 204 with the "regist_sex" sent as "sex" for an account not known yet;
-// - "velqo/updateinfo/" merges the parameters into the own profile and answers it;
-//   "/velqo/myinfo/" answers it;
+// - "velqo/updateinfo/" merges the parameters into the own profile (an OwnProfile, which
+//   answers "/velqo/myinfo/") and answers it;
 // - "/velqo/recommendhobby" answers the topic catalogue, "/velqo/updatehouseinfo" success;
 // - "sns/userinfo" (WeChat's user-information GET, when the WeChat API host is pointed at the
 //   loopback server) answers plain JSON for a known access token, else WeChat's error.
@@ -33,19 +34,22 @@ class ProfileHandlers {
   static constexpr const char* kUnknownNumberText = "该手机号未注册";
   static constexpr const char* kWrongOldPasswordText = "原密码错误";
 
-  static std::shared_ptr<ProfileHandlers> install(LoopbackAppServer& server, std::shared_ptr<AccountHandlers> accounts);
+  // Without an own profile to share, installs one of its own.
+  static std::shared_ptr<ProfileHandlers> install(LoopbackAppServer& server, std::shared_ptr<AccountHandlers> accounts,
+                                                  std::shared_ptr<OwnProfile> own = nullptr);
 
   // An outside account known to the server, by its union id, and the profile its login answers.
   void addOutsideAccount(const std::string& unionId, const foundation::Value& profile);
   // What WeChat answers for that access token ({"openid", "unionid", "sex"}).
   void addWeChatUser(const std::string& accessToken, const foundation::Value& info);
-  void setOwnProfile(foundation::Value profile);
-  foundation::Value ownProfile() const;
+  void setOwnProfile(foundation::Value profile) { own_->set(std::move(profile)); }
+  foundation::Value ownProfile() const { return own_->get(); }
+  const std::shared_ptr<OwnProfile>& own() const { return own_; }
   // The categories ({"name", "value"}) answered as the JSON text "hobby".
   void setTopicCatalogue(foundation::Value categories);
 
-  void scriptNext(const std::string& path, ServerReply reply) { script_.scriptNext(path, std::move(reply)); }
-  std::shared_ptr<HeldRequest> holdNext(const std::string& path) { return script_.holdNext(path); }
+  void scriptNext(const std::string& path, ServerReply reply);
+  std::shared_ptr<HeldRequest> holdNext(const std::string& path);
 
  private:
   using Answer = ServerReply (ProfileHandlers::*)(const ServerRequest&);
@@ -57,7 +61,6 @@ class ProfileHandlers {
   ServerReply answerChangePassword(const ServerRequest& request);
   ServerReply answerOutsideLogin(const ServerRequest& request);
   ServerReply answerUpdateInfo(const ServerRequest& request);
-  ServerReply answerMyInfo(const ServerRequest& request);
   ServerReply answerTopics(const ServerRequest& request);
   ServerReply answerHouseName(const ServerRequest& request);
   ServerReply answerWeChatUserInfo(const ServerRequest& request);
@@ -68,7 +71,7 @@ class ProfileHandlers {
   std::map<std::string, foundation::Value> weChatUsers_;
   // Recovery codes sent, by number.
   std::map<std::string, std::string> recoveryCodes_;
-  foundation::Value ownProfile_ = foundation::Value::object();
+  std::shared_ptr<OwnProfile> own_;
   foundation::Value topics_ = foundation::Value::array();
   ScriptedReplies script_;
 };

@@ -1,10 +1,13 @@
 #include "app/shell/testing/VipHandlers.h"
 
+#include <utility>
+
 namespace app::testing {
 
-std::shared_ptr<VipHandlers> VipHandlers::install(LoopbackAppServer& server) {
+std::shared_ptr<VipHandlers> VipHandlers::install(LoopbackAppServer& server, std::shared_ptr<OwnProfile> own) {
   auto handlers = std::make_shared<VipHandlers>();
-  for (const char* path : {kMyInfoPath, kExchangePath, kPurchaseListPath}) {
+  handlers->own_ = own ? std::move(own) : OwnProfile::install(server);
+  for (const char* path : {kExchangePath, kPurchaseListPath}) {
     server.on(path, [handlers, path](const ServerRequest&) {
       if (auto scripted = handlers->script_.take(path)) return *scripted;
       return handlers->answer(path);
@@ -13,9 +16,9 @@ std::shared_ptr<VipHandlers> VipHandlers::install(LoopbackAppServer& server) {
   return handlers;
 }
 
-void VipHandlers::setUser(foundation::Value user) {
-  std::lock_guard lock(mutex_);
-  user_ = std::move(user);
+void VipHandlers::scriptNext(const std::string& path, ServerReply reply) {
+  if (path == kMyInfoPath) return own_->scriptNext(std::move(reply));
+  script_.scriptNext(path, std::move(reply));
 }
 
 void VipHandlers::setPurchaseRecords(foundation::Value items) {
@@ -24,18 +27,14 @@ void VipHandlers::setPurchaseRecords(foundation::Value items) {
 }
 
 ServerReply VipHandlers::answer(const std::string& path) {
-  std::lock_guard lock(mutex_);
-  if (path == kMyInfoPath) {
-    foundation::Value reply = user_;
-    reply["result"] = 1;
-    reply["msg"] = "成功";
-    return ServerReply::json(reply);
-  }
   if (path == kExchangePath) {
-    user_["vip_level"] = 1;
-    user_["vip_end_time"] = kGrantedEndTime;
+    own_->update([](foundation::Value& user) {
+      user["vip_level"] = 1;
+      user["vip_end_time"] = kGrantedEndTime;
+    });
     return ServerReply::json({{"result", 1}, {"msg", "兑换成功"}});
   }
+  std::lock_guard lock(mutex_);
   return ServerReply::json({{"result", 1}, {"msg", "成功"}, {"items", purchases_}});
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/shell/testing/LoopbackAppServer.h"
+#include "app/shell/testing/OwnProfile.h"
 #include "app/shell/testing/ScriptedReplies.h"
 #include "app/shell/testing/ServerExchange.h"
 #include "platform/foundation/value.h"
@@ -12,7 +13,7 @@
 namespace app::testing {
 
 // The VIP side of the application server, installed on a LoopbackAppServer:
-// - "/velqo/myinfo/" answers the user's data (result 1 and the fields set by setUser);
+// - the user's data is an OwnProfile, which answers "/velqo/myinfo/";
 // - "/paymentvipwithgoldcoin" grants the period: the user becomes VIP until kGrantedEndTime;
 // - "/velqo/myvippurchaselist" answers the VIP periods as set, whole.
 // Tests script the next answer of a path or hold a request until released.
@@ -23,25 +24,26 @@ namespace app::testing {
 // Handlers run on the server's threads: everything here is thread-safe.
 class VipHandlers {
  public:
-  static constexpr const char* kMyInfoPath = "/velqo/myinfo/";
+  static constexpr const char* kMyInfoPath = OwnProfile::kMyInfoPath;
   static constexpr const char* kExchangePath = "/paymentvipwithgoldcoin";
   static constexpr const char* kPurchaseListPath = "/velqo/myvippurchaselist";
   static constexpr const char* kGrantedEndTime = "2027-03-01 20:15:00";
 
-  static std::shared_ptr<VipHandlers> install(LoopbackAppServer& server);
+  // Without an own profile to share (ProfileHandlers::own()), installs one of its own.
+  static std::shared_ptr<VipHandlers> install(LoopbackAppServer& server, std::shared_ptr<OwnProfile> own = nullptr);
 
   // The user's data answered by "/velqo/myinfo/" ("user_id", "vip_level", "vip_end_time", ...).
-  void setUser(foundation::Value user);
+  void setUser(foundation::Value user) { own_->set(std::move(user)); }
   // The "items" of the VIP-period list as given: an array, one object, or anything else.
   void setPurchaseRecords(foundation::Value items);
 
-  void scriptNext(const std::string& path, ServerReply reply) { script_.scriptNext(path, std::move(reply)); }
+  void scriptNext(const std::string& path, ServerReply reply);
 
  private:
   ServerReply answer(const std::string& path);
 
   std::mutex mutex_;
-  foundation::Value user_ = foundation::Value::object();
+  std::shared_ptr<OwnProfile> own_;
   foundation::Value purchases_ = foundation::Value::array();
   ScriptedReplies script_;
 };

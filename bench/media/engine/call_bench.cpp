@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "bench/media/engine/bench_ports.h"
+#include "media/testing/free_ports.h"
 #include "media/engine/audio_device/file_audio_device.h"
 #include "media/engine/video/video_engine_impl.h"
 #include "media/engine/video_capture/test_frames.h"
@@ -71,7 +71,7 @@ void BM_VoiceCallTwoEngines(benchmark::State& state) {
   auto b = callBenchEngine();
   const auto codec = mediaengine::findAudioCodec("G729", 8000);
   const int channelA = a->CreateChannel(), channelB = b->CreateChannel();
-  const int portA = benchFreePort(), portB = benchFreePort();
+  const int portA = freeEvenPortPair(), portB = freeEvenPortPair();
   if (!codec || channelA < 0 || channelB < 0 ||
       a->SetLocalReceiver(channelA, portA, portA + 1, nullptr, nullptr) != 0 ||
       b->SetLocalReceiver(channelB, portB, portB + 1, nullptr, nullptr) != 0 ||
@@ -161,8 +161,8 @@ struct VideoCallSide {
     video->Init();
     voiceChannel = voice->CreateChannel();
     video->CreateChannel(videoChannel);
-    voicePort = benchFreePort();
-    videoPort = benchFreePort();
+    voicePort = freeEvenPortPair();
+    videoPort = freeEvenPortPair();
   }
   ~VideoCallSide() {
     if (captureId >= 0) video->StopCapture(captureId);

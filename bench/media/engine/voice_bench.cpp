@@ -12,7 +12,7 @@ extern "C" {
 }
 
 #include "media/amrvoice_encoder.h"
-#include "bench/media/engine/bench_ports.h"
+#include "media/testing/free_ports.h"
 #include "media/engine/audio_device/synthetic_voice.h"
 #include "media/engine/audio_processing/audio_processor.h"
 #include "media/engine/codecs/amr_interface.h"
@@ -181,7 +181,7 @@ BENCHMARK(BM_Apm8kNsAecmAgc);
 void BM_RtpLoopbackSendReceive(benchmark::State& state) {
   const std::vector<std::pair<int, int>> payloads = {{0, 8000}};
   mediaengine::RtpTransport sender(payloads), receiver(payloads);
-  const int sendPort = benchFreePort(), receivePort = benchFreePort();
+  const int sendPort = freeEvenPortPair(), receivePort = freeEvenPortPair();
   if (sender.bind("127.0.0.1", sendPort, sendPort + 1) != 0 ||
       receiver.bind("127.0.0.1", receivePort, receivePort + 1) != 0 ||
       sender.setDestination("127.0.0.1", receivePort, receivePort + 1) != 0) {
@@ -209,7 +209,7 @@ BENCHMARK(BM_RtpLoopbackSendReceive);
 // row (codec work only).
 void BM_VoiceChannelLoopG729(benchmark::State& state) {
   mediaengine::VoiceChannel a(0, "127.0.0.1", nullptr), b(1, "127.0.0.1", nullptr);
-  const int portA = benchFreePort(), portB = benchFreePort();
+  const int portA = freeEvenPortPair(), portB = freeEvenPortPair();
   const auto codec = *mediaengine::findAudioCodec("G729", 8000);
   if (a.setLocalReceiver(portA, portA + 1) != 0 || b.setLocalReceiver(portB, portB + 1) != 0 ||
       a.setSendDestination(portB, "127.0.0.1", portB + 1) != 0 || a.setSendCodec(codec) != 0 ||

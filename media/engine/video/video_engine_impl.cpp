@@ -52,25 +52,7 @@ VideoEngineImpl::~VideoEngineImpl() {
   stopThread();
 }
 
-int VideoEngineImpl::Release() {
-  const int left = --references_;
-  return left < 0 ? 0 : left;
-}
-
-int VideoEngineImpl::fail(int error) {
-  lastError_ = error;
-  return -1;
-}
-
-std::shared_ptr<VideoChannel> VideoEngineImpl::channel(int id) {
-  std::lock_guard guard(lock_);
-  const auto found = channels_.find(id);
-  if (found == channels_.end()) {
-    lastError_ = kViEErrorChannelNotValid;
-    return nullptr;
-  }
-  return found->second;
-}
+int VideoEngineImpl::Release() { return releaseReference(); }
 
 std::shared_ptr<VideoEngineImpl::Capture> VideoEngineImpl::capture(int id) {
   std::lock_guard guard(lock_);
@@ -112,26 +94,15 @@ int VideoEngineImpl::SetVoiceEngine(VoiceEngine* voiceEngine) {
 
 int VideoEngineImpl::CreateChannel(int& id) {
   if (!initialized_) return fail(kViEErrorNotInitialized);
-  std::lock_guard guard(lock_);
-  for (int candidate = 0; candidate < kMaxVideoChannels; ++candidate) {
-    if (channels_.count(candidate)) continue;
-    channels_[candidate] =
-        std::make_shared<VideoChannel>(candidate, settings_.bindAddress, settings_.impairment);
-    id = candidate;
-    return 0;
-  }
-  return fail(kViEErrorTooManyChannels);
+  const int added = addChannel(kMaxVideoChannels, settings_.bindAddress, settings_.impairment);
+  if (added < 0) return fail(kViEErrorTooManyChannels);
+  id = added;
+  return 0;
 }
 
 int VideoEngineImpl::DeleteChannel(int id) {
-  std::shared_ptr<VideoChannel> removed;
-  {
-    std::lock_guard guard(lock_);
-    const auto found = channels_.find(id);
-    if (found == channels_.end()) return fail(kViEErrorChannelNotValid);
-    removed = std::move(found->second);
-    channels_.erase(found);
-  }
+  const auto removed = removeChannel(id);
+  if (!removed) return fail(kViEErrorChannelNotValid);
   removed->setSending(false);
   removed->setReceiving(false);
   return 0;

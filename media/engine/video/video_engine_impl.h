@@ -12,6 +12,7 @@
 #include "media/engine/interface/video_engine.h"
 #include "media/engine/video/video_channel.h"
 #include "media/engine/video_capture/video_devices.h"
+#include "media/engine/voice/engine_books.h"
 #include "media/engine/voice/environment.h"
 
 namespace mediaengine {
@@ -41,7 +42,8 @@ class VideoEngineImpl final : public VideoEngine,
                               public ViECodec,
                               public ViENetwork,
                               public ViERender,
-                              public ViERTP_RTCP {
+                              public ViERTP_RTCP,
+                              private EngineBooks<VideoChannel> {
  public:
   VideoEngineImpl();
   ~VideoEngineImpl() override;
@@ -120,7 +122,7 @@ class VideoEngineImpl final : public VideoEngine,
   int GetRTPStatistics(int channel, unsigned int& bytesSent, unsigned int& packetsSent,
                        unsigned int& bytesReceived, unsigned int& packetsReceived) override;
 
-  std::shared_ptr<VideoChannel> channel(int id);
+  std::shared_ptr<VideoChannel> channel(int id) { return findChannel(id, kViEErrorChannelNotValid); }
 
  private:
   // One allocated camera: the frames it captures go to its channels' encoders and its preview.
@@ -146,7 +148,6 @@ class VideoEngineImpl final : public VideoEngine,
     ++references_;
     return this;
   }
-  int fail(int error);
   std::shared_ptr<Capture> capture(int id);
   std::vector<std::shared_ptr<VideoCaptureDevice>> devices();
   std::shared_ptr<VideoCaptureDevice> device(const char* uniqueId);
@@ -154,12 +155,8 @@ class VideoEngineImpl final : public VideoEngine,
   void stopThread();
 
   Environment settings_;
-  std::atomic<int> references_{0};
-  std::atomic<int> lastError_{0};
   std::atomic<bool> initialized_{false};
-  std::mutex lock_;  // the tables
-  std::map<int, std::shared_ptr<VideoChannel>> channels_;
-  std::map<int, std::shared_ptr<Capture>> captures_;
+  std::map<int, std::shared_ptr<Capture>> captures_;  // under the books' lock
   int nextCaptureId_ = kFirstCaptureId;
   VoiceEngine* voiceEngine_ = nullptr;
 

@@ -30,25 +30,7 @@ VoiceEngineImpl::VoiceEngineImpl() : settings_(environment()) {}
 
 VoiceEngineImpl::~VoiceEngineImpl() { Terminate(); }
 
-int VoiceEngineImpl::Release() {
-  const int left = --references_;
-  return left < 0 ? 0 : left;
-}
-
-int VoiceEngineImpl::fail(int error) {
-  lastError_ = error;
-  return -1;
-}
-
-std::shared_ptr<VoiceChannel> VoiceEngineImpl::channel(int id) {
-  std::lock_guard guard(lock_);
-  const auto found = channels_.find(id);
-  if (found == channels_.end()) {
-    lastError_ = kVoiceErrorChannelNotValid;
-    return nullptr;
-  }
-  return found->second;
-}
+int VoiceEngineImpl::Release() { return releaseReference(); }
 
 int VoiceEngineImpl::Init() {
   if (initialized_) return 0;
@@ -90,25 +72,12 @@ int VoiceEngineImpl::Terminate() {
 
 int VoiceEngineImpl::CreateChannel() {
   if (!initialized_) return fail(kVoiceErrorNotInitialized);
-  std::lock_guard guard(lock_);
-  for (int id = 0; id < kMaxVoiceChannels; ++id) {
-    if (channels_.count(id)) continue;
-    channels_[id] = std::make_shared<VoiceChannel>(id, settings_.bindAddress, settings_.impairment);
-    return id;
-  }
-  return fail(kVoiceErrorTooManyChannels);
+  const int id = addChannel(kMaxVoiceChannels, settings_.bindAddress, settings_.impairment);
+  return id >= 0 ? id : fail(kVoiceErrorTooManyChannels);
 }
 
 int VoiceEngineImpl::DeleteChannel(int id) {
-  std::shared_ptr<VoiceChannel> removed;
-  {
-    std::lock_guard guard(lock_);
-    const auto found = channels_.find(id);
-    if (found == channels_.end()) return fail(kVoiceErrorChannelNotValid);
-    removed = std::move(found->second);
-    channels_.erase(found);
-  }
-  return 0;  // the threads may still hold it for one more step
+  return removeChannel(id) ? 0 : fail(kVoiceErrorChannelNotValid);
 }
 
 int VoiceEngineImpl::SetLocalReceiver(int id, int rtpPort, int rtcpPort, const char*, const char*) {

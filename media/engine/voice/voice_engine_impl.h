@@ -10,6 +10,7 @@
 #include "media/engine/audio_device/audio_device.h"
 #include "media/engine/audio_processing/audio_processor.h"
 #include "media/engine/interface/voice_engine.h"
+#include "media/engine/voice/engine_books.h"
 #include "media/engine/voice/environment.h"
 #include "media/engine/voice/telephone_events.h"
 #include "media/engine/voice/voice_channel.h"
@@ -39,7 +40,8 @@ class VoiceEngineImpl final : public VoiceEngine,
                               public VoENetwork,
                               public VoERTP_RTCP,
                               public VoEVolumeControl,
-                              public VoEAudioProcessing {
+                              public VoEAudioProcessing,
+                              private EngineBooks<VoiceChannel> {
  public:
   VoiceEngineImpl();
   ~VoiceEngineImpl() override;
@@ -121,17 +123,12 @@ class VoiceEngineImpl final : public VoiceEngine,
     ++references_;
     return this;
   }
-  std::shared_ptr<VoiceChannel> channel(int id);
-  int fail(int error);
+  std::shared_ptr<VoiceChannel> channel(int id) { return findChannel(id, kVoiceErrorChannelNotValid); }
   void audioLoop();
   void networkLoop();
   void stopThreads();
 
   Environment settings_;
-  std::atomic<int> references_{0};
-  std::atomic<int> lastError_{0};
-  std::mutex lock_;  // the channel table and the device
-  std::map<int, std::shared_ptr<VoiceChannel>> channels_;
   std::unique_ptr<AudioDeviceModule> device_;
   AudioProcessor processor_;
   std::mutex toneLock_;

@@ -24,6 +24,20 @@ int recordVideoSize(int width, int height, int channel) {
 
 }  // namespace
 
+void openLoopbackChannels(mediaengine::VideoEngineImpl& a, mediaengine::VideoEngineImpl& b, int& channelA,
+                          int& channelB) {
+  ASSERT_EQ(a.Init(), 0);
+  ASSERT_EQ(b.Init(), 0);
+  ASSERT_EQ(a.CreateChannel(channelA), 0);
+  ASSERT_EQ(b.CreateChannel(channelB), 0);
+  const int portA = freeEvenPortPair(), portB = freeEvenPortPair();
+  ASSERT_NE(portA, portB);
+  ASSERT_EQ(a.SetLocalReceiver(channelA, portA, portA + 1, nullptr), 0);
+  ASSERT_EQ(b.SetLocalReceiver(channelB, portB, portB + 1, nullptr), 0);
+  ASSERT_EQ(a.SetSendDestination(channelA, "127.0.0.1", portB, portB + 1, 0, 0), 0);
+  ASSERT_EQ(b.SetSendDestination(channelB, "127.0.0.1", portA, portA + 1, 0, 0), 0);
+}
+
 std::vector<std::tuple<int, int, int>> VideoLoopbackTest::sizes() {
   std::lock_guard guard(videoSizeLock());
   return videoSizesSeen();
@@ -66,16 +80,7 @@ void VideoLoopbackTest::connect(int codecIndex, bool nack) {
   environment.impairment = nullptr;
   setEnvironment(environment);
   engineB_ = std::make_unique<VideoEngineImpl>();
-  ASSERT_EQ(engineA_->Init(), 0);
-  ASSERT_EQ(engineB_->Init(), 0);
-  ASSERT_EQ(engineA_->CreateChannel(channelA_), 0);
-  ASSERT_EQ(engineB_->CreateChannel(channelB_), 0);
-  const int portA = freeEvenPortPair(), portB = freeEvenPortPair();
-  ASSERT_NE(portA, portB);
-  ASSERT_EQ(engineA_->SetLocalReceiver(channelA_, portA, portA + 1, nullptr), 0);
-  ASSERT_EQ(engineB_->SetLocalReceiver(channelB_, portB, portB + 1, nullptr), 0);
-  ASSERT_EQ(engineA_->SetSendDestination(channelA_, "127.0.0.1", portB, portB + 1, 0, 0), 0);
-  ASSERT_EQ(engineB_->SetSendDestination(channelB_, "127.0.0.1", portA, portA + 1, 0, 0), 0);
+  ASSERT_NO_FATAL_FAILURE(openLoopbackChannels(*engineA_, *engineB_, channelA_, channelB_));
   VideoCodec codec;
   ASSERT_EQ(engineA_->GetCodec(static_cast<uint8_t>(codecIndex), codec), 0);
   payloadType_ = codec.plType;

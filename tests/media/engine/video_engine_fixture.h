@@ -11,6 +11,11 @@
 #include "media/engine/video/video_engine_impl.h"
 #include "media/engine/video_capture/test_frame_capturer.h"
 
+// Initialises both engines, makes a channel on each and points them at each other on 127.0.0.1,
+// each on a free port pair of its own.
+void openLoopbackChannels(mediaengine::VideoEngineImpl& a, mediaengine::VideoEngineImpl& b, int& channelA,
+                          int& channelB);
+
 // Two video engines on 127.0.0.1: A films with the test camera and sends, B receives and
 // renders into a recording renderer. Runs in real time.
 class VideoLoopbackTest : public ::testing::Test {

@@ -1,9 +1,5 @@
 #include "voice_engine_fixture.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -25,44 +21,7 @@ class SharedDevice final : public mediaengine::AudioDeviceModule {
   std::shared_ptr<mediaengine::FileAudioDevice> device_;
 };
 
-int bindUdp(int port) {
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  if (fd < 0) return -1;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-int boundPort(int fd) {
-  sockaddr_in address{};
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  return ntohs(address.sin_port);
-}
-
 }  // namespace
-
-int freeEvenPortPair() {
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    const int probe = bindUdp(0);
-    if (probe < 0) continue;
-    const int port = boundPort(probe);
-    close(probe);
-    if (port % 2 != 0 || port >= 65534) continue;
-    const int rtp = bindUdp(port);
-    const int rtcp = bindUdp(port + 1);
-    if (rtp >= 0) close(rtp);
-    if (rtcp >= 0) close(rtcp);
-    if (rtp >= 0 && rtcp >= 0) return port;
-  }
-  return 0;
-}
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

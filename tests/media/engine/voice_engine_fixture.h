@@ -10,10 +10,8 @@
 #include "media/engine/audio_device/file_audio_device.h"
 #include "media/engine/voice/environment.h"
 #include "media/engine/voice/voice_engine_impl.h"
+#include "media/testing/free_ports.h"
 
-// An even RTP port whose odd RTCP neighbour is free as well, on 127.0.0.1 (ctest runs tests in
-// parallel: no fixed ports).
-int freeEvenPortPair();
 
 // Waits (really, bounded) until done() holds; answers done().
 bool waitFor(const std::function<bool()>& done, int timeoutMs);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gl_display_fixture.h"
 #include "media/engine/platform_modules/QVIOSDisplay.h"
 #include "media/engine/platform_modules/opengles_display.h"
 #include "platform/base/log.h"
@@ -80,20 +81,11 @@ std::vector<uint8_t> solidPicture(int w, int h, uint8_t y, uint8_t u, uint8_t v)
   return picture;
 }
 
-// BT.601 video range, as the display's program computes it.
-std::vector<int> bt601(int y, int u, int v) {
-  const double luma = 1.16438355 * (y / 255.0 - 0.0625), cb = u / 255.0 - 0.5, cr = v / 255.0 - 0.5;
-  auto channel = [](double value) { return static_cast<int>(std::lround(std::clamp(value, 0.0, 1.0) * 255)); };
-  return {channel(luma + 1.596 * cr), channel(luma - 0.391 * cb - 0.813 * cr), channel(luma + 2.018 * cb)};
-}
-
-class GlDisplayTest : public ::testing::Test {
+class GlDisplayTest : public GlDisplayFixture {
  protected:
   void SetUp() override {
-    if (!media::GLContext::available())
-      GTEST_SKIP() << "no EGL device: " << media::GLContext::unavailableReason()
-                   << " (install libegl-mesa0 and libgl1-mesa-dri)";
-    ui::Application::shared().becomeActive();
+    GlDisplayFixture::SetUp();
+    if (IsSkipped()) return;
     parent = foundation::make<ui::View>(ui::Rect(0, 0, 320, 480));
     display = foundation::make<QVIOSDisplay>(ui::Rect(0, 0, 320, 480));
     display->setImageView(parent);
@@ -130,8 +122,8 @@ TEST_F(GlDisplayTest, ASolidPictureReadsBackInBt601Colours) {
   const auto picture = solidPicture(320, 240, 81, 90, 240);
   show(picture, 320, 240);
   // 320×240 on 320×480 fills the width and the middle half of the height.
-  expectNear(pixelAt(160, 240), bt601(81, 90, 240), 2);
-  expectNear(pixelAt(10, 130), bt601(81, 90, 240), 2);
+  expectNear(pixelAt(160, 240), bt601Rgb(81, 90, 240), 2);
+  expectNear(pixelAt(10, 130), bt601Rgb(81, 90, 240), 2);
   expectNear(pixelAt(160, 100), {0, 0, 0}, 0);  // above the picture: cleared black
   expectNear(pixelAt(160, 380), {0, 0, 0}, 0);
 }
@@ -144,7 +136,7 @@ TEST_F(GlDisplayTest, TexturesArePowersOfTwoAndTheirExtentsCoverThePicture) {
   EXPECT_EQ(info.textureHeight, 512);
   EXPECT_FLOAT_EQ(info.extentX, 352.0f / 513.0f);
   EXPECT_FLOAT_EQ(info.extentY, 288.0f / 513.0f);
-  expectNear(pixelAt(160, 240), bt601(145, 54, 34), 2);
+  expectNear(pixelAt(160, 240), bt601Rgb(145, 54, 34), 2);
 }
 
 TEST_F(GlDisplayTest, AZeroWidePictureIsReportedAndNotUploaded) {
@@ -157,7 +149,7 @@ TEST_F(GlDisplayTest, AZeroWidePictureIsReportedAndNotUploaded) {
   foundation::setLogSink({});
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Incoherent image size: 0x240\n"), lines.end());
   EXPECT_EQ(ogl_display_slot_info(display->helper(), 0).pictureWidth, 320);
-  expectNear(pixelAt(160, 240), bt601(81, 90, 240), 2);  // the previous textures stay
+  expectNear(pixelAt(160, 240), bt601Rgb(81, 90, 240), 2);  // the previous textures stay
 }
 
 TEST_F(GlDisplayTest, StoppingLeavesTheWindowAndClearsOnce) {

@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "../voice_engine_fixture.h"
+#include "../video_engine_fixture.h"
+#include "gl_display_fixture.h"
 #include "media/engine/platform_modules/QVIOSDisplay.h"
 #include "media/engine/platform_modules/platform_modules.h"
 #include "media/engine/video/video_engine_impl.h"
@@ -29,23 +30,18 @@ int recordPlatformCallSize(int width, int height, int) {
   return 0;
 }
 
-// The RGB the display shows for a pattern colour (BT.601, video range).
+// The RGB the display shows for a pattern colour.
 std::vector<int> patternRgb(const media::PatternColour& colour) {
-  const double y = 1.16438355 * (colour.y / 255.0 - 0.0625), u = colour.cb / 255.0 - 0.5,
-               v = colour.cr / 255.0 - 0.5;
-  auto channel = [](double value) { return static_cast<int>(std::lround(std::clamp(value, 0.0, 1.0) * 255)); };
-  return {channel(y + 1.596 * v), channel(y - 0.391 * u - 0.813 * v), channel(y + 2.018 * u)};
+  return bt601Rgb(colour.y, colour.cb, colour.cr);
 }
 
 // Two engines in one process on the platform modules: A films with the stand-in camera and
 // sends H.264, B draws what it receives into an off-screen GL display inside a 240×320 view.
-class PlatformVideoCallTest : public ::testing::Test {
+class PlatformVideoCallTest : public GlDisplayFixture {
  protected:
   void SetUp() override {
-    if (!media::GLContext::available())
-      GTEST_SKIP() << "no EGL device: " << media::GLContext::unavailableReason()
-                   << " (install libegl-mesa0 and libgl1-mesa-dri)";
-    ui::Application::shared().becomeActive();
+    GlDisplayFixture::SetUp();
+    if (IsSkipped()) return;
     Environment environment;
     environment.bindAddress = "127.0.0.1";
     usePlatformModules(environment);
@@ -92,16 +88,7 @@ class PlatformVideoCallTest : public ::testing::Test {
 };
 
 TEST_F(PlatformVideoCallTest, TheStandInCameraIsFilmedSentAndDrawnAtThePeer) {
-  ASSERT_EQ(engineA_->Init(), 0);
-  ASSERT_EQ(engineB_->Init(), 0);
-  ASSERT_EQ(engineA_->CreateChannel(channelA_), 0);
-  ASSERT_EQ(engineB_->CreateChannel(channelB_), 0);
-  const int portA = freeEvenPortPair(), portB = freeEvenPortPair();
-  ASSERT_NE(portA, portB);
-  ASSERT_EQ(engineA_->SetLocalReceiver(channelA_, portA, portA + 1, nullptr), 0);
-  ASSERT_EQ(engineB_->SetLocalReceiver(channelB_, portB, portB + 1, nullptr), 0);
-  ASSERT_EQ(engineA_->SetSendDestination(channelA_, "127.0.0.1", portB, portB + 1, 0, 0), 0);
-  ASSERT_EQ(engineB_->SetSendDestination(channelB_, "127.0.0.1", portA, portA + 1, 0, 0), 0);
+  ASSERT_NO_FATAL_FAILURE(openLoopbackChannels(*engineA_, *engineB_, channelA_, channelB_));
   VideoCodec codec;
   ASSERT_EQ(engineA_->GetCodec(1, codec), 0);
   ASSERT_STREQ(codec.plName, "H264");

@@ -18,6 +18,7 @@
 #include "media/engine/video/video_engine_impl.h"
 #include "media/engine/video_capture/test_frame_capturer.h"
 #include "media/engine/voice/environment.h"
+#include "media/testing/free_ports.h"
 #include "media/engine/voice/voice_engine_impl.h"
 #include "platform/base/clock.h"
 #include "platform/base/virtual_clock.h"
@@ -86,22 +87,6 @@ class ConferenceServerSocket {
   sockaddr_in from_{};
 };
 
-int FreeConferencePortPair() {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    const int port = ntohs(address.sin_port);
-    if (port % 2 == 0 && port < 65534) return port;
-  }
-  return 0;
-}
-
 // The call state machine over the real voice and video engines, a plain UDP socket as the
 // conference server on an even port and the next one.
 class ConferenceMemberVideoTest : public ::testing::Test {
@@ -135,7 +120,7 @@ class ConferenceMemberVideoTest : public ::testing::Test {
     };
     machine_ = std::make_unique<QVCallStateMachine>(core_.get());
     machine_->PrepareCallStateMachine();
-    port_ = FreeConferencePortPair();
+    port_ = freeEvenPortPair();
     ASSERT_TRUE(rtpServer_.bindTo(port_));
     ASSERT_TRUE(rtcpServer_.bindTo(port_ + 1));
   }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "app/shell/testing/LoopbackAppServer.h"
+#include "app/shell/testing/ScriptedReplies.h"
+#include "app/shell/testing/ServerExchange.h"
+#include "platform/foundation/value.h"
+
+namespace app::testing {
+
+// The logged-in user's own record on the application server: "/velqo/myinfo/" answers it
+// (result 1, "成功" and its fields). ProfileHandlers and VipHandlers change it; given the same
+// one, they serve one user. Tests script the next answer like the other handlers'. Thread-safe.
+class OwnProfile {
+ public:
+  static constexpr const char* kMyInfoPath = "/velqo/myinfo/";
+
+  static std::shared_ptr<OwnProfile> install(LoopbackAppServer& server);
+
+  void set(foundation::Value profile);
+  foundation::Value get() const;
+  // Changes the record in place, with nothing else changing it meanwhile.
+  void update(const std::function<void(foundation::Value&)>& change);
+
+  void scriptNext(ServerReply reply) { script_.scriptNext(kMyInfoPath, std::move(reply)); }
+  std::shared_ptr<HeldRequest> holdNext() { return script_.holdNext(kMyInfoPath); }
+
+  // The record with the success fields, as the server answers a read or a change of it.
+  static ServerReply withSuccess(foundation::Value record);
+
+ private:
+  mutable std::mutex mutex_;
+  foundation::Value profile_ = foundation::Value::object();
+  ScriptedReplies script_;
+};
+
+}  // namespace app::testing
