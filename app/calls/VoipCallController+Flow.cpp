@@ -77,6 +77,7 @@ void VoipCallController::getInfo() {
         if (self->personModel_->result() != 1) return;
         self->changeTitle(self->personModel_->nickName());
         ui::WebImage::setImage(*self->imgHead_, self->personModel_->headImage(), ui::Image::named("logo"));
+        self->setMessageView();
         if (!self->isRandom_) self->submitPhoneSatus(kStatusSetUp);
       });
 }
@@ -161,26 +162,12 @@ void VoipCallController::onCallEvents(const VoIPCall& call) {
   }
 }
 
-TalkTime nextTalkTime(TalkTime time) {
-  if (time.ss++ >= 59) {
-    ++time.mm;
-    time.ss -= 60;
-    if (time.mm >= 60) {
-      ++time.hh;
-      time.mm -= 60;
-      if (time.hh > 23) time.hh = 0;
-    }
-  }
-  return time;
-}
-
 void VoipCallController::updateRealtimeLabel() {
   const TalkTime next = nextTalkTime({hhInt_, mmInt_, ssInt_});
   hhInt_ = next.hh;
   mmInt_ = next.mm;
   ssInt_ = next.ss;
-  showStatus(hhInt_ < 1 ? foundation::format("%02d:%02d", mmInt_, ssInt_)
-                        : foundation::format("%02d:%02d:%02d", hhInt_, mmInt_, ssInt_));
+  showStatus(talkTimeText(next));
   removeWaitingView();
   cutOffWhenPaidTimeIsUsed();
   closeTimer();
