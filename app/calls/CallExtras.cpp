@@ -1,5 +1,7 @@
 #include "app/calls/CallExtras.h"
 
+#include "KRTiPhoneSDK/QVManagers.h"
+#include "app/calls/CallsVoIP.h"
 #include "app/chat/ChatNotifications.h"
 #include "app/chat/DeviceChatHelper.h"
 #include "app/economy/GiftItems.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/font.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/web_image.h"
 
 namespace call_extras {
 
@@ -66,6 +69,28 @@ std::shared_ptr<ui::Button> addCaptionButton(ui::View& area, const std::string& 
   cell->addSubview(label);
   area.addSubview(cell);
   return button;
+}
+
+void requestPartner(ui::View& host, const std::string& userId,
+                    std::function<void(std::shared_ptr<PersonInfoModel> partner)> loaded) {
+  HYActivityIndicator::startActivityAnimation(host);
+  NetWorkConnect::manager()->postDataWith(
+      {{"user_id", userId}}, kFriendInfoPath,
+      [loaded = std::move(loaded)](const foundation::Value& reply, const auto&) {
+        loaded(PersonInfoModel::modelObjectWithDictionary(reply));
+      });
+}
+
+void showPartner(BaseViewController& screen, ui::ImageView& head, const PersonInfoModel& partner) {
+  screen.changeTitle(partner.nickName());
+  ui::WebImage::setImage(head, partner.headImage(), ui::Image::named("logo"));
+}
+
+bool switchLoudspeaker(bool on, ui::Button& button) {
+  auto voip = CallsVoIP::manager();
+  if (!voip || voip->enableLoudsSpeaker(on) != 0) return false;
+  button.setImage(ui::Image::named(on ? "hands_free_yes" : "hands_free"), ui::ControlState::Normal);
+  return true;
 }
 
 std::string giftMessageText(const std::string& senderId, const GiftItems& gift, std::int64_t count) {

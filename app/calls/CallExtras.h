@@ -7,6 +7,7 @@
 
 #include "app/calls/MessgeView.h"
 #include "app/chat/cells/ChatGiftCell.h"
+#include "app/shell/BaseViewController.h"
 #include "app/shell/PersonInfoModel.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
@@ -38,6 +39,17 @@ inline constexpr double kFunctionAreaBottom = 150;
 
 // Posted by the chat store with the text of a gift message another user sent.
 inline constexpr const char* kNotificationRefreshGiftDetails = "NOTIFICATION_REFREASH_GIFT_DETAILS";
+
+// The partner's profile from "velqo/friendinfo/" (spinner on `host`): `loaded` gets the model
+// whatever its result.
+void requestPartner(ui::View& host, const std::string& userId,
+                    std::function<void(std::shared_ptr<PersonInfoModel> partner)> loaded);
+// An accepted profile names the screen and fills the head picture.
+void showPartner(BaseViewController& screen, ui::ImageView& head, const PersonInfoModel& partner);
+
+// Asks the client for the loudspeaker on or off; only when it agrees the button shows the new
+// state ("hands_free_yes" while on) and true comes back.
+bool switchLoudspeaker(bool on, ui::Button& button);
 
 // Gifts sent from a call screen ("place"): the chat sends "1", the person page "3".
 inline constexpr const char* kCallGiftPlace = "2";

@@ -1,13 +1,12 @@
 // The call itself: the partner's profile, dialling, the call's events, the talk time, the
 // hands-free switch and hanging up.
 #include "KRTiPhoneSDK/QVManagers.h"
+#include "app/calls/CallExtras.h"
 #include "app/calls/CallsVoIP.h"
 #include "app/calls/VoipCallController.h"
 #include "app/chat/DemoGlobalClass.h"
-#include "app/shell/HYActivityIndicator.h"
-#include "app/shell/NetWorkConnect.h"
 #include "platform/foundation/format.h"
-#include "platform/ui/web_image.h"
+#include "platform/ui/color.h"
 
 namespace {
 
@@ -67,19 +66,16 @@ void VoipCallController::removeWaitingView() {
 void VoipCallController::stopTick() { foundation::stopTimer(timer_); }
 
 void VoipCallController::getInfo() {
-  HYActivityIndicator::startActivityAnimation(*view());
   std::weak_ptr<VoipCallController> weak = weakSelf<VoipCallController>();
-  NetWorkConnect::manager()->postDataWith(
-      {{"user_id", callerNo_}}, kFriendInfoPath, [weak](const foundation::Value& reply, const auto&) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->personModel_ = PersonInfoModel::modelObjectWithDictionary(reply);
-        if (self->personModel_->result() != 1) return;
-        self->changeTitle(self->personModel_->nickName());
-        ui::WebImage::setImage(*self->imgHead_, self->personModel_->headImage(), ui::Image::named("logo"));
-        self->setMessageView();
-        if (!self->isRandom_) self->submitPhoneSatus(kStatusSetUp);
-      });
+  call_extras::requestPartner(*view(), callerNo_, [weak](std::shared_ptr<PersonInfoModel> partner) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->personModel_ = std::move(partner);
+    if (self->personModel_->result() != 1) return;
+    call_extras::showPartner(*self, *self->imgHead_, *self->personModel_);
+    self->setMessageView();
+    if (!self->isRandom_) self->submitPhoneSatus(kStatusSetUp);
+  });
 }
 
 void VoipCallController::callPhone() {
@@ -174,10 +170,8 @@ void VoipCallController::updateRealtimeLabel() {
 }
 
 void VoipCallController::handfree() {
-  auto voip = CallsVoIP::manager();
-  if (!voip || voip->enableLoudsSpeaker(!isLouder_) != 0) return;
+  if (!call_extras::switchLoudspeaker(!isLouder_, *handfreeButton_)) return;
   isLouder_ = !isLouder_;
-  handfreeButton_->setImage(ui::Image::named(isLouder_ ? "hands_free_yes" : "hands_free"), ui::ControlState::Normal);
   handfreeButton_->setTitleColor(ui::Color::white());
 }
 

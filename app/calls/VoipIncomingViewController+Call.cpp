@@ -121,10 +121,7 @@ void VoipIncomingViewController::hangup() {
 }
 
 void VoipIncomingViewController::handfree() {
-  auto voip = CallsVoIP::manager();
-  if (!voip || voip->enableLoudsSpeaker(!isLouder_) != 0) return;
-  isLouder_ = !isLouder_;
-  handfreeButton_->setImage(ui::Image::named(isLouder_ ? "hands_free_yes" : "hands_free"), ui::ControlState::Normal);
+  if (call_extras::switchLoudspeaker(!isLouder_, *handfreeButton_)) isLouder_ = !isLouder_;
 }
 
 void VoipIncomingViewController::btnRightClicked() {

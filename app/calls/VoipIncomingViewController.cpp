@@ -6,13 +6,11 @@
 #include "app/chat/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/HYActivityIndicator.h"
-#include "app/shell/NetWorkConnect.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/color.h"
+#include "platform/ui/image.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
-#include "platform/ui/web_image.h"
 
 namespace {
 
@@ -93,18 +91,15 @@ void VoipIncomingViewController::observeNotifications() {
 
 // The model is kept whatever the answer: the evaluation gets it either way.
 void VoipIncomingViewController::getInfo() {
-  HYActivityIndicator::startActivityAnimation(*view());
   std::weak_ptr<VoipIncomingViewController> weak = weakSelf<VoipIncomingViewController>();
-  NetWorkConnect::manager()->postDataWith(
-      {{"user_id", contactVoip_}}, kFriendInfoPath, [weak](const foundation::Value& reply, const auto&) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->personModel_ = PersonInfoModel::modelObjectWithDictionary(reply);
-        if (self->personModel_->result() != 1) return;
-        self->changeTitle(self->personModel_->nickName());
-        ui::WebImage::setImage(*self->imgHead_, self->personModel_->headImage(), ui::Image::named("logo"));
-        self->setMessageView();
-      });
+  call_extras::requestPartner(*view(), contactVoip_, [weak](std::shared_ptr<PersonInfoModel> partner) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->personModel_ = std::move(partner);
+    if (self->personModel_->result() != 1) return;
+    call_extras::showPartner(*self, *self->imgHead_, *self->personModel_);
+    self->setMessageView();
+  });
 }
 
 void VoipIncomingViewController::viewWillAppear(bool animated) {
