@@ -93,11 +93,6 @@ bool switchLoudspeaker(bool on, ui::Button& button) {
   return true;
 }
 
-std::string giftMessageText(const std::string& senderId, const GiftItems& gift, std::int64_t count) {
-  return foundation::format("%@SPTKEY%@SPTKEY%@SPTKEY%@", senderId, gift.giftName(), gift.giftCode(),
-                            std::to_string(count));
-}
-
 void sendGift(ui::View& host, const std::string& peer, const std::shared_ptr<GiftItems>& gift, std::int64_t count,
               std::function<void(const std::string& text)> sent) {
   if (!gift) return;
@@ -111,7 +106,7 @@ void sendGift(ui::View& host, const std::string& peer, const std::shared_ptr<Gif
           AppGeneral::showMessage(foundation::textOf(foundation::get(reply, "msg")), kGiftFailureToast);
           return;
         }
-        const std::string text = giftMessageText(UserModel::sharedInstance()->userID(), *gift, count);
+        const std::string text = gift->giftMessageText(UserModel::sharedInstance()->userID(), count);
         auto message = DeviceChatHelper::sharedInstance()->sendTextMessage(text, peer, UserModel::getUserData());
         foundation::NotificationCenter::defaultCenter().post(kNotificationMessageChanged, {}, {}, message);
         if (sent) sent(text);

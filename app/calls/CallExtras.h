@@ -61,9 +61,6 @@ inline constexpr double kInfoViewHeight = 90;
 inline constexpr double kGiftFailureToast = 0.4;
 inline constexpr double kFollowToast = 0.3;
 
-// The gift message: sender id, gift name, gift code and count joined by "SPTKEY".
-std::string giftMessageText(const std::string& senderId, const GiftItems& gift, std::int64_t count);
-
 // Sends the gift to `peer` (spinner on `host`). Accepted: the gift message goes to the peer as
 // a chat text, the chat screens hear of it, then `sent` gets its text. Refused: the server's
 // "msg" as a toast.
