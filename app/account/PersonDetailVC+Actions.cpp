@@ -16,7 +16,6 @@
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
-#include "platform/foundation/format.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/services/analytics.h"
 #include "platform/ui/button.h"
@@ -190,8 +189,7 @@ void PersonDetailVC::giveGift(const std::shared_ptr<GiftItems>& gift, std::int64
 }
 
 void PersonDetailVC::sendGiftMessage(const GiftItems& gift, std::int64_t count) {
-  const std::string text = foundation::format("%@SPTKEY%@SPTKEY%@SPTKEY%@", UserModel::sharedInstance()->userID(),
-                                              gift.giftName(), gift.giftCode(), std::to_string(count));
+  const std::string text = gift.giftMessageText(UserModel::sharedInstance()->userID(), count);
   auto message = ChatLink::current()->sendTextMessage(text, personModel_->userId(), UserModel::getUserData());
   auto& center = foundation::NotificationCenter::defaultCenter();
   center.post(kMessageChangedNotification, {}, {}, message);

@@ -1,13 +1,12 @@
 // The call itself: the partner's profile, dialling, the call's events, the talk time, the
 // hands-free switch and hanging up.
 #include "KRTiPhoneSDK/QVManagers.h"
+#include "app/calls/CallExtras.h"
 #include "app/calls/CallsVoIP.h"
 #include "app/calls/VoipCallController.h"
 #include "app/chat/DemoGlobalClass.h"
-#include "app/shell/HYActivityIndicator.h"
-#include "app/shell/NetWorkConnect.h"
 #include "platform/foundation/format.h"
-#include "platform/ui/web_image.h"
+#include "platform/ui/color.h"
 
 namespace {
 
@@ -67,18 +66,16 @@ void VoipCallController::removeWaitingView() {
 void VoipCallController::stopTick() { foundation::stopTimer(timer_); }
 
 void VoipCallController::getInfo() {
-  HYActivityIndicator::startActivityAnimation(*view());
   std::weak_ptr<VoipCallController> weak = weakSelf<VoipCallController>();
-  NetWorkConnect::manager()->postDataWith(
-      {{"user_id", callerNo_}}, kFriendInfoPath, [weak](const foundation::Value& reply, const auto&) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->personModel_ = PersonInfoModel::modelObjectWithDictionary(reply);
-        if (self->personModel_->result() != 1) return;
-        self->changeTitle(self->personModel_->nickName());
-        ui::WebImage::setImage(*self->imgHead_, self->personModel_->headImage(), ui::Image::named("logo"));
-        if (!self->isRandom_) self->submitPhoneSatus(kStatusSetUp);
-      });
+  call_extras::requestPartner(*view(), callerNo_, [weak](std::shared_ptr<PersonInfoModel> partner) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->personModel_ = std::move(partner);
+    if (self->personModel_->result() != 1) return;
+    call_extras::showPartner(*self, *self->imgHead_, *self->personModel_);
+    self->setMessageView();
+    if (!self->isRandom_) self->submitPhoneSatus(kStatusSetUp);
+  });
 }
 
 void VoipCallController::callPhone() {
@@ -161,36 +158,20 @@ void VoipCallController::onCallEvents(const VoIPCall& call) {
   }
 }
 
-TalkTime nextTalkTime(TalkTime time) {
-  if (time.ss++ >= 59) {
-    ++time.mm;
-    time.ss -= 60;
-    if (time.mm >= 60) {
-      ++time.hh;
-      time.mm -= 60;
-      if (time.hh > 23) time.hh = 0;
-    }
-  }
-  return time;
-}
-
 void VoipCallController::updateRealtimeLabel() {
   const TalkTime next = nextTalkTime({hhInt_, mmInt_, ssInt_});
   hhInt_ = next.hh;
   mmInt_ = next.mm;
   ssInt_ = next.ss;
-  showStatus(hhInt_ < 1 ? foundation::format("%02d:%02d", mmInt_, ssInt_)
-                        : foundation::format("%02d:%02d:%02d", hhInt_, mmInt_, ssInt_));
+  showStatus(talkTimeText(next));
   removeWaitingView();
   cutOffWhenPaidTimeIsUsed();
   closeTimer();
 }
 
 void VoipCallController::handfree() {
-  auto voip = CallsVoIP::manager();
-  if (!voip || voip->enableLoudsSpeaker(!isLouder_) != 0) return;
+  if (!call_extras::switchLoudspeaker(!isLouder_, *handfreeButton_)) return;
   isLouder_ = !isLouder_;
-  handfreeButton_->setImage(ui::Image::named(isLouder_ ? "hands_free_yes" : "hands_free"), ui::ControlState::Normal);
   handfreeButton_->setTitleColor(ui::Color::white());
 }
 

@@ -20,7 +20,7 @@ constexpr double kMatchDotsHeight = 20;
 }  // namespace
 
 void VoipCallController::setViews() {
-  // The info view of the partner comes with the in-call follows; only the waiting look here.
+  removeMessageView();
   removeWaitingView();
   const double width = ui::Screen::main().bounds().size.width;
   const double lineHeight = ui::Font::system(19).lineHeight();
@@ -128,5 +128,6 @@ void VoipCallController::ChangePerson() {
   submitPhoneSatus(kStatusEnded);
   closeTimerPhone();
   getRandomPerson();
+  removeMessageView();
   functionAreaView_->setHidden(true);
 }

@@ -1,7 +1,6 @@
 // The call status reports, the coin cut-off and the online-kind report.
 #include "app/calls/VoipCallController.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/NetWorkConnect.h"
 #include "platform/foundation/notification_center.h"
 
 namespace {
@@ -14,24 +13,19 @@ constexpr int64_t kOnlineKindRandom = 2;
 }  // namespace
 
 void VoipCallController::submitPhoneSatus(int status) {
-  const foundation::Value parameters{{"from_user_id", fromID_},
-                                     {"to_user_id", toID_},
-                                     {"status", status},
-                                     {"kind", isRandom_ ? kReportKindRandom : kReportKindChat}};
   std::weak_ptr<VoipCallController> weak = weakSelf<VoipCallController>();
-  NetWorkConnect::manager()->postDataWith(parameters, kCallStatusReportPath,
-                                          [weak, status](const foundation::Value& reply, const auto&) {
-                                            if (auto self = weak.lock()) self->onReportAnswer(status, reply);
-                                          });
+  call_reports::postStatusReport(fromID_, toID_, status, isRandom_ ? kReportKindRandom : kReportKindChat,
+                                 [weak, status](const foundation::Value& reply) {
+                                   if (auto self = weak.lock()) self->onReportAnswer(status, reply);
+                                 });
 }
 
 // The answer to an end report ends nothing: the end report comes from ending the call, so
 // ending again on a refusal would report and hang up without end.
 void VoipCallController::onReportAnswer(int status, const foundation::Value& reply) {
   const int64_t result = foundation::longLongValue(foundation::get(reply, "result"));
-  const foundation::Value& chatId = foundation::get(reply, "chat_id");
-  if (result == 1 && !chatId.is_null()) {
-    if (!chatID_) chatID_ = foundation::textOf(chatId);
+  if (auto chatId = call_reports::acceptedChatId(reply)) {
+    if (!chatID_) chatID_ = std::move(chatId);
     if (status != kStatusSetUp) return;
     allSeconds_ = foundation::longLongValue(foundation::get(reply, "seconds"));
     if (isRandom_) return;

@@ -2,14 +2,13 @@
 #include "app/calls/VoipCallController.h"
 
 #include "KRTiPhoneSDK/QVManagers.h"
+#include "app/calls/CallExtras.h"
 #include "app/calls/CallsVoIP.h"
-#include "app/calls/EvaluationScreen.h"
 #include "app/chat/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/UserModel.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/net/reachability_manager.h"
 #include "platform/ui/color.h"
@@ -20,23 +19,13 @@
 
 namespace {
 
-constexpr double kCallStatusFontSize = 19;
-constexpr double kCallHeadSide = 80;
-constexpr double kCallHeadTop = 84;
 constexpr double kCallFunctionHeight = 75;
-constexpr double kCallFunctionBottom = 150;
-constexpr double kCallButtonSide = 55;
-constexpr double kCallButtonCellHeight = 85;
-constexpr double kCallCaptionHeight = 30;
-constexpr double kCallCaptionFontSize = 14;
-constexpr double kCallButtonGap = 60;
 constexpr const char* kCallConnectingText = "网络正在连接请稍后...";
 constexpr const char* kCallMobileNetworkText = "当前是移动网络状态，确定要继续拨打电话吗？";
 constexpr const char* kCallThinkAgainTitle = "再想想";
 constexpr const char* kCallGoOnTitle = "继续";
 // The screens a closing call screen returns to.
 constexpr const char* kCallReturnScreens[] = {"ChatViewController", "PhoneVC"};
-constexpr const char* kEvaluationScreen = "EvaluationVC";
 
 }  // namespace
 
@@ -78,23 +67,10 @@ void VoipCallController::viewDidLoad() {
   setBackgroundImg();
   checkNetWorkState();
   setNavStaus(2, callerName_, true);
-  const double width = ui::Screen::main().bounds().size.width;
-  imgHead_ = foundation::make<ui::ImageView>(ui::Rect{(width - kCallHeadSide) / 2, kCallHeadTop, kCallHeadSide,
-                                                      kCallHeadSide});
-  imgHead_->setImage(ui::Image::named("logo"));
-  imgHead_->layer().setCornerRadius(kCallHeadSide / 2);
-  imgHead_->layer().setMasksToBounds(true);
-  view()->addSubview(imgHead_);
-  realTimeStatusLabel_ = foundation::make<ui::Label>();
-  const ui::Font font = ui::Font::system(kCallStatusFontSize);
-  realTimeStatusLabel_->setFrame({0, imgHead_->frame().maxY() + 10, width, font.lineHeight() + 5});
-  realTimeStatusLabel_->setNumberOfLines(2);
-  realTimeStatusLabel_->setTextAlignment(ui::TextAlignment::Center);
-  realTimeStatusLabel_->setFont(font);
-  realTimeStatusLabel_->setTextColor(ui::Color::hex("ffe5b2"));
-  realTimeStatusLabel_->setBackgroundColor(ui::Color::clear());
+  auto header = call_extras::addCallHeader(*view());
+  imgHead_ = header.head;
+  realTimeStatusLabel_ = header.status;
   realTimeStatusLabel_->setText(kCallConnectingText);
-  view()->addSubview(realTimeStatusLabel_);
   if (isRandom_) setViews();
   setFunctionView();
   observeNotifications();
@@ -110,47 +86,36 @@ void VoipCallController::observeNotifications() {
   center.addObserver(this, kNotificationHangUpCall, [weak](const foundation::Notification&) {
     if (auto self = weak.lock()) self->hangupCall();
   });
+  center.addObserver(this, call_extras::kNotificationRefreshGiftDetails, [weak](const foundation::Notification& notification) {
+    if (auto self = weak.lock()) self->setGiftView(foundation::textOf(notification.object));
+  });
 }
 
 void VoipCallController::setFunctionView() {
   const auto [width, height] = ui::Screen::main().bounds().size;
   functionAreaView_ = foundation::make<ui::View>();
-  functionAreaView_->setFrame({0, view()->frame().size.height - kCallFunctionBottom, width, kCallFunctionHeight});
+  functionAreaView_->setFrame({0, view()->frame().size.height - call_extras::kFunctionAreaBottom, width, kCallFunctionHeight});
   functionAreaView_->setBackgroundColor(ui::Color::clear());
   functionAreaView_->setHidden(true);
   view()->addSubview(functionAreaView_);
   if (isRandom_) {
-    const double left = (width - 3 * kCallButtonSide - 2 * kCallButtonGap) / 2;
-    const double step = kCallButtonSide + kCallButtonGap;
+    const double left = (width - 3 * call_extras::kCaptionButtonSide - 2 * call_extras::kCaptionButtonGap) / 2;
+    const double step = call_extras::kCaptionButtonSide + call_extras::kCaptionButtonGap;
     btnChangePerson_ = addFunctionButton("refresh", "换人", left, &VoipCallController::ChangePerson);
     handfreeButton_ = addFunctionButton("hands_free", "免提", left + step, &VoipCallController::handfree);
     hangUpButton_ = addFunctionButton("off_the_phone", "挂断", left + 2 * step, &VoipCallController::hangupCall);
   } else {
     const double left = (width - 170) / 2;
     handfreeButton_ = addFunctionButton("hands_free", "免提", left, &VoipCallController::handfree);
-    hangUpButton_ = addFunctionButton("off_the_phone", "挂断", left + kCallButtonSide + kCallButtonGap,
+    hangUpButton_ = addFunctionButton("off_the_phone", "挂断", left + call_extras::kCaptionButtonSide + call_extras::kCaptionButtonGap,
                                       &VoipCallController::hangupCall);
   }
 }
 
 std::shared_ptr<ui::Button> VoipCallController::addFunctionButton(const std::string& image, const std::string& caption,
                                                                    double x, void (VoipCallController::*action)()) {
-  auto cell = foundation::make<ui::View>();
-  cell->setFrame({x, 0, kCallButtonSide, kCallButtonCellHeight});
-  auto button = foundation::make<ui::Button>();
-  button->setFrame({0, 0, kCallButtonSide, kCallButtonSide});
-  button->setImage(ui::Image::named(image), ui::ControlState::Normal);
-  button->setImage(ui::Image::named(image + "_yes"), ui::ControlState::Selected);
+  auto button = call_extras::addCaptionButton(*functionAreaView_, image, caption, x);
   button->addTarget(weakSelf<VoipCallController>(), action, ui::ControlEvent::TouchUpInside);
-  auto label = foundation::make<ui::Label>();
-  label->setFrame({0, kCallButtonCellHeight - kCallCaptionHeight, kCallButtonSide, kCallCaptionHeight});
-  label->setFont(ui::Font::system(kCallCaptionFontSize));
-  label->setTextColor(ui::Color::white());
-  label->setTextAlignment(ui::TextAlignment::Center);
-  label->setText(caption);
-  cell->addSubview(button);
-  cell->addSubview(label);
-  functionAreaView_->addSubview(cell);
   return button;
 }
 
@@ -236,9 +201,6 @@ void VoipCallController::setPhone() {
   addItemWithTitle<VoipCallController>("", "gift", &VoipCallController::btnRightClicked, false);
 }
 
-// The gift panel comes with the in-call gifts; until then the gift button opens nothing.
-void VoipCallController::btnRightClicked() {}
-
 void VoipCallController::btnLeftClicked() {
   if (userKind_ == 1) isBack_ = true;
   if (callid_) {
@@ -258,11 +220,7 @@ void VoipCallController::backFronts() {
   auto navigation = navigationController();
   if (talked && chatID_ && !isRandom_ && navigation) {
     // Without an evaluation screen in the app the call screen returns as after an unpriced call.
-    if (auto evaluation = foundation::ClassRegistry::create<ui::ViewController>(kEvaluationScreen)) {
-      if (auto rating = std::dynamic_pointer_cast<EvaluationScreen>(evaluation)) {
-        rating->setPersonMD(personModel_);
-        rating->setChatID(*chatID_);
-      }
+    if (auto evaluation = call_reports::evaluationScreen(personModel_, *chatID_)) {
       navigation->pushViewController(evaluation, true);
       return;
     }

@@ -8,7 +8,10 @@
 #include <string>
 
 #include "KRTiPhoneSDK/VoIPCall.h"
+#include "app/calls/CallReports.h"
+#include "app/calls/MessgeView.h"
 #include "app/calls/RandomPhoneMD.h"
+#include "app/chat/cells/ChatGiftCell.h"
 #include "app/shell/BaseViewController.h"
 #include "app/shell/CallScreen.h"
 #include "app/shell/ReplyField.h"
@@ -26,6 +29,8 @@
 // sex and either dials them or takes their call, one after the other until the user leaves.
 // While a call runs the screen shows the talk time, reports the call every minute and ends a
 // priced call when the caller's paid minutes are used up. Main thread only.
+class GiftItems;
+
 class VoipCallController : public BaseViewController,
                            public CallScreen,
                            public ui::AlertViewDelegate,
@@ -94,6 +99,15 @@ class VoipCallController : public BaseViewController,
   void closeTimerPhone();
   void userOnlineKind(int64_t kind);
 
+  // Gifts and follows (normal mode has the gift button; both modes the info view).
+  void giveGift(const std::shared_ptr<GiftItems>& gift, int64_t count);
+  void sendGiftMessage(const std::string& text);
+  void setGiftView(const std::string& text);
+  // Mirrors sent content to a kind-1 partner's server-side chat.
+  void upDateState(int64_t type, const std::optional<std::string>& content);
+  void setMessageView();
+  void addFansuser();
+
   // Random matching.
   void setViews();
   void getRandomPerson();
@@ -137,6 +151,8 @@ class VoipCallController : public BaseViewController,
   const std::shared_ptr<ui::Button>& btnChangePerson() const { return btnChangePerson_; }
   const std::shared_ptr<ui::View>& viewAnimation() const { return viewAnimation_; }
   const std::shared_ptr<ui::AlertView>& alertNetState() const { return alertNetState_; }
+  const std::shared_ptr<MessgeView>& messageView() const { return messageView_; }
+  const std::shared_ptr<ChatGiftCell>& giftCell() const { return giftCell_; }
 
   // Statuses of the call status report.
   static constexpr int kStatusSetUp = 1;
@@ -157,6 +173,7 @@ class VoipCallController : public BaseViewController,
   // Runs the member on this screen `seconds` from now on the main run loop, while it exists.
   void later(double seconds, void (VoipCallController::*step)());
   void popBack();
+  void removeMessageView();
 
   int64_t voipCallType_ = 1;
   std::string callerName_;
@@ -196,16 +213,9 @@ class VoipCallController : public BaseViewController,
   std::shared_ptr<ui::Button> hangUpButton_;
   std::shared_ptr<ui::Button> btnChangePerson_;
   std::shared_ptr<ui::View> viewAnimation_;
+  std::shared_ptr<MessgeView> messageView_;
+  std::shared_ptr<ChatGiftCell> giftCell_;
 };
-
-// Elapsed talk time; the hours start again after a day.
-struct TalkTime {
-  int32_t hh = 0;
-  int32_t mm = 0;
-  int32_t ss = 0;
-};
-// The talk time one second later.
-TalkTime nextTalkTime(TalkTime time);
 
 // What the status line says for a failed call's reason.
 std::string callFailureText(int64_t reason, bool random);
@@ -216,4 +226,3 @@ inline constexpr const char* kRandomPhonePath = "velqo/randomphone";
 // Notifications of the call screens.
 inline constexpr const char* kNotificationAcceptPhone = "NOTIFICATION_ACCEPT_PHONE";
 inline constexpr const char* kNotificationShowAlertCoin = "NOTIFICATION_SHOW_ALERT_COIN";
-inline constexpr const char* kNotificationRefreshGiftDetails = "NOTIFICATION_REFREASH_GIFT_DETAILS";

@@ -1,5 +1,7 @@
 #include "app/economy/GiftItems.h"
 
+#include "platform/foundation/format.h"
+
 const reply::Fields<GiftItems>& GiftItems::replyFields() {
   using F = reply::Field<GiftItems>;
   using M = GiftItems;
@@ -16,4 +18,8 @@ const reply::Fields<GiftItems>& GiftItems::replyFields() {
       F::number("gift_count", &M::giftCount_),
   };
   return fields;
+}
+
+std::string GiftItems::giftMessageText(const std::string& senderId, std::int64_t count) const {
+  return foundation::format("%@SPTKEY%@SPTKEY%@SPTKEY%@", senderId, giftName(), giftCode(), std::to_string(count));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "app/shell/ReplyModel.h"
@@ -33,6 +34,10 @@ class GiftItems : public ReplyModel<GiftItems> {
   void setSort(double value) { sort_ = value; }
   double giftCount() const { return giftCount_; }
   void setGiftCount(double value) { giftCount_ = value; }
+
+  // The chat's gift message for `count` of this gift from `senderId`: sender id, gift name,
+  // gift code and count joined by "SPTKEY".
+  std::string giftMessageText(const std::string& senderId, std::int64_t count) const;
 
  private:
   friend ReplyModel<GiftItems>;

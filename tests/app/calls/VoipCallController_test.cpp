@@ -3,27 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "app/calls/EvaluationScreen.h"
 #include "app/shell/AppDelegate.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/media/audio_player.h"
 #include "tests/app/calls/calls_fixture.h"
-
-namespace calls_test {
-
-// The evaluation screen the call screen opens by name, keeping what it was given.
-class EvaluationVC : public BaseViewController, public EvaluationScreen {
-  FOUNDATION_CLASS(EvaluationVC)
-
- public:
-  void setPersonMD(std::shared_ptr<PersonInfoModel> person) override { partner = person ? person->nickName() : ""; }
-  void setChatID(const std::string& id) override { chatID = id; }
-  std::string partner;
-  std::string chatID;
-};
-
-}  // namespace calls_test
 
 namespace {
 

@@ -10,7 +10,12 @@
 #include "KRTiPhoneSDK/QVManagers.h"
 #include "app/calls/CallsClasses.h"
 #include "app/calls/CallsVoIP.h"
+#include "app/calls/EvaluationScreen.h"
+#include "app/calls/IncomingCallScreen.h"
 #include "app/calls/VoipCallController.h"
+#include "app/calls/VoipIncomingViewController.h"
+#include "app/economy/GiftItems.h"
+#include "platform/foundation/class_registry.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceDelegateHelper.h"
 #include "app/shell/testing/FakeAppServer.h"
@@ -93,6 +98,17 @@ class ChatViewController : public BaseViewController {
   FOUNDATION_CLASS(ChatViewController)
 };
 
+// The evaluation screen the call screens open by name, keeping what it was given.
+class EvaluationVC : public BaseViewController, public EvaluationScreen {
+  FOUNDATION_CLASS(EvaluationVC)
+
+ public:
+  void setPersonMD(std::shared_ptr<PersonInfoModel> person) override { partner = person ? person->nickName() : ""; }
+  void setChatID(const std::string& id) override { chatID = id; }
+  std::string partner;
+  std::string chatID;
+};
+
 }  // namespace calls_test
 
 // The call screen in a navigation stack over a chat screen, with the fake VoIP manager and the
@@ -133,6 +149,29 @@ class CallScreens : public ::testing::Test {
     h.advance(ui::NavigationController::kTransitionDuration);
     h.runUntilIdle();
     return call;
+  }
+
+  // The incoming voice screen of call "c9" from the partner, made by class name as the routing
+  // makes it, pushed over the chat screen.
+  std::shared_ptr<VoipIncomingViewController> openIncoming() {
+    auto screen = foundation::ClassRegistry::create<ui::ViewController>("VoipIncomingViewController");
+    auto incoming = std::dynamic_pointer_cast<IncomingCallScreen>(screen);
+    if (!incoming) return nullptr;
+    incoming->initWithName("Bob", "13800000000", "c9");
+    incoming->setContactVoip(kPartner);
+    incoming->setStatus(VoipIncomingViewController::kStatusRinging);
+    stack = h.showInNavigation(foundation::make<calls_test::ChatViewController>());
+    stack->pushViewController(screen, true);
+    h.advance(ui::NavigationController::kTransitionDuration);
+    h.runUntilIdle();
+    return std::dynamic_pointer_cast<VoipIncomingViewController>(screen);
+  }
+  static std::shared_ptr<GiftItems> rose() {
+    auto gift = foundation::make<GiftItems>();
+    gift->setItemsIdentifier("12");
+    gift->setGiftName("玫瑰");
+    gift->setGiftCode("rose01");
+    return gift;
   }
 
   // The oldest request to the path whose parameter has that value; those before it that do
