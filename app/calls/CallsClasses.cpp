@@ -1,5 +1,11 @@
 #include "app/calls/CallsClasses.h"
 
+#include "app/calls/EvaluationVC.h"
+#include "app/calls/InCallMD.h"
+#include "app/calls/OnPhoneCell.h"
+#include "app/calls/PhoneVC.h"
+#include "app/calls/PrivilegeCell.h"
+#include "app/calls/PrivilegeVC.h"
 #include "app/calls/RandomCallViewController.h"
 #include "app/calls/RandomPhoneMD.h"
 #include "app/calls/VideoViewController.h"
@@ -12,6 +18,14 @@ void registerClasses() {
   foundation::ClassRegistry::add<VoipCallController>();
   foundation::ClassRegistry::add<RandomCallViewController>();
   foundation::ClassRegistry::add<VideoViewController>();
+  foundation::ClassRegistry::add<EvaluationVC>();
+  foundation::ClassRegistry::add<PrivilegeVC>();
+  PrivilegeVC::registerLayout();
+  PrivilegeCell::registerLayout();
+  foundation::ClassRegistry::add<PhoneVC>();
+  foundation::ClassRegistry::add<InCallMD>();
+  foundation::ClassRegistry::add<InCallChatingList>();
+  OnPhoneCell::registerLayout();
   foundation::ClassRegistry::add<RandomPhoneMD>();
   foundation::ClassRegistry::add<RandomPhoneOtherPeople>();
 }
