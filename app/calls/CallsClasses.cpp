@@ -6,7 +6,6 @@
 #include "app/calls/PhoneVC.h"
 #include "app/calls/PrivilegeCell.h"
 #include "app/calls/PrivilegeVC.h"
-#include "app/calls/RandomCallViewController.h"
 #include "app/calls/RandomPhoneMD.h"
 #include "app/calls/VideoViewController.h"
 #include "app/calls/VoipCallController.h"
@@ -16,7 +15,6 @@ namespace calls {
 
 void registerClasses() {
   foundation::ClassRegistry::add<VoipCallController>();
-  foundation::ClassRegistry::add<RandomCallViewController>();
   foundation::ClassRegistry::add<VideoViewController>();
   foundation::ClassRegistry::add<EvaluationVC>();
   foundation::ClassRegistry::add<PrivilegeVC>();
