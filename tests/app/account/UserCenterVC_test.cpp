@@ -12,6 +12,7 @@
 #include "app/account/MoreViewController.h"
 #include "app/account/PersonDetailVC.h"
 #include "app/account/SelfCenterVC.h"
+#include "app/calls/PrivilegeVC.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/testing/PeopleHandlers.h"
 #include "platform/foundation/bundle.h"
@@ -132,7 +133,7 @@ TEST_F(UserCentre, RowsAndHeaderButtonsOpenTheirScreens) {
   const Rows sections = centre->sections();
   EXPECT_TRUE(std::dynamic_pointer_cast<SelfCenterVC>(selectOpens(*centre, sections, "个人信息")));
   EXPECT_TRUE(std::dynamic_pointer_cast<MoreViewController>(selectOpens(*centre, sections, "设置")));
-  EXPECT_FALSE(selectOpens(*centre, sections, "收费设置")) << "price settings: nothing until the calls screens exist";
+  EXPECT_TRUE(std::dynamic_pointer_cast<PrivilegeVC>(selectOpens(*centre, sections, "收费设置")));
   h.select(centre->tableView(), pathOf(sections, "意见反馈"));
   h.advance(1);
   auto feedback = std::dynamic_pointer_cast<ui::FeedbackViewController>(h.presented());

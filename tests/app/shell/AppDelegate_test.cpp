@@ -54,14 +54,14 @@ TEST_F(AppStart, LoggedInTheTabBarIsBuiltFromTheTabList) {
   auto app = start(true);
   auto tabs = std::dynamic_pointer_cast<CusTabBarController>(app->window()->rootViewController());
   ASSERT_TRUE(tabs);
-  EXPECT_DOUBLE_EQ(tabs->width(), 63.5) << "five tabs on 320 points";
+  EXPECT_DOUBLE_EQ(tabs->width(), (320 - 3.0) / 6) << "six tabs on 320 points";
   std::vector<std::string> roots;
   for (const auto& tab : tabs->viewControllers()) {
     auto stack = std::dynamic_pointer_cast<ui::NavigationController>(tab);
     ASSERT_TRUE(stack);
     roots.push_back(stack->topViewController()->className());
   }
-  EXPECT_EQ(roots, (std::vector<std::string>{"HomeVC", "MessageVC", "RankingVC", "FindVC", "UserCenterVC"}));
+  EXPECT_EQ(roots, (std::vector<std::string>{"HomeVC", "MessageVC", "RankingVC", "FindVC", "UserCenterVC", "PhoneVC"}));
   auto home = tabs->viewControllers()[0]->tabBarItem();
   EXPECT_EQ(home->image()->name(), "home_no");
   EXPECT_EQ(home->selectedImage()->name(), "home_yes");

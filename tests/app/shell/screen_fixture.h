@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/account/AccountClasses.h"
+#include "app/calls/CallsClasses.h"
 #include "app/chat/ChatClasses.h"
 #include "app/discovery/DiscoveryClasses.h"
 #include "app/economy/EconomyClasses.h"
@@ -29,6 +30,7 @@ inline void registerAppClasses() {
   shell::registerClasses();
   chat::registerClasses();
   account::registerClasses();
+  calls::registerClasses();
   discovery::registerClasses();
   economy::registerClasses();
 }
