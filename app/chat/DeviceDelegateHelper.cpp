@@ -98,8 +98,10 @@ void DeviceDelegateHelper::prepareReceived(QVMessage& message, bool keepTime) {
   }
 }
 
-void DeviceDelegateHelper::storeReceived(const std::shared_ptr<QVMessage>& message) {
+bool DeviceDelegateHelper::storeReceived(const std::shared_ptr<QVMessage>& message) {
+  if (IMMsgDBAccess::sharedInstance()->hasMessage(message->messageId(), message->sessionId())) return false;
   DeviceDBHelper::sharedInstance()->addNewMessage(message, sessionId_);
+  return true;
 }
 
 void DeviceDelegateHelper::fetchAttachment(const std::shared_ptr<QVMessage>& message, bool videosToo) {
@@ -116,7 +118,7 @@ void DeviceDelegateHelper::fetchAttachment(const std::shared_ptr<QVMessage>& mes
 void DeviceDelegateHelper::onReceiveMessage(const std::shared_ptr<QVMessage>& message) {
   if (!message || message->from().empty() || isCallRecord(*message)) return;
   prepareReceived(*message, false);
-  storeReceived(message);
+  if (!storeReceived(message)) return;
   playRecMsgSound(message->sessionId());
   chatCenter().post(kNotificationMessageChanged, {}, {}, message);
   fetchAttachment(message, false);
@@ -125,13 +127,12 @@ void DeviceDelegateHelper::onReceiveMessage(const std::shared_ptr<QVMessage>& me
 void DeviceDelegateHelper::onReceiveOfflineMessage(const std::shared_ptr<QVMessage>& message) {
   if (!message) return;
   if (message->from().empty() || isCallRecord(*message)) {
-    if (!isCallRecord(*message)) return;
-    storeReceived(message);
+    if (!isCallRecord(*message) || !storeReceived(message)) return;
     chatCenter().post(kNotificationMessageChanged, {}, {}, message);
     return;
   }
   prepareReceived(*message, true);
-  storeReceived(message);
+  if (!storeReceived(message)) return;
   chatCenter().post(kNotificationMessageChanged, {}, {}, message);
   fetchAttachment(message, false);
 }
@@ -139,7 +140,7 @@ void DeviceDelegateHelper::onReceiveOfflineMessage(const std::shared_ptr<QVMessa
 void DeviceDelegateHelper::onReceiveDeskMessage(const std::shared_ptr<QVMessage>& message) {
   if (!message || message->from().empty()) return;
   prepareReceived(*message, false);
-  storeReceived(message);
+  if (!storeReceived(message)) return;
   playRecMsgSound(message->sessionId());
   fetchAttachment(message, true);
   chatCenter().post(kNotificationMessageChanged, {}, {}, message);

@@ -265,6 +265,13 @@ bool IMMsgDBAccess::deleteMessage(const std::string& messageId, const std::strin
   return runSql("DELETE FROM " + SessionTableName(sessionId) + " WHERE msgid = ?", {foundation::Value(messageId)});
 }
 
+bool IMMsgDBAccess::hasMessage(const std::string& messageId, const std::string& sessionId) {
+  auto guard = lock();
+  if (messageId.empty() || !isChatTableExist(sessionId)) return false;
+  return getCountWithSql("SELECT COUNT(*) FROM " + SessionTableName(sessionId) + " WHERE msgid = ?",
+                         {foundation::Value(messageId)}) > 0;
+}
+
 bool IMMsgDBAccess::deleteMessageOfSession(const std::string& sessionId) {
   auto guard = lock();
   if (!isChatTableExist(sessionId)) return false;

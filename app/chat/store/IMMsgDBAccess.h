@@ -114,6 +114,8 @@ class IMMsgDBAccess : public foundation::Object {
   bool updateMessageId(const std::string& newMessageId, std::int64_t time, const std::string& oldMessageId,
                        const std::string& sessionId);
   bool deleteMessage(const std::string& messageId, const std::string& sessionId);
+  // Whether the conversation already holds a message with that id.
+  bool hasMessage(const std::string& messageId, const std::string& sessionId);
   // Empties the conversation's table; the table stays.
   bool deleteMessageOfSession(const std::string& sessionId);
 

@@ -67,6 +67,18 @@ TEST_F(ReceiveTest, DroppedAndOfflineMessagesFollowTheirRules) {
   EXPECT_EQ(sounds(), 1u) << "one sound for the batch";
 }
 
+TEST_F(ReceiveTest, AMessageDeliveredAgainIsNeitherStoredNorAnnouncedTwice) {
+  receiver->onReceiveMessage(textMessage("once", kPeer, 1000, "v7"));
+  receiver->onReceiveMessage(textMessage("once", kPeer, 1000, "v7"));
+  receiver->onReceiveOfflineMessage(textMessage("once", kPeer, 1000, "v7"));
+  receiver->onReceiveDeskMessage(textMessage("once", kPeer, 1000, "v7"));
+  receiver->onReceiveMessage(textMessage("other", kPeer, 1001, "v8"));
+  EXPECT_EQ(helper->getAllMessagesOfSessionId(kPeer).size(), 2u);
+  EXPECT_EQ(helper->sessionDic().at(kPeer)->unreadCount(), 2);
+  EXPECT_EQ(h.notifications().count(kNotificationMessageChanged), 2u);
+  EXPECT_EQ(sounds(), 2u) << "one sound per message stored";
+}
+
 TEST_F(ReceiveTest, OpenConversationStaysReadAndSilentButVibrates) {
   receiver->setSessionId(kPeer);
   receiver->onReceiveMessage(textMessage("open"));
