@@ -102,6 +102,11 @@ class QVDevice : public foundation::Object {
 
   QVDevice();
   ~QVDevice() override;
+  // Stops the facade as its destruction would, once: no core event reaches it any more and the
+  // core's threads are joined. Main thread.
+  void shutDown();
+  // Waits until every parse-queue item queued so far has run.
+  void drainParseQueue();
   void didInit() override;
 
   // The object every event of the communication client is reported to; not owned. Any thread.
@@ -410,6 +415,7 @@ class QVDevice : public foundation::Object {
   std::atomic<int64_t> curNetWorkType_{kQVNetworkNone};
   bool isSandbox_ = false;
   std::atomic<bool> isRegisted_{false};
+  std::atomic<bool> isShutDown_{false};
   std::atomic<bool> isOpenLog_{false};
   std::atomic<bool> isAppBackgound_{false};
   QVError startupError_;
