@@ -94,7 +94,9 @@ class QVDevice : public foundation::Object {
  public:
   using Completion = std::function<void(const QVError&)>;
 
-  // Made on first use (any thread) and kept for the life of the process.
+  // Made on first use (any thread) and kept for the life of the process. When the last holder
+  // of it lets it go (resetShared() at the end of main), the facade is stopped, its parse queue
+  // drained and the facade destroyed before that release returns.
   static std::shared_ptr<QVDevice> sharedInstance();
   // The facade that the core's events reach: null before its start-up and from the start of
   // its shut-down. Any thread.
