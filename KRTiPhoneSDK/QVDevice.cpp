@@ -68,11 +68,35 @@ foundation::Observation observeFor(const std::weak_ptr<QVDevice>& weak, std::str
 
 }  // namespace
 
+// What sharedInstance() hands out: the facade, kept alive by its owner. Core events and parse
+// items hold the facade itself only for a moment; when the owner goes (at the end of the
+// process on the main thread, from resetShared()), it stops the facade and waits for those
+// moments to pass, so that its own release is the last one and every thread of the client and
+// the core is joined before it returns.
+namespace {
+class QVDeviceOwner {
+ public:
+  explicit QVDeviceOwner(std::shared_ptr<QVDevice> device) : device_(std::move(device)) {}
+  QVDeviceOwner(const QVDeviceOwner&) = delete;
+  QVDeviceOwner& operator=(const QVDeviceOwner&) = delete;
+  ~QVDeviceOwner() {
+    device_->shutDown();
+    device_->drainParseQueue();
+  }
+
+  QVDevice* get() const { return device_.get(); }
+
+ private:
+  std::shared_ptr<QVDevice> device_;
+};
+}  // namespace
+
 std::shared_ptr<QVDevice> QVDevice::sharedInstance() {
   return foundation::Shared<QVDevice>::instance([] {
     std::shared_ptr<QVDevice> device(new QVDevice(), releaseOnMainThread);
     device->didInit();
-    return device;
+    auto owner = std::make_shared<QVDeviceOwner>(std::move(device));
+    return std::shared_ptr<QVDevice>(owner, owner->get());
   });
 }
 
@@ -119,16 +143,25 @@ void QVDevice::didInit() {
   networkInfo_ = foundation::make<net::TelephonyNetworkInfo>();
 }
 
-// Shut-down. Late core events are dropped from the first line on; unInitialize joins every
-// thread of the core.
 QVDevice::~QVDevice() {
+  shutDown();
+  releaseBlocksOnMainThread();
+}
+
+// Late core events are dropped from the first line on; unInitialize joins every thread of the
+// core, so no new item reaches the parse queue after it.
+void QVDevice::shutDown() {
+  if (isShutDown_.exchange(true)) return;
   clearCurrentDevice(this);
   uint32_t clientNo = 0;
   KRTClient::logout(&clientNo);
   KRTClient::unInitialize();
   if (networkReachablity_) networkReachablity_->stopNotifier();
-  releaseBlocksOnMainThread();
 }
+
+// Items queued before it have run (and let the facade go) when it returns; an item that runs
+// after it finds the facade gone.
+void QVDevice::drainParseQueue() { parseQueue_->sync([] {}); }
 
 void QVDevice::checkStartupStep(const char* step, int code) {
   if (code == 0) return;

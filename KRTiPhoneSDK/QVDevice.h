@@ -94,7 +94,9 @@ class QVDevice : public foundation::Object {
  public:
   using Completion = std::function<void(const QVError&)>;
 
-  // Made on first use (any thread) and kept for the life of the process.
+  // Made on first use (any thread) and kept for the life of the process. When the last holder
+  // of it lets it go (resetShared() at the end of main), the facade is stopped, its parse queue
+  // drained and the facade destroyed before that release returns.
   static std::shared_ptr<QVDevice> sharedInstance();
   // The facade that the core's events reach: null before its start-up and from the start of
   // its shut-down. Any thread.
@@ -102,6 +104,11 @@ class QVDevice : public foundation::Object {
 
   QVDevice();
   ~QVDevice() override;
+  // Stops the facade as its destruction would, once: no core event reaches it any more and the
+  // core's threads are joined. Main thread.
+  void shutDown();
+  // Waits until every parse-queue item queued so far has run.
+  void drainParseQueue();
   void didInit() override;
 
   // The object every event of the communication client is reported to; not owned. Any thread.
@@ -410,6 +417,7 @@ class QVDevice : public foundation::Object {
   std::atomic<int64_t> curNetWorkType_{kQVNetworkNone};
   bool isSandbox_ = false;
   std::atomic<bool> isRegisted_{false};
+  std::atomic<bool> isShutDown_{false};
   std::atomic<bool> isOpenLog_{false};
   std::atomic<bool> isAppBackgound_{false};
   QVError startupError_;

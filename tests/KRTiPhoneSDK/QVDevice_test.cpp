@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "KRTiPhoneSDK/QVCallBackBlock.h"
+#include "KRTiPhoneSDK/QVCallbackBridge.h"
 #include "KRTiPhoneSDK/QVManagerImplement.h"
 #include "KRTiPhoneSDK/QVShareData.h"
+#include "platform/base/dispatch.h"
 #include "platform/foundation/files.h"
 #include "servicecore/source/KRTCallbackBridge.h"
 #include "servicecore/source/KRTClient.h"
@@ -95,6 +100,40 @@ TEST_F(ShutDown, JoinsEveryThreadOfTheCoreAndDropsLateEvents) {
   const KRTClientCallbacks late = krt_client_callbacks();
   if (late.onDismissGroup) late.onDismissGroup(1, 200);
   EXPECT_EQ(h().runUntilIdle(), 0u);
+}
+
+// Bounded: a fault shows as a failed expectation, not a hung test.
+bool waitFor(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// As at the end of the process: the facade is dropped while its parse queue, on its own
+// worker, still handles a core event and so holds it. The drop waits for that item, and the
+// facade (with its parse queue and the core) is gone when it returns.
+TEST_F(ShutDown, WaitsForTheParseItemThatHoldsTheFacade) {
+  facade();
+  const std::weak_ptr<QVDevice> weak = QVDevice::current();
+  dispatch::setManual(false);
+  std::atomic<bool> running{false};
+  std::atomic<bool> finished{false};
+  qvbridge::onParseQueue([&](QVDevice&) {
+    running = true;
+    waitFor([] { return QVDevice::current() == nullptr; });
+    finished = true;
+  });
+  ASSERT_TRUE(waitFor([&] { return running.load(); }));
+
+  shutDownFacade();
+  EXPECT_TRUE(finished.load()) << "the item still ran after the drop";
+  EXPECT_TRUE(weak.expired()) << "the facade outlived its drop";
+  EXPECT_EQ(KRTClient::core(), nullptr);
+  waitFor([&] { return finished.load(); });
+  dispatch::setManual(true);
 }
 
 TEST_F(ShutDown, LetsPendingRequestsGoWithoutAnsweringThem) {
