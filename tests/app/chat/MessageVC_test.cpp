@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "KRTiPhoneSDK/QVGroup.h"
+#include "app/chat/ChatMessageConventions.h"
 #include "app/chat/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/SessionViewCell.h"

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "video_engine_fixture.h"
+#include "voice_engine_fixture.h"
 
 namespace mediaengine {
 namespace {
