@@ -6,7 +6,7 @@
 
 #include "KRTiPhoneSDK/QVMessage.h"
 #include "KRTiPhoneSDK/QVMessageBody.h"
-#include "app/DemoPeople.h"
+#include "app/shell/DemoPeople.h"
 #include "app/chat/ChatMessageConventions.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceDBHelper.h"
