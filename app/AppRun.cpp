@@ -93,6 +93,7 @@ void AppRun::start(int& status) {
     std::fputs(screen.c_str(), stdout);
     std::fflush(stdout);
   };
+  options.note = [](const std::string& note) { std::fprintf(stderr, "%s\n", note.c_str()); };
   testkit::ScreenScript::start(std::move(script), std::move(options), [&status](const std::string& failure) {
     if (!failure.empty()) {
       std::fprintf(stderr, "%s\n", failure.c_str());

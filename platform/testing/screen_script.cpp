@@ -237,12 +237,18 @@ ScreenScript::Step ScreenScript::attempt(const ScreenAction& action, std::string
           problem);
     case Kind::Png:
       return whenQuiet(
-          [&action](std::string& failed) {
+          [this, &action](std::string& failed) {
             ui::Window::layoutPass();
             auto key = keyWindow();
-            if (key && ui::renderPng(*key, action.argument)) return Step::Done;
-            failed = "cannot write the picture to " + action.argument;
-            return Step::Failed;
+            if (!key || !ui::renderPng(*key, action.argument)) {
+              failed = "cannot write the picture to " + action.argument;
+              return Step::Failed;
+            }
+            const std::size_t boxes = ui::countStandInImages(*key);
+            if (boxes > 0 && options_.note) {
+              options_.note(action.argument + ": " + std::to_string(boxes) + " images without pictures (grey boxes)");
+            }
+            return Step::Done;
           },
           problem);
   }

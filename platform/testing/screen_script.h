@@ -57,6 +57,8 @@ class ScreenScript : public std::enable_shared_from_this<ScreenScript> {
     std::function<bool()> busy;
     // Where printed screens go.
     std::function<void(const std::string&)> print;
+    // Where notes go: a picture that shows images without pixels (grey boxes) says how many.
+    std::function<void(const std::string&)> note;
   };
   // Called once, when the last action is done (failure empty) or one failed.
   using Done = std::function<void(const std::string& failure)>;

@@ -8,7 +8,8 @@
 // key and token the service accepts; --pictures names the folder of pictures the application
 // server serves. --app-bundle writes a bundle at OUT that points the app at these servers (for
 // ports other than the built-in ones). Runs until SIGINT or SIGTERM, or with --with-parent
-// until the process that started it ends. Prints its addresses, then "ready".
+// until the process that started it ends. Prints its addresses, then "ready", then
+// "signed in: ID NAME" as each demo account first logs in.
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -174,8 +176,17 @@ int main(int argc, char** argv) {
   std::printf("\nready\n");
   std::fflush(stdout);
 
-  int signal = 0;
-  sigwait(&stopping, &signal);
+  // Says who signs in, so that a second app (or a test) knows when the first one is there.
+  std::set<std::string> signedIn;
+  const timespec tick{0, 100 * 1000 * 1000};
+  while (sigtimedwait(&stopping, nullptr, &tick) < 0) {
+    for (const demo::DemoPerson& person : demo::kDemoPeople) {
+      if (signedIn.contains(person.id) || comm.linkIdOf(person.id).empty()) continue;
+      signedIn.insert(person.id);
+      std::printf("signed in: %s %s\n", person.id, person.nickName);
+      std::fflush(stdout);
+    }
+  }
   // The service's handlers use the messaging side and the relay: the service stops first.
   service->close();
   return 0;
