@@ -337,29 +337,23 @@ ScreenScript::Step ScreenScript::typeText(const std::string& text, std::string& 
   auto focused = key ? key->firstResponder() : nullptr;
   if (auto field = std::dynamic_pointer_cast<ui::TextField>(focused)) {
     testkit::typeText(*field, text);
-    return Step::Done;
-  }
-  if (auto textView = std::dynamic_pointer_cast<ui::TextView>(focused)) {
+  } else if (auto textView = std::dynamic_pointer_cast<ui::TextView>(focused)) {
     testkit::typeText(*textView, text);
-    return Step::Done;
+  } else {
+    problem = "no field has the focus (tap one first)";
+    return Step::NotYet;
   }
-  problem = "no field has the focus (tap one first)";
-  return Step::NotYet;
+  return Step::Done;
 }
 
 ScreenScript::Step ScreenScript::pressReturn(std::string& problem) {
   auto key = keyWindow();
-  auto focused = key ? key->firstResponder() : nullptr;
-  if (auto field = std::dynamic_pointer_cast<ui::TextField>(focused)) {
+  // A text view takes the return key as a line break.
+  if (auto field = std::dynamic_pointer_cast<ui::TextField>(key ? key->firstResponder() : nullptr)) {
     field->simulateReturn();
     return Step::Done;
   }
-  if (auto textView = std::dynamic_pointer_cast<ui::TextView>(focused)) {
-    testkit::typeText(*textView, "\n");
-    return Step::Done;
-  }
-  problem = "no field has the focus (tap one first)";
-  return Step::NotYet;
+  return typeText("\n", problem);
 }
 
 ScreenScript::Step ScreenScript::scroll(const std::string& direction, std::string& problem) {
@@ -400,8 +394,9 @@ ScreenScript::Step ScreenScript::selectTab(const std::string& tab, std::string& 
     return Step::NotYet;
   }
   if (index >= tabs->viewControllers().size()) {
+    // The tabs may still be coming (the app builds them after launch).
     problem = "the tab bar has " + std::to_string(tabs->viewControllers().size()) + " tabs";
-    return Step::Failed;
+    return Step::NotYet;
   }
   if (!tabs->selectByUser(index)) {
     problem = "the app did not let tab " + tab + " be chosen";

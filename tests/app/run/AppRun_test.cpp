@@ -27,7 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPatience = "60";
-constexpr double kRunSeconds = 240;
+// Below ctest's bound on a test, above the patience of every action.
+constexpr double kRunSeconds = 200;
 
 std::string readText(const fs::path& path) {
   std::ifstream in(path);
@@ -150,6 +151,8 @@ class AppRun : public ::testing::Test {
     return finish(name, *app);
   }
 
+  void checkExample(const std::vector<std::string>& arguments, const std::vector<std::string>& shown);
+
   // Whether README shows the command "scripts/run <arguments>".
   static bool readmeShows(const std::vector<std::string>& arguments) {
     std::string command = "scripts/run";
@@ -161,25 +164,26 @@ class AppRun : public ::testing::Test {
   std::unique_ptr<Child> serve_;
 };
 
-TEST_F(AppRun, TheReadmeExamplesReachTheirScreens) {
-  const struct {
-    const char* name;
-    std::vector<std::string> arguments;
-    std::vector<std::string> shown;
-  } examples[] = {
-      {"text",
-       {"--demo", "tab:1", "tap:小雨", "tap:short_message", "type:你好", "return", "see:你好"},
-       {"ChatViewTextCell", "text=\"你好\"", "image=\"chat_sender_bg\""}},
-      {"call", {"--demo", "tab:1", "tap:小雨", "tap:answer_the_phone", "see:网络正在连接"}, {"text=\"挂断\"", "text=\"小雨\""}},
-      {"gift", {"--demo", "tab:0", "row:0", "tap:gift_send", "see:玫瑰"}, {"text=\"玫瑰\"", "text=\"赠送\""}},
-  };
-  for (const auto& example : examples) {
-    SCOPED_TRACE(example.name);
-    EXPECT_TRUE(readmeShows(example.arguments)) << "README shows the example as it is run here";
-    const RunResult result = run(example.name, example.arguments);
-    ASSERT_EQ(result.status, 0) << result.err;
-    for (const auto& text : example.shown) EXPECT_NE(result.out.find(text), std::string::npos) << text << "\n" << result.out;
-  }
+// A README example, run: its screen shows each of `shown`.
+void AppRun::checkExample(const std::vector<std::string>& arguments, const std::vector<std::string>& shown) {
+  EXPECT_TRUE(readmeShows(arguments)) << "README shows the example as it is run here";
+  const RunResult result = run("example", arguments);
+  ASSERT_EQ(result.status, 0) << result.err;
+  for (const auto& text : shown) EXPECT_NE(result.out.find(text), std::string::npos) << text << "\n" << result.out;
+}
+
+TEST_F(AppRun, AChatAndATextSent) {
+  checkExample({"--demo", "tab:1", "tap:小雨", "tap:short_message", "type:你好", "return", "see:你好"},
+               {"ChatViewTextCell", "text=\"你好\"", "image=\"chat_sender_bg\""});
+}
+
+TEST_F(AppRun, AVoiceCallPlaced) {
+  checkExample({"--demo", "tab:1", "tap:小雨", "tap:answer_the_phone", "see:网络正在连接"},
+               {"text=\"挂断\"", "text=\"小雨\""});
+}
+
+TEST_F(AppRun, TheGiftPickerOnSomeonesPage) {
+  checkExample({"--demo", "tab:0", "row:0", "tap:gift_send", "see:玫瑰"}, {"text=\"玫瑰\"", "text=\"赠送\""});
 }
 
 TEST_F(AppRun, TheHomeTabListsPeopleWithPictures) {
@@ -225,7 +229,7 @@ TEST_F(AppRun, TwoAppsExchangeATextAndAVoiceCall) {
 
   // 小雨's app logs in on the messages tab; the servers say when she is there.
   auto calledApp = startApp("called", called);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (readText(folder_ / "serve.out").find("signed in: 20001") == std::string::npos) {
     ASSERT_LT(calledApp->poll(), 0) << readText(folder_ / "called.err");
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "小雨's app did not sign in";

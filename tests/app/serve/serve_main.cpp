@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
   loopback::LoopbackCommService::Options commOptions;
   commOptions.appId = appKey;
   commOptions.decipher = decipherAsCore;  // the client turns its encryption on at start-up
+  commOptions.stampArrival = true;
   loopback::LoopbackCommService comm(*service, commOptions);
   for (const demo::DemoPerson& person : demo::kDemoPeople) comm.addAccount(person.id, appToken);
   loopback::LoopbackCalls calls(*service, comm);
