@@ -60,14 +60,6 @@ std::string tapView(ui::View& view, int taps, ui::Point at) {
     control->sendActions(ui::ControlEvent::TouchDown);
     control->setHighlighted(false);
     control->sendActions(ui::ControlEvent::TouchUpInside);
-    // A tap in a text field puts the caret there: the keyboard comes up.
-    if (auto field = std::dynamic_pointer_cast<ui::TextField>(control); field && !field->isFirstResponder()) {
-      field->becomeFirstResponder();
-    }
-    return {};
-  }
-  if (auto textView = std::dynamic_pointer_cast<ui::TextView>(hit); textView) {
-    if (!textView->isFirstResponder()) textView->becomeFirstResponder();
     return {};
   }
   for (ui::View* v = hit.get(); v; v = v->superview()) {

@@ -21,8 +21,7 @@ namespace testkit {
 std::shared_ptr<ui::View> catcherOf(const ui::View& view);
 
 // Taps the centre of `view`. The touch goes to the view the hit test finds, which must be
-// `view`, inside it, or (when `view` takes no touches) a view containing it: an enabled control gets TouchDown then TouchUpInside
-// (a text field then takes the focus); a text view takes the focus; otherwise the
+// `view`, inside it, or (when `view` takes no touches) a view containing it: an enabled control gets TouchDown then TouchUpInside; otherwise the
 // nearest tap recognizer that may begin takes it; otherwise a table row under it is selected;
 // otherwise the touch travels up the responder chain. "" on success, else what went wrong.
 std::string tapView(ui::View& view);

@@ -286,12 +286,27 @@ ScreenScript::Step ScreenScript::tapText(const std::string& text, std::string& p
     problem = "nothing on the screen shows \"" + text + "\"";
     return Step::NotYet;
   }
+  return tapFirst(candidates, problem);
+}
+
+ScreenScript::Step ScreenScript::tapFirst(const std::vector<std::shared_ptr<ui::View>>& candidates,
+                                          std::string& problem) {
   for (const auto& view : candidates) {
     const std::string blocked = tapView(*view);
-    if (blocked.empty()) return Step::Done;
+    if (blocked.empty()) return focusTapped(*view);
     problem = blocked;
   }
   return Step::NotYet;
+}
+
+// A tap in a text field or text view puts the caret there, as on the phone: typing goes there.
+ScreenScript::Step ScreenScript::focusTapped(ui::View& view) {
+  if (auto* field = dynamic_cast<ui::TextField*>(&view); field && !field->isFirstResponder()) {
+    field->becomeFirstResponder();
+  } else if (auto* textView = dynamic_cast<ui::TextView*>(&view); textView && !textView->isFirstResponder()) {
+    textView->becomeFirstResponder();
+  }
+  return Step::Done;
 }
 
 ScreenScript::Step ScreenScript::tapTag(const std::string& tag, std::string& problem) {
@@ -300,12 +315,7 @@ ScreenScript::Step ScreenScript::tapTag(const std::string& tag, std::string& pro
     problem = "no view with tag " + tag + " shows";
     return Step::NotYet;
   }
-  for (const auto& view : candidates) {
-    const std::string blocked = tapView(*view);
-    if (blocked.empty()) return Step::Done;
-    problem = blocked;
-  }
-  return Step::NotYet;
+  return tapFirst(candidates, problem);
 }
 
 ScreenScript::Step ScreenScript::tapRow(const std::string& row, std::string& problem) {

@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+namespace ui {
+class View;
+}  // namespace ui
+
 // A script of what a person does on the screen, run on the app as it runs: the app's run
 // command takes these actions after launch and carries them out one by one through the same
 // driver the screen tests use (testkit's find, tap, type and scroll).
@@ -80,6 +84,9 @@ class ScreenScript : public std::enable_shared_from_this<ScreenScript> {
   void runStep();
   Step attempt(const ScreenAction& action, std::string& problem);
   Step tapText(const std::string& text, std::string& problem);
+  // Taps the first of the views a touch reaches; NotYet with what caught it when none.
+  Step tapFirst(const std::vector<std::shared_ptr<ui::View>>& candidates, std::string& problem);
+  Step focusTapped(ui::View& view);
   Step tapTag(const std::string& tag, std::string& problem);
   Step tapRow(const std::string& row, std::string& problem);
   Step typeText(const std::string& text, std::string& problem);

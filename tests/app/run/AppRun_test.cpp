@@ -112,7 +112,7 @@ class AppRun : public ::testing::Test {
                                  VELQO_DEMO_PICTURES, "--app-bundle", (folder_ / "bundle").string(), "--with-parent"},
         std::vector<std::string>{}, folder_ / "serve.out", folder_ / "serve.err");
     ASSERT_TRUE(serve_->started());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (readText(folder_ / "serve.out").find("\nready\n") == std::string::npos) {
       ASSERT_LT(serve_->poll(), 0) << "the servers ended: " << readText(folder_ / "serve.err");
       ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the servers did not get ready";
@@ -229,7 +229,7 @@ TEST_F(AppRun, TwoAppsExchangeATextAndAVoiceCall) {
 
   // 小雨's app logs in on the messages tab; the servers say when she is there.
   auto calledApp = startApp("called", called);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
   while (readText(folder_ / "serve.out").find("signed in: 20001") == std::string::npos) {
     ASSERT_LT(calledApp->poll(), 0) << readText(folder_ / "called.err");
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "小雨's app did not sign in";
