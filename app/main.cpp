@@ -4,9 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "app/AppRun.h"
@@ -17,7 +15,6 @@
 #include "app/discovery/DiscoveryClasses.h"
 #include "app/economy/EconomyClasses.h"
 #include "app/house/HouseClasses.h"
-#include "app/shell/AppGeneral.h"
 #include "app/shell/ShellClasses.h"
 #include "media/amrvoice_encoder.h"
 #include "media/engine/interface/engine_factory.h"
@@ -35,9 +32,6 @@
 #include "platform/foundation/shared.h"
 #include "platform/ui/application.h"
 #include "platform/ui/application_main.h"
-#include "platform/ui/render/render.h"
-#include "platform/ui/view_tree.h"
-#include "platform/ui/window.h"
 
 namespace {
 
