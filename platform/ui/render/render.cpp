@@ -108,6 +108,16 @@ Bitmap renderWindow(const Window& window, double scale) {
   });
 }
 
+std::size_t countStandInImages(const Window& window) {
+  std::size_t count = 0;
+  paintPicture(window.bounds().size, 1, [&window, &count](cairo_t* cr) {
+    TreePainter painter(cr);
+    painter.paintView(window, false);
+    count = painter.standInImages();
+  });
+  return count;
+}
+
 bool renderPng(const Window& window, std::string_view path) {
   const std::string png = ImageCodec::encodePng(renderWindow(window));
   return !png.empty() && foundation::files::writeAtomic(path, png);

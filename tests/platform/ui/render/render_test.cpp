@@ -262,6 +262,23 @@ TEST_F(Render, AnImageWithoutAFileShowsAsAGreyBox) {
   EXPECT_EQ(count(bitmap, {0, 0, 20, 20}, [](Color c) { return !clear(c); }), 100);
 }
 
+TEST_F(Render, CountsTheGreyBoxesOfAWindow) {
+  auto& window = h_.window();
+  auto missing = make<ui::ImageView>(Rect{0, 0, 10, 10});
+  missing->setImage(make<ui::Image>(ui::Size{10, 10}, 1.0));
+  auto drawn = make<ui::ImageView>(Rect{10, 0, 10, 10});
+  drawn->setImage(ui::Image::filled(Color::red(), {10, 10}, 1));
+  auto hidden = make<ui::ImageView>(Rect{20, 0, 10, 10});
+  hidden->setImage(make<ui::Image>(ui::Size{10, 10}, 1.0));
+  hidden->setHidden(true);
+  for (const auto& view : {missing, drawn, hidden}) window.addSubview(view);
+  h_.runUntilIdle();
+  EXPECT_EQ(ui::countStandInImages(window), 1u);
+  missing->setImage(nullptr);
+  h_.runUntilIdle();
+  EXPECT_EQ(ui::countStandInImages(window), 0u);
+}
+
 // A white card with one label, its picture at the screen's scale.
 class RenderText : public Render {
  protected:
