@@ -36,7 +36,7 @@ class RowScreen : public ui::ViewController {
 };
 
 // A list of 30 rows under a name field; a row opens its detail.
-class ListScreen : public ui::ViewController,
+class PeopleScreen : public ui::ViewController,
                    public ui::TableViewDataSource,
                    public ui::TableViewDelegate,
                    public ui::TextFieldDelegate {
@@ -47,11 +47,11 @@ class ListScreen : public ui::ViewController,
     view()->addSubview(heading);
     field_ = make<ui::TextField>(ui::Rect{20, 90, 280, 30});
     field_->setPlaceholder("名字");
-    field_->setDelegate(weakSelf<ListScreen>());
+    field_->setDelegate(weakSelf<PeopleScreen>());
     view()->addSubview(field_);
     auto table = make<ui::TableView>(ui::Rect{0, 130, 320, 438});
-    table->setDataSource(weakSelf<ListScreen>());
-    table->setDelegate(weakSelf<ListScreen>());
+    table->setDataSource(weakSelf<PeopleScreen>());
+    table->setDelegate(weakSelf<PeopleScreen>());
     view()->addSubview(table);
     table->reloadData();
   }
@@ -140,7 +140,7 @@ TEST(ScreenAction, WordsAndTheirMistakes) {
 
 TEST(ScreenScript, TapsRowsTypesAndGoesBackWaitingForWhatComesLater) {
   testkit::Harness h;
-  auto list = make<ListScreen>();
+  auto list = make<PeopleScreen>();
   auto navigation = h.showInNavigation(list);
   std::string printed;
   const auto failure = runScript(h,
@@ -155,7 +155,7 @@ TEST(ScreenScript, TapsRowsTypesAndGoesBackWaitingForWhatComesLater) {
 
 TEST(ScreenScript, AFailureNamesTheActionAndWhatTheScreenShows) {
   testkit::Harness h;
-  h.showInNavigation(make<ListScreen>());
+  h.showInNavigation(make<PeopleScreen>());
   const auto failure = runScript(h, parseAll({"tap:注册"}), 2, nullptr);
   EXPECT_NE(failure.find("tap:注册: nothing on the screen shows \"注册\""), std::string::npos) << failure;
   EXPECT_NE(failure.find("the screen (ViewController) shows: 列表 | "), std::string::npos) << failure;
