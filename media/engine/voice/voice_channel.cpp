@@ -300,8 +300,19 @@ void VoiceChannel::receiveWaiting(double now, ChannelCallbacks& callbacks) {
 
 void VoiceChannel::setNack(bool on) {
   std::lock_guard guard(lock_);
+  transport_.setNackHistory(on);
   receiveModule_.RegisterNackSender(on ? this : nullptr);
   receiveModule_.EnableLostRetrans(on);
+}
+
+size_t VoiceChannel::heldPackets() const {
+  std::lock_guard guard(lock_);
+  return receiveModule_.heldPackets();
+}
+
+uint64_t VoiceChannel::resentPackets() const {
+  std::lock_guard guard(lock_);
+  return transport_.resentPackets();
 }
 
 void VoiceChannel::processHeldPackets() {
@@ -313,7 +324,13 @@ void VoiceChannel::sendNack(const uint16_t* sequenceNumbers, int count) {
   // Runs under lock_, from processHeldPackets.
   const auto nack = buildRtcpNack(transport_.sendSsrc(), transport_.receiveSsrc(), sequenceNumbers,
                                   static_cast<size_t>(count));
-  transport_.sendRtcp(nack.data(), nack.size());
+  if (transport_.sendRtcp(nack.data(), nack.size()) > 0)
+    nackedNumbersSent_ += static_cast<uint64_t>(count);
+}
+
+uint64_t VoiceChannel::nackedNumbersSent() const {
+  std::lock_guard guard(lock_);
+  return nackedNumbersSent_;
 }
 
 std::vector<uint16_t> VoiceChannel::nackedByPeer() const {

@@ -67,6 +67,12 @@ class VoiceChannel final : private AudioNackSender {
   // Network thread: plays held packets whose wait is over, sends the NACK list.
   void processHeldPackets();
   std::vector<uint16_t> nackedByPeer() const;
+  // Packets this channel sent again because the peer asked for them.
+  uint64_t resentPackets() const;
+  // Received packets waiting in the hold-back store, and how many sequence numbers this channel
+  // asked its peer for so far.
+  size_t heldPackets() const;
+  uint64_t nackedNumbersSent() const;
 
   CallStatistics statistics();
   ChannelTraffic traffic() const;
@@ -104,7 +110,7 @@ class VoiceChannel final : private AudioNackSender {
   CodecInst sendCodec_{};
   std::unique_ptr<AudioEncoder> encoder_;
   std::vector<int16_t> pending_;  // microphone samples waiting for a full packet
-  uint32_t sendTimestamp_ = 0;
+  uint32_t sendTimestamp_ = randomRtpValue();  // a random start, as RFC 3550 asks
   TelephoneEventSender events_;
   int eventTicks_ = 0;
 
@@ -130,6 +136,7 @@ class VoiceChannel final : private AudioNackSender {
   ReceiveStatistics receiveStats_;
   uint32_t bytesSent_ = 0, packetsSent_ = 0, bytesReceived_ = 0, packetsReceived_ = 0;
   ChannelTraffic traffic_;
+  uint64_t nackedNumbersSent_ = 0;
 };
 
 }  // namespace mediaengine
