@@ -7,20 +7,20 @@ constexpr uint8_t kRtcpTransportFeedback = 205;
 constexpr uint8_t kRtcpPayloadFeedback = 206;
 constexpr uint8_t kRtcpFeedbackFormat = 1;
 
-void putRtcpWord(std::vector<uint8_t>& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (24 - 8 * i)));
-}
-
 std::vector<uint8_t> rtcpFeedbackHeader(uint8_t type, size_t words, uint32_t sender,
                                         uint32_t media) {
   std::vector<uint8_t> out = {static_cast<uint8_t>(0x80 | kRtcpFeedbackFormat), type,
                               static_cast<uint8_t>(words >> 8), static_cast<uint8_t>(words)};
-  putRtcpWord(out, sender);
-  putRtcpWord(out, media);
+  appendRtcpWord(out, sender);
+  appendRtcpWord(out, media);
   return out;
 }
 
 }  // namespace
+
+void appendRtcpWord(std::vector<uint8_t>& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (24 - 8 * i)));
+}
 
 std::vector<uint8_t> buildRtcpPli(uint32_t senderSsrc, uint32_t mediaSsrc) {
   return rtcpFeedbackHeader(kRtcpPayloadFeedback, 2, senderSsrc, mediaSsrc);
@@ -41,7 +41,7 @@ std::vector<uint8_t> buildRtcpNack(uint32_t senderSsrc, uint32_t mediaSsrc,
     entries.push_back((uint32_t{pid} << 16) | mask);
   }
   auto out = rtcpFeedbackHeader(kRtcpTransportFeedback, 2 + entries.size(), senderSsrc, mediaSsrc);
-  for (const uint32_t entry : entries) putRtcpWord(out, entry);
+  for (const uint32_t entry : entries) appendRtcpWord(out, entry);
   return out;
 }
 

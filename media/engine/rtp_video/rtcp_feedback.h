@@ -8,6 +8,9 @@
 // indication (payload specific, PT 206, FMT 1).
 namespace mediaengine {
 
+// Appends a 32-bit word in network order.
+void appendRtcpWord(std::vector<uint8_t>& out, uint32_t value);
+
 std::vector<uint8_t> buildRtcpPli(uint32_t senderSsrc, uint32_t mediaSsrc);
 // Packs the numbers into PID + bitmask entries.
 std::vector<uint8_t> buildRtcpNack(uint32_t senderSsrc, uint32_t mediaSsrc,

@@ -9,6 +9,7 @@
 
 #include "media/engine/audio_coding/audio_coding_module.h"
 #include "media/engine/interface/engine_types.h"
+#include "media/engine/rtp_video/rtp_reception_statistics.h"
 #include "media/engine/transport/rtp_transport.h"
 #include "media/engine/voice/audio_codecs.h"
 #include "media/engine/voice/telephone_events.h"
@@ -79,19 +80,6 @@ class VoiceChannel final : private AudioNackSender {
   PeerReport peerReport() const;
 
  private:
-  struct ReceiveStatistics {
-    bool started = false;
-    uint16_t baseSequence = 0;
-    uint16_t maxSequence = 0;
-    uint32_t cycles = 0;
-    uint32_t received = 0;
-    uint32_t expectedPrior = 0;
-    uint32_t receivedPrior = 0;
-    double jitter = 0.0;
-    double lastTransit = 0.0;
-    bool hasTransit = false;
-    uint32_t extendedMax() const { return cycles + maxSequence; }
-  };
   void bookReceived(size_t bytes, double now);
   void countReceived(const RtpPacket& packet, double now);
   void handleTelephoneEvent(const RtpPacket& packet, ChannelCallbacks& callbacks, bool& consumed);
@@ -133,7 +121,7 @@ class VoiceChannel final : private AudioNackSender {
   double lastActivity_ = 0.0;
   bool timeoutFired_ = false;
 
-  ReceiveStatistics receiveStats_;
+  RtpReceptionStatistics receiveStats_{kVoiceSampleRate};
   uint32_t bytesSent_ = 0, packetsSent_ = 0, bytesReceived_ = 0, packetsReceived_ = 0;
   ChannelTraffic traffic_;
   uint64_t nackedNumbersSent_ = 0;
