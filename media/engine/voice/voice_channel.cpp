@@ -65,6 +65,11 @@ int VoiceChannel::setSending(bool on) {
   return 0;
 }
 
+bool VoiceChannel::sending() const {
+  std::lock_guard guard(lock_);
+  return sending_;
+}
+
 int VoiceChannel::setPlaying(bool on) {
   std::lock_guard guard(lock_);
   playing_ = on;

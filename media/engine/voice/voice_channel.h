@@ -42,6 +42,7 @@ class VoiceChannel final : private AudioNackSender {
   int setSendDestination(int rtpPort, const std::string& address, int rtcpPort);
   int setReceiving(bool on);
   int setSending(bool on);
+  bool sending() const;
   int setPlaying(bool on);
   int setSendCodec(const CodecInst& codec);
   int setReceivePayloadType(const CodecInst& codec);
