@@ -42,6 +42,7 @@ namespace {
 int tapReceived(RtpTransportModifier* tap, mblk_t* message) {
   auto& inbox = *static_cast<std::vector<std::vector<uint8_t>>*>(tap->data);
   std::vector<uint8_t>& datagram = inbox.emplace_back();
+  datagram.reserve(msgdsize(message));
   for (const mblk_t* part = message; part; part = part->b_cont)
     datagram.insert(datagram.end(), part->b_rptr, part->b_wptr);
   return static_cast<int>(datagram.size());
@@ -156,9 +157,15 @@ void RtpTransport::receive(std::vector<RtpPacket>& packets) {
   // is not what arrived, so it is dropped unread. oRTP skips the socket when asked twice for the
   // same time stamp.
   while (mblk_t* packet = rtp_session_recvm_with_ts(rtp, ++receiveClock_)) freemsg(packet);
-  for (const std::vector<uint8_t>& datagram : session_->inbox) {
+  for (std::vector<uint8_t>& datagram : session_->inbox) {
     RtpPacket out;
-    if (parseRtpPacket(datagram.data(), datagram.size(), out)) packets.push_back(std::move(out));
+    size_t begin = 0, end = 0;
+    if (!parseRtpHeader(datagram.data(), datagram.size(), out, begin, end)) continue;
+    // The datagram becomes the payload: no second copy.
+    datagram.resize(end);
+    datagram.erase(datagram.begin(), datagram.begin() + static_cast<long>(begin));
+    out.payload = std::move(datagram);
+    packets.push_back(std::move(out));
   }
   session_->inbox.clear();
   readRtcpEvents();
