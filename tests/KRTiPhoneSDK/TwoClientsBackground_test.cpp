@@ -4,8 +4,6 @@
 // sending side of TwoClients), pointed at this process's loopback service.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 
 #include <memory>
 #include <string>
@@ -24,12 +22,13 @@
 #include "servicecore/source/call/QVCallStateMachine.h"
 #include "servicecore/source/servicecore.h"
 #include "tests/KRTiPhoneSDK/message_fixture.h"
+#include "tests/KRTiPhoneSDK/peer_process_fixture.h"
 #include "tests/servicecore/fakes/fake_services.h"
 
 namespace {
 
 constexpr int kMissedMessages = 20;
-constexpr const char* kSenderFilter = "--gtest_filter=TwoClientsSender.SendsEveryMessageInTurn";
+constexpr const char* kSenderFilter = "TwoClientsSender.SendsEveryMessageInTurn";
 
 class TwoClientsBackground : public DeviceTest {
  protected:
@@ -46,21 +45,13 @@ class TwoClientsBackground : public DeviceTest {
     mediaengine::setEngineFactory({mediaengine::createVoiceEngine, nullptr});
   }
 
+  // The sender goes first: after a failed assertion it may still be sending, and the service
+  // and core below would wait for it.
   void TearDown() override {
-    if (sender_ > 0) {
-      kill(sender_, SIGKILL);
-      waitpid(sender_, nullptr, 0);
-    }
+    sender_.stop();
     DeviceTest::TearDown();
     mediaengine::setEngineFactory({});
     mediaengine::setEnvironment({});
-  }
-
-  int senderStatus() {
-    int status = 0;
-    if (sender_ <= 0 || waitpid(sender_, &status, WNOHANG) != sender_) return -1;
-    sender_ = 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
   }
 
   std::vector<std::string> arrivedTexts() const {
@@ -73,7 +64,7 @@ class TwoClientsBackground : public DeviceTest {
   }
 
   std::shared_ptr<MessageListener> listener_ = foundation::make<MessageListener>();
-  pid_t sender_ = 0;
+  PeerProcess sender_;
 };
 
 TEST_F(TwoClientsBackground, WithoutACallTheLinkGoesAndWhatWasMissedComesByVersion) {
@@ -93,12 +84,10 @@ TEST_F(TwoClientsBackground, WithoutACallTheLinkGoesAndWhatWasMissedComesByVersi
   EXPECT_TRUE(h().logs().contains("getRecordingStatus=0"));
   ASSERT_TRUE(driveUntil(h(), [&] { return service_->counts().linksOpen == 0; }, 20)) << "the link stayed up";
 
-  sender_ = startThisTestBinary(kSenderFilter,
-                                {"VELQO_TWO_CLIENTS_PORT=" + std::to_string(service_->port()),
-                                 "VELQO_TWO_CLIENTS_COUNT=" + std::to_string(kMissedMessages)});
-  ASSERT_GT(sender_, 0);
+  ASSERT_TRUE(sender_.start(kSenderFilter, {"VELQO_TWO_CLIENTS_PORT=" + std::to_string(service_->port()),
+                                             "VELQO_TWO_CLIENTS_COUNT=" + std::to_string(kMissedMessages)}));
   int status = -1;
-  ASSERT_TRUE(driveUntil(h(), [&] { return (status = senderStatus()) >= 0; }, 120)) << "the sender did not finish";
+  ASSERT_TRUE(driveUntil(h(), [&] { return (status = sender_.status()) >= 0; }, 120)) << "the sender did not finish";
   EXPECT_EQ(status, 0);
   ASSERT_EQ(comm_->mailbox(kPeer).size(), static_cast<size_t>(kMissedMessages));
   h().runUntilIdle();

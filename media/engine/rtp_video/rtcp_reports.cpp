@@ -82,12 +82,7 @@ std::vector<uint8_t> buildRtcpReport(uint32_t ssrc, const RtcpSenderInfo* sender
 
 RtcpReports parseRtcpReports(const uint8_t* data, size_t length) {
   RtcpReports reports;
-  size_t offset = 0;
-  while (data && offset + 4 <= length) {
-    const uint8_t* p = data + offset;
-    if ((p[0] >> 6) != 2) break;
-    const size_t bytes = 4 * (((static_cast<size_t>(p[2]) << 8) | p[3]) + 1);
-    if (offset + bytes > length) break;
+  forEachRtcpPacket(data, length, [&](const uint8_t* p, size_t bytes) {
     const size_t count = p[0] & 0x1F;
     size_t blocksAt = 0;
     if (p[1] == kRtcpSenderReport && bytes >= 28) {
@@ -100,8 +95,7 @@ RtcpReports parseRtcpReports(const uint8_t* data, size_t length) {
     }
     for (size_t i = 0; blocksAt && i < count && blocksAt + (i + 1) * kReportBlockBytes <= bytes; ++i)
       reports.blocks.push_back(readBlock(p + blocksAt + i * kReportBlockBytes));
-    offset += bytes;
-  }
+  });
   return reports;
 }
 

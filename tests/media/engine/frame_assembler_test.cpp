@@ -7,15 +7,20 @@
 
 namespace {
 
-// One packet that is a whole frame.
-mediaengine::AssembledPacket wholeFramePacket(uint32_t timestamp, bool key) {
+// One packet of a frame; a key frame's first packet is its key start.
+mediaengine::AssembledPacket piece(uint32_t timestamp, bool start, bool key, bool marker) {
   mediaengine::AssembledPacket packet;
   packet.timestamp = timestamp;
-  packet.marker = true;
-  packet.frameStart = true;
-  packet.keyStart = key;
+  packet.marker = marker;
+  packet.frameStart = start;
+  packet.keyStart = key && start;
   packet.payload = {1, 2, 3};
   return packet;
+}
+
+// One packet that is a whole frame.
+mediaengine::AssembledPacket wholeFramePacket(uint32_t timestamp, bool key) {
+  return piece(timestamp, true, key, true);
 }
 
 TEST(FrameAssembler, AReceiverThatMissedTheKeyFrameWantsOneUntilItComes) {
@@ -46,14 +51,6 @@ TEST(FrameAssembler, AStreamThatBeginsWithItsKeyFrameNeedsNothing) {
   ASSERT_TRUE(assembler.pop(frame));
   ASSERT_TRUE(assembler.pop(frame));
   EXPECT_FALSE(assembler.blocked());
-}
-
-// One packet of a frame of several.
-mediaengine::AssembledPacket piece(uint32_t timestamp, bool start, bool key, bool marker) {
-  mediaengine::AssembledPacket packet = wholeFramePacket(timestamp, key && start);
-  packet.frameStart = start;
-  packet.marker = marker;
-  return packet;
 }
 
 TEST(FrameAssembler, APacketMissingFromTheFirstKeyFrameIsAskedFor) {

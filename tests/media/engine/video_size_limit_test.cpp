@@ -105,6 +105,20 @@ VideoCodec cif(VideoCodecType type) {
   return codec;
 }
 
+// What a decoder opened at 352 x 288 answers to the bytes, and how many pictures it gave.
+int decodeAtCif(VideoDecoder& decoder, VideoCodecType type, std::vector<uint8_t>& bytes, int& pictures) {
+  CountDecoded decoded;
+  const VideoCodec codec = cif(type);
+  if (decoder.InitDecode(&codec, 1) != kVideoCodecOk) return kVideoCodecUninitialized;
+  decoder.RegisterDecodeCompleteCallback(&decoded);
+  EncodedImage image;
+  image.buffer = bytes.data();
+  image.length = bytes.size();
+  const int result = decoder.Decode(image, false, nullptr, nullptr, 0);
+  pictures = decoded.pictures;
+  return result;
+}
+
 TEST(VideoSizeLimit, AllowsTheCallsSizeAndFullHdEitherWayUp) {
   const struct {
     int width, height, negotiatedWidth, negotiatedHeight;
@@ -137,16 +151,9 @@ TEST(VideoSizeLimit, TheSixtySixByteVp8DatagramIsRefusedBeforeDecoding) {
   EXPECT_EQ(height, 16383);
 
   Vp8Decoder decoder;
-  CountDecoded decoded;
-  const VideoCodec codec = cif(kVideoCodecVP8);
-  ASSERT_EQ(decoder.InitDecode(&codec, 1), kVideoCodecOk);
-  decoder.RegisterDecodeCompleteCallback(&decoded);
-  EncodedImage image;
-  image.buffer = frame.data();
-  image.length = frame.size();
-  image.frameType = kKeyFrame;
-  EXPECT_EQ(decoder.Decode(image, false, nullptr, nullptr, 0), kVideoCodecErrParameter);
-  EXPECT_EQ(decoded.pictures, 0);
+  int pictures = -1;
+  EXPECT_EQ(decodeAtCif(decoder, kVideoCodecVP8, frame, pictures), kVideoCodecErrParameter);
+  EXPECT_EQ(pictures, 0);
 }
 
 TEST(VideoSizeLimit, AnH264StreamAnnouncingAHugePictureIsRefusedBeforeDecoding) {
@@ -161,16 +168,10 @@ TEST(VideoSizeLimit, AnH264StreamAnnouncingAHugePictureIsRefusedBeforeDecoding) 
     EXPECT_FALSE(h264StreamSizeAllowed(stream.data(), stream.size(), 352, 288)) << widthMbs;
 
     tolvanewebrtc::H264Decoder decoder;
-    CountDecoded decoded;
-    const VideoCodec codec = cif(kVideoCodecH264);
-    ASSERT_EQ(decoder.InitDecode(&codec, 1), kVideoCodecOk);
-    decoder.RegisterDecodeCompleteCallback(&decoded);
-    EncodedImage image;
-    image.buffer = stream.data();
-    image.length = stream.size();
-    EXPECT_EQ(decoder.Decode(image, false, nullptr, nullptr, 0), kVideoCodecErrParameter);
+    int pictures = -1;
+    EXPECT_EQ(decodeAtCif(decoder, kVideoCodecH264, stream, pictures), kVideoCodecErrParameter);
     EXPECT_EQ(decoder.width(), 352) << "the announced size is not taken";
-    EXPECT_EQ(decoded.pictures, 0);
+    EXPECT_EQ(pictures, 0);
   }
 }
 
