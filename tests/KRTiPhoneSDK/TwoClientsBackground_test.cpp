@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int kMissedMessages = 20;
-constexpr const char* kSenderFilter = "TwoClientsSender.SendsEveryMessageInTurn";
+constexpr const char* kBackgroundSenderFilter = "TwoClientsSender.SendsEveryMessageInTurn";
 
 class TwoClientsBackground : public DeviceTest {
  protected:
@@ -84,7 +84,7 @@ TEST_F(TwoClientsBackground, WithoutACallTheLinkGoesAndWhatWasMissedComesByVersi
   EXPECT_TRUE(h().logs().contains("getRecordingStatus=0"));
   ASSERT_TRUE(driveUntil(h(), [&] { return service_->counts().linksOpen == 0; }, 20)) << "the link stayed up";
 
-  ASSERT_TRUE(sender_.start(kSenderFilter, {"VELQO_TWO_CLIENTS_PORT=" + std::to_string(service_->port()),
+  ASSERT_TRUE(sender_.start(kBackgroundSenderFilter, {"VELQO_TWO_CLIENTS_PORT=" + std::to_string(service_->port()),
                                              "VELQO_TWO_CLIENTS_COUNT=" + std::to_string(kMissedMessages)}));
   int status = -1;
   ASSERT_TRUE(driveUntil(h(), [&] { return (status = sender_.status()) >= 0; }, 120)) << "the sender did not finish";

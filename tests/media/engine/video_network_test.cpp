@@ -24,8 +24,8 @@
 namespace mediaengine {
 namespace {
 
-constexpr int kVp8Entry = 0;
-constexpr int kH264Entry = 1;
+constexpr int kVp8CodecEntry = 0;
+constexpr int kH264CodecEntry = 1;
 constexpr uint32_t kTicksPerFrame = 90000 / 15;  // the test camera's 15 pictures a second
 constexpr int kWaitMs = 30'000;
 constexpr int64_t kRandomLossPackets = 100;  // the first ones; the rest of the call goes clean
@@ -53,9 +53,9 @@ void askForKeyFrame(int rtcpPort) {
   close(fd);
 }
 
-using Row = std::tuple<int, bool, Loss>;  // codec entry, NACK, what is lost
+using LossRow = std::tuple<int, bool, Loss>;  // codec entry, NACK, what is lost
 
-class VideoThroughRelay : public VideoLoopbackTest, public ::testing::WithParamInterface<Row> {
+class VideoThroughRelay : public VideoLoopbackTest, public ::testing::WithParamInterface<LossRow> {
  protected:
   // The camera's picture number of a packet, from its time stamp.
   int64_t frameOf(const RtpPacket& rtp) const {
@@ -132,7 +132,7 @@ class VideoThroughRelay : public VideoLoopbackTest, public ::testing::WithParamI
 
 TEST_P(VideoThroughRelay, PicturesResumeAtTheNextKeyFrame) {
   const auto [codec, nack, loss] = GetParam();
-  const bool h264 = codec == kH264Entry;
+  const bool h264 = codec == kH264CodecEntry;
   sendThroughRelay(ruleFor(loss, h264));
   connect(codec, nack);
   auto sender = engineA_->channel(channelA_);
@@ -183,7 +183,7 @@ TEST_P(VideoThroughRelay, PicturesResumeAtTheNextKeyFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Losses, VideoThroughRelay,
-    ::testing::Combine(::testing::Values(kH264Entry, kVp8Entry), ::testing::Bool(),
+    ::testing::Combine(::testing::Values(kH264CodecEntry, kVp8CodecEntry), ::testing::Bool(),
                        ::testing::Values(Loss::kInFirstKeyFrame, Loss::kInLaterKeyFrame,
                                          Loss::kTwoPercent)),
     [](const auto& info) {
@@ -193,14 +193,14 @@ INSTANTIATE_TEST_SUITE_P(
       const char* lost = loss == Loss::kInFirstKeyFrame  ? "FirstKeyFrame"
                          : loss == Loss::kInLaterKeyFrame ? "LaterKeyFrame"
                                                           : "TwoPercent";
-      return std::string(codec == kH264Entry ? "H264" : "VP8") + (nack ? "_Nack_" : "_NoNack_") + lost;
+      return std::string(codec == kH264CodecEntry ? "H264" : "VP8") + (nack ? "_Nack_" : "_NoNack_") + lost;
     });
 
 using VideoReports = VideoLoopbackTest;
 
 TEST_F(VideoReports, TheReceiverReportsWhatWasLostAndTheSenderLearnsTheRoundTrip) {
   sendThroughRelay(LossRelay::dropFirstCopies({30, 45, 60}));
-  connect(kVp8Entry, false);
+  connect(kVp8CodecEntry, false);
   unsigned short fractionLost = 0;
   unsigned int cumulativeLost = 0, extendedMax = 0, jitter = 0;
   int rttMs = 0;
