@@ -1,8 +1,8 @@
 #include "media/engine/video/video_channel.h"
 
-#include <cstring>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "media/engine/rtp_video/rtcp_feedback.h"
