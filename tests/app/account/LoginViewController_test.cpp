@@ -236,6 +236,23 @@ TEST_F(AccountScreens, TheFormMakesRoomForTheKeyboard) {
   EXPECT_EQ(login->scrollow()->scrollIndicatorInsets().bottom, 0);
 }
 
+TEST_F(AccountScreens, TypingKeepsTheCaretAboveTheKeyboard) {
+  auto login = openLogin(LoginViewController::kStyleRoot);
+  auto form = login->scrollow();
+  const auto caretOnScreen = [](const std::shared_ptr<ui::TextField>& field) {
+    return field->convertRectTo(field->caretRect(), nullptr);
+  };
+  // The keyboard (216) with the form's 40-point gap covers the screen from 568 - 256 = 312 down.
+  const double covered = 312;
+  const double rest = form->contentOffset().y;
+  h.type(login->fieldName(), "138");
+  EXPECT_EQ(form->contentOffset().y, rest) << "the number field shows above the keyboard";
+  ASSERT_GT(caretOnScreen(login->fieldPWD()).maxY(), covered) << "the last field lies under the keyboard";
+  h.type(login->fieldPWD(), "abc");
+  // Scrolled just until the caret and one 14-pt line (17 points) below it show.
+  EXPECT_DOUBLE_EQ(caretOnScreen(login->fieldPWD()).maxY() + 17, covered);
+}
+
 TEST_F(AccountScreens, TheSwitchShowsThePassword) {
   auto login = openLogin(LoginViewController::kStyleRoot);
   EXPECT_TRUE(login->fieldPWD()->isSecureTextEntry());
