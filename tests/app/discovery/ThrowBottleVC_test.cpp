@@ -171,6 +171,23 @@ TEST_F(ThrowScreen, ShortCoinsOfferTheStoreAndAConfirmationDropsTheCoinAlert) {
   EXPECT_TRUE(topAs<CoinStoreVC>());
 }
 
+TEST_F(ThrowScreen, AConfirmationThatArrivesWhileTheCoinAlertShowsClosesIt) {
+  bottles->setPrices(0, 5);
+  ASSERT_TRUE(open());
+  write("瓶子");
+  send();
+  h.alert().click("确定");
+  settle();
+  auto coinAlert = screen->alertCoin();
+  ASSERT_TRUE(coinAlert && coinAlert->isVisible());
+  // The answer to another send comes in while the coin alert is still up.
+  bottles->scriptNext(Bottles::kThrowPath, ServerReply::json({{"result", 231}, {"msg", "涨价了"}}));
+  send();
+  EXPECT_FALSE(coinAlert->isVisible()) << "no coin alert left up whose button no longer acts";
+  ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(h.alert().message(), "涨价了");
+}
+
 TEST_F(ThrowScreen, AnUploadedPictureGoesWithTheBottleAndARemovedOneDoesNot) {
   bottles->setPrices(0, 5);  // each throw asks first, so the screen stays
   ASSERT_TRUE(open());
