@@ -238,19 +238,13 @@ TEST_F(AccountScreens, TheFormMakesRoomForTheKeyboard) {
 
 TEST_F(AccountScreens, TypingKeepsTheCaretAboveTheKeyboard) {
   auto login = openLogin(LoginViewController::kStyleRoot);
-  auto form = login->scrollow();
-  const auto caretOnScreen = [](const std::shared_ptr<ui::TextField>& field) {
-    return field->convertRectTo(field->caretRect(), nullptr);
-  };
-  // The keyboard (216) with the form's 40-point gap covers the screen from 568 - 256 = 312 down.
-  const double covered = 312;
-  const double rest = form->contentOffset().y;
+  const double rest = login->scrollow()->contentOffset().y;
   h.type(login->fieldName(), "138");
-  EXPECT_EQ(form->contentOffset().y, rest) << "the number field shows above the keyboard";
-  ASSERT_GT(caretOnScreen(login->fieldPWD()).maxY(), covered) << "the last field lies under the keyboard";
+  EXPECT_EQ(login->scrollow()->contentOffset().y, rest) << "the number field shows above the keyboard";
+  ASSERT_GT(caretOnScreen(login->fieldPWD()).maxY(), kKeyboardCoversFrom) << "the last field lies under it";
   h.type(login->fieldPWD(), "abc");
   // Scrolled just until the caret and one 14-pt line (17 points) below it show.
-  EXPECT_DOUBLE_EQ(caretOnScreen(login->fieldPWD()).maxY() + 17, covered);
+  EXPECT_DOUBLE_EQ(caretOnScreen(login->fieldPWD()).maxY() + 17, kKeyboardCoversFrom);
 }
 
 TEST_F(AccountScreens, TheSwitchShowsThePassword) {

@@ -61,19 +61,13 @@ TEST_F(Registration, SetUp) {
 }
 
 TEST_F(Registration, TypingIntoTheLastFieldScrollsItsCaretAboveTheKeyboard) {
-  auto form = screen->scrollow();
-  const auto caretOnScreen = [](const std::shared_ptr<ui::TextField>& field) {
-    return field->convertRectTo(field->caretRect(), nullptr);
-  };
-  // The keyboard (216) with the form's 40-point gap covers the screen from 568 - 256 = 312 down.
-  const double covered = 312;
-  const double rest = form->contentOffset().y;
+  const double rest = screen->scrollow()->contentOffset().y;
   h.type(screen->fieldPhone(), "139");
-  EXPECT_EQ(form->contentOffset().y, rest) << "the first field shows above the keyboard";
-  ASSERT_GT(caretOnScreen(screen->fieldInvent()).maxY(), covered) << "the invitation field lies under the keyboard";
+  EXPECT_EQ(screen->scrollow()->contentOffset().y, rest) << "the first field shows above the keyboard";
+  ASSERT_GT(caretOnScreen(screen->fieldInvent()).maxY(), kKeyboardCoversFrom) << "the last field lies under it";
   h.type(screen->fieldInvent(), "A1");
   // Scrolled just until the caret and one 14-pt line (17 points) below it show.
-  EXPECT_DOUBLE_EQ(caretOnScreen(screen->fieldInvent()).maxY() + 17, covered);
+  EXPECT_DOUBLE_EQ(caretOnScreen(screen->fieldInvent()).maxY() + 17, kKeyboardCoversFrom);
 }
 
 TEST_F(Registration, AnInvalidNumberGetsNoCode) {
