@@ -47,8 +47,9 @@ std::optional<std::string> fetchedContent(store::ResultSet& select) {
 }  // namespace
 
 std::shared_ptr<QVMsgVersionDBManager> QVMsgVersionDBManager::sharedInstance() {
-  static const auto store = std::make_shared<QVMsgVersionDBManager>();
-  return store;
+  // Never destroyed: the parse queue may still use it while the process exits.
+  static const auto* const store = new std::shared_ptr<QVMsgVersionDBManager>(std::make_shared<QVMsgVersionDBManager>());
+  return *store;
 }
 
 QVMsgVersionDBManager::~QVMsgVersionDBManager() = default;
