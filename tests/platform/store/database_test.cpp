@@ -160,3 +160,25 @@ TEST_F(DatabaseTest, PreparedUpdateFailsOnBadBindsAndOnceItsDatabaseClosed) {
   ASSERT_TRUE(count->next());
   EXPECT_EQ(count->intForColumn(0), 1);
 }
+
+// A query's statement is kept for its text once its rows are read: the same text open twice
+// at once still gives each set its own rows, and a set read again starts from its own values.
+TEST_F(DatabaseTest, AQueryRunAgainGetsItsOwnValuesAndRows) {
+  for (int i = 1; i <= 3; ++i) ASSERT_TRUE(db_->executeUpdate("INSERT INTO t(n) VALUES (?)", {Value(i)}));
+  const std::string select = "SELECT n FROM t WHERE n >= ? ORDER BY n";
+  auto first = db_->executeQuery(select, {Value(2)});
+  auto second = db_->executeQuery(select, {Value(1)});
+  ASSERT_TRUE(first->next());
+  ASSERT_TRUE(second->next());
+  EXPECT_EQ(first->intForColumn(0), 2);
+  EXPECT_EQ(second->intForColumn(0), 1);
+  first->close();
+  second->close();
+  for (const int from : {3, 1, 4}) {
+    auto rows = db_->executeQuery(select, {Value(from)});
+    int seen = 0;
+    while (rows->next()) EXPECT_EQ(rows->intForColumn(0), from + seen++);
+    EXPECT_EQ(seen, std::max(0, 4 - from)) << from;
+  }
+  EXPECT_FALSE(db_->executeQuery(select, {})->next()) << "a missing value is refused, not taken from before";
+}
