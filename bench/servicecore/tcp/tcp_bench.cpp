@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -60,14 +61,20 @@ bool readExactly(int socket, char* buffer, std::size_t count) {
   return true;
 }
 
-// wake:1 is the request thread's way: every send is followed by a wake-up of the receive thread.
-void BM_TransportRoundTrip(benchmark::State& state) {
+// The loopback service, sending every envelope straight back.
+std::unique_ptr<loopback::LoopbackService> echoingService() {
   loopback::LoopbackService::Options options;
   options.keepFrames = false;
   auto service = loopback::LoopbackService::start(options);
   service->onOtherTypes([](loopback::LoopbackLink& link, const MsgLiteInner& request) {
     link.sendEnvelope(request);
   });
+  return service;
+}
+
+// wake:1 is the request thread's way: every send is followed by a wake-up of the receive thread.
+void BM_TransportRoundTrip(benchmark::State& state) {
+  auto service = echoingService();
   QVTcpTransport transport;
   QVTransportOps ops{};
   ops.readMessage = onReadMessage;
@@ -97,12 +104,7 @@ BENCHMARK(BM_TransportRoundTrip)->ArgName("wake")->Arg(0)->Arg(1)->UseRealTime()
 // answers read by a reader thread and handed over through framesReceived, as the transport's
 // receive thread does.
 void BM_RawSocketThreadedRoundTrip(benchmark::State& state) {
-  loopback::LoopbackService::Options options;
-  options.keepFrames = false;
-  auto service = loopback::LoopbackService::start(options);
-  service->onOtherTypes([](loopback::LoopbackLink& link, const MsgLiteInner& request) {
-    link.sendEnvelope(request);
-  });
+  auto service = echoingService();
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(service->port());
