@@ -44,7 +44,10 @@ def main(goals_path, results_dir):
         path = Path(results_dir) / f"{target}.json"
         if not path.exists():
             continue  # not run this time
-        results = json.loads(path.read_text()).get("benchmarks", [])
+        try:
+            results = json.loads(path.read_text()).get("benchmarks", [])
+        except json.JSONDecodeError:
+            results = []  # a benchmark that crashed may leave its results cut short
         failed = [r["name"] for r in results if r.get("error_occurred")]
         values = ratios(results, benchmark, baseline)
         if failed or not values:
