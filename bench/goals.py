@@ -26,21 +26,21 @@ def runs_of(results, name):
     return sorted(runs, key=lambda r: r.get("repetition_index", 0))
 
 
-def time_of(run):
-    return run["real_time"] * NANOSECONDS[run.get("time_unit", "ns")]
+def time_of(run, clock):
+    return run[f"{clock}_time"] * NANOSECONDS[run.get("time_unit", "ns")]
 
 
-def ratios(results, benchmark, baseline):
+def ratios(results, benchmark, baseline, clock):
     measured = runs_of(results, benchmark)
     if baseline.startswith(":"):
         return [run[baseline[1:]] for run in measured if baseline[1:] in run]
     base = runs_of(results, baseline)
-    return [time_of(a) / time_of(b) for a, b in zip(measured, base)]
+    return [time_of(a, clock) / time_of(b, clock) for a, b in zip(measured, base)]
 
 
 def main(goals_path, results_dir):
     width = max(len(goal[0]) for goal in read_goals(goals_path))
-    for what, target, benchmark, baseline, limit in read_goals(goals_path):
+    for what, target, benchmark, baseline, limit, *clock in read_goals(goals_path):
         path = Path(results_dir) / f"{target}.json"
         if not path.exists():
             continue  # not run this time
@@ -49,7 +49,7 @@ def main(goals_path, results_dir):
         except json.JSONDecodeError:
             results = []  # a benchmark that crashed may leave its results cut short
         failed = [r["name"] for r in results if r.get("error_occurred")]
-        values = ratios(results, benchmark, baseline)
+        values = ratios(results, benchmark, baseline, clock[0] if clock else "real")
         if failed or not values:
             print(f"{what:<{width}}  not measured ({', '.join(failed) or 'no runs'})")
             continue
