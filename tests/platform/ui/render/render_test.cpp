@@ -118,6 +118,28 @@ TEST_F(Render, AlphaBlendsWithWhatLiesBelow) {
   EXPECT_TRUE(near(bitmap.pixel(5, 5), {1, 0.5, 0.5, 1})) << ui::describe(Rect{});
 }
 
+// Opaque, translucent and clear pixels side by side, in runs that start and end anywhere in
+// the blocks the conversion works in (and a last block cut short): each comes out straight.
+TEST_F(Render, EveryPixelComesOutStraightWhateverLiesBesideIt) {
+  const struct {
+    double x, width;
+    Color color;
+  } stripes[] = {
+      {0, 63, Color::red()}, {63, 3, {0, 0, 1, 0.5}}, {66, 64, {0, 1, 0, 1}}, {130, 1, {1, 1, 0, 0.25}},
+      {131, 4, {0, 0, 0, 0}}, {135, 62, {0.2, 0.4, 0.6, 1}},
+  };
+  auto root = make<View>(Rect{0, 0, 197, 3});
+  for (const auto& stripe : stripes) root->addSubview(coloured({stripe.x, 0, stripe.width, 3}, stripe.color));
+  const Bitmap bitmap = picture(root);
+  for (const auto& stripe : stripes) {
+    const Rect area{stripe.x, 0, stripe.width, 3};
+    const Color want = stripe.color;
+    EXPECT_EQ(count(bitmap, area, [&want](Color c) { return want.a == 0 ? clear(c) : near(c, want); }),
+              area.width() * area.height())
+        << stripe.x;
+  }
+}
+
 TEST_F(Render, GroupOpacityHidesOverlapsInsideTheGroup) {
   // A translucent parent is drawn as one picture: its opaque children don't show each other.
   auto root = make<View>(Rect{0, 0, 10, 10});
