@@ -1,7 +1,7 @@
 #include "platform/ui/render/tree_painter.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <cmath>
 #include <string>
 
 #include "platform/foundation/text.h"
@@ -10,6 +10,7 @@
 #include "platform/ui/layer.h"
 #include "platform/ui/navigation_bar.h"
 #include "platform/ui/path.h"
+#include "platform/ui/render/image_surfaces.h"
 #include "platform/ui/render/presentation.h"
 #include "platform/ui/render/text_painter.h"
 #include "platform/ui/screen.h"
@@ -38,30 +39,6 @@ constexpr Color kBarColor{0.97, 0.97, 0.97, 1};
 constexpr double kTranslucentBarAlpha = 0.94;
 constexpr Color kBarHairlineColor{0, 0, 0, 0.3};
 constexpr double kHairline = 0.5;
-
-cairo_surface_t* surfaceFromBitmap(const Bitmap& bitmap) {
-  if (bitmap.isEmpty()) return nullptr;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return nullptr;
-  }
-  cairo_surface_flush(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < bitmap.height; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y) * stride);
-    for (int x = 0; x < bitmap.width; ++x) {
-      const std::uint8_t* p = &bitmap.rgba[(static_cast<size_t>(y) * bitmap.width + x) * 4];
-      const std::uint32_t a = p[3];
-      // Premultiplied, rounded: what cairo's ARGB32 holds.
-      const auto pre = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-      row[x] = (a << 24) | (pre(p[0]) << 16) | (pre(p[1]) << 8) | pre(p[2]);
-    }
-  }
-  cairo_surface_mark_dirty(surface);
-  return surface;
-}
 
 }  // namespace
 
@@ -262,6 +239,12 @@ void TreePainter::paintImage(const std::shared_ptr<Image>& image, const Rect& re
     cairo_scale(cr_, rect.width() / w, rect.height() / h);
     cairo_set_source_surface(cr_, surface, 0, 0);
     cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+    // cairo's default filter convolves whenever a picture shrinks, at many times the cost of
+    // the whole rest of a screen; down to half size bilinear looks the same.
+    cairo_matrix_t toDevice;
+    cairo_get_matrix(cr_, &toDevice);
+    const double devicePixelsPerPixel = std::min(std::hypot(toDevice.xx, toDevice.yx), std::hypot(toDevice.xy, toDevice.yy));
+    if (devicePixelsPerPixel >= 0.5) cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
     cairo_paint(cr_);
   } else {
     ++standInImages_;
@@ -283,8 +266,7 @@ void TreePainter::paintImage(const std::shared_ptr<Image>& image, const Rect& re
 
 cairo_surface_t* TreePainter::surfaceOf(const Image& image) {
   if (const auto found = surfaces_.find(&image); found != surfaces_.end()) return found->second;
-  const auto pixels = image.pixels();
-  cairo_surface_t* surface = pixels ? surfaceFromBitmap(*pixels) : nullptr;
+  cairo_surface_t* surface = imageSurface(image.pixels());
   surfaces_.emplace(&image, surface);
   return surface;
 }

@@ -273,6 +273,23 @@ TEST_F(Render, AspectFitPutsTheImagesPixelsWhereThePlacementSays) {
   EXPECT_EQ(count(bitmap, {21, 11, 18, 18}, [](Color c) { return near(c, {0, 0, 1, 1}); }), 18 * 18);
 }
 
+TEST_F(Render, EveryDrawingShowsTheImageItHoldsThen) {
+  auto root = make<View>(Rect{0, 0, 10, 10});
+  auto imageView = make<ui::ImageView>(Rect{0, 0, 10, 10});
+  root->addSubview(imageView);
+  picture(root);
+  // Each image replaces the one before, whose pixels are then gone (a new image's may even
+  // take their place in memory); each is drawn twice.
+  for (const Color color : {Color::red(), Color{0, 0, 1, 1}, Color::red(), Color{0, 1, 0, 0.5}}) {
+    imageView->setImage(ui::Image::filled(color, {10, 10}, 1));
+    h_.runUntilIdle();
+    const Bitmap first = ui::renderView(*root, 1);
+    const Bitmap again = ui::renderView(*root, 1);
+    EXPECT_EQ(count(first, {0, 0, 10, 10}, [color](Color c) { return near(c, color); }), 100);
+    EXPECT_EQ(first.rgba, again.rgba);
+  }
+}
+
 TEST_F(Render, AnImageWithoutAFileShowsAsAGreyBox) {
   auto root = make<View>(Rect{0, 0, 20, 20});
   auto imageView = make<ui::ImageView>(Rect{5, 5, 10, 10});
