@@ -21,7 +21,9 @@ namespace {
 
 constexpr double kScale = 2;
 
-// Drawing the logged-in root screen (the first tab and the tab bar) at the phone's scale.
+// Drawing the logged-in root screen (the first tab and the tab bar) at the phone's scale, from
+// the built bundle, pictures and all, as the app shows it. "stand_in_images" counts the
+// pictures that were missing and drawn as grey boxes instead (none, when the bundle is whole).
 void BM_RenderRootScreen(benchmark::State& state) {
   shell::registerClasses();
   chat::registerClasses();
@@ -39,6 +41,7 @@ void BM_RenderRootScreen(benchmark::State& state) {
     return;
   }
   for (auto _ : state) benchmark::DoNotOptimize(ui::renderWindow(*window, kScale));
+  state.counters["stand_in_images"] = static_cast<double>(ui::countStandInImages(*window));
 }
 BENCHMARK(BM_RenderRootScreen)->Unit(benchmark::kMillisecond);
 
