@@ -49,11 +49,42 @@ std::optional<std::string> fetchedContent(store::ResultSet& select) {
 }  // namespace
 
 std::shared_ptr<QVMsgVersionDBManager> QVMsgVersionDBManager::sharedInstance() {
-  static const auto store = std::make_shared<QVMsgVersionDBManager>();
-  return store;
+  // Never destroyed: the parse queue may still use it while the process exits.
+  static const auto* const store = new std::shared_ptr<QVMsgVersionDBManager>(std::make_shared<QVMsgVersionDBManager>());
+  return *store;
 }
 
-QVMsgVersionDBManager::~QVMsgVersionDBManager() = default;
+QVMsgVersionDBManager::~QVMsgVersionDBManager() {
+  std::lock_guard lock(lock_);
+  commitHeldLocked();
+}
+
+void QVMsgVersionDBManager::holdWrites(std::function<void()> onFirstHeldWrite) {
+  std::lock_guard lock(lock_);
+  if (!onFirstHeldWrite) commitHeldLocked();
+  onFirstHeldWrite_ = std::move(onFirstHeldWrite);
+}
+
+void QVMsgVersionDBManager::commitHeldWrites() {
+  std::lock_guard lock(lock_);
+  commitHeldLocked();
+}
+
+void QVMsgVersionDBManager::beginWriteLocked() {
+  if (!onFirstHeldWrite_ || inHeldTransaction_ || !dataBasequeue_) return;
+  if (!dataBasequeue_->beginTransaction()) return;  // the write then commits by itself
+  inHeldTransaction_ = true;
+  onFirstHeldWrite_();
+}
+
+void QVMsgVersionDBManager::commitHeldLocked() {
+  if (!inHeldTransaction_) return;
+  inHeldTransaction_ = false;
+  if (dataBasequeue_ && !dataBasequeue_->commit()) {
+    foundation::log("Version database: held rows not written; they are fetched again.");
+    dataBasequeue_->rollback();
+  }
+}
 
 std::string QVMsgVersionDBManager::directoryForKey(std::string_view key) {
   return foundation::files::cachesDir() + "/" + foundation::crypto::md5Hex(key);
@@ -66,6 +97,7 @@ void QVMsgVersionDBManager::openDatabaseWithUserName(const std::string& key) {
   foundation::log("%s", directory);
 
   std::lock_guard lock(lock_);
+  commitHeldLocked();
   versionKey_ = key;
   trimmedBelow_ = 0;
   unrecorded_.reset();
@@ -89,6 +121,7 @@ void QVMsgVersionDBManager::insertIncomingMessageVer(uint64_t version, uint32_t 
   std::lock_guard lock(lock_);
   if (!dataBasequeue_) return;
   noteWriteLocked(version);
+  beginWriteLocked();
   dataBasequeue_->executeUpdate(versionTableSql("INSERT OR REPLACE INTO %@ (msgver,crc,content,isGet) VALUES (?,?,?,1)"),
                                 {versionValue(version), foundation::Value(crc), foundation::Value(content)});
 }
@@ -105,8 +138,11 @@ void QVMsgVersionDBManager::insertIntervalBVerIncludeEVer(uint64_t b, uint64_t e
   insertIntervalLocked(b + 1, e);
 }
 
+// All rows or none: a savepoint, which is its own transaction outside a held one.
 void QVMsgVersionDBManager::insertIntervalLocked(uint64_t first, uint64_t last) {
-  if (!dataBasequeue_ || !dataBasequeue_->beginTransaction()) return;
+  if (!dataBasequeue_) return;
+  beginWriteLocked();
+  if (!dataBasequeue_->executeUpdate("SAVEPOINT interval")) return;
   noteWriteLocked(first);
   const uint64_t pageLast = last - first < kGapPage ? last : first + (kGapPage - 1);
   const std::string insert = versionTableSql("INSERT OR IGNORE INTO %@ (msgver) VALUES (?)");
@@ -115,10 +151,12 @@ void QVMsgVersionDBManager::insertIntervalLocked(uint64_t first, uint64_t last) 
     done = dataBasequeue_->executeUpdate(insert, {versionValue(version)});
     if (version == pageLast) break;
   }
-  if (!done || !dataBasequeue_->commit()) {
-    dataBasequeue_->rollback();
+  if (!done) {
+    dataBasequeue_->executeUpdate("ROLLBACK TO interval");
+    dataBasequeue_->executeUpdate("RELEASE interval");
     return;
   }
+  dataBasequeue_->executeUpdate("RELEASE interval");
   // The page may have recorded the start of the range still to record.
   if (unrecorded_ && unrecorded_->first >= first && unrecorded_->first <= pageLast) {
     if (unrecorded_->last <= pageLast) {
@@ -160,6 +198,7 @@ void QVMsgVersionDBManager::trimDeliveredMessageVer(uint64_t version) {
 void QVMsgVersionDBManager::trimLocked(uint64_t version) {
   if (!dataBasequeue_ || version <= kVersionRowsKept) return;
   const uint64_t bound = version - kVersionRowsKept;
+  beginWriteLocked();
   if (dataBasequeue_->executeUpdate(versionTableSql("DELETE FROM %@ WHERE msgver<?"), {versionValue(bound)})) {
     trimmedBelow_ = bound;
   }
@@ -196,6 +235,7 @@ void QVMsgVersionDBManager::markMessageVerUnfetched(uint64_t version) {
   std::lock_guard lock(lock_);
   if (!dataBasequeue_) return;
   noteWriteLocked(version);
+  beginWriteLocked();
   dataBasequeue_->executeUpdate(versionTableSql("INSERT OR REPLACE INTO %@ (msgver,crc,content,isGet) VALUES (?,0,NULL,0)"),
                                 {versionValue(version)});
 }
@@ -215,6 +255,7 @@ void QVMsgVersionDBManager::deleteInvalidMessageVer(std::string_view version) {
 
 void QVMsgVersionDBManager::deleteInvalidLocked(uint64_t version) {
   if (!dataBasequeue_) return;
+  beginWriteLocked();
   dataBasequeue_->executeUpdate(versionTableSql("DELETE FROM %@ Where isGet=0 AND msgver=?"), {versionValue(version)});
 }
 
@@ -222,6 +263,7 @@ void QVMsgVersionDBManager::deleteAllInvalidMessage() {
   std::lock_guard lock(lock_);
   unrecorded_.reset();
   if (!dataBasequeue_) return;
+  beginWriteLocked();
   dataBasequeue_->executeUpdate(versionTableSql("DELETE FROM %@ Where isGet=0"));
 }
 
@@ -253,6 +295,7 @@ void QVMsgVersionDBManager::clearSDKMessageVerTable() { clearTable(kTableName); 
 void QVMsgVersionDBManager::updateIncomingMessageVer(uint64_t version, uint32_t crc, const std::string& content) {
   std::lock_guard lock(lock_);
   if (!dataBasequeue_) return;
+  beginWriteLocked();
   dataBasequeue_->executeUpdate(versionTableSql("UPDATE %@ SET crc=?,content=?,isGet=1 WHERE msgver=?"),
                                 {foundation::Value(crc), foundation::Value(content), versionValue(version)});
 }
@@ -270,6 +313,7 @@ void QVMsgVersionDBManager::clearTable(std::string_view table) {
   std::lock_guard lock(lock_);
   if (foundation::text::lowercase(table) == foundation::text::lowercase(kTableName)) unrecorded_.reset();
   if (!dataBasequeue_) return;
+  beginWriteLocked();
   dataBasequeue_->executeUpdate("DELETE FROM " + store::quotedIdentifier(table));
 }
 
