@@ -5,6 +5,7 @@
 #include "KRTiPhoneSDK/QVCallbackSlots.h"
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "platform/base/run_loop.h"
+#include "platform/foundation/text.h"
 
 namespace qvbridge {
 
@@ -20,6 +21,27 @@ void onMainThread(QVDevice& device, Handler handler, QVResultDictionary result) 
   foundation::RunLoop::main().post([weak = device.weakSelf<QVDevice>(), handler, result = std::move(result)] {
     if (const auto current = weak.lock()) (current.get()->*handler)(result);
   });
+}
+
+std::string coreText(const char* text) { return text ? coreText(std::string_view(text)) : std::string(); }
+
+std::string coreText(std::string_view bytes) {
+  if (foundation::text::isValidUtf8(bytes)) return std::string(bytes);
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : lead >> 3 == 0x1E ? 4 : 0;
+    if (length > 0 && length <= bytes.size() - at && foundation::text::isValidUtf8(bytes.substr(at, length))) {
+      text.append(bytes.substr(at, length));
+      at += length;
+      continue;
+    }
+    text += static_cast<char>(0xC0 | (lead >> 6));
+    text += static_cast<char>(0x80 | (lead & 0x3F));
+    ++at;
+  }
+  return text;
 }
 
 }  // namespace qvbridge

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "KRTiPhoneSDK/QVResultDictionary.h"
 #include "servicecore/source/KRTClientCallbacks.h"
@@ -27,5 +29,12 @@ void onParseQueue(std::function<void(QVDevice&)> work);
 // Hands `result` to the facade's `handler` on the main loop without waiting; dropped when the
 // facade is gone by then. From parse-queue items.
 void onMainThread(QVDevice& device, Handler handler, QVResultDictionary result);
+
+// A text the core hands to a slot (null counts as empty), as the facade keeps it: UTF-8 as it
+// came, and each byte that is not UTF-8 taken as the character of the same number (Latin-1).
+// The core copies names and texts that other users set into its JSON byte for byte; this way
+// one such text costs its own characters, never the whole answer it came in. Any thread.
+std::string coreText(const char* text);
+std::string coreText(std::string_view bytes);
 
 }  // namespace qvbridge

@@ -15,8 +15,6 @@
 
 namespace {
 
-std::string accountSlotText(const char* text) { return text ? std::string(text) : std::string(); }
-
 void printAccountSlotLine(const std::string& line) {
   if (const auto device = QVDevice::current()) device->printDebugLog(line);
 }
@@ -42,8 +40,8 @@ std::vector<std::shared_ptr<QVMultiDeviceState>> multiDeviceStates(const std::st
 namespace qvslot {
 
 void onConnect(uint32_t clientNo, int32_t reason, const char* json) {
-  printAccountSlotLine(foundation::format("onConnect clientNo=%d,reason=%d,json=%s", clientNo, reason, accountSlotText(json)));
-  qvbridge::onParseQueue([reason, text = accountSlotText(json)](QVDevice& device) { device.onConnectReport(reason, text); });
+  printAccountSlotLine(foundation::format("onConnect clientNo=%d,reason=%d,json=%s", clientNo, reason, qvbridge::coreText(json)));
+  qvbridge::onParseQueue([reason, text = qvbridge::coreText(json)](QVDevice& device) { device.onConnectReport(reason, text); });
 }
 
 void onLogOut(uint32_t clientNo, int32_t reason) {
@@ -67,7 +65,7 @@ void onSetPersonInfo(uint32_t clientNo, int32_t reason, uint64_t version) {
 }
 
 void onGetPersonInfo(uint32_t clientNo, int32_t reason, const char* json) {
-  const std::string text = accountSlotText(json);
+  const std::string text = qvbridge::coreText(json);
   printAccountSlotLine(foundation::format("onGetPersonInfo clientNo=%d,reason=%d,jsonString=%s", clientNo, reason, text));
   qvbridge::onParseQueue([clientNo, reason, text](QVDevice& device) {
     auto info = foundation::make<QVPersonInfo>();
@@ -86,7 +84,7 @@ void onGetPersonInfo(uint32_t clientNo, int32_t reason, const char* json) {
 }
 
 void onGetUserState(uint32_t clientNo, int32_t reason, const char* json) {
-  const std::string text = accountSlotText(json);
+  const std::string text = qvbridge::coreText(json);
   printAccountSlotLine(foundation::format("onGetUserState clientNo=%d,reason=%d,jsonString=%s", clientNo, reason, text));
   qvbridge::onParseQueue([clientNo, reason, text](QVDevice& device) {
     std::vector<std::shared_ptr<QVUserState>> states;
@@ -109,7 +107,7 @@ void onGetUserState(uint32_t clientNo, int32_t reason, const char* json) {
 }
 
 void onGetOnlineMultiDevice(uint32_t clientNo, int32_t reason, const char* json) {
-  const std::string text = accountSlotText(json);
+  const std::string text = qvbridge::coreText(json);
   printAccountSlotLine(
       foundation::format("onGetOnlineMultiDevice clientNo=%d,reason=%d,jsonString=%s", clientNo, reason, text));
   qvbridge::onParseQueue([clientNo, reason, text](QVDevice& device) {
@@ -120,7 +118,7 @@ void onGetOnlineMultiDevice(uint32_t clientNo, int32_t reason, const char* json)
 }
 
 void onReceiveMultiDeviceState(const char* json) {
-  const std::string text = accountSlotText(json);
+  const std::string text = qvbridge::coreText(json);
   printAccountSlotLine(foundation::format("onReceiveMultiDeviceState jsonString=%s", text));
   qvbridge::onParseQueue([text](QVDevice& device) {
     QVResultDictionary result;

@@ -9,18 +9,12 @@
 #include "platform/foundation/format.h"
 #include "platform/foundation/json.h"
 
-namespace {
-
-std::string deskSlotText(const char* text) { return text ? std::string(text) : std::string(); }
-
-}  // namespace
-
 namespace qvslot {
 
 void onSendMcmMessage(uint32_t clientNo, int32_t reason, const char* json) {
   const auto device = QVDevice::current();
   if (!device) return;
-  const std::string text = deskSlotText(json);
+  const std::string text = qvbridge::coreText(json);
   device->printDebugLog(foundation::format("onSendMcmMessage tcpid=%d,reason=%d,jsonstring=%s", clientNo, reason, text));
   qvbridge::onParseQueue([clientNo, reason, text](QVDevice& facade) {
     auto parsed = foundation::json::parse(text);
@@ -35,14 +29,14 @@ void onReceiveMcmMessage(uint64_t /*version: the record's own is used*/, const c
   const auto device = QVDevice::current();
   if (!json || !device) return;
   device->printDebugLog(foundation::format("onReceiveMcmMessage jsonString=%s", json));
-  qvbridge::onParseQueue([text = std::string(json)](QVDevice& facade) { facade.onReceiveMcmMessage(text); });
+  qvbridge::onParseQueue([text = qvbridge::coreText(json)](QVDevice& facade) { facade.onReceiveMcmMessage(text); });
 }
 
 void onReceiveMcmCmdMessage(uint64_t event, const char* json) {
   const auto device = QVDevice::current();
   if (!json || !*json || !device) return;
   device->printDebugLog(foundation::format("onReceiveMcmCmdMessage event=%llu jsonstring=%s", event, json));
-  qvbridge::onParseQueue([event, text = std::string(json)](QVDevice& facade) {
+  qvbridge::onParseQueue([event, text = qvbridge::coreText(json)](QVDevice& facade) {
     facade.onReceiveMcmCmdMessage(event, text);
   });
 }

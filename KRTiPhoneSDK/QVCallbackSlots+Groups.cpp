@@ -87,8 +87,6 @@ void onSetGroupMemberRole(uint32_t clientNo, int32_t reason) {
 // on the parse queue; what does not parse gives an empty list or an empty model.
 namespace {
 
-std::string groupSlotText(const char* text) { return text ? std::string(text) : std::string(); }
-
 void printGroupSlotLine(const std::string& line) {
   if (const auto device = QVDevice::current()) device->printDebugLog(line);
 }
@@ -114,8 +112,8 @@ template <class Decode>
 void groupDataAnswer(const char* name, qvbridge::Handler handler, uint32_t clientNo, int32_t reason, const char* json,
                      Decode decode) {
   printGroupSlotLine(foundation::format("%s clientNo=%d,reason=%d,jsonString=%s", name, clientNo, reason,
-                                        groupSlotText(json)));
-  qvbridge::onParseQueue([name, handler, clientNo, reason, text = groupSlotText(json), decode](QVDevice& device) {
+                                        qvbridge::coreText(json)));
+  qvbridge::onParseQueue([name, handler, clientNo, reason, text = qvbridge::coreText(json), decode](QVDevice& device) {
     const auto parsed = foundation::json::parse(text);
     if (parsed && device.isOpenLog()) {
       device.printDebugLog(foundation::format("%s jsonObject=%@", name, foundation::json::pretty(*parsed)));
@@ -133,7 +131,7 @@ using ParsedGroupAnswer = std::optional<foundation::Value>;
 namespace qvslot {
 
 void onCreateGroup(uint32_t clientNo, int32_t reason, const char* groupId) {
-  const std::string id = groupSlotText(groupId);
+  const std::string id = qvbridge::coreText(groupId);
   printGroupSlotLine(foundation::format("onCreateGroup clientNo=%d,reason=%d,groupid=%s", clientNo, reason, id));
   qvbridge::onParseQueue([clientNo, reason, id](QVDevice& device) {
     QVResultDictionary result(clientNo, reason);
@@ -161,7 +159,7 @@ void onQueryGroupMember(uint32_t clientNo, int32_t reason, const char* json) {
 
 void onQueryGroupDetail(uint32_t clientNo, int32_t reason, const char* json) {
   // Its own line: a blank, not a comma, before the text.
-  const std::string text = groupSlotText(json);
+  const std::string text = qvbridge::coreText(json);
   printGroupSlotLine(foundation::format("onQueryGroupDetail clientNo=%d,reason=%d jsonString=%s", clientNo, reason, text));
   qvbridge::onParseQueue([clientNo, reason, text](QVDevice& device) {
     const auto parsed = foundation::json::parse(text);

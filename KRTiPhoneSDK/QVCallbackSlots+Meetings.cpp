@@ -16,8 +16,6 @@ namespace {
 
 constexpr int32_t kMemberVideoOk = 200;
 
-std::string meetingText(const char* text) { return text ? std::string(text) : std::string(); }
-
 void printMeetingLine(const std::string& line) {
   if (const auto device = QVDevice::current()) device->printDebugLog(line);
 }
@@ -30,8 +28,8 @@ void toMeetingHandler(qvbridge::Handler handler, QVResultDictionary result) {
 // An answer with a JSON list: parsed on the parse queue (an empty dictionary when it does not
 // parse).
 void listAnswer(const char* name, qvbridge::Handler handler, uint32_t clientNo, int32_t reason, const char* json) {
-  printMeetingLine(foundation::format("%s clientNo=%d,reason=%d,jsonString=%s", name, clientNo, reason, meetingText(json)));
-  qvbridge::onParseQueue([name, handler, clientNo, reason, text = meetingText(json)](QVDevice& device) {
+  printMeetingLine(foundation::format("%s clientNo=%d,reason=%d,jsonString=%s", name, clientNo, reason, qvbridge::coreText(json)));
+  qvbridge::onParseQueue([name, handler, clientNo, reason, text = qvbridge::coreText(json)](QVDevice& device) {
     QVResultDictionary result(clientNo, reason);
     auto parsed = foundation::json::parse(text);
     if (parsed) {
@@ -59,8 +57,8 @@ void toNoticeHandler(QVDevice& device, void (QVDevice::*handler)(const std::shar
 
 QVResultDictionary memberVideoResult(int32_t reason, const char* conferenceId, const char* member) {
   QVResultDictionary result(0, reason == 0 ? kMemberVideoOk : reason);
-  result.set(kQVResultCallbackData, meetingText(conferenceId));
-  result.set(kQVResultId, meetingText(member));
+  result.set(kQVResultCallbackData, qvbridge::coreText(conferenceId));
+  result.set(kQVResultId, qvbridge::coreText(member));
   return result;
 }
 
@@ -70,20 +68,20 @@ namespace qvslot {
 
 void onRequestConferenceMemberVideo(int32_t reason, const char* conferenceId, const char* member) {
   printMeetingLine(foundation::format("onRequestConferenceMemberVideo clientNo=%d,reason=%d,conferenceId=%s,member=%s",
-                                      -5, reason, meetingText(conferenceId), meetingText(member)));
+                                      -5, reason, qvbridge::coreText(conferenceId), qvbridge::coreText(member)));
   toMeetingHandler(&QVDevice::onMeeting_RequestVideoCallBack, memberVideoResult(reason, conferenceId, member));
 }
 
 void onCancelConferenceMemberVideo(int32_t reason, const char* conferenceId, const char* member, int32_t) {
   printMeetingLine(foundation::format("onCancelConferenceMemberVideo clientNo=%d,reason=%d,conferenceId=%s,member=%s",
-                                      -6, reason, meetingText(conferenceId), meetingText(member)));
+                                      -6, reason, qvbridge::coreText(conferenceId), qvbridge::coreText(member)));
   toMeetingHandler(&QVDevice::onMeeting_CancelVideoCallBack, memberVideoResult(reason, conferenceId, member));
 }
 
 void onReceiveMultimediaMeetingMessage(uint32_t var, const char* json) {
   if (!json || !*json) return;
   printMeetingLine(foundation::format("onReceiveMultimediaMeetingMessage var=%d,jsonString=%s", var, json));
-  qvbridge::onParseQueue([var, text = std::string(json)](QVDevice& device) {
+  qvbridge::onParseQueue([var, text = qvbridge::coreText(json)](QVDevice& device) {
     const auto parsed = foundation::json::parse(text);
     if (!parsed) return;
     device.printDebugLog(foundation::format("onReceiveMultimediaMeetingMessage jsonObject=%@", *parsed));
@@ -99,9 +97,9 @@ void onReceiveMultimediaMeetingMessage(uint32_t var, const char* json) {
 
 void onCreateMultimediaMeeting(uint32_t clientNo, int32_t reason, const char* meetingId) {
   printMeetingLine(foundation::format("onCreateMultimediaMeeting clientNo=%d,reason=%d,meetingid=%s", clientNo, reason,
-                                      meetingText(meetingId)));
+                                      qvbridge::coreText(meetingId)));
   QVResultDictionary result(clientNo, reason);
-  result.set(kQVResultCallbackData, meetingText(meetingId));
+  result.set(kQVResultCallbackData, qvbridge::coreText(meetingId));
   toMeetingHandler(&QVDevice::onMeeting_CreateMultimediaMeetingCallBack, std::move(result));
 }
 
@@ -128,17 +126,17 @@ void onInviteJoinMultiMediaMeeting(uint32_t clientNo, int32_t reason) {
 
 void onCreateInterphoneMeeting(uint32_t clientNo, int32_t reason, const char* interphoneId) {
   printMeetingLine(foundation::format("onCreateInterphoneMeeting clientNo=%d,reason=%d,meetingid=%s", clientNo, reason,
-                                      meetingText(interphoneId)));
+                                      qvbridge::coreText(interphoneId)));
   QVResultDictionary result(clientNo, reason);
-  result.set(kQVResultCallbackData, meetingText(interphoneId));
+  result.set(kQVResultCallbackData, qvbridge::coreText(interphoneId));
   toMeetingHandler(&QVDevice::onMeeting_CreateInterphoneMeetingCallBack, std::move(result));
 }
 
 void onControlInterphoneMic(uint32_t clientNo, int32_t reason, const char* controller) {
   printMeetingLine(foundation::format("onControlInterphoneMic clientNo=%d,reason=%d,controller=%s", clientNo, reason,
-                                      meetingText(controller)));
+                                      qvbridge::coreText(controller)));
   QVResultDictionary result(clientNo, reason);
-  result.set(kQVResultCallbackData, std::any(meetingText(controller)));
+  result.set(kQVResultCallbackData, std::any(qvbridge::coreText(controller)));
   toMeetingHandler(&QVDevice::onMeeting_ControlInterphoneMicCallBack, std::move(result));
 }
 

@@ -2,35 +2,13 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "KRTiPhoneSDK/QVCallbackBridge.h"
 #include "KRTiPhoneSDK/QVCallbackSlots.h"
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "platform/foundation/format.h"
-#include "platform/foundation/text.h"
 
 namespace {
-
-// A record text as the facade keeps it: UTF-8 as it came, else each byte taken as the
-// character of the same number (Latin-1), so that nothing is lost to the conversion.
-std::string messageSlotText(const char* raw) {
-  if (!raw) return {};
-  const std::string_view bytes(raw);
-  if (foundation::text::isValidUtf8(bytes)) return std::string(bytes);
-  std::string converted;
-  converted.reserve(bytes.size() * 2);
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      converted += c;
-    } else {
-      converted += static_cast<char>(0xC0 | (byte >> 6));
-      converted += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  return converted;
-}
 
 // The line is only formatted when the log is on: records can be long, and most runs log nothing.
 template <class... Args>
@@ -53,7 +31,7 @@ void onSendMessage(uint32_t clientNo, int32_t reason) {
 void onReceiveMessage(uint64_t version, const char* json) {
   if (!json) return;
   printMessageSlotLine("onReceiveMessage jsonString=%s", json);
-  qvbridge::onParseQueue([version, text = messageSlotText(json)](QVDevice& device) {
+  qvbridge::onParseQueue([version, text = qvbridge::coreText(json)](QVDevice& device) {
     device.onReceiveMessage(version, text);
   });
 }
@@ -63,7 +41,7 @@ void onReceiveMessageVersion(uint64_t version) {
 }
 
 void onSyncMessage(uint32_t clientNo, int32_t reason, const char* json) {
-  const std::string text = messageSlotText(json);
+  const std::string text = qvbridge::coreText(json);
   printMessageSlotLine("onSyncMessage clientNo=%d,reason=%d,jsonString=%s", clientNo, reason, text);
   qvbridge::onParseQueue([clientNo, reason, text](QVDevice& device) { device.onSyncMessage(clientNo, reason, text); });
 }

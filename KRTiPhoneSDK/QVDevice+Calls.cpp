@@ -182,7 +182,10 @@ void QVDevice::onVoIP_CallFailedCallback(const QVResultDictionary& event) {
   const std::string callId = text(event, kQVVoIPCallId);
   const int64_t reason = qvValueOr<int32_t>(event[kQVResultReason]);
   const CallEntry entry = callEntryOf(callId);
+  // Every end of a call asks whether the app still needs its link in the background, also the
+  // end of a call the app released itself (the coin cut-off can do that in the background).
   if (releasedHere(entry)) {
+    checkBackgroundAfterCall();
     forgetReleasedHere(callId);
     return;
   }
@@ -233,6 +236,7 @@ void QVDevice::onVoIP_CallReleasedCallback(const std::string& callId) {
   foundation::RunLoop::main().cancel(foundation::CancelKey{this, kDelayedReleaseName, callId});
   const CallEntry entry = callEntryOf(callId);
   if (releasedHere(entry)) {
+    checkBackgroundAfterCall();
     forgetReleasedHere(callId);
     return;
   }

@@ -130,6 +130,9 @@ class QVDevice : public foundation::Object {
   void setIsRegisted(bool registered) { isRegisted_.store(registered); }
   // The app is in the background. Any thread.
   bool isAppBackgound() const { return isAppBackgound_.load(); }
+  // At the end of every call: when the app is in the background and nothing records, the core
+  // is told so (it may let the link go). Main thread.
+  void checkBackgroundAfterCall() const;
   bool isSandbox() const { return isSandbox_; }
   // The last network type handed to the core. Any thread.
   int64_t curNetWorkType() const { return curNetWorkType_.load(); }
@@ -408,8 +411,6 @@ class QVDevice : public foundation::Object {
  private:
   // The delegate's path when it gives one, else the SDK bundle's file.
   static std::string soundPathOr(const std::optional<std::string>& path, std::string_view bundleFile);
-  // When the app is in the background and nothing records, the core is told so.
-  void checkBackgroundAfterCall() const;
   void finishMemberVideo(const QVResultDictionary& result, int kind);
   // Logs a failed start-up step and keeps the first failure.
   void checkStartupStep(const char* step, int code);

@@ -1,5 +1,6 @@
 #include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/format.h"
+#include "platform/foundation/text.h"
 #include "platform/foundation/value.h"
 #include "platform/store/database.h"
 #include "platform/store/result_set.h"
@@ -98,6 +100,7 @@ void QVMsgVersionDBManager::openDatabaseWithUserName(const std::string& key) {
   commitHeldLocked();
   versionKey_ = key;
   trimmedBelow_ = 0;
+  unrecorded_.reset();
   dataBasequeue_.reset();
   auto database = std::make_unique<store::Database>(directory + "/" + kFileName);
   if (!database->open()) return;
@@ -141,14 +144,31 @@ void QVMsgVersionDBManager::insertIntervalLocked(uint64_t first, uint64_t last) 
   beginWriteLocked();
   if (!dataBasequeue_->executeUpdate("SAVEPOINT interval")) return;
   noteWriteLocked(first);
+  const uint64_t pageLast = last - first < kGapPage ? last : first + (kGapPage - 1);
   const std::string insert = versionTableSql("INSERT OR IGNORE INTO %@ (msgver) VALUES (?)");
   bool done = true;
   for (uint64_t version = first; done; ++version) {
     done = dataBasequeue_->executeUpdate(insert, {versionValue(version)});
-    if (version == last) break;
+    if (version == pageLast) break;
   }
-  if (!done) dataBasequeue_->executeUpdate("ROLLBACK TO interval");
+  if (!done) {
+    dataBasequeue_->executeUpdate("ROLLBACK TO interval");
+    dataBasequeue_->executeUpdate("RELEASE interval");
+    return;
+  }
   dataBasequeue_->executeUpdate("RELEASE interval");
+  // The page may have recorded the start of the range still to record.
+  if (unrecorded_ && unrecorded_->first >= first && unrecorded_->first <= pageLast) {
+    if (unrecorded_->last <= pageLast) {
+      unrecorded_.reset();
+    } else {
+      unrecorded_->first = pageLast + 1;
+    }
+  }
+  if (pageLast == last) return;
+  VersionRange rest{pageLast + 1, last};
+  if (unrecorded_) rest = {std::min(unrecorded_->first, rest.first), std::max(unrecorded_->last, rest.last)};
+  unrecorded_ = rest;
 }
 
 std::optional<std::string> QVMsgVersionDBManager::getContentOfMessageVer(uint64_t version) {
@@ -191,6 +211,14 @@ void QVMsgVersionDBManager::noteWriteLocked(uint64_t version) {
 std::optional<QVMsgVersionDBManager::Row> QVMsgVersionDBManager::uploadMessageRow(uint64_t version) {
   std::lock_guard lock(lock_);
   if (!dataBasequeue_) return std::nullopt;
+  // What was delivered is no longer to record.
+  if (unrecorded_ && unrecorded_->first <= version) {
+    if (unrecorded_->last <= version) {
+      unrecorded_.reset();
+    } else {
+      unrecorded_->first = version + 1;
+    }
+  }
   std::optional<Row> row;
   {
     auto select = dataBasequeue_->executeQuery(
@@ -198,6 +226,8 @@ std::optional<QVMsgVersionDBManager::Row> QVMsgVersionDBManager::uploadMessageRo
         {versionValue(version)});
     if (auto content = fetchedContent(*select)) row = Row{versionOfColumn(*select, 0), std::move(*content)};
   }
+  // Versions not yet recorded lie before the row: they come first.
+  if (row && unrecorded_ && unrecorded_->first < row->version) return std::nullopt;
   return row;
 }
 
@@ -231,6 +261,7 @@ void QVMsgVersionDBManager::deleteInvalidLocked(uint64_t version) {
 
 void QVMsgVersionDBManager::deleteAllInvalidMessage() {
   std::lock_guard lock(lock_);
+  unrecorded_.reset();
   if (!dataBasequeue_) return;
   beginWriteLocked();
   dataBasequeue_->executeUpdate(versionTableSql("DELETE FROM %@ Where isGet=0"));
@@ -238,6 +269,18 @@ void QVMsgVersionDBManager::deleteAllInvalidMessage() {
 
 std::vector<uint64_t> QVMsgVersionDBManager::getUnsyncMessage() {
   std::lock_guard lock(lock_);
+  std::vector<uint64_t> versions = lowestUnsyncLocked();
+  // A page may hold only records that came already: then the next one.
+  while (versions.empty() && unrecorded_ && dataBasequeue_) {
+    const VersionRange next = *unrecorded_;
+    insertIntervalLocked(next.first, next.last);
+    if (unrecorded_ && unrecorded_->first == next.first) break;  // the page was not written
+    versions = lowestUnsyncLocked();
+  }
+  return versions;
+}
+
+std::vector<uint64_t> QVMsgVersionDBManager::lowestUnsyncLocked() {
   std::vector<uint64_t> versions;
   if (!dataBasequeue_) return versions;
   auto select = dataBasequeue_->executeQuery(
@@ -268,6 +311,7 @@ bool QVMsgVersionDBManager::isRepeatMessage(uint64_t version, uint32_t crc) {
 
 void QVMsgVersionDBManager::clearTable(std::string_view table) {
   std::lock_guard lock(lock_);
+  if (foundation::text::lowercase(table) == foundation::text::lowercase(kTableName)) unrecorded_.reset();
   if (!dataBasequeue_) return;
   beginWriteLocked();
   dataBasequeue_->executeUpdate("DELETE FROM " + store::quotedIdentifier(table));

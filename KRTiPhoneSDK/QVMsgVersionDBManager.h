@@ -46,6 +46,13 @@ class QVMsgVersionDBManager {
   void insertIncomingMessageVer(uint64_t version, uint32_t crc, const std::string& content);
   // Rows not yet fetched for every version strictly between b and e (and e itself with the
   // second form); rows that exist stay as they are. One transaction.
+  //
+  // A server can announce a version any distance ahead, and a row per version would cost time
+  // and disk without bound: at most kGapPage rows are written at once, from the low end. The
+  // versions above them are kept as one range still to record; delivery stops at its first
+  // version, and getUnsyncMessage records its next page once the recorded gaps are filled. So
+  // the versions are still fetched in order, a page at a time, and none is passed over.
+  static constexpr uint64_t kGapPage = 1000;
   void insertIntervalBVerEVer(uint64_t b, uint64_t e);
   void insertIntervalBVerIncludeEVer(uint64_t b, uint64_t e);
   // The text of the version's row when it is fetched.
@@ -72,7 +79,8 @@ class QVMsgVersionDBManager {
   void deleteInvalidMessageVer(uint64_t version);
   void deleteInvalidMessageVer(std::string_view version);
   void deleteAllInvalidMessage();
-  // Up to the 10 lowest versions not yet fetched, ascending.
+  // Up to the 10 lowest versions not yet fetched, ascending. When none is left, the next page
+  // of the range still to record is recorded first.
   std::vector<uint64_t> getUnsyncMessage();
   void clearSDKMessageVerTable();
   void updateIncomingMessageVer(uint64_t version, uint32_t crc, const std::string& content);
@@ -96,6 +104,7 @@ class QVMsgVersionDBManager {
   // Under lock_.
   bool checkTableExistLocked(std::string_view table);
   void insertIntervalLocked(uint64_t first, uint64_t last);
+  std::vector<uint64_t> lowestUnsyncLocked();
   void deleteInvalidLocked(uint64_t version);
   void trimLocked(uint64_t version);
   // A row below this was written since the last trim: the next one must run.
@@ -108,6 +117,13 @@ class QVMsgVersionDBManager {
   std::unique_ptr<store::Database> dataBasequeue_;  // null until a file opens
   std::string versionKey_;
   uint64_t trimmedBelow_ = 0;  // no row below this since the last trim (0: unknown)
+  // Versions known to exist that have no row yet (see kGapPage); kept in memory only: a login
+  // answer, which clears every gap, announces them again.
+  struct VersionRange {
+    uint64_t first = 0;
+    uint64_t last = 0;
+  };
+  std::optional<VersionRange> unrecorded_;
   std::function<void()> onFirstHeldWrite_;  // set while holding
   bool inHeldTransaction_ = false;
 };

@@ -176,7 +176,10 @@ void QVVoIPManagerImplement::keepReleasedCall(const std::string& callId) {
       [callId, kept = std::weak_ptr<QVCallBackBlock>(entry)] {
         const auto registry = QVShareData::sharedInstance();
         const auto current = registry->getVoIPCallBackOfCallId(callId);
-        if (current && current == kept.lock()) registry->removeVoIPCallBackForCallId(callId);
+        if (!current || current != kept.lock()) return;
+        registry->removeVoIPCallBackForCallId(callId);
+        // No report came to end the call: its end is checked here.
+        if (const auto device = QVDevice::current()) device->checkBackgroundAfterCall();
       },
       foundation::CancelKey{this, "releaseReportOverdue", callId});
 }

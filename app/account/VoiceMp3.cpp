@@ -18,6 +18,8 @@ namespace {
 constexpr std::size_t kMp3FramesPerRead = 8192;
 constexpr std::size_t kMp3OutputBytes = 8192;
 constexpr std::uint32_t kMp3SampleBits = 16;
+// The highest rate a recorder gives; the header's rate is a double and may hold anything.
+constexpr double kMp3MaxSampleRate = 192000;
 
 struct LameCloser {
   void operator()(lame_global_flags* flags) const { lame_close(flags); }
@@ -46,7 +48,8 @@ Conversion audioPCMtoMP3(const std::string& cafPath, const std::string& mp3Path)
   if (!layout) return Conversion::NotLinearPcm;
   const auto& desc = layout->description;
   if (desc.formatID != media::caf::kLinearPcm || desc.bitsPerChannel != kMp3SampleBits ||
-      desc.channelsPerFrame < 1 || desc.channelsPerFrame > 2 || !(desc.sampleRate > 0)) {
+      desc.channelsPerFrame < 1 || desc.channelsPerFrame > 2 ||
+      !(desc.sampleRate > 0 && desc.sampleRate <= kMp3MaxSampleRate)) {
     return Conversion::NotLinearPcm;
   }
   std::unique_ptr<std::FILE, FileCloser> mp3(std::fopen(mp3Path.c_str(), "wb+"));

@@ -8,7 +8,7 @@ namespace voice_mp3 {
 enum class Conversion {
   Converted,
   NoRecording,    // the take cannot be opened (none on disk, say): nothing is converted
-  NotLinearPcm,   // its header is no CAF header of 16-bit PCM in one or two channels
+  NotLinearPcm,   // its header is no CAF header of 16-bit PCM in one or two channels at up to 192 kHz
   NotWritable,    // the MP3 file cannot be made
   EncoderFailed,  // LAME refused the settings
 };

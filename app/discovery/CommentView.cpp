@@ -52,7 +52,10 @@ void CommentView::setPlaceHolder(const std::string& placeHolder) {
 }
 
 void CommentView::setUpViews() {
-  const auto [width, height] = ui::Screen::main().bounds().size;
+  // Named, not a structured binding: clang before 16 cannot capture those in a lambda.
+  const ui::Size screen = ui::Screen::main().bounds().size;
+  const double width = screen.width;
+  const double height = screen.height;
   const double top = (height - kCommentBarHeight) / 3;
   if (viewBottom_) viewBottom_->removeFromSuperview();
   viewBottom_ = foundation::make<ui::View>(ui::Rect{0, height, width, height - top});
@@ -139,7 +142,10 @@ void CommentView::finish(const std::optional<std::string>& text) {
 void CommentView::hiddenShareView() {
   if (textView_) textView_->resignFirstResponder();
   auto panel = self<CommentView>();
-  const auto [width, height] = ui::Screen::main().bounds().size;
+  // Named, not a structured binding: clang before 16 cannot capture those in a lambda.
+  const ui::Size screen = ui::Screen::main().bounds().size;
+  const double width = screen.width;
+  const double height = screen.height;
   ui::View::animate(
       kSlideDuration,
       [panel, width, height] {

@@ -29,15 +29,18 @@ void GiftDetailVC::getGiftList() {
   const int page = currentPage();
   std::weak_ptr<GiftDetailVC> weak = weakSelf<GiftDetailVC>();
   NetWorkConnect::manager()->postDataWith({{"page", page}}, kMyGiftListPath,
-                                          [weak, page](const foundation::Value& reply, const auto&) {
-                                            if (auto screen = weak.lock()) screen->onGiftList(page, reply);
+                                          [weak, page](const foundation::Value& reply, const auto& error) {
+                                            if (auto screen = weak.lock()) screen->onGiftList(page, reply, error.has_value());
                                           });
 }
 
-void GiftDetailVC::onGiftList(int page, const foundation::Value& reply) {
-  const auto model = GiftMD::modelObjectWithDictionary(reply);
-  if (page == 1) muArrayData().clear();
-  muArrayData().insert(muArrayData().end(), model->items().begin(), model->items().end());
+void GiftDetailVC::onGiftList(int page, const foundation::Value& reply, bool failed) {
+  // A request that failed says nothing about the gifts: what was shown stays.
+  if (!failed && !reply.is_null()) {
+    const auto model = GiftMD::modelObjectWithDictionary(reply);
+    if (page == 1) muArrayData().clear();
+    muArrayData().insert(muArrayData().end(), model->items().begin(), model->items().end());
+  }
   tableView()->reloadData();
   setFooterView();
   endRefreash();

@@ -33,7 +33,7 @@ class GiftDetailVC : public BaseTableViewController {
   const std::shared_ptr<DefaultView>& defaltView() const { return defaltView_; }
 
  private:
-  void onGiftList(int page, const foundation::Value& reply);
+  void onGiftList(int page, const foundation::Value& reply, bool failed);
 
   std::shared_ptr<DefaultView> defaltView_;
 };

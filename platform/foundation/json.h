@@ -10,8 +10,9 @@ namespace foundation::json {
 
 // Arrays and objects nested deeper than this are refused: copying, printing and archiving a
 // value recurse once per level, and a hostile text of a few kilobytes could otherwise nest deep
-// enough to overflow the stack.
-inline constexpr int kMaxDepth = 512;
+// enough to overflow the stack. The limit is the property lists' (plist::kMaxNesting), so that a
+// value read here can be kept in user defaults.
+inline constexpr int kMaxDepth = 97;
 
 // The value of a JSON text; nothing when the text is not exactly one JSON value or nests deeper
 // than kMaxDepth. The reason, when asked for, goes to *error.

@@ -2,6 +2,7 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <ctime>
 
 #include "platform/foundation/base64.h"
+#include "platform/foundation/format.h"
+#include "platform/foundation/json.h"
 
 namespace foundation::plist {
 namespace {
@@ -189,13 +192,15 @@ void writeText(Printer& printer, const char* element, const std::string& text) {
 // The deepest arrays and dictionaries the reader takes back: tinyxml2 refuses documents nested
 // TINYXML2_MAX_ELEMENT_DEPTH deep, counting the document and its plist element.
 constexpr int kMaxPlistNesting = TINYXML2_MAX_ELEMENT_DEPTH - 3;
+static_assert(kMaxNesting == kMaxPlistNesting, "the documented limit is the reader's");
+static_assert(json::kMaxDepth == kMaxNesting, "what JSON reads, a property list must write");
 
 // Null has no plist form, nor has a date past what dateText() writes, nor a container deeper than
 // the reader takes: all are left out, so that one value never makes the whole document unreadable.
 // depth is the nesting the value would be written at, 1 for the root.
 bool hasPlistForm(const Value& value, int depth) {
   if (value.is_null()) return false;
-  if (value.is_structured() && depth > kMaxPlistNesting) return false;
+  if (value.is_structured() && depth > kMaxNesting) return false;
   const auto date = dateValue(value);
   return !date || dateText(date->secondsSince1970).has_value();
 }
@@ -257,7 +262,21 @@ std::optional<Value> read(std::string_view xml) {
   return readElement(*top);
 }
 
+int nestingDepth(const Value& value, int limit) {
+  if (!value.is_structured()) return 0;
+  if (limit <= 0) return 1;
+  int deepest = 0;
+  for (const auto& item : value) {
+    deepest = std::max(deepest, nestingDepth(item, limit - 1));
+    if (deepest >= limit) break;
+  }
+  return deepest + 1;
+}
+
 std::string write(const Value& value) {
+  if (nestingDepth(value) > kMaxNesting) {
+    log("plist: arrays and dictionaries nested deeper than %d levels are left out", kMaxNesting);
+  }
   Printer printer;
   printer.PushDeclaration(R"(xml version="1.0" encoding="UTF-8")");
   printer.OpenElement("plist");

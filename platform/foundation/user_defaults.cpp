@@ -2,6 +2,7 @@
 
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/files.h"
+#include "platform/foundation/format.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/shared.h"
 
@@ -36,6 +37,13 @@ Value UserDefaults::object(std::string_view key) const {
 
 void UserDefaults::set(std::string_view key, Value value) {
   if (value.is_null()) return remove(key);
+  // The file is a property list whose root dictionary takes one level: a value nested deeper
+  // than the rest would not read back, and is refused whole rather than cut.
+  if (plist::nestingDepth(value) > plist::kMaxNesting - 1) {
+    log("UserDefaults: the value for \"%@\" is nested deeper than %d levels and is not stored", key,
+        plist::kMaxNesting - 1);
+    return;
+  }
   std::lock_guard lock(mutex_);
   ensureLoaded();
   values_[std::string(key)] = std::move(value);

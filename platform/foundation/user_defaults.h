@@ -20,7 +20,8 @@ class UserDefaults {
 
   // The stored value; null when absent.
   Value object(std::string_view key) const;
-  // Stores a copy; a null value removes the key.
+  // Stores a copy; a null value removes the key. A value nested deeper than plist::kMaxNesting - 1
+  // levels (the file's root takes one) is refused with a logged error: the key keeps what it had.
   void set(std::string_view key, Value value);
   void remove(std::string_view key);
   void removeAll();

@@ -39,7 +39,8 @@ uint32_t littleEndian32(const std::string& bytes, std::size_t at) {
 // The byte rate and the samples of a RIFF/WAVE file, chunk by chunk; nothing for other kinds.
 void readWave(const std::string& bytes, uint32_t& byteRate, std::string& samples) {
   if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0) return;
-  for (std::size_t at = 12; bytes.size() - at >= 8;) {
+  // `at` may step one past the end: a last chunk of odd size has its pad byte missing.
+  for (std::size_t at = 12; at <= bytes.size() && bytes.size() - at >= 8;) {
     const uint32_t size = littleEndian32(bytes, at + 4);
     const std::size_t body = at + 8;
     const std::size_t available = std::min<std::size_t>(size, bytes.size() - body);

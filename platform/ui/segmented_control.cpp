@@ -21,7 +21,8 @@ SegmentTitleAttributes SegmentedControl::titleTextAttributes(ControlState state)
 }
 
 void SegmentedControl::simulateSelect(int index) {
-  if (index < 0 || index >= numberOfSegments() || !isEnabled()) return;
+  // A tap on the segment already selected changes nothing and sends nothing.
+  if (index < 0 || index >= numberOfSegments() || !isEnabled() || index == selected_) return;
   selected_ = index;
   sendActions(ControlEvent::ValueChanged);
 }

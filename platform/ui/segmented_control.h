@@ -36,7 +36,8 @@ class SegmentedControl : public Control {
   void setTitleTextAttributes(SegmentTitleAttributes attributes, ControlState state);
   SegmentTitleAttributes titleTextAttributes(ControlState state) const;
 
-  // Test side: the user taps the segment: it becomes selected and ValueChanged is sent.
+  // Test side: the user taps the segment: it becomes selected and ValueChanged is sent (nothing
+  // happens when it is selected already).
   void simulateSelect(int index);
 
  private:

@@ -86,7 +86,14 @@ void qvcore_set_network_type(QVCore* core, int32_t type, int32_t subtype, const 
   g_NetworkType = type;
 
   const bool sameAddress = g_NetIP == oldIp && newId == oldId;
-  if (forceReconnect) {
+  // The first report names the network the link in use was made on: nothing changed for it. (The
+  // facade reports the network right after its login; should the login's answer come first, a
+  // reconnect here would log in a second time.)
+  const bool firstReport = oldIp.empty() && oldId.empty();
+  if (!forceReconnect && firstReport && isKnownType(type)) {
+    linkEnabled = true;
+    if (g_bAuthState) qvcore_send_keep_alive(core);  // without a login there is no link to test
+  } else if (forceReconnect) {
     linkEnabled = true;
     qvcore_reinit_network(core, 0);
   } else if (type == kNetworkWifi || type == kNetworkLan) {

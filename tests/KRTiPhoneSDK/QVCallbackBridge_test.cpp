@@ -178,3 +178,25 @@ TEST_F(EventBridge, EventsAfterTheFacadeWentAreDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CoreText, BytesThatAreNoUtf8BecomeLatin1CharactersAndTheRestStays) {
+  const struct {
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"中文 abc", "中文 abc"},
+      {"a\xff", "a\u00ff"},
+      {"\xe9t\xe9 中", "\u00e9t\u00e9 中"},
+      {"\xe4\xb8" "A", "\u00e4\u00b8" "A"},  // a sequence cut short
+      {"\xc0\x80", "\u00c0\u0080"},          // overlong
+      {"\xed\xa0\x80", "\u00ed\u00a0\u0080"},  // a surrogate
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(qvbridge::coreText(c.bytes.c_str()), c.text) << c.bytes;
+  }
+  EXPECT_EQ(qvbridge::coreText(static_cast<const char*>(nullptr)), "");
+}
+
+}  // namespace

@@ -286,6 +286,38 @@ TEST_F(IncomingMessages, AVersionNoticeMarksTheNewVersionsAndFetchesThem) {
   EXPECT_EQ(store()->getMessageCount(), 0);
 }
 
+TEST_F(IncomingMessages, AJumpFarAheadCostsAPageOfGapsAndEveryRealMessageStillArrivesOnceInOrder) {
+  const uint64_t far = uint64_t{1} << 40;
+  const uint64_t page = QVMsgVersionDBManager::kGapPage;
+  const auto pageRows = static_cast<int64_t>(page) + 1;
+  // A page of gaps, the far record and the delivered rows kept below the delivery position.
+  const auto bound = pageRows + 100 + static_cast<int64_t>(QVMsgVersionDBManager::kTrimStep);
+  facade().executeParseLocked([far] { QVDevice::current()->onReceiveMessageVersion(far); });
+  h().runUntilIdle();
+  push(far + 1, record(far + 1, "far"));
+  EXPECT_EQ(store()->getMessageCount(), pageRows);
+  ASSERT_TRUE(waitForSyncRequests(1));
+  EXPECT_EQ(syncRequests()[0].versions, "1,2,3,4,5,6,7,8,9,10");
+
+  // The server holds versions 1 and 2; 3 comes live while the sync goes on.
+  answerSync(syncRequests()[0].clientNo, 200, syncAnswer({record(1, "one"), record(2, "two")}).c_str());
+  push(3, record(3, "three"));
+  EXPECT_EQ(listener_->liveTexts(), (std::vector<std::string>{"one", "two", "three"}));
+
+  // It has none of the others: they are asked for a page at a time, in order, none passed over.
+  const std::string nextPage = std::to_string(page + 1) + ",";
+  for (std::size_t asked = 2; asked < page; ++asked) {
+    ASSERT_TRUE(waitForSyncRequests(asked));
+    if (syncRequests().back().versions.starts_with(nextPage)) break;
+    answerSync(syncRequests().back().clientNo, 200, nullptr);
+    ASSERT_LE(store()->getMessageCount(), bound);
+  }
+  EXPECT_TRUE(syncRequests().back().versions.starts_with(nextPage));
+  EXPECT_LE(store()->getMessageCount(), bound);
+  EXPECT_EQ(listener_->liveTexts(), (std::vector<std::string>{"one", "two", "three"})) << "far waits its turn";
+  EXPECT_EQ(local(), 3u);
+}
+
 // The parser's fields by kind of record.
 class MessageParser : public IncomingMessages {
  protected:

@@ -301,6 +301,21 @@ TEST_F(Meetings, ARoomListRemembersLongIdsForJoining) {
   EXPECT_EQ(QVShareData::sharedInstance()->longMeetingId(longId.substr(0, 30)), longId);
 }
 
+TEST_F(Meetings, ARoomNameThatIsNoUtf8KeepsEveryRoomOfTheList) {
+  logInThroughCore();  // requests go out; the service leaves them unanswered
+  Answers answers;
+  meetings().listAllMultMeetingsByMeetingType(kQVMeetingVoice, "", answers.completion());
+  qvslot::onQueryMultiMediaMeetings(pendingClientNo(), 200,
+                                    "{\"meetings\":[{\"meetingid\":\"m1\",\"name\":\"Tea \xff\"},"
+                                    "{\"meetingid\":\"m2\",\"name\":\"茶\"}]}");
+  settle();
+  ASSERT_EQ(answers.got.size(), 1u);
+  const auto rooms = qvValueOr<std::vector<std::shared_ptr<QVMeetingRoom>>>(answers.got[0].object);
+  ASSERT_EQ(rooms.size(), 2u);
+  EXPECT_EQ(rooms[0]->roomName, "Tea \u00ff");
+  EXPECT_EQ(rooms[1]->roomName, "茶");
+}
+
 TEST_F(Meetings, AnswersWithoutDataFinishTheirRequestsWithTheirObjects) {
   logInThroughCore();  // requests go out; the service leaves them unanswered
   Answers answers;

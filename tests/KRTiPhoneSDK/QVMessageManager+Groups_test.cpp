@@ -352,6 +352,31 @@ TEST_F(Groups, PagingEndsWithAFailureOrAPageThatBringsNothingNew) {
   EXPECT_EQ(answered, 2);
 }
 
+TEST_F(Groups, ANameThatIsNoUtf8CostsOnlyItsOwnCharactersAndPagingGoesOn) {
+  logIn();
+  // Names other users set reach the core as bytes; one of them is not UTF-8.
+  int answered = 0;
+  service_->on(kOwnGroupsType, [&](loopback::LoopbackLink& link, const MsgLiteInner& request) {
+    GetOwnerGroupsRespInner page;
+    const int count = answered == 0 ? 20 : answered == 1 ? 3 : 0;
+    for (int i = 0; i < count; ++i) {
+      auto* group = page.add_groups();
+      group->set_groupid("g" + std::to_string(100 + answered * 20 + i));
+      group->set_name(answered == 0 && i == 7 ? std::string("caf\xe9 \xff") : "群" + std::to_string(i));
+    }
+    ++answered;
+    link.reply(request, 200, &page);
+  });
+  manager().queryOwnGroups(one());
+  const auto result = answer();
+  EXPECT_EQ(result.code, 200);
+  const auto groups = held<std::vector<std::shared_ptr<QVGroup>>>(result.first);
+  ASSERT_EQ(groups.size(), 23u);
+  EXPECT_EQ(groups[7]->name(), "caf\u00e9 \u00ff");
+  EXPECT_EQ(groups[8]->name(), "群8") << "the other names keep their characters";
+  EXPECT_EQ(groups[22]->groupId(), "g122");
+}
+
 // The service's group commands: type-9 records whose user data is the command in Base64.
 class GroupNotices : public Groups {
  protected:

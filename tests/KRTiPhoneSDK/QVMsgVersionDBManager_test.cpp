@@ -142,6 +142,30 @@ TEST_F(VersionStore, TheDeliveryLoopTrimsInStepsAndARowWrittenBelowTheBoundIsTri
   EXPECT_EQ(rows().front().version, 67u);
 }
 
+TEST_F(VersionStore, AGapOfAnyLengthWritesOnePageAndTheRestIsRecordedAPageAtATimeInOrder) {
+  const uint64_t far = uint64_t{1} << 40;
+  const uint64_t page = QVMsgVersionDBManager::kGapPage;
+  store_.insertIncomingMessageVer(far, 0, "far");
+  store_.insertIntervalBVerEVer(0, far);
+  store_.insertIntervalBVerIncludeEVer(0, far + 5);
+  EXPECT_EQ(store_.getMessageCount(), static_cast<int64_t>(page) + 1);
+  EXPECT_EQ(store_.getUnsyncMessage().front(), 1u);
+
+  // The first page filled (the server had none of it): the far row still waits for the
+  // versions after the page, and the next page is recorded when gaps are asked for.
+  for (uint64_t version = 1; version <= page; ++version) store_.deleteInvalidMessageVer(version);
+  EXPECT_EQ(store_.uploadMessageRow(0), std::nullopt) << "versions not yet recorded come before it";
+  EXPECT_EQ(store_.getUnsyncMessage().front(), page + 1);
+  EXPECT_EQ(store_.getUnsyncMessageCount(), static_cast<int64_t>(page));
+
+  // Once delivery has passed them, the rest is no longer to record.
+  store_.deleteAllInvalidMessage();
+  store_.insertIntervalBVerIncludeEVer(0, far + 5);
+  EXPECT_EQ(store_.uploadMessageRow(far - 1)->content, "far");
+  store_.deleteAllInvalidMessage();
+  EXPECT_EQ(store_.uploadMessageRow(0)->content, "far") << "a login's clearing of gaps forgets the range too";
+}
+
 TEST_F(VersionStore, SixtyFourBitVersionsStayExact) {
   const uint64_t big = (uint64_t{1} << 62) + 12345;
   store_.insertIncomingMessageVer(big, 0xFFFFFFFFu, "{\"a\":1}");

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "KRTiPhoneSDK/QVCallbackSlots.h"
 #include "KRTiPhoneSDK/QVShareData.h"
 #include "KRTiPhoneSDK/QVVoIPManagerImplement.h"
 #include "platform/media/camera.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "servicecore/source/servicecore_globals.h"
 #include "tests/KRTiPhoneSDK/call_fixture.h"
 #include "tests/servicecore/fakes/fake_services.h"
 
@@ -134,6 +137,34 @@ TEST_F(VoIPManager, TheCoresLateReportOfAReleasedCallLeavesTheNextCallAlone) {
     voip().releaseCall(second);
     h().advance(kReleaseReportWaitSeconds);
     delegate_->events.clear();
+  }
+}
+
+// In the background a call keeps its link while it records; once the app itself ends it (the coin
+// cut-off does), the link goes as after any other call, whichever way the end is reported.
+TEST_F(VoIPManager, ACallTheAppEndsInTheBackgroundLetsTheLinkGo) {
+  const struct {
+    const char* name;
+    std::optional<int32_t> reportedReason;  // none: the core never reports
+  } cases[] = {{"released", 0}, {"failed", 175603}, {"never reported", std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    linkEnabled.store(true);
+    const std::string callId = placeCall();
+    FakeCallControl::script.recording = true;
+    h().enterBackground();
+    ASSERT_TRUE(linkEnabled.load()) << "a call that records keeps the link";
+    FakeCallControl::script.recording = false;
+    voip().releaseCall(callId);
+    if (c.reportedReason) {
+      qvslot::onCallReleased(callId.c_str(), *c.reportedReason);
+      settle();
+    } else {
+      h().advance(kReleaseReportWaitSeconds);
+    }
+    EXPECT_FALSE(linkEnabled.load());
+    ui::Application::shared().enterForeground();
+    settle();
   }
 }
 

@@ -22,10 +22,6 @@ class QVCore;
 class SdpMedia;
 class SdpSession;
 
-// What call operations answer while their part of the call control is not built yet.
-// Not an error code of the client API.
-constexpr int kCallOperationNotBuilt = -22;
-
 // Result codes of the call operations.
 constexpr int kCallNoSession = 171500;       // no call with that call id, or no text given
 constexpr int kCallHasNoVideo = 171005;      // the call carries no video

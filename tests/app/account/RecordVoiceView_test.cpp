@@ -192,4 +192,15 @@ TEST_F(VoiceMp3, TheSamplesAreFoundByTheHeaderNotByAFixedOffset) {
   EXPECT_FALSE(foundation::files::exists(mp3));
 }
 
+TEST_F(VoiceMp3, ASampleRateNoRecorderGivesIsRefusedBeforeTheEncoderSeesIt) {
+  const std::string caf = foundation::files::documentsDir() + "/rate.caf";
+  const std::string mp3 = foundation::files::documentsDir() + "/rate.mp3";
+  for (const double rate : {1e300, 4294967296.0, 192001.0, std::nan("")}) {
+    const media::caf::Description desc{rate, media::caf::kLinearPcm, 0, 2, 1, 1, 16};
+    ASSERT_TRUE(foundation::files::writeAtomic(caf, media::caf::header(desc) + std::string(4000, '\0')));
+    EXPECT_EQ(voice_mp3::audioPCMtoMP3(caf, mp3), voice_mp3::Conversion::NotLinearPcm) << rate;
+    EXPECT_FALSE(foundation::files::exists(mp3));
+  }
+}
+
 }  // namespace

@@ -71,6 +71,18 @@ TEST_F(ReceivedGifts, PullingUpPastTheLastPageAddsNothing) {
   EXPECT_EQ(screen->currentPage(), 2);
 }
 
+TEST_F(ReceivedGifts, AFailedFirstPageKeepsTheGiftsShown) {
+  economy->setReceivedGifts({receivedGift(42, 1), receivedGift(43, 2)});
+  openList();
+  ASSERT_EQ(screen->muArrayData().size(), 2u);
+  economy->scriptNext(EconomyHandlers::kMyGiftListPath, ServerReply::raw("", 502));
+  h.pullDown(screen->tableView());
+  settle();
+  EXPECT_EQ(screen->muArrayData().size(), 2u);
+  EXPECT_FALSE(h.exists(testkit::byText(GiftDetailVC::kEmptyText)));
+  EXPECT_FALSE(screen->tableView()->refresh().isHeaderRefreshing());
+}
+
 TEST(GiftList, ItemsGivenAsOneObjectAreOneGift) {
   const auto model = GiftMD::modelObjectWithDictionary(Value{{"result", 1}, {"items", receivedGift(1, 2)}});
   ASSERT_EQ(model->items().size(), 1u);

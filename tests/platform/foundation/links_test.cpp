@@ -28,6 +28,22 @@ TEST(Links, FindsWebAddressesInUtf16Units) {
   }
 }
 
+TEST(Links, OnlyAsciiLettersSpellTheSchemeAndTheHost) {
+  // The Kelvin sign and the long s fold to k and s, but are no letters of an address.
+  const std::string kelvin = "www.\u212Aelvin.example";
+  EXPECT_EQ(detectLinks(kelvin).size(), 0u) << "\"www.\" alone is no link";
+  const std::string text = "x www.a\u212Aelvin.example";
+  const auto links = detectLinks(text);
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0].range, (Range{2, 5}));
+  EXPECT_EQ(links[0].url, "http://www.a");
+  const auto longS = detectLinks("http://a\u017Fb.example");
+  ASSERT_EQ(longS.size(), 1u);
+  EXPECT_EQ(longS[0].url, "http://a");
+  EXPECT_TRUE(detectLinks("\u017Fttp://b.example").empty());
+  EXPECT_EQ(detectLinks("wWw.b.cn")[0].url, "http://wWw.b.cn");
+}
+
 TEST(Links, BareSchemesAndPlainTextAreNoLinks) {
   for (const char* text : {"", "no links here", "http://", "www.", "mail me at a@b.cn"}) {
     EXPECT_TRUE(detectLinks(text).empty()) << text;

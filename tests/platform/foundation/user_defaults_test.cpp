@@ -1,10 +1,14 @@
 #include "platform/foundation/user_defaults.h"
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "platform/base/log.h"
 #include "platform/foundation/files.h"
+#include "platform/foundation/json.h"
 #include "platform/foundation/plist.h"
 #include "tests/platform/foundation/sandbox_fixture.h"
 
@@ -82,6 +86,26 @@ TEST_F(Defaults, SynchronizedValuesSurviveARestartUnsynchronizedOnesDoNot) {
   EXPECT_EQ(defaults().dateFor("2.0First_Time"), Date{1456797600.5});
   EXPECT_FALSE(defaults().boolFor("shake key"));
   EXPECT_TRUE(std::filesystem::exists(preferencesFile()));
+}
+
+TEST_F(Defaults, AValueTooDeepForTheFileIsRefusedWithAnErrorNotCut) {
+  // The deepest a server's JSON may nest, below the file's root dictionary.
+  auto nested = [](int depth) {
+    return *foundation::json::parse(std::string(depth, '[') + std::string(depth, ']'));
+  };
+  std::vector<std::string> lines;
+  foundation::setLogSink([&](std::string_view line) { lines.emplace_back(line); });
+  defaults().set("deep", "before");
+  defaults().set("deep", nested(foundation::json::kMaxDepth));
+  foundation::setLogSink(nullptr);
+  EXPECT_EQ(defaults().object("deep"), Value("before"));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("\"deep\" is nested deeper than 96 levels"), std::string::npos) << lines[0];
+
+  defaults().set("deep", nested(foundation::json::kMaxDepth - 1));
+  ASSERT_TRUE(defaults().synchronize());
+  defaults().reloadForTest();
+  EXPECT_EQ(defaults().object("deep"), nested(foundation::json::kMaxDepth - 1));
 }
 
 TEST_F(Defaults, RemovalsPersistToo) {

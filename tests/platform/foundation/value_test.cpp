@@ -155,7 +155,7 @@ TEST(Json, RefusesTextsNestedTooDeepWithAReason) {
   // A few kilobytes that used to overflow the stack while the reader grew the outer object.
   std::string error;
   EXPECT_FALSE(foundation::json::parse("{\"a\":" + nestedText(10000) + ",\"b\":1}", &error));
-  EXPECT_EQ(error, "nested deeper than 512 levels");
+  EXPECT_EQ(error, "nested deeper than 97 levels");
   EXPECT_FALSE(foundation::json::parse(nestedText(foundation::json::kMaxDepth + 1), &error));
   EXPECT_FALSE(foundation::json::parse("{\"a\":" + nestedText(foundation::json::kMaxDepth) + "}"));
   EXPECT_FALSE(foundation::json::parse("[1,]", &error));

@@ -57,6 +57,18 @@ std::string waveOf(std::size_t samples) {
          std::string("\2\0\x10\0", 4) + "data" + le32(bytes) + std::string(bytes, '\x01');
 }
 
+TEST(AudioPlayer, ALastChunkOfOddSizeWithoutItsPadByteEndsTheFile) {
+  testkit::Harness h;
+  auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  const std::string path = foundation::files::tmpDir() + "/odd.wav";
+  for (const std::string& tail : {"LIST" + le32(3) + "abc", "data" + le32(3) + "xyz"}) {
+    foundation::files::writeAtomic(path, waveOf(8000) + tail);
+    const auto player = media::AudioPlayer::withContentsOf(path);
+    ASSERT_TRUE(player);
+    EXPECT_GT(player->duration(), 0);
+  }
+}
+
 TEST(AudioPlayer, APlayerWithADelegateFinishesAfterTheSoundAndItsSamplesReachTheSink) {
   testkit::Harness h;
   media::AudioPlayer::clearPlayLog();

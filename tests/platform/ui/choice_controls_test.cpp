@@ -73,6 +73,8 @@ TEST(SegmentedControl, OnlyTheUsersChoiceSendsValueChanged) {
   control->simulateSelect(5);
   EXPECT_EQ(control->selectedSegmentIndex(), 2);
   EXPECT_EQ(sent, 1);
+  control->simulateSelect(2);
+  EXPECT_EQ(sent, 1) << "the segment already selected sends nothing";
   control->setSelectedSegmentIndex(9);
   EXPECT_EQ(control->selectedSegmentIndex(), ui::SegmentedControl::kNoSegment);
 }

@@ -58,6 +58,7 @@ struct FakeCallScript {
   bool audioConfigEnabled = false;
   int32_t audioConfigMode = 0;
   std::string currentCall = "current-call";  // "" answers null
+  bool recording = false;                    // what getRecordingStatus answers
 
   // A camera with the capture modes given as {width, height, maxfps} triples.
   void addCamera(int32_t index, const std::string& name, std::vector<CameraCapability> modes);
@@ -90,7 +91,7 @@ class FakeCallControl final : public QVCallControl {
     return record("selectCamera", {cameraIndex, capabilityIndex, fps, rotate, force});
   }
   const char* getCurrentCall() override;
-  bool getRecordingStatus() override { return false; }
+  bool getRecordingStatus() override { return script.recording; }
   int setLoudSpeakerStatus(bool on) override { return record("setLoudSpeakerStatus", {on}); }
   bool getLoudSpeakerStatus() override { return true; }
   int setMute(bool on) override { return record("setMute", {on}); }

@@ -65,6 +65,21 @@ TEST_F(LinkPolicyTest, TheSameNetworkGetsAHeartbeatAnotherOneAReconnect) {
       << "heartbeats every 10 s until the relogin is answered";
 }
 
+// The facade reports the network right after its login; when the login's answer comes first, the
+// report must not log in a second time: the link was made on the network it names.
+TEST_F(LinkPolicyTest, TheFirstReportAfterALoginGetsAHeartbeatNotASecondLogin) {
+  loggedIn();
+  ServiceLog::clear();
+  report(1);
+  ASSERT_TRUE(eventually([] { return ServiceLog::contains("transport:keepAlive(0)"); }));
+  EXPECT_EQ(sentCount(20), 1u) << "no relogin";
+  EXPECT_EQ(currentCore().m_authState, kAuthAuthenticated);
+  EXPECT_TRUE(linkEnabled);
+
+  report(1, "10.0.0.2", "office");  // a report after it that names another network does
+  EXPECT_TRUE(sendsReach(20, 2));
+}
+
 TEST_F(LinkPolicyTest, TheSameKindOfNetworkWithAnotherAddressReconnects) {
   report(1);
   loggedIn();

@@ -11,7 +11,8 @@ class ProtoFrameBuffer;
 // Call signalling: one CallEventDataInner per call event, carried under envelope type 127 both
 // ways (qvproto::kCallSignallingType). An event this client sends is a request with a client
 // number, answered by the result code alone; an event the service sends is a push without one.
-// The session description inside is built and read with SessionDescription.h.
+// The call layer fills the events it sends (QVcallProtobufLayer::EncodeCallEventProtobuf) and
+// frames them here; the session description inside is built and read with SessionDescription.h.
 namespace qvproto {
 
 // Event codes (callEvent). Codes 5, 9, 12 and 14 exist between them, unused.
@@ -31,35 +32,6 @@ inline constexpr uint32_t kCallProbeAnswer = 16;
 // Call types of isVoipCall and callType.
 inline constexpr uint32_t kVoiceCall = 0;
 inline constexpr uint32_t kVideoCall = 1;
-
-// What an event that this client sends may carry; each event takes only its own fields.
-struct OutgoingCallEvent {
-  uint32_t event = 0;
-  std::string_view callId;
-  uint32_t callType = kVoiceCall;  // invite
-  std::string_view caller;
-  std::string_view called;
-  std::string_view disNumber;   // invite: the own account again
-  std::string_view userData;    // invite: items "key=value;"
-  int32_t reason = 0;           // refusal
-  std::string_view cause;       // information; probe answer ("0" when the call exists here)
-  std::string_view customData;  // information
-};
-
-// Sets callEvent, callId and the fields the event carries: an invite the call type in isVoipCall,
-// 0 included; caller, called, display number and user data each only when not empty; a refusal
-// its reason as refusalCause() gives it; information its cause and custom data and a probe answer
-// its cause, each also when empty. Returns 0, or 171130 (nothing may be sent) for an event this
-// client never sends or an empty call id. The description is the caller's to add.
-int fillCallEvent(CallEventDataInner& record, const OutgoingCallEvent& outgoing);
-
-// Whether an event of this code carries the call's session description when it is sent:
-// invite, alerting, answer, acknowledgement and release.
-bool carriesDescription(uint32_t event);
-
-// The reason of a refusal as sent: reduced to 0 to 999 (modulo 1000; a negative reason counts as
-// 0), and "603" for 0.
-std::string refusalCause(int32_t reason);
 
 // The reason of a received refusal: the decimal number at the start of its cause, 0 without one.
 int32_t refusalReason(const CallEventDataInner& record);

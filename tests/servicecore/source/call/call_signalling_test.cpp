@@ -185,6 +185,53 @@ TEST(CallSignallingOut, FieldsOfEachSender) {
   EXPECT_EQ(sentEvent(probe).callid(), "");
 }
 
+// A description complete enough to be sent.
+std::shared_ptr<SdpSession> sendableDescription() {
+  auto session = std::make_shared<SdpSession>();
+  session->setUserName("-");
+  session->setConnection(SdpConnection());
+  SdpMedia audio;
+  audio.setPort(7078);
+  audio.setMediaAttributes(MediaAttributes());
+  session->addMedia(audio);
+  return session;
+}
+
+TEST(CallSignallingOut, EachSenderTakesItsEventItsNumberShownAndItsDescription) {
+  const struct {
+    uint32_f id;
+    uint32_t event;
+    bool disNumber;
+    bool description;
+  } cases[] = {
+      {CallMsg_User_Invite, 1, true, true},   {CallMsg_User_100Try, 13, true, false},
+      {CallMsg_User_180Ring, 2, true, true},  {CallMsg_User_200OK, 4, true, true},
+      {CallMsg_User_ACK, 6, true, true},      {CallMsg_User_BYE, 7, true, true},
+      {CallMsg_User_Cancel, 8, true, false},  {CallMsg_User_Refuse, 10, true, false},
+      {CallMsg_User_Info, 11, false, false},  {CallMsg_User_Event16, 16, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.event);
+    CallMsg message = messageOf(c.id, 486);
+    message.m_Called = "bob";
+    message.m_disnumber = "alice";
+    message.m_pData = sendableDescription();
+    QVcallProtobufLayer layer;
+    ASSERT_EQ(layer.EncodeCallEventProtobuf(3, message), 0);
+    const CallEventDataInner sent = sentEvent(layer);
+    EXPECT_EQ(sent.callevent(), c.event);
+    EXPECT_EQ(sent.callid(), "call-2");
+    EXPECT_EQ(sent.caller(), "alice");
+    EXPECT_EQ(sent.called(), "bob");
+    EXPECT_EQ(sent.has_disnumber(), c.disNumber);
+    EXPECT_EQ(sent.has_sdp(), c.description);
+    // Information and the probe's answer carry their texts even when empty.
+    if (c.id == CallMsg_User_Info || c.id == CallMsg_User_Event16) {
+      EXPECT_TRUE(sent.has_cause());
+    }
+  }
+}
+
 TEST(CallSignallingOut, IdsThatSendNothingLeaveTheRecordEmpty) {
   for (uint32_f id : {CallMsg_User_183Processing, CallMsg_User_202Accept, CallMsg_User_Refer, CallMsg_User_Message,
                       CallMsg_ProtoBuf_Invite, CallSessionEvt_InterError}) {
@@ -206,14 +253,7 @@ TEST(CallSignallingOut, DescriptionThatDoesNotConvertSendsNothing) {
   EXPECT_EQ(layer.EncodeCallEventProtobuf(1, answer), 171502);
   EXPECT_TRUE(layer.m_ServiceMsg.data.empty());
 
-  auto complete = std::make_shared<SdpSession>();
-  complete->setUserName("-");
-  complete->setConnection(SdpConnection());
-  SdpMedia audio;
-  audio.setPort(7078);
-  audio.setMediaAttributes(MediaAttributes());
-  complete->addMedia(audio);
-  answer.m_pData = complete;
+  answer.m_pData = sendableDescription();
   QVcallProtobufLayer sent;
   ASSERT_EQ(sent.EncodeCallEventProtobuf(1, answer), 0);
   EXPECT_EQ(sentEvent(sent).sdp().audiomedia().port(), "7078");

@@ -9,110 +9,7 @@ namespace {
 
 using namespace qvproto;
 
-TEST(CallEvent, VoiceInviteCarriesItsCallTypeEvenZeroAndOnlyGivenTexts) {
-  CallEventDataInner record;
-  OutgoingCallEvent invite;
-  invite.event = kCallInvite;
-  invite.callId = "c";
-  invite.called = "b";
-  ASSERT_EQ(fillCallEvent(record, invite), 0);
-  EXPECT_EQ(recordHex(record), "08 01 12 01 63 18 00 2a 01 62");
-
-  invite.caller = "a";
-  invite.disNumber = "a";
-  invite.userData = "tel=1;nickname=n;";
-  invite.callType = kVideoCall;
-  CallEventDataInner full;
-  ASSERT_EQ(fillCallEvent(full, invite), 0);
-  EXPECT_EQ(recordHex(full), "08 01 12 01 63 18 01 2a 01 62 3a 01 61 42 01 61 6a 11 74 65 6c 3d 31 3b 6e 69 63 6b 6e 61 6d "
-                             "65 3d 6e 3b");
-}
-
-TEST(CallEvent, EachEventTakesOnlyItsOwnFields) {
-  OutgoingCallEvent given;
-  given.callId = "c";
-  given.callType = kVideoCall;
-  given.caller = "a";
-  given.called = "b";
-  given.disNumber = "d";
-  given.userData = "u";
-  given.reason = 486;
-  given.cause = "x";
-  given.customData = "y";
-  struct Case {
-    uint32_t event;
-    const char* bytes;
-  } cases[] = {
-      {kCallAlerting, "08 02 12 01 63 2a 01 62 3a 01 61 42 01 64"},
-      {kCallRelease, "08 07 12 01 63 2a 01 62 3a 01 61 42 01 64"},
-      {kCallCancel, "08 08 12 01 63 2a 01 62 3a 01 61 42 01 64"},
-      {kCallRefusal, "08 0a 12 01 63 2a 01 62 3a 01 61 42 01 64 52 03 34 38 36"},
-      {kCallInfo, "08 0b 12 01 63 2a 01 62 3a 01 61 52 01 78 72 01 79"},
-      {kCallTrying, "08 0d 12 01 63 2a 01 62 3a 01 61 42 01 64"},
-      {kCallProbeAnswer, "08 10 12 01 63 2a 01 62 3a 01 61 52 01 78"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.event);
-    given.event = c.event;
-    CallEventDataInner record;
-    ASSERT_EQ(fillCallEvent(record, given), 0);
-    EXPECT_EQ(recordHex(record), c.bytes);
-  }
-}
-
-TEST(CallEvent, InformationAndProbeAnswerCarryEmptyTexts) {
-  OutgoingCallEvent info;
-  info.event = kCallInfo;
-  info.callId = "c";
-  info.caller = "a";
-  info.called = "b";
-  CallEventDataInner record;
-  ASSERT_EQ(fillCallEvent(record, info), 0);
-  EXPECT_EQ(recordHex(record), "08 0b 12 01 63 2a 01 62 3a 01 61 52 00 72 00");
-
-  info.event = kCallProbeAnswer;
-  CallEventDataInner unknownCall;
-  ASSERT_EQ(fillCallEvent(unknownCall, info), 0);
-  EXPECT_EQ(recordHex(unknownCall), "08 10 12 01 63 2a 01 62 3a 01 61 52 00");
-}
-
-TEST(CallEvent, EventsThisClientNeverSendsAreRefused) {
-  for (uint32_t event : {0u, kCallProgress, 5u, 9u, 12u, 14u, kCallProbe, 17u}) {
-    SCOPED_TRACE(event);
-    CallEventDataInner record;
-    OutgoingCallEvent outgoing;
-    outgoing.event = event;
-    outgoing.callId = "c";
-    EXPECT_EQ(fillCallEvent(record, outgoing), kArgumentMissing);
-    EXPECT_EQ(record.ByteSizeLong(), 0u);
-  }
-  CallEventDataInner record;
-  OutgoingCallEvent noCallId;
-  noCallId.event = kCallRelease;
-  EXPECT_EQ(fillCallEvent(record, noCallId), kArgumentMissing);
-}
-
-TEST(CallEvent, DescriptionGoesWithInviteAlertingAnswerAckAndRelease) {
-  for (uint32_t event = 0; event <= 17; ++event) {
-    SCOPED_TRACE(event);
-    const bool expected = event == kCallInvite || event == kCallAlerting || event == kCallAnswer ||
-                          event == kCallAck || event == kCallRelease;
-    EXPECT_EQ(carriesDescription(event), expected);
-  }
-}
-
-TEST(CallEvent, RefusalReasonBothWays) {
-  struct Sent {
-    int32_t reason;
-    const char* cause;
-  } sent[] = {{0, "603"},      {486, "486"},      {999, "999"},      {1000, "603"},
-              {1001, "1"},     {1603, "603"},     {-5, "603"},       {INT32_MAX, "647"},
-              {INT32_MIN, "603"}};
-  for (const auto& c : sent) {
-    SCOPED_TRACE(c.reason);
-    EXPECT_EQ(refusalCause(c.reason), c.cause);
-  }
-
+TEST(CallEvent, ARefusalsReasonIsTheNumberItsCauseBeginsWith) {
   struct Received {
     const char* cause;  // null: absent
     int32_t reason;
@@ -138,10 +35,8 @@ TEST(CallEvent, FieldSixteenHasATwoByteTag) {
 
 TEST(CallEvent, FramedInAnEnvelopeOfType127) {
   CallEventDataInner record;
-  OutgoingCallEvent release;
-  release.event = kCallRelease;
-  release.callId = "c";
-  ASSERT_EQ(fillCallEvent(record, release), 0);
+  record.set_callevent(kCallRelease);
+  record.set_callid("c");
   ProtoFrameBuffer frame;
   ASSERT_EQ(frameCallEvent(frame, 9, record), 0);
   EXPECT_EQ(hex(frame.bytes()), "0c 08 7f 12 06 05 08 07 12 01 63 18 09");

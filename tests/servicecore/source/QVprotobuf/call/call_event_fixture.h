@@ -23,12 +23,11 @@ inline void fillOfferedDescription(SessionDesProtocolInner& sdp) {
 // A voice-call invite from "a" to "b" with the offered description.
 inline CallEventDataInner offeredInvite() {
   CallEventDataInner record;
-  qvproto::OutgoingCallEvent invite;
-  invite.event = qvproto::kCallInvite;
-  invite.callId = "c";
-  invite.caller = "a";
-  invite.called = "b";
-  qvproto::fillCallEvent(record, invite);
+  record.set_callevent(qvproto::kCallInvite);
+  record.set_callid("c");
+  record.set_isvoipcall(qvproto::kVoiceCall);
+  record.set_called("b");
+  record.set_caller("a");
   fillOfferedDescription(*record.mutable_sdp());
   return record;
 }
