@@ -54,13 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const size_t piece = data[0] == 0xff ? size - 1 : 1 + data[0] % 64;
   mediaengine::H264RtpParser parser;
+  size_t pendingBytes = 0;
   Decoders decoders;
   mediaengine::FrameAssembler assembler;
   for (size_t at = 1; at < size; at += piece) {
     const size_t length = at + piece <= size ? piece : size - at;
     const uint8_t* p = data + at;
+    // A unit rebuilt from FU-A fragments holds every fragment since the start one, so its bound
+    // counts all payload bytes fed while fragments were pending, not just the end fragment's.
+    const size_t fed = (parser.hasPendingFragments() ? pendingBytes : 0) + length;
     mediaengine::H264Unit unit;
-    if (parser.parse(p, length, unit) && unit.bytes.size() > 2 * length + 8) std::abort();
+    if (parser.parse(p, length, unit) && unit.bytes.size() > 2 * fed + 8) std::abort();
+    pendingBytes = parser.hasPendingFragments() ? fed : 0;
     mediaengine::Vp8PayloadInfo vp8;
     if (mediaengine::parseVp8Descriptor(p, length, vp8) && vp8.headerBytes >= length) std::abort();
     (void)mediaengine::h264PayloadStartsPicture(p, length);
