@@ -94,8 +94,10 @@ ui::Point DDPhotoView::normalizedLocation(ui::Point point) const {
 
 void DDPhotoView::postTap(const char* name, ui::GestureRecognizer& gesture) {
   const ui::Point where = normalizedLocation(gesture.locationIn(this));
-  foundation::NotificationCenter::defaultCenter().post(
-      name, {}, foundation::Value{{kNormalizedTapLocationKey, {{"x", where.x}, {"y", where.y}}}}, self<DDPhotoView>());
+  foundation::Notification notice{name, {}, self<DDPhotoView>(),
+                                  foundation::Value{{kNormalizedTapLocationKey, {{"x", where.x}, {"y", where.y}}}}};
+  notice.userObjects[kTouchGestureKey] = gesture.shared_from_this();
+  foundation::NotificationCenter::defaultCenter().post(std::move(notice));
 }
 
 void DDPhotoView::didRecognizeSingleTap(ui::GestureRecognizer& gesture) {

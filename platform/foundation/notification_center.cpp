@@ -77,7 +77,11 @@ void NotificationCenter::removeObserver(const void* owner, std::string_view name
 }
 
 void NotificationCenter::post(std::string name, Value object, Value userInfo, std::shared_ptr<Object> sender) {
-  const Notification notification{std::move(name), std::move(object), std::move(sender), std::move(userInfo)};
+  post(Notification{std::move(name), std::move(object), std::move(sender), std::move(userInfo)});
+}
+
+void NotificationCenter::post(Notification posted) {
+  const Notification notification = std::move(posted);
   const void* senderAddress = notification.sender.get();
   std::vector<std::shared_ptr<State::Registration>> snapshot;
   {

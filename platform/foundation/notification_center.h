@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@ struct Notification {
   Value object;
   std::shared_ptr<Object> sender;
   Value userInfo;
+  // User-info entries that are objects of the app (a gesture, a view), by key.
+  std::map<std::string, std::shared_ptr<Object>> userObjects = {};
 };
 
 // Named notifications, the app's broadcast bus. post() calls the matching observers at once
@@ -43,6 +46,7 @@ class NotificationCenter {
   void removeObserver(const void* owner, std::string_view name = {});
 
   void post(std::string name, Value object = {}, Value userInfo = {}, std::shared_ptr<Object> sender = {});
+  void post(Notification notification);
 
  private:
   struct State;
