@@ -211,6 +211,29 @@ TEST_F(IncomingRouting, MeetingCallsUseTheirConferenceIdAndAreRejectedWhileBusy)
   EXPECT_EQ(voip->entries("reject"), std::vector<std::string>{"reject m2"});
 }
 
+TEST_F(IncomingRouting, IntercomNoticesKeepTheListOfOpenIntercomsOncePerId) {
+  auto delegate = DeviceDelegateHelper::sharedInstance();
+  auto notice = [&](uint64_t type, const std::string& id) {
+    auto msg = std::make_shared<QVInterphoneMeetingMsg>();
+    msg->type = type;
+    msg->interphoneId = id;
+    delegate->onReceiveInterphoneMeetingMsg(msg);
+  };
+  const auto& open = DemoGlobalClass::sharedInstance()->interphoneArray();
+  notice(201, "ip-1");
+  notice(201, "ip-2");
+  notice(201, "ip-1");
+  notice(201, "");
+  notice(202, "ip-3");
+  EXPECT_EQ(open, (std::vector<std::string>{"ip-1", "ip-2"}));
+  notice(204, "ip-9");
+  notice(204, "ip-1");
+  EXPECT_EQ(open, std::vector<std::string>{"ip-2"});
+  notice(204, "ip-1");
+  EXPECT_EQ(open, std::vector<std::string>{"ip-2"});
+  EXPECT_EQ(h.notifications().count(kNotificationInterphoneMeetingMsg), 8u) << "every notice is posted";
+}
+
 }  // namespace
 
 namespace {
