@@ -94,10 +94,9 @@ ui::Point DDPhotoView::normalizedLocation(ui::Point point) const {
 
 void DDPhotoView::postTap(const char* name, ui::GestureRecognizer& gesture) {
   const ui::Point where = normalizedLocation(gesture.locationIn(this));
-  foundation::Notification notice{name, {}, self<DDPhotoView>(),
-                                  foundation::Value{{kNormalizedTapLocationKey, {{"x", where.x}, {"y", where.y}}}}};
-  notice.userObjects[kTouchGestureKey] = gesture.shared_from_this();
-  foundation::NotificationCenter::defaultCenter().post(std::move(notice));
+  foundation::NotificationCenter::defaultCenter().post(foundation::Notification{
+      name, {}, self<DDPhotoView>(), foundation::Value{{kNormalizedTapLocationKey, {{"x", where.x}, {"y", where.y}}}},
+      {{kTouchGestureKey, gesture.shared_from_this()}}});
 }
 
 void DDPhotoView::didRecognizeSingleTap(ui::GestureRecognizer& gesture) {

@@ -17,8 +17,12 @@ struct Notification {
   Value object;
   std::shared_ptr<Object> sender;
   Value userInfo;
-  // User-info entries that are objects of the app (a gesture, a view), by key.
-  std::map<std::string, std::shared_ptr<Object>> userObjects = {};
+  // User-info entries whose values are objects (a message record, say), by key; userInfo
+  // holds the plain values.
+  std::map<std::string, std::shared_ptr<Object>, std::less<>> userObjects;
+
+  // The object under `key` in the user info; null when there is none.
+  std::shared_ptr<Object> userObject(std::string_view key) const;
 };
 
 // Named notifications, the app's broadcast bus. post() calls the matching observers at once

@@ -124,6 +124,8 @@ class VoiceEngineImpl final : public VoiceEngine,
     return this;
   }
   std::shared_ptr<VoiceChannel> channel(int id) { return findChannel(id, kVoiceErrorChannelNotValid); }
+  // Starts the device's recording while a channel sends, stops it when none does.
+  void updateRecording();
   void audioLoop();
   void networkLoop();
   void stopThreads();

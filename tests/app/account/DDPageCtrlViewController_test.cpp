@@ -148,8 +148,7 @@ TEST_F(PhotoPagerTest, TapsAreAnnouncedWithThePointOnThePhoto) {
   EXPECT_TRUE(singles.empty()) << "a double tap is not a single one";
   EXPECT_EQ(doubles[0].sender, photo);
   const auto tapOf = [](const foundation::Notification& n) {
-    const auto found = n.userObjects.find(kTouchGestureKey);
-    return found == n.userObjects.end() ? nullptr : std::dynamic_pointer_cast<ui::TapGestureRecognizer>(found->second);
+    return std::dynamic_pointer_cast<ui::TapGestureRecognizer>(n.userObject(kTouchGestureKey));
   };
   ASSERT_TRUE(tapOf(doubles[0]));
   EXPECT_EQ(tapOf(doubles[0])->numberOfTapsRequired(), 2);
