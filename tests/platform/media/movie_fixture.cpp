@@ -13,6 +13,10 @@ extern "C" {
 #include <memory>
 #include <numbers>
 
+#include "platform/ui/bitmap.h"
+#include "platform/ui/color.h"
+#include "platform/ui/image.h"
+
 namespace testmovie {
 namespace {
 
@@ -231,6 +235,14 @@ std::optional<MovieInfo> probe(const std::string& path) {
     info.firstFrameDecodes = avcodec_receive_frame(decoder.get(), frame.get()) >= 0;
   }
   return info;
+}
+
+bool showsColour(const ui::Image& image, int x, int y, Rgb expected) {
+  const auto pixels = image.pixels();
+  if (!pixels) return false;
+  const ui::Color c = pixels->pixel(x, y);
+  const auto close = [](double got, int want) { return std::abs(got * 255 - want) <= 24; };
+  return close(c.r, expected.r) && close(c.g, expected.g) && close(c.b, expected.b);
 }
 
 }  // namespace testmovie

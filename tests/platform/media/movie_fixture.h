@@ -4,6 +4,10 @@
 #include <optional>
 #include <string>
 
+namespace ui {
+class Image;
+}
+
 // Real movie files for tests of what exports or shows movies, made with FFmpeg's libraries.
 namespace testmovie {
 
@@ -39,5 +43,8 @@ struct MovieInfo {
   bool firstFrameDecodes = false;
 };
 std::optional<MovieInfo> probe(const std::string& path);
+
+// Whether the picture's colour at (x, y) is `expected`, give or take what the encodings change.
+bool showsColour(const ui::Image& image, int x, int y, Rgb expected);
 
 }  // namespace testmovie

@@ -1,4 +1,3 @@
-#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -19,15 +18,6 @@
 namespace {
 
 using ui::Rect;
-
-// The thumbnail's colour at (x, y) is `expected`, give or take what the encoding changes.
-bool near(const ui::Image& image, int x, int y, testmovie::Rgb expected) {
-  const auto pixels = image.pixels();
-  if (!pixels) return false;
-  const ui::Color c = pixels->pixel(x, y);
-  const auto close = [](double got, int want) { return std::abs(got * 255 - want) <= 24; };
-  return close(c.r, expected.r) && close(c.g, expected.g) && close(c.b, expected.b);
-}
 
 class MediaBubble : public ChatCellTest {
  protected:
@@ -183,14 +173,14 @@ TEST_F(MediaBubble, VideoThumbnailIsTakenOnceAndStoredBesideTheVideo) {
   ASSERT_TRUE(first);
   EXPECT_EQ(first->size(), (ui::Size{360, 480}));
   // Upright: turned a quarter clockwise, the movie's left quarters are on top.
-  EXPECT_TRUE(near(*first, 90, 120, testmovie::kBottomLeft));
-  EXPECT_TRUE(near(*first, 270, 120, testmovie::kTopLeft));
-  EXPECT_TRUE(near(*first, 270, 360, testmovie::kTopRight));
+  EXPECT_TRUE(testmovie::showsColour(*first, 90, 120, testmovie::kBottomLeft));
+  EXPECT_TRUE(testmovie::showsColour(*first, 270, 120, testmovie::kTopLeft));
+  EXPECT_TRUE(testmovie::showsColour(*first, 270, 360, testmovie::kTopRight));
   ASSERT_TRUE(foundation::files::exists(foundation::files::cachesDir() + "/clip.jpg"));
   auto again = ChatViewVideoCell::getVideoImage(video);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->size(), (ui::Size{360, 480}));
-  EXPECT_TRUE(near(*again, 90, 120, testmovie::kBottomLeft)) << "read back from the stored JPEG";
+  EXPECT_TRUE(testmovie::showsColour(*again, 90, 120, testmovie::kBottomLeft)) << "read back from the stored JPEG";
 
   EXPECT_FALSE(ChatViewVideoCell::getVideoImage(cacheFile("notes.txt", "plain words")));
   EXPECT_FALSE(foundation::files::exists(foundation::files::cachesDir() + "/notes.jpg"));

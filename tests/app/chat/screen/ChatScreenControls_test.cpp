@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 
 #include "app/account/FeedBackViewController.h"
@@ -225,15 +224,6 @@ TEST_F(ChatScreenTest, TabBarReturnsToTheBottomAfterThePicker) {
 
 namespace {
 
-// The thumbnail's colour at (x, y) is `expected`, give or take what the encodings change.
-bool near(const ui::Image& image, int x, int y, testmovie::Rgb expected) {
-  const auto pixels = image.pixels();
-  if (!pixels) return false;
-  const ui::Color c = pixels->pixel(x, y);
-  const auto close = [](double got, int want) { return std::abs(got * 255 - want) <= 24; };
-  return close(c.r, expected.r) && close(c.g, expected.g) && close(c.b, expected.b);
-}
-
 TEST_F(ChatScreenTest, PickedMovieIsExportedSentAndPlaysFullScreen) {
   auto screen = openChat();
   const std::string picked = h.sandboxRoot() + "/picked.mov";
@@ -265,10 +255,10 @@ TEST_F(ChatScreenTest, PickedMovieIsExportedSentAndPlaysFullScreen) {
   const auto thumbnail = cell->displayImage().image();
   ASSERT_TRUE(thumbnail);
   EXPECT_EQ(thumbnail->size(), (ui::Size{360, 203}));
-  EXPECT_TRUE(near(*thumbnail, 90, 50, testmovie::kTopLeft));
-  EXPECT_TRUE(near(*thumbnail, 270, 50, testmovie::kTopRight));
-  EXPECT_TRUE(near(*thumbnail, 90, 150, testmovie::kBottomLeft));
-  EXPECT_TRUE(near(*thumbnail, 270, 150, testmovie::kBottomRight));
+  EXPECT_TRUE(testmovie::showsColour(*thumbnail, 90, 50, testmovie::kTopLeft));
+  EXPECT_TRUE(testmovie::showsColour(*thumbnail, 270, 50, testmovie::kTopRight));
+  EXPECT_TRUE(testmovie::showsColour(*thumbnail, 90, 150, testmovie::kBottomLeft));
+  EXPECT_TRUE(testmovie::showsColour(*thumbnail, 270, 150, testmovie::kBottomRight));
 
   media::MoviePlayer::clearPlayLog();
   screen->videoCellPlayVideoTap(message);
