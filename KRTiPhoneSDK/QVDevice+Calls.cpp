@@ -4,7 +4,7 @@
 #include <string>
 
 #include "KRTiPhoneSDK/QVCallerData.h"
-#include "KRTiPhoneSDK/QVCameraWarning.h"
+#include "KRTiPhoneSDK/QVAccessWarnings.h"
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVMainThread.h"
 #include "KRTiPhoneSDK/QVShareData.h"

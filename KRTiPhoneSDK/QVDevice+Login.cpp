@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "KRTiPhoneSDK/QVAccessWarnings.h"
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVManagerImplement.h"
 #include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
@@ -84,6 +85,7 @@ void QVDevice::login(const std::shared_ptr<QVLoginInfo>& info, Completion comple
     if (!completion) return;
     performBolockDelayOnCurThread([completion = std::move(completion), error = std::move(error)] { completion(error); });
   };
+  qvAskForMicrophoneAccess();
   if (auto refusal = loginRefusal(info.get())) return refuse(std::move(*refusal));
 
   const std::string account = info->username();

@@ -262,6 +262,12 @@ class QVMeetingManager : public virtual QVManagerBase {
   virtual void inviteMembersJoinToVoiceMeeting(const std::string& number, bool isLandingCall,
                                                const std::optional<std::vector<std::string>>& members,
                                                Completion completion) = 0;
+  // The invitation both of the above send; the two user-data texts are not sent.
+  virtual void inviteMembersJoinMultiMediaMeetingAndSDKUserData(const std::string& number, bool isLandingCall,
+                                                                const std::optional<std::vector<std::string>>& members,
+                                                                const std::string& sdkUserData,
+                                                                const std::string& serviceUserData,
+                                                                Completion completion) = 0;
   virtual void createInterphoneMeetingWithMembers(const std::optional<std::vector<std::string>>& members,
                                                   Completion completion) = 0;
   virtual void controlMicInInterphoneMeeting(const std::string& interphoneId, Completion completion) = 0;

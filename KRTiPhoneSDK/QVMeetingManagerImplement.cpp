@@ -114,6 +114,19 @@ void QVMeetingManagerImplement::listAllMultMeetingsByMeetingType(int64_t type, c
 void QVMeetingManagerImplement::inviteMembersJoinMultiMediaMeeting(
     const std::string& number, bool isLandingCall, const std::optional<std::vector<std::string>>& members,
     Completion completion) {
+  inviteMembersJoinMultiMediaMeetingAndSDKUserData(number, isLandingCall, members, {}, {}, std::move(completion));
+}
+
+void QVMeetingManagerImplement::inviteMembersJoinToVoiceMeeting(
+    const std::string& number, bool isLandingCall, const std::optional<std::vector<std::string>>& members,
+    Completion completion) {
+  inviteMembersJoinMultiMediaMeetingAndSDKUserData(number, isLandingCall, members, {}, {}, std::move(completion));
+}
+
+// The invitation goes without user data: the two texts are taken and not sent.
+void QVMeetingManagerImplement::inviteMembersJoinMultiMediaMeetingAndSDKUserData(
+    const std::string& number, bool isLandingCall, const std::optional<std::vector<std::string>>& members,
+    const std::string& /*sdkUserData*/, const std::string& /*serviceUserData*/, Completion completion) {
   if (number.empty()) return refuseCheck(completion, "会议id为空", number);
   if (!members || members->empty()) return refuseCheck(completion, "邀请成员为空", number);
   const std::string json = invitationMembers(*members, isLandingCall);
@@ -121,12 +134,6 @@ void QVMeetingManagerImplement::inviteMembersJoinMultiMediaMeeting(
   const int result =
       KRTClient::inviteJoinMultimediaMeeting(&clientNo, number.c_str(), json.c_str(), true, true, nullptr);
   keepOrRefuse(result, clientNo, completion, number, number);
-}
-
-void QVMeetingManagerImplement::inviteMembersJoinToVoiceMeeting(
-    const std::string& number, bool isLandingCall, const std::optional<std::vector<std::string>>& members,
-    Completion completion) {
-  inviteMembersJoinMultiMediaMeeting(number, isLandingCall, members, std::move(completion));
 }
 
 void QVMeetingManagerImplement::createInterphoneMeetingWithMembers(

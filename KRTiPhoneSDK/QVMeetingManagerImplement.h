@@ -23,6 +23,13 @@ class QVMeetingManagerImplement : public QVManagerImplement, public QVMeetingMan
   void setUserName(std::string name) { userName_ = std::move(name); }
   // The call id of the meeting call the last join started.
   const std::string& curCallingMeetingId() const { return curCallingMeetingId_; }
+  // Plain texts kept for the app; no operation reads them.
+  const std::string& strCapability() const { return strCapability_; }
+  void setStrCapability(std::string text) { strCapability_ = std::move(text); }
+  const std::string& krtValidate() const { return krtValidate_; }
+  void setKrtValidate(std::string text) { krtValidate_ = std::move(text); }
+  const std::string& lastTimeStr() const { return lastTimeStr_; }
+  void setLastTimeStr(std::string text) { lastTimeStr_ = std::move(text); }
 
   // The meeting id a member-video request names: ids of 30 or more characters by their 16
   // characters from index 14, ids of 22 to 29 by their 8 from index 14, others whole.
@@ -46,6 +53,11 @@ class QVMeetingManagerImplement : public QVManagerImplement, public QVMeetingMan
   void inviteMembersJoinToVoiceMeeting(const std::string& number, bool isLandingCall,
                                        const std::optional<std::vector<std::string>>& members,
                                        Completion completion) override;
+  void inviteMembersJoinMultiMediaMeetingAndSDKUserData(const std::string& number, bool isLandingCall,
+                                                        const std::optional<std::vector<std::string>>& members,
+                                                        const std::string& sdkUserData,
+                                                        const std::string& serviceUserData,
+                                                        Completion completion) override;
   void createInterphoneMeetingWithMembers(const std::optional<std::vector<std::string>>& members,
                                           Completion completion) override;
   void controlMicInInterphoneMeeting(const std::string& interphoneId, Completion completion) override;
@@ -79,6 +91,9 @@ class QVMeetingManagerImplement : public QVManagerImplement, public QVMeetingMan
 
   std::string userName_;
   std::string curCallingMeetingId_;
+  std::string strCapability_;
+  std::string krtValidate_;
+  std::string lastTimeStr_;
 };
 
 // The meeting password as it is sent: "" for none, else enciphered under the client's key.

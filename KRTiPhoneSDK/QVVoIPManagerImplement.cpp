@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "KRTiPhoneSDK/QVCallerData.h"
-#include "KRTiPhoneSDK/QVCameraWarning.h"
+#include "KRTiPhoneSDK/QVAccessWarnings.h"
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVShareData.h"
 #include "platform/base/clock.h"

@@ -98,10 +98,20 @@ void DDPageCtrlViewController::createContentPages() {
   addPages();
 }
 
+ui::Rect DDPageCtrlViewController::pageLabelFrame() const {
+  const ui::Size size = turnedScreenSize();
+  return {0, size.height - 64, size.width, 44};
+}
+
+void DDPageCtrlViewController::willAnimateRotation() {
+  if (!labelCurrent_) return;
+  labelCurrent_->setFrame(pageLabelFrame());
+  labelCurrent_->setText(pageText(currentPage_));
+}
+
 void DDPageCtrlViewController::createPageControl() {
   if (labelCurrent_) return;
-  const ui::Rect screen = ui::Screen::main().bounds();
-  labelCurrent_ = foundation::make<ui::Label>(ui::Rect{0, screen.height() - 64, screen.width(), 44});
+  labelCurrent_ = foundation::make<ui::Label>(pageLabelFrame());
   labelCurrent_->setTextAlignment(ui::TextAlignment::Center);
   labelCurrent_->setTextColor(ui::Color::white());
   labelCurrent_->setFont(ui::Font::system(kLabelFontSize));

@@ -47,9 +47,13 @@ class DDPageCtrlViewController : public DDPhotoPageViewController, public PhotoP
  protected:
   void createContentPages() override;
   void pageControllerWillTransitionToViewControllers(std::size_t index) override;
+  // The page label keeps to the bottom of the turned screen.
+  void willAnimateRotation() override;
 
  private:
   void createPageControl();
+  // At the bottom of the screen as it is turned.
+  ui::Rect pageLabelFrame() const;
   // The page's thumbnail picture, when thumbnails came with pictures.
   std::shared_ptr<ui::Image> originImage(std::size_t page) const;
   // That picture fitted into this view, centred.

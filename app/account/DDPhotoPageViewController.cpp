@@ -1,5 +1,6 @@
 #include "app/account/DDPhotoPageViewController.h"
 
+#include <numbers>
 #include <utility>
 
 #include "platform/foundation/notification_center.h"
@@ -34,6 +35,58 @@ void DDPhotoPageViewController::beginObservations() {
   center.addObserver(this, kPhotoViewDidRecognizeDoubleTapNotification, [weak](const foundation::Notification& n) {
     if (auto pager = weak.lock()) pager->didRecognizeDoubleTapWithNotification(n);
   });
+  center.addObserver(this, ui::notify::kDeviceOrientationDidChange, [weak](const foundation::Notification&) {
+    if (auto pager = weak.lock()) pager->deviceOrientationDidChange();
+  });
+}
+
+ui::Size DDPhotoPageViewController::turnedScreenSize() const {
+  const ui::Rect screen = ui::Screen::main().bounds();
+  const bool landscape = interfaceOrientation_ == ui::DeviceOrientation::LandscapeLeft ||
+                         interfaceOrientation_ == ui::DeviceOrientation::LandscapeRight;
+  return landscape ? ui::Size{screen.height(), screen.width()} : screen.size;
+}
+
+void DDPhotoPageViewController::deviceOrientationDidChange() {
+  const ui::DeviceOrientation turned = ui::Device::current().orientation();
+  const auto mask = static_cast<unsigned>(supportedInterfaceOrientations());
+  double angle = 0;
+  ui::InterfaceOrientationMask needed = ui::InterfaceOrientationMask::Portrait;
+  switch (turned) {
+    case ui::DeviceOrientation::Portrait:
+      break;
+    case ui::DeviceOrientation::PortraitUpsideDown:
+      angle = std::numbers::pi;
+      needed = ui::InterfaceOrientationMask::PortraitUpsideDown;
+      break;
+    case ui::DeviceOrientation::LandscapeLeft:  // the interface's landscape right
+      angle = std::numbers::pi / 2;
+      needed = ui::InterfaceOrientationMask::LandscapeRight;
+      break;
+    case ui::DeviceOrientation::LandscapeRight:
+      angle = -std::numbers::pi / 2;
+      needed = ui::InterfaceOrientationMask::LandscapeLeft;
+      break;
+    default:  // face up, face down, unknown: the screen stays as it is
+      return;
+  }
+  if (turned == interfaceOrientation_ || !(mask & static_cast<unsigned>(needed)) || !isViewLoaded()) return;
+  interfaceOrientation_ = turned;
+
+  const ui::Size size = turnedScreenSize();
+  const auto& root = view();
+  const ui::Point centre = root->center();
+  root->setTransform(ui::AffineTransform::identity());
+  root->setBounds({{0, 0}, size});
+  root->setCenter(centre);
+  root->setTransform(ui::AffineTransform::rotation(angle));
+  pageViewController_->view()->setFrame(root->bounds());
+  root->setNeedsLayout();
+  root->layoutIfNeeded();
+  willAnimateRotation();
+  for (const auto& page : pageViewController_->viewControllers()) {
+    if (auto photo = std::dynamic_pointer_cast<DDPhotoViewController>(page)) photo->layoutPhotoView();
+  }
 }
 
 void DDPhotoPageViewController::setImageUrls(std::vector<PageContent> contents) {

@@ -9,6 +9,7 @@
 
 #include "app/account/DDPhotoViewController.h"
 #include "app/shell/BaseViewController.h"
+#include "platform/ui/device.h"
 #include "platform/ui/page_view_controller.h"
 
 // What one page of a photo pager shows: a web address, a photo of the library or a picture
@@ -55,13 +56,24 @@ class DDPhotoPageViewController : public BaseViewController,
   virtual void pageControllerWillTransitionToViewControllers(std::size_t /*index*/) {}
   virtual void didRecognizeSingleTapWithNotification(const foundation::Notification& /*notification*/) {}
   virtual void didRecognizeDoubleTapWithNotification(const foundation::Notification& /*notification*/) {}
+  // While this screen turns with the device, once its view has its new size.
+  virtual void willAnimateRotation() {}
   // Adds the pages as a child and their view to this view (once).
   void addPages();
+  // Turns this screen to the device's orientation when it allows it (the app stays upright):
+  // its view takes the turned screen's size, is laid out again, then the shown pages lay their
+  // photos out again.
+  void deviceOrientationDidChange();
+  ui::DeviceOrientation interfaceOrientation() const { return interfaceOrientation_; }
+  // The screen's size as this screen is turned.
+  ui::Size turnedScreenSize() const;
 
   std::shared_ptr<ui::PageViewController> pageViewController_;
   std::vector<PageContent> pageContent_;
   std::size_t currentPage_ = 0;
 
  private:
+  ui::DeviceOrientation interfaceOrientation_ = ui::DeviceOrientation::Portrait;
+
   void beginObservations();
 };

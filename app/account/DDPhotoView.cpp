@@ -94,8 +94,9 @@ ui::Point DDPhotoView::normalizedLocation(ui::Point point) const {
 
 void DDPhotoView::postTap(const char* name, ui::GestureRecognizer& gesture) {
   const ui::Point where = normalizedLocation(gesture.locationIn(this));
-  foundation::NotificationCenter::defaultCenter().post(
-      name, {}, foundation::Value{{kNormalizedTapLocationKey, {{"x", where.x}, {"y", where.y}}}}, self<DDPhotoView>());
+  foundation::NotificationCenter::defaultCenter().post(foundation::Notification{
+      name, {}, self<DDPhotoView>(), foundation::Value{{kNormalizedTapLocationKey, {{"x", where.x}, {"y", where.y}}}},
+      {{kTouchGestureKey, gesture.shared_from_this()}}});
 }
 
 void DDPhotoView::didRecognizeSingleTap(ui::GestureRecognizer& gesture) {

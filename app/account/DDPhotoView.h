@@ -13,6 +13,8 @@ inline constexpr const char* kPhotoViewDidRecognizeDoubleTapNotification = "Phot
 // User-info key of both tap notices: the tap point with the photo spanning 0...1 on both axes,
 // as {"x", "y"}.
 inline constexpr const char* kNormalizedTapLocationKey = "normalizedTapLocation";
+// User-object key of both tap notices: the tap recogniser.
+inline constexpr const char* kTouchGestureKey = "touchGesture";
 
 // One zoomable photo of the photo pagers: shows a picture or a web picture aspect-fit, zooms up
 // to 5x around a double tap and back on the next, and announces single taps

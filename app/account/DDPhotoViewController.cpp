@@ -12,6 +12,15 @@ void DDPhotoViewController::viewDidLoad() {
   view()->addSubview(photoView_);
 }
 
+void DDPhotoViewController::layoutPhotoView() {
+  if (!photoView_) return;
+  const ui::Rect area = view()->bounds();
+  photoView_->setFrame(area);
+  photoView_->setContentSize(area.size);
+  photoView_->setNeedsLayout();
+  photoView_->layoutIfNeeded();
+}
+
 const std::shared_ptr<DDPhotoView>& DDPhotoViewController::photoView() {
   view();
   return photoView_;

@@ -23,6 +23,8 @@ class DDPhotoViewController : public ui::ViewController {
   const std::shared_ptr<ui::Asset>& asset() const { return alAsset_; }
   std::string url();
   const std::shared_ptr<DDPhotoView>& photoView();
+  // After the pager turned: the photo view fills the page again and lays its photo out anew.
+  void layoutPhotoView();
 
  private:
   std::shared_ptr<DDPhotoView> photoView_;

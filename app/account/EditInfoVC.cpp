@@ -2,6 +2,9 @@
 
 #include "app/account/InputLimit.h"
 #include "app/account/ProfileUpdate.h"
+// Only the record's inline accessors are used: the house library, which builds on this one,
+// need not be linked.
+#include "app/house/HouseDetailMD.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
@@ -18,7 +21,6 @@ namespace {
 
 using foundation::Value;
 
-constexpr const char* kDefaultHouseName = "爱情公寓";
 constexpr const char* kSignaturePlaceholder = "写点什么介绍一下自己吧";
 constexpr double kEditorTop = 74;
 constexpr double kPlaceholderFont = 13;
@@ -34,8 +36,6 @@ std::string parameterKeyOf(const std::string& title) {
 }
 
 }  // namespace
-
-std::string EditInfoVC::houseNameOrDefault(const std::string& name) { return name.empty() ? kDefaultHouseName : name; }
 
 void EditInfoVC::loadView() {
   ui::ViewController::loadView();
@@ -83,8 +83,8 @@ void EditInfoVC::viewDidLoad() {
 
   textfield_->setPlaceholder("请输入" + strTitle_);
   if (!strValue_.empty()) textfield_->setText(strValue_);
-  if (house_) {
-    textfield_->setText(houseNameOrDefault(house_->houseName));
+  if (houseMD_) {
+    textfield_->setText(houseMD_->houseName());
     changeTitle("设置公寓名称");
     textfield_->setPlaceholder("请输入公寓名称");
   }
@@ -122,7 +122,7 @@ void EditInfoVC::didBeginEditing(ui::TextView& view) { labelPlaceHolder_->setHid
 void EditInfoVC::didEndEditing(ui::TextView& view) { labelPlaceHolder_->setHidden(!view.text().empty()); }
 
 void EditInfoVC::upDateInfo() {
-  if (house_) {
+  if (houseMD_) {
     saveHouseName(foundation::text::trim(textfield_->text()));
     return;
   }
@@ -146,7 +146,7 @@ void EditInfoVC::saveHouseName(const std::string& name) {
   HYActivityIndicator::startActivityAnimation(*view());
   std::weak_ptr<EditInfoVC> weak = weakSelf<EditInfoVC>();
   NetWorkConnect::manager()->postDataWith(
-      Value{{"name", name}, {"house_id", house_->houseID}}, kHouseNamePath, [weak](const Value& reply, const auto&) {
+      Value{{"name", name}, {"house_id", houseMD_->houseID()}}, kHouseNamePath, [weak](const Value& reply, const auto&) {
         if (foundation::longLongValue(foundation::get(reply, "result")) != 1) return;
         AppGeneral::showMessage("设置成功", kShortToast);
         foundation::NotificationCenter::defaultCenter().post(kNotificationRefreshHouseDetail);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "app/shell/AppGeneral.h"
@@ -9,6 +8,8 @@
 #include "platform/ui/label.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_view.h"
+
+class HouseDetailMD;
 
 inline constexpr const char* kHouseNamePath = "/velqo/updatehouseinfo";
 // The two profile fields the editor edits.
@@ -29,19 +30,13 @@ class EditInfoVC : public BaseTableViewController, public ui::TextFieldDelegate,
   // When the screen goes back after a save.
   static constexpr double kBackDelay = 0.3;
 
-  // The house being renamed: its id and its name as the house detail holds them.
-  struct House {
-    std::string houseID;
-    std::string houseName;
-  };
-
   void setStrTitle(std::string title) { strTitle_ = std::move(title); }
   const std::string& strTitle() const { return strTitle_; }
   void setStrValue(std::string value) { strValue_ = std::move(value); }
   const std::string& strValue() const { return strValue_; }
-  // House-name mode.
-  void setHouse(House house) { house_ = std::move(house); }
-  const std::optional<House>& house() const { return house_; }
+  // House-name mode: the house whose name is edited.
+  void setHouseMD(std::shared_ptr<HouseDetailMD> house) { houseMD_ = std::move(house); }
+  const std::shared_ptr<HouseDetailMD>& houseMD() const { return houseMD_; }
 
   void viewDidLoad() override;
 
@@ -55,9 +50,6 @@ class EditInfoVC : public BaseTableViewController, public ui::TextFieldDelegate,
   void didChange(ui::TextView& view) override;
   void didBeginEditing(ui::TextView& view) override;
   void didEndEditing(ui::TextView& view) override;
-
-  // The house name shown for a house without one.
-  static std::string houseNameOrDefault(const std::string& name);
 
   const std::shared_ptr<ui::TextField>& textfield() const { return textfield_; }
   const std::shared_ptr<ui::TextView>& textView() const { return textView_; }
@@ -77,7 +69,7 @@ class EditInfoVC : public BaseTableViewController, public ui::TextFieldDelegate,
 
   std::string strTitle_;
   std::string strValue_;
-  std::optional<House> house_;
+  std::shared_ptr<HouseDetailMD> houseMD_;
   std::shared_ptr<ui::TextField> textfield_;
   std::shared_ptr<ui::TextView> textView_;
   std::shared_ptr<ui::View> fieldContainer_;

@@ -141,8 +141,13 @@ void VoipCallController::viewWillDisappear(bool animated) {
   closeTimerPhone();
 }
 
+// A screen presented over this one (a video call) runs a call of its own and keeps the busy
+// flag until that call ends.
 void VoipCallController::viewDidDisappear(bool animated) {
   BaseViewController::viewDidDisappear(animated);
+  std::shared_ptr<ui::ViewController> root = self<ui::ViewController>();
+  while (auto parent = root->parentViewController()) root = parent;
+  if (root->presentedViewController()) return;
   DemoGlobalClass::sharedInstance()->setIsCallBusy(false);
 }
 

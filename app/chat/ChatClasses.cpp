@@ -4,6 +4,7 @@
 #include "app/chat/cells/ChatGiftCell.h"
 #include "app/chat/EmojiConvertor.h"
 #include "app/shell/CommonTools.h"
+#include "app/chat/MessageCell.h"
 #include "app/chat/MessageVC.h"
 #include "app/chat/screen/ChatViewController.h"
 #include "platform/foundation/class_registry.h"
@@ -15,6 +16,7 @@ void registerClasses() {
   foundation::ClassRegistry::add<ChatViewController>();
   ChatLink::install(std::make_shared<ChatShellLink>());
   ChatGiftCell::registerLayout();
+  MessageCell::registerLayout();
   CommonTools::setEmojiConverter(
       [](std::string_view text) { return EmojiConvertor::sharedInstance()->convertEmojiSoftbankToUnicode(text); });
 }

@@ -86,8 +86,9 @@ class DemoGlobalClass : public foundation::Object {
   void setIsNeedSetData(bool need) { isNeedSetData_ = need; }
   bool isNeedUpdate() const { return isNeedUpdate_; }
   void setIsNeedUpdate(bool need) { isNeedUpdate_ = need; }
-  std::vector<foundation::Value>& interphoneArray() { return interphoneArray_; }
-  void setInterphoneArray(std::vector<foundation::Value> meetings) { interphoneArray_ = std::move(meetings); }
+  // The ids of the open intercoms, kept by the intercom notices.
+  std::vector<std::string>& interphoneArray() { return interphoneArray_; }
+  void setInterphoneArray(std::vector<std::string> intercoms) { interphoneArray_ = std::move(intercoms); }
   bool isCallBusy() const { return isCallBusy_; }
   void setIsCallBusy(bool busy) { isCallBusy_ = busy; }
 
@@ -112,6 +113,6 @@ class DemoGlobalClass : public foundation::Object {
   std::int64_t netType_ = 0;
   bool isNeedSetData_ = false;
   bool isNeedUpdate_ = false;
-  std::vector<foundation::Value> interphoneArray_;
+  std::vector<std::string> interphoneArray_;
   bool isCallBusy_ = false;
 };

@@ -1,6 +1,7 @@
 // The call and meeting events of the communication client's delegate: routing a new call to the
 // screen that takes it (or rejecting it while another runs), the busy flag, and the notifications
 // that reach the call screens.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@
 #include "platform/ui/navigation_controller.h"
 
 namespace {
+
+// Intercom notices that open and close an intercom.
+constexpr uint64_t kInterphoneOpened = 201;
+constexpr uint64_t kInterphoneClosed = 204;
 
 // Rejects the call when another one runs; true when it did.
 bool rejectedAsBusy(const std::string& callId) {
@@ -172,6 +177,11 @@ std::optional<std::string> DeviceDelegateHelper::onGetOfflineCallId() {
 
 void DeviceDelegateHelper::onReceiveInterphoneMeetingMsg(const std::shared_ptr<QVInterphoneMeetingMsg>& msg) {
   if (!msg) return;
+  auto& open = DemoGlobalClass::sharedInstance()->interphoneArray();
+  const std::string& id = msg->interphoneId;
+  const auto found = std::find(open.begin(), open.end(), id);
+  if (msg->type == kInterphoneOpened && !id.empty() && found == open.end()) open.push_back(id);
+  if (msg->type == kInterphoneClosed && !id.empty() && found != open.end()) open.erase(found);
   foundation::NotificationCenter::defaultCenter().post(kNotificationInterphoneMeetingMsg, msg->interphoneId);
 }
 

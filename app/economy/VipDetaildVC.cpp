@@ -1,5 +1,6 @@
 #include "app/economy/VipDetaildVC.h"
 
+#include "app/account/MoreListCell.h"
 #include "app/economy/CoinStoreVC.h"
 #include "app/economy/PurchaseRecordsVC.h"
 #include "app/economy/VipCell.h"
@@ -126,20 +127,19 @@ std::shared_ptr<ui::TableViewCell> VipDetaildVC::cellForRow(ui::TableView& table
 }
 
 std::shared_ptr<ui::TableViewCell> VipDetaildVC::privilegeCell(ui::TableView& table, int row) {
-  auto cell = table.dequeueReusableCell("MoreListCell1");
-  if (!cell) cell = foundation::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "MoreListCell1");
-  const double width = vipScreenWidth();
+  auto cell = std::dynamic_pointer_cast<MoreListCell>(table.dequeueReusableCell(MoreListCell::kIconIdentifier));
+  if (!cell) cell = MoreListCell::load(1);
   const auto& texts = privileges();
-  if (row < 0 || static_cast<size_t>(row) >= texts.size()) return cell;
+  if (!cell || row < 0 || static_cast<size_t>(row) >= texts.size()) return cell;
+  cell->labelTitle()->setText(texts[static_cast<size_t>(row)]);
+  cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
   auto image = ui::Image::named(foundation::format("new_vip_%d", row + 1));
   const ui::Size size = image ? image->size() : ui::Size{};
-  auto& icon = cell->imageView();
-  icon.setImage(image);
-  icon.setFrame({15, (kPrivilegeRowHeight - size.height) * 0.5, size.width, size.height});
-  auto& title = cell->textLabel();
-  title.setText(texts[static_cast<size_t>(row)]);
-  title.setFrame({50, 0, width - 50, kPrivilegeRowHeight});
-  cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
+  cell->imgType()->setImage(image);
+  cell->imgType()->setFrame({15, (kPrivilegeRowHeight - size.height) * 0.5, size.width, size.height});
+  cell->labelTitle()->setFrame({50, 0, vipScreenWidth() - 50, kPrivilegeRowHeight});
+  cell->labelRight()->setHidden(true);
+  cell->imgVip()->setHidden(true);
   return cell;
 }
 

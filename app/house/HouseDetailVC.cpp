@@ -143,7 +143,7 @@ void HouseDetailVC::btnRightClicked() {
   auto navigation = navigationController();
   if (!houseDetail_ || !navigation || foundation::longLongValue(foundation::Value(houseID_)) <= 0) return;
   auto editor = foundation::make<EditInfoVC>();
-  editor->setHouse({houseDetail_->houseID(), houseDetail_->houseName()});
+  editor->setHouseMD(houseDetail_);
   editor->setHidesBottomBarWhenPushed(true);
   navigation->pushViewController(editor, true);
 }

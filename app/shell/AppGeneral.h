@@ -11,6 +11,7 @@
 #include "app/shell/NetWorkConnect.h"
 #include "platform/base/object.h"
 #include "platform/base/timer.h"
+#include "platform/foundation/observable.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/animation.h"
@@ -75,8 +76,12 @@ class AppGeneral : public foundation::Object, public ui::TabBarControllerDelegat
   bool isInstallQQ() const { return isInstallQQ_; }
   void setIsInstallQQ(bool installed) { isInstallQQ_ = installed; }
   // Whether the user has switched the app's notifications off (set by the messages tab).
-  bool isClosePush() const { return isClosePush_; }
-  void setIsClosePush(bool closed) { isClosePush_ = closed; }
+  bool isClosePush() const { return isClosePush_.get(); }
+  void setIsClosePush(bool closed) { isClosePush_.set(closed); }
+  // Hears every set of it, with the new and the old value, until the observation ends.
+  [[nodiscard]] foundation::Observation observeIsClosePush(std::function<void(bool newValue, bool oldValue)> observer) {
+    return isClosePush_.observe(std::move(observer));
+  }
   // The number of the tab the user last chose; nothing reads it.
   std::int64_t selectIndex() const { return selectIndex_; }
   void setSelectIndex(std::int64_t index) { selectIndex_ = index; }
@@ -280,7 +285,7 @@ class AppGeneral : public foundation::Object, public ui::TabBarControllerDelegat
  private:
   std::string token_;
   bool isInstallQQ_ = false;
-  bool isClosePush_ = false;
+  foundation::Observable<bool> isClosePush_{false};
   std::int64_t selectIndex_ = 0;
   NetWorkConnect::Result result_;
   int onlineKindReports_ = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <utility>
 
 #include "platform/base/dispatch.h"
@@ -16,17 +15,9 @@ constexpr uint32_t kSampleBits = 16;
 
 std::mutex testSideLock;
 PcmSource microphone;
-std::map<std::string, int32_t> failures;
+AudioQueueFailures failures;
 
-// The status the test asked the operation to fail with, once; 0 otherwise.
-int32_t injectedFailure(const std::string& operation) {
-  std::lock_guard lock(testSideLock);
-  const auto found = failures.find(operation);
-  if (found == failures.end()) return kAudioQueueOk;
-  const int32_t status = found->second;
-  failures.erase(found);
-  return status;
-}
+int32_t injectedFailure(const std::string& operation) { return failures.take(operation); }
 
 void capture(int16_t* samples, std::size_t count) {
   PcmSource source;
@@ -64,13 +55,65 @@ std::vector<AudioLevel> measure(const int16_t* samples, std::size_t count, uint3
 
 }  // namespace
 
+bool isPackedPcm16(const AudioStreamFormat& format) {
+  return format.sampleRate > 0 && format.bitsPerChannel == kSampleBits && format.channelsPerFrame > 0 &&
+         format.bytesPerFrame == format.channelsPerFrame * 2;
+}
+
+AudioQueueBuffer* AudioQueueBuffers::allocate(uint32_t bytes) {
+  auto made = std::make_unique<AudioQueueBuffer>();
+  made->audioData.assign(bytes, 0);
+  owned_.push_back(std::move(made));
+  return owned_.back().get();
+}
+
+bool AudioQueueBuffers::enqueue(AudioQueueBuffer* buffer) {
+  const bool ours = std::any_of(owned_.begin(), owned_.end(), [&](const auto& held) { return held.get() == buffer; });
+  if (!ours || std::find(queued_.begin(), queued_.end(), buffer) != queued_.end()) return false;
+  queued_.push_back(buffer);
+  return true;
+}
+
+const AudioQueueBuffer* AudioQueueBuffers::next() const {
+  if (!queued_.empty()) return queued_.front();
+  return owned_.empty() ? nullptr : owned_.front().get();
+}
+
+AudioQueueBuffer* AudioQueueBuffers::takeNext() {
+  if (queued_.empty()) return nullptr;
+  AudioQueueBuffer* buffer = queued_.front();
+  queued_.erase(queued_.begin());
+  return buffer;
+}
+
+void AudioQueueBuffers::clear() {
+  queued_.clear();
+  owned_.clear();
+}
+
+void AudioQueueFailures::failNext(std::string operation, int32_t status) {
+  std::lock_guard lock(lock_);
+  failures_[std::move(operation)] = status;
+}
+
+int32_t AudioQueueFailures::take(const std::string& operation) {
+  std::lock_guard lock(lock_);
+  const auto found = failures_.find(operation);
+  if (found == failures_.end()) return kAudioQueueOk;
+  const int32_t status = found->second;
+  failures_.erase(found);
+  return status;
+}
+
+void AudioQueueFailures::clear() {
+  std::lock_guard lock(lock_);
+  failures_.clear();
+}
+
 int32_t AudioInputQueue::newInput(const AudioStreamFormat& format, InputHandler handler,
                                   std::shared_ptr<AudioInputQueue>& queue) {
   if (const int32_t status = injectedFailure("new")) return status;
-  if (format.sampleRate <= 0 || format.bitsPerChannel != kSampleBits || format.channelsPerFrame == 0 ||
-      format.bytesPerFrame != format.channelsPerFrame * 2 || !handler) {
-    return kAudioQueueInvalidParameter;
-  }
+  if (!isPackedPcm16(format) || !handler) return kAudioQueueInvalidParameter;
   queue = std::make_shared<AudioInputQueue>(format, std::move(handler));
   return kAudioQueueOk;
 }
@@ -88,10 +131,7 @@ int32_t AudioInputQueue::allocateBuffer(uint32_t bytes, AudioQueueBuffer*& buffe
   std::lock_guard lock(lock_);
   if (disposed_) return kAudioQueueDisposed;
   if (bytes < format_.bytesPerFrame) return kAudioQueueInvalidParameter;
-  auto made = std::make_unique<AudioQueueBuffer>();
-  made->audioData.assign(bytes, 0);
-  buffer = made.get();
-  buffers_.push_back(std::move(made));
+  buffer = buffers_.allocate(bytes);
   return kAudioQueueOk;
 }
 
@@ -99,10 +139,7 @@ int32_t AudioInputQueue::enqueueBuffer(AudioQueueBuffer* buffer) {
   if (const int32_t status = injectedFailure("enqueue")) return status;
   std::lock_guard lock(lock_);
   if (disposed_) return kAudioQueueDisposed;
-  const bool ours = std::any_of(buffers_.begin(), buffers_.end(), [&](const auto& held) { return held.get() == buffer; });
-  if (!ours || std::find(queued_.begin(), queued_.end(), buffer) != queued_.end()) return kAudioQueueInvalidBuffer;
-  queued_.push_back(buffer);
-  return kAudioQueueOk;
+  return buffers_.enqueue(buffer) ? kAudioQueueOk : kAudioQueueInvalidBuffer;
 }
 
 int32_t AudioInputQueue::setVolume(float volume) {
@@ -131,7 +168,7 @@ int32_t AudioInputQueue::stop() {
     std::lock_guard lock(lock_);
     running_ = false;
     ++generation_;
-    queued_.clear();
+    buffers_.dropQueued();
   }
   // A handler running on the queue's thread finishes before the stop returns.
   std::lock_guard waitForHandler(handlerLock_);
@@ -168,8 +205,8 @@ void AudioInputQueue::scheduleFill() {
     std::lock_guard lock(lock_);
     if (!running_) return;
     generation = generation_;
-    const std::size_t bytes = queued_.empty() ? buffers_.empty() ? format_.bytesPerFrame : buffers_.front()->audioData.size()
-                                              : queued_.front()->audioData.size();
+    const AudioQueueBuffer* next = buffers_.next();
+    const std::size_t bytes = next ? next->audioData.size() : format_.bytesPerFrame;
     seconds = static_cast<double>(bytes / format_.bytesPerFrame) / format_.sampleRate;
   }
   queue_->after(seconds, [weak = weak_from_this(), generation] {
@@ -183,9 +220,8 @@ void AudioInputQueue::fillNext(uint64_t generation) {
   {
     std::lock_guard lock(lock_);
     if (!running_ || generation != generation_) return;
-    if (!queued_.empty()) {
-      buffer = queued_.front();
-      queued_.erase(queued_.begin());
+    buffer = buffers_.takeNext();
+    if (buffer) {
       const std::size_t count = buffer->audioData.size() / 2;
       std::vector<int16_t> samples(count);
       capture(samples.data(), count);
@@ -204,13 +240,14 @@ void AudioInputQueue::setSourceForTest(PcmSource source) {
 }
 
 void AudioInputQueue::failNextForTest(std::string operation, int32_t status) {
-  std::lock_guard lock(testSideLock);
-  failures[std::move(operation)] = status;
+  failures.failNext(std::move(operation), status);
 }
 
 void AudioInputQueue::resetForTest() {
-  std::lock_guard lock(testSideLock);
-  microphone = nullptr;
+  {
+    std::lock_guard lock(testSideLock);
+    microphone = nullptr;
+  }
   failures.clear();
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,6 +53,42 @@ struct AudioLevel {
 // Fills capture buffers: `count` samples (interleaved when several channels) at a time.
 using PcmSource = std::function<void(int16_t* samples, std::size_t count)>;
 
+// Whether the format is packed signed 16-bit linear PCM, the only kind the queues take.
+bool isPackedPcm16(const AudioStreamFormat& format);
+
+// The buffers an audio queue allocated, and those waiting in it in order. Only the queue's own
+// buffers can wait, each once. The queue's lock guards it.
+class AudioQueueBuffers {
+ public:
+  // A new zeroed buffer of `bytes`.
+  AudioQueueBuffer* allocate(uint32_t bytes);
+  // False for a buffer of another queue or one already waiting.
+  bool enqueue(AudioQueueBuffer* buffer);
+  bool empty() const { return queued_.empty(); }
+  // The next waiting buffer, or the first allocated while none waits; null without buffers.
+  const AudioQueueBuffer* next() const;
+  AudioQueueBuffer* takeNext();
+  void dropQueued() { queued_.clear(); }
+  void clear();
+
+ private:
+  std::vector<std::unique_ptr<AudioQueueBuffer>> owned_;
+  std::vector<AudioQueueBuffer*> queued_;
+};
+
+// The statuses a test asks an audio queue's next operations to answer.
+class AudioQueueFailures {
+ public:
+  void failNext(std::string operation, int32_t status);
+  // The status asked for `operation`, once; kAudioQueueOk otherwise.
+  int32_t take(const std::string& operation);
+  void clear();
+
+ private:
+  std::mutex lock_;
+  std::map<std::string, int32_t> failures_;
+};
+
 // The microphone's input queue. Buffers the owner enqueued are filled one after the other, each
 // taking its own duration on the clock, and handed to the input handler on the queue's serial
 // queue (on the test thread when dispatch runs by hand). The sound comes from the process's PCM
@@ -98,8 +135,7 @@ class AudioInputQueue : public std::enable_shared_from_this<AudioInputQueue> {
   const std::shared_ptr<dispatch::Queue> queue_;
 
   mutable std::mutex lock_;  // guards what follows
-  std::vector<std::unique_ptr<AudioQueueBuffer>> buffers_;
-  std::vector<AudioQueueBuffer*> queued_;
+  AudioQueueBuffers buffers_;
   std::vector<AudioLevel> levels_;
   bool running_ = false;
   bool disposed_ = false;

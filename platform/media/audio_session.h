@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 
 namespace media {
@@ -17,10 +18,23 @@ class AudioSession {
   Category category() const;
   bool speakerByDefault() const;
 
+  // Asks the user once whether the app may record (the answer is kept and given again to later
+  // requests); the answer comes on the main thread.
+  void requestRecordPermission(std::function<void(bool granted)> answer);
+
+  // --- test side -------------------------------------------------------------------------
+  // What the user answers when first asked; asking again afterwards.
+  void setRecordPermissionForTest(bool userGrants);
+  int recordPermissionRequestsForTest() const;
+
  private:
   mutable std::mutex lock_;
   Category category_ = Category::Ambient;
   bool speakerByDefault_ = false;
+  enum class Permission { Undetermined, Granted, Denied };
+  Permission recordPermission_ = Permission::Undetermined;
+  bool userGrantsRecording_ = true;
+  int recordPermissionRequests_ = 0;
 };
 
 }  // namespace media

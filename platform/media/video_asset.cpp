@@ -81,10 +81,4 @@ std::optional<VideoTrack> VideoAsset::firstVideoTrack(const std::string& path) {
   return bytes ? firstVideoTrackOf(*bytes) : std::nullopt;
 }
 
-bool VideoAsset::exportMovie(const std::string& source, const std::string& destination) {
-  const auto bytes = source.empty() ? std::nullopt : foundation::files::read(source);
-  if (!bytes || !firstVideoTrackOf(*bytes)) return false;
-  return foundation::files::writeAtomic(destination, *bytes);
-}
-
 }  // namespace media

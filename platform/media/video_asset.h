@@ -20,12 +20,6 @@ class VideoAsset {
   static std::optional<VideoTrack> firstVideoTrack(const std::string& path);
   // The same, from the file's bytes.
   static std::optional<VideoTrack> firstVideoTrackOf(std::string_view bytes);
-
-  // The movie exporter: writes the movie at `source` to `destination`. This platform's exporter
-  // copies the file through as it is (no re-encoding, whatever size was asked for). False,
-  // writing nothing, when the source is no MP4/QuickTime file with a video track; false when
-  // the file cannot be written.
-  static bool exportMovie(const std::string& source, const std::string& destination);
 };
 
 }  // namespace media

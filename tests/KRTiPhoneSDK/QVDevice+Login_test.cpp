@@ -12,6 +12,8 @@
 #include "KRTiPhoneSDK/QVManagerImplement.h"
 #include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
 #include "KRTiPhoneSDK/QVShareData.h"
+#include "platform/media/audio_session.h"
+#include "platform/ui/alert_view.h"
 #include "servicecore/source/QVprotobuf/login/MessageRequests.h"
 #include "tests/KRTiPhoneSDK/device_fixture.h"
 
@@ -130,6 +132,40 @@ TEST_F(Login, ChecksRefuseHalfASecondLaterBeforeAnythingIsSent) {
   }
   EXPECT_TRUE(comm_->logins().empty());
   EXPECT_EQ(facade().username(), "");
+}
+
+TEST_F(Login, WithWarningsOnTheMicrophoneIsAskedForAndARefusalSaysWhereToAllowIt) {
+  const struct {
+    const char* name;
+    bool warn;
+    bool userGrants;
+    int questions;
+    bool alert;
+  } cases[] = {
+      {"warnings off", false, false, 0, false},
+      {"granted", true, true, 1, false},
+      {"refused", true, false, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::AlertView::resetForTest();
+    media::AudioSession::shared().setRecordPermissionForTest(c.userGrants);
+    QVShareData::sharedInstance()->setIsDisplayAuthWarn(c.warn);
+    const auto results = logIn(info());
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].errorCode(), 200) << "the login goes on";
+    h().runUntilIdle();
+    EXPECT_EQ(media::AudioSession::shared().recordPermissionRequestsForTest(), c.questions);
+    const auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), c.alert ? 1u : 0u);
+    if (c.alert) {
+      EXPECT_EQ(alerts[0]->title(), "无法使用麦克风");
+      EXPECT_EQ(alerts[0]->message(), "请在“设置-隐私-麦克风”选项中允许【Velqo】访问你的麦克风");
+      EXPECT_EQ(alerts[0]->buttonTitle(0), "确定");
+    }
+  }
+  QVShareData::sharedInstance()->setIsDisplayAuthWarn(false);
+  media::AudioSession::shared().setRecordPermissionForTest(true);
 }
 
 TEST_F(Login, NamesThatPassTheChecksReachTheService) {

@@ -8,6 +8,7 @@
 #include "servicecore/source/QVprotobuf/login/ProtoFrameBuffer.h"
 #include "servicecore/source/QVprotobuf/meeting/CreateMultimediaMeeting.pb.h"
 #include "servicecore/source/QVprotobuf/meeting/CreateMultimediaMeetingResp.pb.h"
+#include "servicecore/source/QVprotobuf/meeting/InviteJoinChatRoom.pb.h"
 #include "servicecore/source/QVprotobuf/meeting/MeetingRoomRequests.h"
 #include "tests/KRTiPhoneSDK/call_fixture.h"
 #include "tests/servicecore/fakes/core_decipher.h"
@@ -39,6 +40,23 @@ uint32_t pendingClientNo() {
     if (QVShareData::sharedInstance()->getCallbackOfClientNo(clientNo)) return clientNo;
   }
   return 0;
+}
+
+// The records of that type the service has received so far, in order.
+template <class Record>
+std::vector<Record> sentRecords(const loopback::LoopbackService& service, uint32_t type) {
+  std::vector<Record> records;
+  for (const auto& frame : service.frames()) {
+    if (!frame.decoded || frame.envelope.type() != type) continue;
+    const MsgLiteInner& envelope = frame.envelope;
+    const std::string plain = envelope.plainlen() ? decipherAsCore(envelope.payload(), envelope.plainlen())
+                                                  : envelope.payload();
+    Record record;
+    if (ProtoFrameBuffer::decodeMessage(&record, plain.data(), static_cast<int32_t>(plain.size())) == 0) {
+      records.push_back(record);
+    }
+  }
+  return records;
 }
 
 TEST_F(Meetings, ChecksFailHalfASecondLaterWithTheirTexts) {
@@ -94,18 +112,11 @@ TEST_F(Meetings, ACreateSendsTheDefaultsAndNeverThePasswordInTheClearThenJoinsTh
   EXPECT_EQ(params->voiceMod, 1);
 
   ASSERT_TRUE(h().pumpUntil([&] { return !callLog("call:makeCall").empty(); }));
-  CreateMultimediaMeetingInner sent;
-  bool found = false;
-  for (const auto& frame : service_->frames()) {
-    if (!frame.decoded || frame.envelope.type() != qvproto::kCreateMultimediaMeetingType) continue;
-    EXPECT_EQ(frame.frame.find("secret123"), std::string::npos);
-    const MsgLiteInner& envelope = frame.envelope;
-    const std::string plain = envelope.plainlen() ? decipherAsCore(envelope.payload(), envelope.plainlen())
-                                                  : envelope.payload();
-    ASSERT_EQ(ProtoFrameBuffer::decodeMessage(&sent, plain.data(), static_cast<int32_t>(plain.size())), 0);
-    found = true;
-  }
-  ASSERT_TRUE(found);
+  for (const auto& frame : service_->frames()) EXPECT_EQ(frame.frame.find("secret123"), std::string::npos);
+  const auto created =
+      sentRecords<CreateMultimediaMeetingInner>(*service_, qvproto::kCreateMultimediaMeetingType);
+  ASSERT_EQ(created.size(), 1u);
+  const CreateMultimediaMeetingInner& sent = created[0];
   EXPECT_EQ(sent.meetingtype(), 1u);
   EXPECT_EQ(sent.voicemod(), 1u);
   EXPECT_NE(sent.meetingpwd(), "secret123");
@@ -348,6 +359,28 @@ TEST_F(Meetings, AnswersWithoutDataFinishTheirRequestsWithTheirObjects) {
   EXPECT_EQ(qvValueOr<std::string>(answers.got[4].object), "m-5");
   EXPECT_EQ(qvValueOr<std::string>(answers.got[5].object), "bob");
   EXPECT_EQ(pendingClientNo(), 0u);
+}
+
+TEST_F(Meetings, EveryInvitationGoesWithoutUserData) {
+  logInThroughCore();
+  const std::vector<std::string> members{"1380"};
+  Answers answers;
+  meetings().inviteMembersJoinMultiMediaMeeting("m-1", true, members, answers.completion());
+  meetings().inviteMembersJoinToVoiceMeeting("m-1", true, members, answers.completion());
+  meetings().inviteMembersJoinMultiMediaMeetingAndSDKUserData("m-1", true, members, "sdk=1", "service=2",
+                                                              answers.completion());
+  std::vector<InviteJoinChatRoomInner> sent;
+  ASSERT_TRUE(h().pumpUntil([&] {
+    sent = sentRecords<InviteJoinChatRoomInner>(*service_, qvproto::kInviteJoinChatRoomType);
+    return sent.size() == 3;
+  }));
+  for (const auto& invitation : sent) {
+    EXPECT_EQ(invitation.SerializeAsString(), sent[0].SerializeAsString());
+    EXPECT_EQ(invitation.meetingnumber(), "m-1");
+    EXPECT_TRUE(invitation.userdata().empty());
+  }
+  h().advance(0.5);
+  EXPECT_TRUE(answers.got.empty()) << "each waits for its answer";
 }
 
 TEST(MeetingInvitation, LandingCallsAreNotVoIPAccounts) {

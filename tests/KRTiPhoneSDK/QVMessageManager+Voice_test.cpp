@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "KRTiPhoneSDK/AMRPlayer.h"
 #include "KRTiPhoneSDK/ClipRecorder.h"
 #include "KRTiPhoneSDK/QVAmrCodec.h"
 #include "KRTiPhoneSDK/QVDeviceDelegate.h"
@@ -259,6 +260,22 @@ TEST_F(VoiceClips, PlayingDecodesTheClipAndReportsItsEnd) {
   EXPECT_TRUE(manager().stopPlayingVoiceMessage());
   h().advance(3);
   EXPECT_EQ(results.size(), 1u);
+}
+
+TEST_F(VoiceClips, TheStreamingPlayerPlaysARecordedClipAsTheManagerDoes) {
+  const auto body = bodyAt("recorded.amr");
+  ASSERT_EQ(record(body, 1.2).code, 200);
+  manager().playVoiceMessage(body, nullptr);
+  ASSERT_EQ(media::AudioPlayer::outputSink().size(), 1u);
+  const std::string byManager = media::AudioPlayer::outputSink()[0];
+  ASSERT_FALSE(byManager.empty());
+
+  media::AudioOutputQueue::clearPlayedForTest();
+  AMRPlayer player;
+  ASSERT_TRUE(player.startPlay(body->localPath()));
+  h().advance(3);
+  ASSERT_EQ(media::AudioOutputQueue::playedForTest().size(), 1u);
+  EXPECT_EQ(media::AudioOutputQueue::playedForTest()[0], byManager);
 }
 
 TEST_F(VoiceClips, AMissingClipIsReportedAndOneThatIsNotAmrIsNot) {

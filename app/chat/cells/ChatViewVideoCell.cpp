@@ -1,7 +1,5 @@
 #include "app/chat/cells/ChatViewVideoCell.h"
 
-#include <algorithm>
-#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -10,7 +8,8 @@
 #include "app/chat/cells/ChatCellMedia.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/format.h"
-#include "platform/media/video_asset.h"
+#include "platform/media/movie_frame.h"
+#include "platform/ui/bitmap.h"
 #include "platform/ui/button.h"
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
@@ -21,8 +20,9 @@
 
 namespace {
 
-constexpr double kVideoThumbMaxWidth = 360;
-constexpr double kVideoThumbMaxHeight = 480;
+constexpr int kVideoThumbMaxWidth = 360;
+constexpr int kVideoThumbMaxHeight = 480;
+constexpr double kVideoThumbSecond = 1;
 constexpr double kVideoThumbQuality = 0.6;
 
 // The path of a video's thumbnail: the video's path without its extension, then ".jpg".
@@ -33,19 +33,18 @@ std::string videoThumbnailPath(const std::string& videoPath) {
   return foundation::format("%@.jpg", hasExtension ? videoPath.substr(0, dot) : videoPath);
 }
 
-// The frame one second in, upright and fitted into 360 x 480; the media stand-in gives its size
-// and a plain picture.
+// The frame one second in as the phone's image generator takes it, upright and fitted into
+// 360 x 480.
 std::shared_ptr<ui::Image> videoFrameOf(const std::string& videoPath) {
-  const auto track = media::VideoAsset::firstVideoTrack(videoPath);
-  if (!track || track->naturalWidth <= 0 || track->naturalHeight <= 0) return nullptr;
-  const bool quarterTurn = std::abs(track->b) > 0.5;
-  double width = quarterTurn ? track->naturalHeight : track->naturalWidth;
-  double height = quarterTurn ? track->naturalWidth : track->naturalHeight;
-  const double scale = std::min({1.0, kVideoThumbMaxWidth / width, kVideoThumbMaxHeight / height});
-  width = std::round(width * scale);
-  height = std::round(height * scale);
-  if (width < 1 || height < 1) return nullptr;
-  return ui::Image::filled(ui::Color::gray(), {width, height});
+  auto frame = media::MovieFrameGrabber::copyFrame(videoPath, kVideoThumbSecond, kVideoThumbMaxWidth,
+                                                   kVideoThumbMaxHeight);
+  if (!frame) return nullptr;
+  auto pixels = std::make_shared<ui::Bitmap>();
+  pixels->width = frame->width;
+  pixels->height = frame->height;
+  pixels->rgba = std::move(frame->rgba);
+  const ui::Size size{static_cast<double>(frame->width), static_cast<double>(frame->height)};
+  return foundation::make<ui::Image>(size, 1.0, std::move(pixels));
 }
 
 }  // namespace

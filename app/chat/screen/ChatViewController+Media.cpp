@@ -13,7 +13,7 @@
 #include "platform/foundation/format.h"
 #include "platform/foundation/text.h"
 #include "platform/media/camera.h"
-#include "platform/media/video_asset.h"
+#include "platform/media/movie_exporter.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/tab_bar_controller.h"
 
@@ -208,12 +208,12 @@ std::string ChatViewController::saveToDocument(const std::shared_ptr<ui::Image>&
   return path;
 }
 
-// The platform's exporter copies the movie through: it is sent at the size it was taken.
-// A movie without a video track cannot be exported; a failed export is no file to send.
+// Movies go at most 640×480. What the exporter cannot take (sound alone, an unreadable file)
+// gives no file; a failed export leaves none either, so nothing broken is sent.
 std::optional<std::string> ChatViewController::convertToMp4(const std::string& moviePath) {
-  if (!media::VideoAsset::firstVideoTrack(moviePath)) return std::nullopt;
+  if (!media::MovieExporter::isCompatible(moviePath)) return std::nullopt;
   const std::string path = chatMediaFilePath(".mp4");
-  if (!media::VideoAsset::exportMovie(moviePath, path)) {
+  if (!media::MovieExporter::exportMovie(moviePath, path)) {
     foundation::logf("failed, error:%s.", moviePath.c_str());
     return std::nullopt;
   }

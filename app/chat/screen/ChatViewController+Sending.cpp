@@ -15,7 +15,6 @@
 #include "app/shell/UserModel.h"
 #include "app/shell/VideoCallScreen.h"
 #include "platform/base/dispatch.h"
-#include "platform/foundation/format.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/navigation_controller.h"
 
@@ -93,8 +92,7 @@ void ChatViewController::sendMediaMessage(const std::shared_ptr<QVFileMessageBod
 }
 
 void ChatViewController::sendGiftMessage(const std::shared_ptr<GiftItems>& gift, std::int64_t count) {
-  const std::string text = foundation::format("%@SPTKEY%@SPTKEY%@SPTKEY%@", UserModel::sharedInstance()->userID(),
-                                              gift->giftName(), gift->giftCode(), std::to_string(count));
+  const std::string text = gift->giftMessageText(UserModel::sharedInstance()->userID(), count);
   postChatMessageChanged(DeviceChatHelper::sharedInstance()->sendTextMessage(text, sessionId_, getUserData()));
   upDateState(1, text);
 }

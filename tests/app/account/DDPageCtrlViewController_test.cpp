@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/testing/harness.h"
 #include "platform/ui/bitmap.h"
+#include "platform/ui/device.h"
 #include "platform/ui/image_codec.h"
 #include "platform/ui/navigation_controller.h"
 #include "tests/app/shell/screen_fixture.h"
@@ -145,6 +147,11 @@ TEST_F(PhotoPagerTest, TapsAreAnnouncedWithThePointOnThePhoto) {
   ASSERT_EQ(doubles.size(), 1u);
   EXPECT_TRUE(singles.empty()) << "a double tap is not a single one";
   EXPECT_EQ(doubles[0].sender, photo);
+  const auto tapOf = [](const foundation::Notification& n) {
+    return std::dynamic_pointer_cast<ui::TapGestureRecognizer>(n.userObject(kTouchGestureKey));
+  };
+  ASSERT_TRUE(tapOf(doubles[0]));
+  EXPECT_EQ(tapOf(doubles[0])->numberOfTapsRequired(), 2);
   h.tapAt(photo, photo->bounds().center(), 2);
   ASSERT_FALSE(photo->isZoomed());
 
@@ -153,6 +160,44 @@ TEST_F(PhotoPagerTest, TapsAreAnnouncedWithThePointOnThePhoto) {
   ASSERT_EQ(singles.size(), 1u);
   EXPECT_EQ(singles[0].sender, photo);
   EXPECT_EQ(singles[0].userInfo[kNormalizedTapLocationKey], (foundation::Value{{"x", 0.25}, {"y", 0.75}}));
+  ASSERT_TRUE(tapOf(singles[0]));
+  EXPECT_EQ(tapOf(singles[0])->numberOfTapsRequired(), 1);
+  EXPECT_EQ(tapOf(singles[0])->view(), photo.get());
+}
+
+TEST_F(PhotoPagerTest, ThePagerTurnsWithTheDeviceAndItsPhotosFollow) {
+  auto pager = open(photoAddresses(2), 1);
+  h.advance(0.6);
+  answerPicture("p2.jpg", 100, 100);
+  auto photo = shownPhoto(*pager);
+  const ui::Point centre = pager->pagerView()->center();
+
+  ui::Device::current().setOrientationForTest(ui::DeviceOrientation::LandscapeLeft);
+  h.runUntilIdle();
+  EXPECT_EQ(pager->pagerView()->bounds(), (ui::Rect{0, 0, 568, 320}));
+  EXPECT_EQ(pager->pagerView()->center(), centre);
+  EXPECT_EQ(pager->pagerView()->transform(), ui::AffineTransform::rotation(std::numbers::pi / 2));
+  EXPECT_EQ(pager->labelCurrent()->frame(), (ui::Rect{0, 256, 568, 44}));
+  EXPECT_EQ(pager->labelCurrent()->text(), "2/2");
+  EXPECT_EQ(photo->frame(), (ui::Rect{0, 0, 568, 320}));
+  EXPECT_EQ(photo->imageView()->frame(), (ui::Rect{0, 0, 568, 320}));
+  // The 100 x 100 photo now shows as 320 x 320 from x 124.
+  EXPECT_EQ(photo->normalizedLocation({124 + 80, 240}), (ui::Point{0.25, 0.75}));
+
+  ui::Device::current().setOrientationForTest(ui::DeviceOrientation::FaceUp);
+  h.runUntilIdle();
+  EXPECT_EQ(pager->pagerView()->bounds().size, (ui::Size{568, 320})) << "lying flat keeps the last turn";
+
+  ASSERT_TRUE(pager->pages()->simulateSwipe(ui::PageViewNavigationDirection::Reverse));
+  EXPECT_EQ(shownPhoto(*pager)->frame(), (ui::Rect{0, 0, 568, 320})) << "a new page takes the turned size";
+
+  ui::Device::current().setOrientationForTest(ui::DeviceOrientation::Portrait);
+  h.runUntilIdle();
+  EXPECT_EQ(pager->pagerView()->bounds(), (ui::Rect{0, 0, 320, 568}));
+  EXPECT_TRUE(pager->pagerView()->transform().isIdentity());
+  EXPECT_EQ(pager->labelCurrent()->frame(), (ui::Rect{0, 504, 320, 44}));
+  EXPECT_EQ(pager->labelCurrent()->text(), "1/2");
+  EXPECT_EQ(shownPhoto(*pager)->frame(), (ui::Rect{0, 0, 320, 568}));
 }
 
 TEST_F(PhotoPagerTest, AnAddressWithBlanksLoadsEscapedAndAMissingPictureShowsTheLogo) {

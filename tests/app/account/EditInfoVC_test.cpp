@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/account/LoginViewController.h"
+#include "app/house/HouseDetailMD.h"
 #include "platform/ui/bar_button_item.h"
 #include "tests/app/account/profile_fixture.h"
 
@@ -33,7 +34,10 @@ class OneFieldEditor : public ProfileScreens {
 
   std::shared_ptr<EditInfoVC> openHouse(const std::string& name) {
     auto editor = foundation::make<EditInfoVC>();
-    editor->setHouse({"42", name});
+    auto house = foundation::make<HouseDetailMD>();
+    house->setHouseID("42");
+    if (!name.empty()) house->setHouseName(name);
+    editor->setHouseMD(house);
     return push(editor);
   }
 

@@ -211,6 +211,53 @@ TEST_F(IncomingRouting, MeetingCallsUseTheirConferenceIdAndAreRejectedWhileBusy)
   EXPECT_EQ(voip->entries("reject"), std::vector<std::string>{"reject m2"});
 }
 
+TEST_F(IncomingRouting, IntercomNoticesKeepTheListOfOpenIntercomsOncePerId) {
+  auto delegate = DeviceDelegateHelper::sharedInstance();
+  auto notice = [&](uint64_t type, const std::string& id) {
+    auto msg = std::make_shared<QVInterphoneMeetingMsg>();
+    msg->type = type;
+    msg->interphoneId = id;
+    delegate->onReceiveInterphoneMeetingMsg(msg);
+  };
+  const auto& open = DemoGlobalClass::sharedInstance()->interphoneArray();
+  notice(201, "ip-1");
+  notice(201, "ip-2");
+  notice(201, "ip-1");
+  notice(201, "");
+  notice(202, "ip-3");
+  EXPECT_EQ(open, (std::vector<std::string>{"ip-1", "ip-2"}));
+  notice(204, "ip-9");
+  notice(204, "ip-1");
+  EXPECT_EQ(open, std::vector<std::string>{"ip-2"});
+  notice(204, "ip-1");
+  EXPECT_EQ(open, std::vector<std::string>{"ip-2"});
+  EXPECT_EQ(h.notifications().count(kNotificationInterphoneMeetingMsg), 8u) << "every notice is posted";
+}
+
+TEST_F(IncomingRouting, AVideoCallPresentedOverAnOutgoingCallKeepsTheAppBusyUntilItEnds) {
+  tabs->setSelectedIndex(0);
+  auto outgoing = foundation::make<VoipCallController>();
+  outgoing->initWithCallerName("Bob", "700", "700", 1);
+  stack(0)->pushViewController(outgoing, false);
+  settle();
+  incoming("900", 1);
+  auto nav = std::dynamic_pointer_cast<ui::NavigationController>(h.presented());
+  ASSERT_TRUE(nav);
+  auto video = std::dynamic_pointer_cast<VideoViewController>(nav->topViewController());
+  ASSERT_TRUE(video);
+  EXPECT_EQ(stack(0)->topViewController(), outgoing) << "covered, not closed";
+  EXPECT_TRUE(DemoGlobalClass::sharedInstance()->isCallBusy());
+  EXPECT_EQ(incoming("901", 1, "c10"), std::string()) << "a third call is refused";
+  EXPECT_EQ(voip->entries("reject"), std::vector<std::string>{"reject c10"});
+
+  VoIPCall ended;
+  ended.callID = "c9";
+  ended.callStatus = kVoIPCallReleased;
+  DeviceDelegateHelper::sharedInstance()->onCallEvents(ended);
+  settle();
+  EXPECT_FALSE(DemoGlobalClass::sharedInstance()->isCallBusy());
+}
+
 }  // namespace
 
 namespace {

@@ -121,6 +121,16 @@ TEST_F(VideoScreen, AnsweringBuildsTheCallBarAndTheClockShowsOneSecondAtOnce) {
   EXPECT_EQ(video->timeLabel()->text(), "01:01:01");
 }
 
+TEST_F(VideoScreen, ItsButtonsShowTheBundlesPictures) {
+  auto video = open(VideoViewController::kIncomingCall);
+  const auto sizeOf = [](const std::shared_ptr<ui::Image>& image) { return image ? image->size() : ui::Size{}; };
+  EXPECT_EQ(sizeOf(video->answerButton()->backgroundImage()), (ui::Size{201, 42}));
+  EXPECT_EQ(sizeOf(video->hangupButton()->backgroundImage(ui::ControlState::Highlighted)), (ui::Size{76, 42}));
+  h.tap(video->answerButton());
+  EXPECT_EQ(sizeOf(video->hangupButton()->image()), (ui::Size{291, 42}));
+  EXPECT_EQ(sizeOf(video->hangupButton()->image(ui::ControlState::Highlighted)), (ui::Size{291, 42}));
+}
+
 TEST_F(VideoScreen, AFailedAcceptLeavesAtOnce) {
   cams->acceptResult = 171500;
   auto video = open(VideoViewController::kIncomingCall);

@@ -9,6 +9,8 @@
 #include "app/chat/ChatMessageConventions.h"
 #include "app/chat/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
+#include "app/chat/MessageCell.h"
+#include "app/chat/MessageRecordView.h"
 #include "app/chat/SessionViewCell.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/ChatScreen.h"
@@ -16,7 +18,9 @@
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/date_formatter.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/bar_button_item.h"
 #include "platform/ui/window.h"
 #include "tests/app/chat/chat_fixture.h"
 
@@ -68,11 +72,13 @@ class ConversationList : public ChatTest {
     return screen;
   }
 
-  std::shared_ptr<SessionViewCell> row(MessageVC& screen, int index) {
+  template <class List>
+  std::shared_ptr<SessionViewCell> row(List& screen, int index) {
     return std::dynamic_pointer_cast<SessionViewCell>(h.cell(screen.tableView(), {0, index}));
   }
 
-  std::vector<std::string> rowIds(const MessageVC& screen) {
+  template <class List>
+  std::vector<std::string> rowIds(const List& screen) {
     std::vector<std::string> ids;
     for (const auto& item : screen.sessionArray()) ids.push_back(item->sessionId());
     return ids;
@@ -252,6 +258,92 @@ TEST_F(ConversationList, LogsInOnceAfterStartUpAndShowsThePushHint) {
   EXPECT_TRUE(h.openedURLs().back().starts_with(MessageVC::kSettingsURLPrefix));
   foundation::NotificationCenter::defaultCenter().post("UPDATE_PUSH_STATE", false);
   EXPECT_EQ(first->tableView()->tableHeaderView(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The same list as a view inside another screen.
+class EmbeddedConversationList : public ConversationList {
+ protected:
+  std::shared_ptr<MessageRecordView> embed() {
+    host = foundation::make<BaseViewController>();
+    navigation = h.showInNavigation(host);
+    auto list = foundation::make<MessageRecordView>(ui::Rect{0, 64, 320, 400}, host);
+    host->view()->addSubview(list);
+    h.runUntilIdle();
+    return list;
+  }
+
+  std::shared_ptr<BaseViewController> host;
+};
+
+TEST_F(EmbeddedConversationList, RowsShowTheirSummariesPlainlyAndOpenChatsOnTheHostsStack) {
+  foundation::ClassRegistry::add(ChatScreen::kClassName, [] { return foundation::make<RecordingChatScreen>(); });
+  session("20002", 3000, "a[u]b[u]c", 4);
+  session("20003", 2000, "  x[bf]y[bf]z ");
+  session("20004", 1000, "20004SPTKEY玫瑰SPTKEYg1SPTKEY5");
+  auto list = embed();
+  EXPECT_EQ(list->weakVC(), host);
+  EXPECT_EQ(list->tableView()->frame(), (ui::Rect{0, 0, 320, 400})) << "its own bounds";
+  EXPECT_EQ(rowIds(*list), (std::vector<std::string>{"20002", "20003", "20004"}));
+  EXPECT_TRUE(list->defaltView()->isHidden());
+  EXPECT_EQ(row(*list, 0)->contentLabel()->text(), "a[u]b[u]c");
+  EXPECT_FALSE(row(*list, 0)->contentLabel()->attributedText().has_value());
+  EXPECT_EQ(row(*list, 1)->contentLabel()->text(), "x[bf]y[bf]z");
+  EXPECT_EQ(row(*list, 2)->contentLabel()->text(), "收到礼物:玫瑰 X5");
+  EXPECT_EQ(host->navigationItem().rightBarButtonItem(), nullptr) << "no clear-all button";
+
+  h.select(list->tableView(), {0, 0});
+  h.runUntilIdle();
+  auto chat = std::dynamic_pointer_cast<RecordingChatScreen>(navigation->topViewController());
+  ASSERT_NE(chat, nullptr);
+  EXPECT_EQ(chat->sessionId(), "20002");
+}
+
+TEST_F(EmbeddedConversationList, TheHintFollowsTheNotificationSwitchWhileTheViewLives) {
+  auto list = embed();
+  EXPECT_EQ(list->tableView()->tableHeaderView(), nullptr);
+  AppGeneral::sharedInstance()->setIsClosePush(true);
+  ASSERT_NE(list->tableView()->tableHeaderView(), nullptr);
+  AppGeneral::sharedInstance()->setIsClosePush(false);
+  EXPECT_EQ(list->tableView()->tableHeaderView(), nullptr);
+  list->removeFromSuperview();
+  std::weak_ptr<MessageRecordView> gone = list;
+  list.reset();
+  EXPECT_TRUE(gone.expired());
+  AppGeneral::sharedInstance()->setIsClosePush(true);  // heard by nobody
+}
+
+TEST_F(EmbeddedConversationList, TheTimerLogsInAgainEveryTenSecondsWhileLoggedIn) {
+  auto list = embed();
+  h.notifications().clear();
+  h.advance(30);
+  EXPECT_EQ(h.notifications().count(kNotificationConnected), 0u) << "nothing starts the timer";
+  foundation::UserDefaults::standard().set(kLoginStateKey, true);
+  list->reStartTimer();
+  h.advance(21);
+  EXPECT_EQ(h.notifications().count(kNotificationConnected), 2u);
+  foundation::UserDefaults::standard().set(kLoginStateKey, false);
+  h.advance(10);
+  EXPECT_EQ(h.notifications().count(kNotificationConnected), 2u) << "logged out: no login";
+  foundation::UserDefaults::standard().set(kLoginStateKey, true);
+  list->closeTimer();
+  EXPECT_FALSE(list->timer());
+  h.advance(30);
+  EXPECT_EQ(h.notifications().count(kNotificationConnected), 2u);
+}
+
+TEST(MessageCellLayout, ItsHeadHasRoundCorners) {
+  testkit::Harness h;
+  MessageCell::registerLayout();
+  auto cell = MessageCell::load();
+  ASSERT_TRUE(cell);
+  ASSERT_TRUE(cell->imgHead() && cell->imgSex() && cell->labelName() && cell->labelDetail());
+  EXPECT_EQ(cell->imgHead()->layer().cornerRadius(), 5);
+  EXPECT_TRUE(cell->imgHead()->clipsToBounds());
+  EXPECT_EQ(cell->labelName()->superview(), &cell->contentView());
 }
 
 }  // namespace

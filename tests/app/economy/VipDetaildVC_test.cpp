@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/account/MoreListCell.h"
 #include "app/economy/CoinStoreVC.h"
 #include "app/economy/DetailCell.h"
 #include "app/economy/PurchaseRecordsVC.h"
 #include "app/economy/VipCell.h"
 #include "app/shell/testing/VipHandlers.h"
+#include "platform/foundation/bundle.h"
 #include "platform/foundation/notification_center.h"
 #include "tests/app/economy/economy_fixture.h"
 
@@ -133,11 +135,21 @@ TEST_F(VipPage, TheHeaderShowsTheDatePartOfTheEndTime) {
 
 TEST_F(VipPage, OutsideExchangeModeOnlyThePrivilegesShowAndNothingIsRequested) {
   logIn();
+  foundation::Bundle::main().registerImage("new_vip_5", 24, 20);
   openPage(false);
   ASSERT_EQ(page->tableView()->numberOfSections(), 1);
   ASSERT_EQ(page->tableView()->numberOfRows(0), 5);
-  EXPECT_EQ(h.cell(page->tableView(), {0, 0})->textLabel().text(), "等级成长加速1.3倍");
-  EXPECT_EQ(h.cell(page->tableView(), {0, 4})->textLabel().text(), "显示好友最后上线时间");
+  for (const auto& [row, text] : {std::pair{0, "等级成长加速1.3倍"}, std::pair{4, "显示好友最后上线时间"}}) {
+    auto cell = std::dynamic_pointer_cast<MoreListCell>(h.cell(page->tableView(), {0, row}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->reuseIdentifier(), MoreListCell::kIconIdentifier);
+    EXPECT_EQ(cell->labelTitle()->text(), text);
+    EXPECT_EQ(cell->labelTitle()->frame(), (ui::Rect{50, 0, 270, 50}));
+    EXPECT_TRUE(cell->labelRight()->isHidden());
+    EXPECT_TRUE(cell->imgVip()->isHidden());
+  }
+  EXPECT_EQ(std::dynamic_pointer_cast<MoreListCell>(h.cell(page->tableView(), {0, 4}))->imgType()->frame(),
+            (ui::Rect{15, 15, 24, 20}));
   EXPECT_TRUE(received(VipHandlers::kMyInfoPath).empty());
   h.pullDown(page->tableView());
   settle();

@@ -142,9 +142,9 @@ TEST_F(HouseDetail, RenamingReloadsTheDetailWithTheNewName) {
   h.tap(screen->navigationItem().rightBarButtonItem()->customView());
   auto editor = std::dynamic_pointer_cast<EditInfoVC>(pushed());
   ASSERT_TRUE(editor);
-  ASSERT_TRUE(editor->house());
-  EXPECT_EQ(editor->house()->houseID, "7");
-  EXPECT_EQ(editor->house()->houseName, "小窝");
+  ASSERT_TRUE(editor->houseMD());
+  EXPECT_EQ(editor->houseMD()->houseID(), "7");
+  EXPECT_EQ(editor->textfield()->text(), "小窝");
   EXPECT_TRUE(editor->hidesBottomBarWhenPushed());
 
   for (const char* name : {"新家", ""}) {

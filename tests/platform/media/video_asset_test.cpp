@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/foundation/files.h"
-#include "platform/testing/harness.h"
 #include "tests/platform/media/movie_boxes.h"
 
 namespace {
@@ -41,20 +39,6 @@ TEST(VideoAsset, FindsNoTrackInSoundOnlyTruncatedOrForeignFiles) {
     EXPECT_FALSE(media::VideoAsset::firstVideoTrackOf(bytes));
   }
   EXPECT_FALSE(media::VideoAsset::firstVideoTrack("/nonexistent/clip.mp4"));
-}
-
-TEST(VideoAsset, ExportsMoviesThroughAndNothingElse) {
-  testkit::Harness h;
-  const std::string movie = box("moov", track("vide", tkhd(0x10000, 0, 0, 0x10000, 640, 480)));
-  const std::string sound = box("moov", track("soun", tkhd(0x10000, 0, 0, 0x10000, 0, 0)));
-  const std::string dir = h.sandboxRoot();
-  ASSERT_TRUE(foundation::files::writeAtomic(dir + "/movie.mov", movie));
-  ASSERT_TRUE(foundation::files::writeAtomic(dir + "/sound.m4a", sound));
-  EXPECT_TRUE(media::VideoAsset::exportMovie(dir + "/movie.mov", dir + "/out.mp4"));
-  EXPECT_EQ(foundation::files::read(dir + "/out.mp4"), movie);
-  EXPECT_FALSE(media::VideoAsset::exportMovie(dir + "/sound.m4a", dir + "/sound.mp4"));
-  EXPECT_FALSE(foundation::files::exists(dir + "/sound.mp4"));
-  EXPECT_FALSE(media::VideoAsset::exportMovie(dir + "/movie.mov", dir + "/no/such/folder/out.mp4"));
 }
 
 }  // namespace

@@ -13,14 +13,11 @@
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
-#include "tests/platform/media/movie_boxes.h"
+#include "tests/platform/media/movie_fixture.h"
 
 namespace {
 
 using ui::Rect;
-
-// A movie whose one video track is turned a quarter and 640 x 480 before turning.
-std::string turnedMovie() { return testmovie::movie(0, 0x10000, -0x10000, 0, 640, 480); }
 
 class MediaBubble : public ChatCellTest {
  protected:
@@ -170,14 +167,20 @@ TEST_F(MediaBubble, ReceivedVideoShowsItsSizeOnceTheThumbnailLoaded) {
 }
 
 TEST_F(MediaBubble, VideoThumbnailIsTakenOnceAndStoredBesideTheVideo) {
-  const std::string video = cacheFile("clip.mp4", turnedMovie());
+  const std::string video = foundation::files::cachesDir() + "/clip.mp4";
+  ASSERT_TRUE(testmovie::writeMovie(video, {.width = 640, .height = 480, .frames = 2, .quarterTurn = true}));
   auto first = ChatViewVideoCell::getVideoImage(video);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->size(), (ui::Size{360, 480}));
+  // Upright: turned a quarter clockwise, the movie's left quarters are on top.
+  EXPECT_TRUE(testmovie::showsColour(*first, 90, 120, testmovie::kBottomLeft));
+  EXPECT_TRUE(testmovie::showsColour(*first, 270, 120, testmovie::kTopLeft));
+  EXPECT_TRUE(testmovie::showsColour(*first, 270, 360, testmovie::kTopRight));
   ASSERT_TRUE(foundation::files::exists(foundation::files::cachesDir() + "/clip.jpg"));
   auto again = ChatViewVideoCell::getVideoImage(video);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->size(), (ui::Size{360, 480}));
+  EXPECT_TRUE(testmovie::showsColour(*again, 90, 120, testmovie::kBottomLeft)) << "read back from the stored JPEG";
 
   EXPECT_FALSE(ChatViewVideoCell::getVideoImage(cacheFile("notes.txt", "plain words")));
   EXPECT_FALSE(foundation::files::exists(foundation::files::cachesDir() + "/notes.jpg"));

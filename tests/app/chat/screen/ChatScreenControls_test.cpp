@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/account/FeedBackViewController.h"
 #include "app/calls/VoipCallController.h"
 #include "app/chat/ChatNotifications.h"
+#include "app/chat/cells/ChatViewVideoCell.h"
 #include "app/chat/screen/ChatMoviePlayerController.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/CommonTools.h"
@@ -20,7 +23,7 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "tests/app/chat/screen/chat_screen_fixture.h"
-#include "tests/platform/media/movie_boxes.h"
+#include "tests/platform/media/movie_fixture.h"
 
 namespace {
 
@@ -221,13 +224,10 @@ TEST_F(ChatScreenTest, TabBarReturnsToTheBottomAfterThePicker) {
 
 namespace {
 
-// The smallest movie the platform takes for one: a 640×480 video track.
-std::string smallMovie() { return testmovie::movie(0x10000, 0, 0, 0x10000, 640, 480); }
-
 TEST_F(ChatScreenTest, PickedMovieIsExportedSentAndPlaysFullScreen) {
   auto screen = openChat();
   const std::string picked = h.sandboxRoot() + "/picked.mov";
-  ASSERT_TRUE(foundation::files::writeAtomic(picked, smallMovie()));
+  ASSERT_TRUE(testmovie::writeMovie(picked, {.width = 1280, .height = 720, .frames = 3, .withSound = true}));
   auto picker = foundation::make<ui::ImagePickerController>();
   picker->setDelegate(screen);
   screen->presentViewController(picker, false);
@@ -241,8 +241,24 @@ TEST_F(ChatScreenTest, PickedMovieIsExportedSentAndPlaysFullScreen) {
   auto body = std::dynamic_pointer_cast<QVVideoMessageBody>(message->messageBody());
   ASSERT_TRUE(body);
   EXPECT_TRUE(body->localPath().ends_with(".mp4")) << body->localPath();
-  EXPECT_EQ(foundation::files::read(body->localPath()), smallMovie());
-  EXPECT_FALSE(screen->convertToMp4(h.sandboxRoot() + "/none.mov")) << "no movie, no file";
+  const auto sent = testmovie::probe(body->localPath());
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->width, 640) << "at most 640×480, the aspect kept";
+  EXPECT_EQ(sent->height, 360);
+  EXPECT_EQ(sent->videoCodec, "h264");
+  EXPECT_EQ(sent->audioCodec, "aac");
+  EXPECT_TRUE(sent->firstFrameDecodes);
+
+  // The bubble shows the movie's first frame, upright and fitted into 360 × 480.
+  auto cell = std::dynamic_pointer_cast<ChatViewVideoCell>(h.cell(screen->tableView(), {0, 0}));
+  ASSERT_TRUE(cell);
+  const auto thumbnail = cell->displayImage().image();
+  ASSERT_TRUE(thumbnail);
+  EXPECT_EQ(thumbnail->size(), (ui::Size{360, 203}));
+  EXPECT_TRUE(testmovie::showsColour(*thumbnail, 90, 50, testmovie::kTopLeft));
+  EXPECT_TRUE(testmovie::showsColour(*thumbnail, 270, 50, testmovie::kTopRight));
+  EXPECT_TRUE(testmovie::showsColour(*thumbnail, 90, 150, testmovie::kBottomLeft));
+  EXPECT_TRUE(testmovie::showsColour(*thumbnail, 270, 150, testmovie::kBottomRight));
 
   media::MoviePlayer::clearPlayLog();
   screen->videoCellPlayVideoTap(message);
@@ -254,6 +270,25 @@ TEST_F(ChatScreenTest, PickedMovieIsExportedSentAndPlaysFullScreen) {
   player->moviePlayer().finish();
   h.advance(1);
   EXPECT_FALSE(h.presented()) << "the player closes at the end of the movie";
+}
+
+TEST_F(ChatScreenTest, SoundAloneOrNoMovieIsNotSent) {
+  auto screen = openChat();
+  const std::string sound = h.sandboxRoot() + "/sound.m4a";
+  ASSERT_TRUE(testmovie::writeSoundOnly(sound));
+  EXPECT_FALSE(screen->convertToMp4(sound));
+  EXPECT_FALSE(screen->convertToMp4(h.sandboxRoot() + "/none.mov"));
+  auto picker = foundation::make<ui::ImagePickerController>();
+  picker->setDelegate(screen);
+  screen->presentViewController(picker, false);
+  picker->finishPicking({ui::kMediaTypeMovie, nullptr, "file://" + sound});
+  settle();
+  h.advance(1);
+  EXPECT_TRUE(screen->messageArray().empty());
+  std::error_code none;
+  for (const auto& entry : std::filesystem::directory_iterator(foundation::files::cachesDir(), none)) {
+    EXPECT_NE(entry.path().extension(), ".mp4") << entry.path();
+  }
 }
 
 }  // namespace
