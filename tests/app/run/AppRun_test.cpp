@@ -215,8 +215,13 @@ TEST_F(AppRun, NoTabAndNotTheChatScreenShowsAGreyBox) {
 }
 
 TEST_F(AppRun, TwoAppsExchangeATextAndAVoiceCall) {
-  const std::vector<std::string> called{"--demo", "--user", "20001", "--patience", "120", "tab:1", "see:晚安", "print",
-                                        "tap:answer_the_phone", "see:00:03", "print", "wait:5"};
+  // 小雨's app prints no screen the other app can replace while the print waits for quiet: the
+  // call may come in right after the text, so the text is printed once she is back from the
+  // call; and she stays on the call until the caller hangs up (the rating screen), however long.
+  const std::vector<std::string> called{"--demo",    "--user",      "20001",          "--patience",
+                                        "120",       "tab:1",       "see:晚安",       "tap:answer_the_phone",
+                                        "see:00:03", "print",       "see:通话评价",   "tap:focus_on_3",
+                                        "see:晚安"};
   const std::vector<std::string> calling{"--demo",           "tab:1", "tap:小雨",    "tap:short_message", "type:晚安",
                                          "return",           "see:晚安", "back",    "tap:小雨",       "tap:answer_the_phone",
                                          "see:00:05",        "print",
