@@ -12,6 +12,7 @@
 #include "KRTiPhoneSDK/QVManagerImplement.h"
 #include "KRTiPhoneSDK/QVMessage.h"
 #include "KRTiPhoneSDK/QVMessageBody.h"
+#include "KRTiPhoneSDK/QVPendingRequest.h"
 #include "KRTiPhoneSDK/QVShareData.h"
 #include "servicecore/source/KRTClient.h"
 #include "servicecore/source/qverrors.h"
@@ -125,18 +126,14 @@ void QVMessageManagerImplement::deleteMessage(const std::shared_ptr<QVMessage>& 
 }
 
 void QVDevice::onDownloadFileCallback(const QVResultDictionary& result) {
-  const auto registry = QVShareData::sharedInstance();
-  const std::any& clientNo = result[kQVResultClientNo];
-  const auto record = registry->getCallbackOfNSClientNo(clientNo);
-  if (!record) return;
-  const auto reason = qvValueOr<int32_t>(result[kQVResultReason]);
-  if (const auto completion = record->oneObjectCompletion()) {
-    const auto message = qvValueOr<std::shared_ptr<QVMessage>>(record->argv1);
-    const bool wholeFile = qvValueOr<bool>(record->argv2);
-    messageManagerImp()->performBlockOnMainThread([completion, message, wholeFile, reason] {
-      QVError error = QVError::errorWithCode(reason);
+  finishPendingRequest(result, [this](const QVCallBackBlock& record, QVError error) {
+    const auto completion = record.oneObjectCompletion();
+    if (!completion) return;
+    const auto message = qvValueOr<std::shared_ptr<QVMessage>>(record.argv1);
+    const bool wholeFile = qvValueOr<bool>(record.argv2);
+    messageManagerImp()->performBlockOnMainThread([completion, message, wholeFile, error]() mutable {
       const auto body = message ? message->messageBody() : nullptr;
-      const bool done = reason == kAnswerOk;
+      const bool done = error.errorCode() == kAnswerOk;
       if (wholeFile) {
         if (const auto file = std::dynamic_pointer_cast<QVFileMessageBody>(body)) {
           file->setMediaDownloadStatus(done ? kQVDownloadDone : kQVDownloadFailed);
@@ -148,21 +145,16 @@ void QVDevice::onDownloadFileCallback(const QVResultDictionary& result) {
       }
       completion(error, message);
     });
-  }
-  registry->removeCallBackForNSClientNo(clientNo);
+  });
 }
 
 void QVDevice::onDeleteReadMessageCallBack(const QVResultDictionary& result) {
-  const auto registry = QVShareData::sharedInstance();
-  const std::any& clientNo = result[kQVResultClientNo];
-  const auto record = registry->getCallbackOfNSClientNo(clientNo);
-  if (!record) return;
-  const auto reason = qvValueOr<int32_t>(result[kQVResultReason]);
-  if (const auto completion = record->oneObjectCompletion()) {
-    messageManagerImp()->performBlockOnMainThread(
-        [completion, reason, message = record->argv1] { completion(QVError::errorWithCode(reason), message); });
-  }
-  registry->removeCallBackForNSClientNo(clientNo);
+  finishPendingRequest(result, [this](const QVCallBackBlock& record, const QVError& error) {
+    if (const auto completion = record.oneObjectCompletion()) {
+      messageManagerImp()->performBlockOnMainThread(
+          [completion, error, message = record.argv1] { completion(error, message); });
+    }
+  });
 }
 
 void QVDevice::onProgressReportCallback(const QVResultDictionary& result) {
