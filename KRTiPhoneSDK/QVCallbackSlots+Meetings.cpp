@@ -11,10 +11,9 @@
 #include "platform/foundation/format.h"
 #include "platform/foundation/json.h"
 #include "servicecore/source/KRTClient.h"
+#include "servicecore/source/qverrors.h"
 
 namespace {
-
-constexpr int32_t kMemberVideoOk = 200;
 
 std::string meetingText(const char* text) { return text ? std::string(text) : std::string(); }
 
@@ -58,7 +57,7 @@ void toNoticeHandler(QVDevice& device, void (QVDevice::*handler)(const std::shar
 }
 
 QVResultDictionary memberVideoResult(int32_t reason, const char* conferenceId, const char* member) {
-  QVResultDictionary result(0, reason == 0 ? kMemberVideoOk : reason);
+  QVResultDictionary result(0, reason == 0 ? kAnswerOk : reason);
   result.set(kQVResultCallbackData, meetingText(conferenceId));
   result.set(kQVResultId, meetingText(member));
   return result;

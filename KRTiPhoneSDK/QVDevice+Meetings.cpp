@@ -10,12 +10,11 @@
 #include "KRTiPhoneSDK/QVShareData.h"
 #include "KRTiPhoneSDK/QVVoIPManagerImplement.h"
 #include "servicecore/source/KRTClient.h"
+#include "servicecore/source/qverrors.h"
 
 namespace {
 
-constexpr int32_t kMeetingAnswerOk = 200;
-
-bool isOk(const QVResultDictionary& result) { return qvValueOr<int32_t>(result[kQVResultReason]) == kMeetingAnswerOk; }
+bool isOk(const QVResultDictionary& result) { return qvValueOr<int32_t>(result[kQVResultReason]) == kAnswerOk; }
 
 }  // namespace
 
