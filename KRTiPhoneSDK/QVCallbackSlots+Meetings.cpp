@@ -11,10 +11,10 @@
 #include "platform/foundation/format.h"
 #include "platform/foundation/json.h"
 #include "servicecore/source/KRTClient.h"
+#include "servicecore/source/qverrors.h"
 
 namespace {
 
-constexpr int32_t kMemberVideoOk = 200;
 
 void printMeetingLine(const std::string& line) {
   if (const auto device = QVDevice::current()) device->printDebugLog(line);
@@ -56,7 +56,7 @@ void toNoticeHandler(QVDevice& device, void (QVDevice::*handler)(const std::shar
 }
 
 QVResultDictionary memberVideoResult(int32_t reason, const char* conferenceId, const char* member) {
-  QVResultDictionary result(0, reason == 0 ? kMemberVideoOk : reason);
+  QVResultDictionary result(0, reason == 0 ? kAnswerOk : reason);
   result.set(kQVResultCallbackData, qvbridge::coreText(conferenceId));
   result.set(kQVResultId, qvbridge::coreText(member));
   return result;

@@ -15,6 +15,7 @@
 #include "platform/media/audio_player.h"
 #include "platform/media/audio_session.h"
 #include "servicecore/source/KRTClient.h"
+#include "servicecore/source/qverrors.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ void QVDevice::onVoIP_CallAnsweredCallback(const std::string& callId) {
       KRTClient::setLoudSpeakerStatus(true);
       const std::string callee = entry.call ? entry.call->callee : std::string();
       performBolockDelayOnCurThread(
-          [completion, callee] { completion(QVError::errorWithCode(200), std::any(callee)); });
+          [completion, callee] { completion(QVError::errorWithCode(kAnswerOk), std::any(callee)); });
     }
   }
 }

@@ -15,6 +15,7 @@
 #include "KRTiPhoneSDK/QVGroup.h"
 #include "KRTiPhoneSDK/QVGroupNoticeMessage.h"
 #include "KRTiPhoneSDK/QVGroupPages.h"
+#include "KRTiPhoneSDK/QVPendingRequest.h"
 #include "KRTiPhoneSDK/QVShareData.h"
 #include "platform/foundation/base64.h"
 #include "platform/foundation/format.h"
@@ -28,20 +29,11 @@ namespace {
 using GroupList = std::vector<std::shared_ptr<QVGroup>>;
 using MemberList = std::vector<std::shared_ptr<QVGroupMember>>;
 
-// The pending record of the answer, taken out of the registry; null when nobody waits.
-std::shared_ptr<QVCallBackBlock> takeGroupRecord(const QVResultDictionary& result) {
-  const auto registry = QVShareData::sharedInstance();
-  const std::any& clientNo = result[kQVResultClientNo];
-  auto record = registry->getCallbackOfNSClientNo(clientNo);
-  if (record) registry->removeCallBackForNSClientNo(clientNo);
-  return record;
-}
-
 // Runs the record's one-object completion with the answer's error and `object`.
 void finishGroupAnswer(QVDevice& device, const QVResultDictionary& result, const QVCallBackBlock& record,
                        std::any object) {
   device.performBlockOnMainThread([completion = record.oneObjectCompletion(),
-                                   error = QVError::errorWithCode(qvValueOr<int32_t>(result[kQVResultReason])),
+                                   error = pendingAnswerError(result),
                                    object = std::move(object)] { completion(error, object); });
 }
 
@@ -194,7 +186,7 @@ std::shared_ptr<QVGroupNoticeMessage> groupNoticeOf(const foundation::Value& com
 }  // namespace
 
 void QVDevice::onCreateGroupCallback(const QVResultDictionary& result) {
-  const auto record = takeGroupRecord(result);
+  const auto record = takePendingRequest(result);
   if (!record || !record->oneObjectCompletion()) return;
   // The group gets the answer's id, also when the request failed (the id is then empty).
   if (const auto* group = std::any_cast<std::shared_ptr<QVGroup>>(&record->argv1); group && *group) {
@@ -204,13 +196,13 @@ void QVDevice::onCreateGroupCallback(const QVResultDictionary& result) {
 }
 
 void QVDevice::onSearchGroupCallback(const QVResultDictionary& result) {
-  const auto record = takeGroupRecord(result);
+  const auto record = takePendingRequest(result);
   if (!record || !record->oneObjectCompletion()) return;
   finishGroupAnswer(*this, result, *record, qvValueOr<GroupList>(result[kQVResultCallbackData]));
 }
 
 void QVDevice::onQueryGroupDetailCallback(const QVResultDictionary& result) {
-  const auto record = takeGroupRecord(result);
+  const auto record = takePendingRequest(result);
   if (!record || !record->oneObjectCompletion()) return;
   auto group = qvValueOr<std::shared_ptr<QVGroup>>(result[kQVResultCallbackData]);
   if (!group) group = foundation::make<QVGroup>();
@@ -219,7 +211,7 @@ void QVDevice::onQueryGroupDetailCallback(const QVResultDictionary& result) {
 }
 
 void QVDevice::onQueryGroupMemberCardCallback(const QVResultDictionary& result) {
-  const auto record = takeGroupRecord(result);
+  const auto record = takePendingRequest(result);
   if (!record || !record->oneObjectCompletion()) return;
   auto card = qvValueOr<std::shared_ptr<QVGroupMember>>(result[kQVResultCallbackData]);
   if (!card) card = foundation::make<QVGroupMember>();
@@ -229,7 +221,7 @@ void QVDevice::onQueryGroupMemberCardCallback(const QVResultDictionary& result) 
 }
 
 void QVDevice::onQueryOwnGroupCallback(const QVResultDictionary& result) {
-  const auto record = takeGroupRecord(result);
+  const auto record = takePendingRequest(result);
   if (!record) return;
   int32_t reason = qvValueOr<int32_t>(result[kQVResultReason]);
   const auto page = qvValueOr<GroupList>(result[kQVResultCallbackData]);
@@ -251,7 +243,7 @@ void QVDevice::onQueryOwnGroupCallback(const QVResultDictionary& result) {
 }
 
 void QVDevice::onQueryGroupMemberCallback(const QVResultDictionary& result) {
-  const auto record = takeGroupRecord(result);
+  const auto record = takePendingRequest(result);
   if (!record) return;
   int32_t reason = qvValueOr<int32_t>(result[kQVResultReason]);
   const auto page = qvValueOr<MemberList>(result[kQVResultCallbackData]);

@@ -6,33 +6,20 @@
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVMeetingManagerImplement.h"
 #include "KRTiPhoneSDK/QVMeetingModels.h"
+#include "KRTiPhoneSDK/QVPendingRequest.h"
 #include "KRTiPhoneSDK/QVShareData.h"
 #include "KRTiPhoneSDK/QVVoIPManagerImplement.h"
 #include "servicecore/source/KRTClient.h"
+#include "servicecore/source/qverrors.h"
 
 namespace {
 
-constexpr int32_t kMeetingAnswerOk = 200;
-
-// The pending record of the answer, taken out of the registry; null when nobody waits.
-std::shared_ptr<QVCallBackBlock> takePendingMeetingRecord(const QVResultDictionary& result) {
-  const auto registry = QVShareData::sharedInstance();
-  const std::any& clientNo = result[kQVResultClientNo];
-  auto record = registry->getCallbackOfNSClientNo(clientNo);
-  if (record) registry->removeCallBackForNSClientNo(clientNo);
-  return record;
-}
-
-QVError meetingError(const QVResultDictionary& result) {
-  return QVError::errorWithCode(qvValueOr<int32_t>(result[kQVResultReason]));
-}
-
-bool isOk(const QVResultDictionary& result) { return qvValueOr<int32_t>(result[kQVResultReason]) == kMeetingAnswerOk; }
+bool isOk(const QVResultDictionary& result) { return qvValueOr<int32_t>(result[kQVResultReason]) == kAnswerOk; }
 
 }  // namespace
 
 void QVDevice::onMeeting_CreateMultimediaMeetingCallBack(const QVResultDictionary& result) {
-  const auto record = takePendingMeetingRecord(result);
+  const auto record = takePendingRequest(result);
   std::string meetingId = qvValueOr<std::string>(result[kQVResultCallbackData]);
   if (meetingId.size() > kQVShortMeetingIdLength) {
     const std::string shortId = meetingId.substr(0, kQVShortMeetingIdLength);
@@ -47,12 +34,12 @@ void QVDevice::onMeeting_CreateMultimediaMeetingCallBack(const QVResultDictionar
     return;
   }
   if (auto completion = record->oneObjectCompletion()) {
-    performBlockOnMainThread([completion, error = meetingError(result), meetingId] { completion(error, meetingId); });
+    performBlockOnMainThread([completion, error = pendingAnswerError(result), meetingId] { completion(error, meetingId); });
   }
 }
 
 void QVDevice::onMeeting_QueryMeetingMembersCallBack(const QVResultDictionary& result) {
-  const auto record = takePendingMeetingRecord(result);
+  const auto record = takePendingRequest(result);
   if (!record || !record->oneObjectCompletion()) return;
   const auto answer = qvValueOr<foundation::Value>(result[kQVResultCallbackData]);
   const foundation::Value& prefixValue = foundation::get(answer, "voipprefix");
@@ -67,7 +54,7 @@ void QVDevice::onMeeting_QueryMeetingMembersCallBack(const QVResultDictionary& r
     }
   }
   auto members = qvMeetingMembers(answer, qvValueOr<int64_t>(record->argv1));
-  performBlockOnMainThread([completion = record->oneObjectCompletion(), error = meetingError(result),
+  performBlockOnMainThread([completion = record->oneObjectCompletion(), error = pendingAnswerError(result),
                             members = std::move(members)] { completion(error, members); });
 }
 
@@ -76,14 +63,14 @@ void QVDevice::onMeeting_DismissMultiMediaMeetingCallBack(const QVResultDictiona
 }
 
 void QVDevice::onMeeting_QueryMultiMediaMeetingsCallBack(const QVResultDictionary& result) {
-  const auto record = takePendingMeetingRecord(result);
+  const auto record = takePendingRequest(result);
   if (!record || !record->oneObjectCompletion()) return;
   const auto answer = qvValueOr<foundation::Value>(result[kQVResultCallbackData]);
   QVLongMeetingIds longIds;
   auto rooms = qvMeetingRooms(answer, qvValueOr<int64_t>(record->argv1), longIds);
   const auto registry = QVShareData::sharedInstance();
   for (const auto& [shortId, fullId] : longIds) registry->setLongMeetingId(shortId, fullId);
-  performBlockOnMainThread([completion = record->oneObjectCompletion(), error = meetingError(result),
+  performBlockOnMainThread([completion = record->oneObjectCompletion(), error = pendingAnswerError(result),
                             rooms = std::move(rooms)] { completion(error, rooms); });
 }
 
@@ -96,7 +83,7 @@ void QVDevice::onMeeting_InviteJoinMultiMediaMeetingCallBack(const QVResultDicti
 }
 
 void QVDevice::onMeeting_CreateInterphoneMeetingCallBack(const QVResultDictionary& result) {
-  const auto record = takePendingMeetingRecord(result);
+  const auto record = takePendingRequest(result);
   if (!record) return;
   const std::string interphoneId = qvValueOr<std::string>(result[kQVResultCallbackData]);
   if (isOk(result)) {
@@ -108,7 +95,7 @@ void QVDevice::onMeeting_CreateInterphoneMeetingCallBack(const QVResultDictionar
   }
   if (auto completion = record->oneObjectCompletion()) {
     performBlockOnMainThread(
-        [completion, error = meetingError(result), interphoneId] { completion(error, interphoneId); });
+        [completion, error = pendingAnswerError(result), interphoneId] { completion(error, interphoneId); });
   }
 }
 
@@ -125,7 +112,7 @@ void QVDevice::finishMemberVideo(const QVResultDictionary& result, int kind) {
   if (std::string full = registry->longMeetingId(conferenceId); !full.empty()) conferenceId = std::move(full);
   const auto record = registry->getMemberVideoCallBack(kind);
   if (!record || !record->twoObjectCompletion()) return;
-  performBlockOnMainThread([completion = record->twoObjectCompletion(), error = meetingError(result), conferenceId,
+  performBlockOnMainThread([completion = record->twoObjectCompletion(), error = pendingAnswerError(result), conferenceId,
                             member] { completion(error, conferenceId, member); });
 }
 

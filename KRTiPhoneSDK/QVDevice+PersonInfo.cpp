@@ -11,6 +11,7 @@
 
 #include "KRTiPhoneSDK/QVCallBackBlock.h"
 #include "KRTiPhoneSDK/QVDevice.h"
+#include "KRTiPhoneSDK/QVPendingRequest.h"
 #include "KRTiPhoneSDK/QVPersonInfo.h"
 #include "KRTiPhoneSDK/QVShareData.h"
 #include "servicecore/source/KRTClient.h"
@@ -61,18 +62,6 @@ void refusePersonRequest(QVDevice& device, std::function<void(const QVError&, T)
       [completion = std::move(completion), text] { completion(QVError(kQVErrorEmptyValue, text), T{}); });
 }
 
-// The pending record of the answer, taken out of the registry before its completion runs.
-std::shared_ptr<QVCallBackBlock> takePersonRecord(const QVResultDictionary& result) {
-  const auto registry = QVShareData::sharedInstance();
-  auto record = registry->getCallbackOfNSClientNo(result[kQVResultClientNo]);
-  if (record) registry->removeCallBackForNSClientNo(result[kQVResultClientNo]);
-  return record;
-}
-
-QVError personAnswerError(const QVResultDictionary& result) {
-  return QVError::errorWithCode(qvValueOr<int32_t>(result[kQVResultReason]));
-}
-
 }  // namespace
 
 void QVDevice::setPersonInfo(std::shared_ptr<QVPersonInfo> info, PersonInfoCompletion completion) {
@@ -117,31 +106,31 @@ void QVDevice::getMineOnlineMultiDevice(DeviceStatesCompletion completion) {
 }
 
 void QVDevice::onSetPersonInfo(const QVResultDictionary& result) {
-  const auto record = takePersonRecord(result);
+  const auto record = takePendingRequest(result);
   if (!record) return;
   const auto info = qvValueOr<std::shared_ptr<QVPersonInfo>>(record->argv1);
   if (info) info->setVersion(qvValueOr<uint64_t>(result[kQVResultCallbackData]));
-  if (const auto& completion = record->oneObjectCompletion()) completion(personAnswerError(result), info);
+  if (const auto& completion = record->oneObjectCompletion()) completion(pendingAnswerError(result), info);
 }
 
 void QVDevice::onGetPersonInfoData(const QVResultDictionary& result) {
-  const auto record = takePersonRecord(result);
+  const auto record = takePendingRequest(result);
   if (!record) return;
   const auto info = qvValueOr<std::shared_ptr<QVPersonInfo>>(result[kQVResultCallbackData]);
   if (info) info->setUserAcc(qvValueOr<std::string>(record->argv1));
-  if (const auto& completion = record->oneObjectCompletion()) completion(personAnswerError(result), info);
+  if (const auto& completion = record->oneObjectCompletion()) completion(pendingAnswerError(result), info);
 }
 
 void QVDevice::onGetUserState(const QVResultDictionary& result) {
-  const auto record = takePersonRecord(result);
+  const auto record = takePendingRequest(result);
   if (!record) return;
   const auto& completion = record->oneObjectCompletion();
   if (!completion) return;
   const auto states = qvValueOr<UserStates>(result[kQVResultCallbackData]);
   if (qvValueOr<int64_t>(record->argv1) == kUserStateSingle) {
-    completion(personAnswerError(result), states.empty() ? nullptr : states.front());
+    completion(pendingAnswerError(result), states.empty() ? nullptr : states.front());
   } else {
-    completion(personAnswerError(result), states);
+    completion(pendingAnswerError(result), states);
   }
 }
 

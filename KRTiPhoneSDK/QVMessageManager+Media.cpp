@@ -12,14 +12,13 @@
 #include "KRTiPhoneSDK/QVManagerImplement.h"
 #include "KRTiPhoneSDK/QVMessage.h"
 #include "KRTiPhoneSDK/QVMessageBody.h"
+#include "KRTiPhoneSDK/QVPendingRequest.h"
 #include "KRTiPhoneSDK/QVShareData.h"
 #include "servicecore/source/KRTClient.h"
 #include "servicecore/source/qverrors.h"
 
 namespace {
 
-constexpr int64_t kMediaEmptyValue = 170002;
-constexpr int64_t kMediaWrongType = 170012;
 constexpr const char* kMediaWrongBodyText = "消息体类型不正确";
 constexpr const char* kMediaNoPathText = "本地路径或下载地址为空";
 constexpr const char* kMediaRefusedText = "下载失败";
@@ -52,9 +51,9 @@ void QVMessageManagerImplement::downloadMediaMessage(const std::shared_ptr<QVMes
   const auto body = message ? message->messageBody() : nullptr;
   // Text, location and call records carry no file.
   const auto file = std::dynamic_pointer_cast<QVFileMessageBody>(body);
-  if (!file) return refuse(QVError(kMediaWrongType, kMediaWrongBodyText));
+  if (!file) return refuse(QVError(kQVErrorWrongType, kMediaWrongBodyText));
   if (file->remotePath().empty() || file->localPath().empty()) {
-    return refuse(QVError(kMediaEmptyValue, kMediaNoPathText));
+    return refuse(QVError(kQVErrorEmptyValue, kMediaNoPathText));
   }
   int64_t type = file->messageBodyType();
   if (type == kQVMessageBodyFile && !file->isCompress()) type = kQVMessageBodyFileUncompressed;
@@ -83,9 +82,9 @@ void QVMessageManagerImplement::downloadThumbnailMessage(const std::shared_ptr<Q
   };
   const auto body = message ? message->messageBody() : nullptr;
   auto* thumbnail = dynamic_cast<QVThumbnailFields*>(body.get());
-  if (!thumbnail) return refuse(QVError(kMediaWrongType, kMediaWrongBodyText));
+  if (!thumbnail) return refuse(QVError(kQVErrorWrongType, kMediaWrongBodyText));
   if (thumbnail->thumbnailRemotePath().empty() || thumbnail->thumbnailLocalPath().empty()) {
-    return refuse(QVError(kMediaEmptyValue, kMediaNoPathText));
+    return refuse(QVError(kQVErrorEmptyValue, kMediaNoPathText));
   }
   thumbnail->setThumbnailDownloadStatus(kQVDownloadRunning);
   uint32_t clientNo = 0;
@@ -110,11 +109,11 @@ void QVMessageManagerImplement::deleteMessage(const std::shared_ptr<QVMessage>& 
       completion(error, message);
     });
   };
-  if (!message || message->messageId().empty()) return refuse(QVError(kMediaEmptyValue, kDeleteNoIdText));
-  if (message->isGroup()) return refuse(QVError(kMediaWrongType, kDeleteGroupText));
-  if (message->messageState() != kQVMessageStateReceived) return refuse(QVError(kMediaWrongType, kDeleteNotReceivedText));
+  if (!message || message->messageId().empty()) return refuse(QVError(kQVErrorEmptyValue, kDeleteNoIdText));
+  if (message->isGroup()) return refuse(QVError(kQVErrorWrongType, kDeleteGroupText));
+  if (message->messageState() != kQVMessageStateReceived) return refuse(QVError(kQVErrorWrongType, kDeleteNotReceivedText));
   const std::string serverId = serverMessageId(message->messageId());
-  if (serverId.empty()) return refuse(QVError(kMediaWrongType, kDeleteBadIdText), false);
+  if (serverId.empty()) return refuse(QVError(kQVErrorWrongType, kDeleteBadIdText), false);
   uint32_t clientNo = 0;
   const int result = KRTClient::deleteReadMessage(&clientNo, serverId.c_str());
   if (result == 0 && clientNo > 0) {
@@ -125,18 +124,14 @@ void QVMessageManagerImplement::deleteMessage(const std::shared_ptr<QVMessage>& 
 }
 
 void QVDevice::onDownloadFileCallback(const QVResultDictionary& result) {
-  const auto registry = QVShareData::sharedInstance();
-  const std::any& clientNo = result[kQVResultClientNo];
-  const auto record = registry->getCallbackOfNSClientNo(clientNo);
-  if (!record) return;
-  const auto reason = qvValueOr<int32_t>(result[kQVResultReason]);
-  if (const auto completion = record->oneObjectCompletion()) {
-    const auto message = qvValueOr<std::shared_ptr<QVMessage>>(record->argv1);
-    const bool wholeFile = qvValueOr<bool>(record->argv2);
-    messageManagerImp()->performBlockOnMainThread([completion, message, wholeFile, reason] {
-      QVError error = QVError::errorWithCode(reason);
+  finishPendingRequest(result, [this](const QVCallBackBlock& record, QVError error) {
+    const auto completion = record.oneObjectCompletion();
+    if (!completion) return;
+    const auto message = qvValueOr<std::shared_ptr<QVMessage>>(record.argv1);
+    const bool wholeFile = qvValueOr<bool>(record.argv2);
+    messageManagerImp()->performBlockOnMainThread([completion, message, wholeFile, error]() mutable {
       const auto body = message ? message->messageBody() : nullptr;
-      const bool done = reason == kAnswerOk;
+      const bool done = error.errorCode() == kAnswerOk;
       if (wholeFile) {
         if (const auto file = std::dynamic_pointer_cast<QVFileMessageBody>(body)) {
           file->setMediaDownloadStatus(done ? kQVDownloadDone : kQVDownloadFailed);
@@ -148,21 +143,16 @@ void QVDevice::onDownloadFileCallback(const QVResultDictionary& result) {
       }
       completion(error, message);
     });
-  }
-  registry->removeCallBackForNSClientNo(clientNo);
+  });
 }
 
 void QVDevice::onDeleteReadMessageCallBack(const QVResultDictionary& result) {
-  const auto registry = QVShareData::sharedInstance();
-  const std::any& clientNo = result[kQVResultClientNo];
-  const auto record = registry->getCallbackOfNSClientNo(clientNo);
-  if (!record) return;
-  const auto reason = qvValueOr<int32_t>(result[kQVResultReason]);
-  if (const auto completion = record->oneObjectCompletion()) {
-    messageManagerImp()->performBlockOnMainThread(
-        [completion, reason, message = record->argv1] { completion(QVError::errorWithCode(reason), message); });
-  }
-  registry->removeCallBackForNSClientNo(clientNo);
+  finishPendingRequest(result, [this](const QVCallBackBlock& record, const QVError& error) {
+    if (const auto completion = record.oneObjectCompletion()) {
+      messageManagerImp()->performBlockOnMainThread(
+          [completion, error, message = record.argv1] { completion(error, message); });
+    }
+  });
 }
 
 void QVDevice::onProgressReportCallback(const QVResultDictionary& result) {

@@ -26,9 +26,7 @@
 namespace {
 
 constexpr int64_t kSendNotLoggedIn = 170003;
-constexpr int64_t kSendEmptyValue = 170002;
 constexpr int64_t kSendTextTooLong = 170001;
-constexpr int64_t kSendWrongType = 170012;
 constexpr std::size_t kSendReceiverMaxLength = 64;
 constexpr std::size_t kSendTextMaxLength = 2048;
 // How long a finished send's record stays findable (late progress reports).
@@ -89,9 +87,9 @@ std::optional<QVError> QVMessageManagerImplement::beginSend(const std::shared_pt
   message->setMessageState(kQVMessageStateSending);
   const auto facade = device();
   if (!facade || !facade->isRegisted()) return QVError(kSendNotLoggedIn, kSendNotLoggedInText);
-  if (message->to().empty()) return QVError(kSendEmptyValue, kSendNoReceiverText);
+  if (message->to().empty()) return QVError(kQVErrorEmptyValue, kSendNoReceiverText);
   if (foundation::text::utf16Length(message->to()) > kSendReceiverMaxLength) {
-    return QVError(kSendEmptyValue, kSendReceiverTooLongText);
+    return QVError(kQVErrorEmptyValue, kSendReceiverTooLongText);
   }
   return std::nullopt;
 }
@@ -139,7 +137,7 @@ std::string QVMessageManagerImplement::sendMessage(const std::shared_ptr<QVMessa
   if (bodyType == kQVMessageBodyVoice || bodyType == kQVMessageBodyVideo || bodyType == kQVMessageBodyImage ||
       bodyType == kQVMessageBodyFile) {
     const auto& file = dynamic_cast<const QVFileMessageBody&>(*body);
-    if (file.localPath().empty()) return fail(QVError(kSendEmptyValue, kSendNoFileText), false);
+    if (file.localPath().empty()) return fail(QVError(kQVErrorEmptyValue, kSendNoFileText), false);
     int64_t wireType = bodyType;
     if (bodyType == kQVMessageBodyFile && !file.isCompress()) wireType = kQVMessageBodyFileUncompressed;
     uint32_t clientNo = 0;
@@ -148,7 +146,7 @@ std::string QVMessageManagerImplement::sendMessage(const std::shared_ptr<QVMessa
     if (result == 0 && clientNo > 0) return message->messageId();
     return fail(QVError(result, foundation::format(kSendRefusedFormat, result, clientNo)));
   }
-  return fail(QVError(kSendWrongType, kSendWrongTypeText));
+  return fail(QVError(kQVErrorWrongType, kSendWrongTypeText));
 }
 
 int QVMessageManagerImplement::uploadMessageFile(const std::shared_ptr<QVMessage>& message,

@@ -12,6 +12,7 @@
 #include "KRTiPhoneSDK/QVManagerImplement.h"
 #include "KRTiPhoneSDK/QVMessageVoice.h"
 #include "platform/foundation/files.h"
+#include "servicecore/source/qverrors.h"
 
 namespace {
 
@@ -20,7 +21,6 @@ constexpr int64_t kVoiceTimedOut = 170006;
 constexpr int64_t kVoiceNotRecording = 170007;
 constexpr int64_t kVoiceTooShort = 170008;
 constexpr int64_t kVoiceNoFile = 170011;
-constexpr int64_t kVoiceOk = 200;
 constexpr double kVoiceLimitSeconds = 60.0;
 constexpr double kVoiceLevelSeconds = 0.01;
 constexpr uint64_t kVoiceBytesPerSecond = 650;  // 13-byte frames, 50 a second
@@ -103,7 +103,7 @@ void QVMessageManagerImplement::stopVoiceRecording(VoiceCompletion completion) {
 
 void QVMessageManagerImplement::stopRecordingDelayed(const std::shared_ptr<QVInnerSendMsg>& holder) {
   const auto body = holder->data;
-  int64_t result = kVoiceOk;
+  int64_t result = kAnswerOk;
   const std::string path = body ? body->localPath() : std::string();
   if (!path.empty() && foundation::files::exists(path)) {
     const uint64_t size = foundation::files::size(path);
@@ -184,7 +184,7 @@ void QVMessageManagerImplement::audioPlayerDidFinishPlaying(const void* player, 
   if (player != state.player.get()) return;
   const auto holder = std::exchange(state.playVoiceMessage, nullptr);
   if (successfully && holder && holder->getErrorBlock()) {
-    performBlockOnMainThread([completion = holder->getErrorBlock()] { completion(QVError::errorWithCode(kVoiceOk)); });
+    performBlockOnMainThread([completion = holder->getErrorBlock()] { completion(QVError::errorWithCode(kAnswerOk)); });
   }
 }
 

@@ -6,17 +6,17 @@
 #include <utility>
 
 #include "KRTiPhoneSDK/QVAmrCodec.h"
+#include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVManagerImplement.h"
 #include "KRTiPhoneSDK/QVSountTouchConfig.h"
 #include "KRTiPhoneSDK/QVVoiceChanger.h"
 #include "platform/base/dispatch.h"
 #include "platform/foundation/files.h"
+#include "servicecore/source/qverrors.h"
 
 namespace {
 
-constexpr int64_t kChangeEmptyValue = 170002;
 constexpr int64_t kChangeFileError = 170011;
-constexpr int64_t kChangeOk = 200;
 constexpr const char* kChangeNoPathsText = "源或目标声音文件为空";
 constexpr const char* kChangeNoSourceText = "源文件不存在";
 constexpr const char* kChangeNothingText = "转换声音配置为空";
@@ -27,13 +27,13 @@ constexpr const char* kChangeNotWrittenText = "目标文件保存失败";
 // The job itself, on a background queue: the result error.
 QVError changeClip(const std::string& source, const std::string& target, const qvamr::VoiceChange& change) {
   const auto clip = foundation::files::read(source);
-  if (!clip) return QVError(kChangeEmptyValue, kChangeUnreadableText);
+  if (!clip) return QVError(kQVErrorEmptyValue, kChangeUnreadableText);
   const auto wave = qvamr::decodeToWave(*clip);
-  if (!wave) return QVError(kChangeEmptyValue, kChangeNotAmrText);
+  if (!wave) return QVError(kQVErrorEmptyValue, kChangeNotAmrText);
   const std::string pcm = qvamr::changeVoice(*wave, change);
   if (foundation::files::exists(target)) foundation::files::remove(target);
   const auto changed = qvamr::encodePcm(pcm);
-  QVError error = QVError::errorWithCode(kChangeOk);
+  QVError error = QVError::errorWithCode(kAnswerOk);
   if (!changed || !foundation::files::writeAtomic(target, *changed)) {
     error.setErrorCode(kChangeFileError);
     error.setErrorDescription(kChangeNotWrittenText);
@@ -49,11 +49,11 @@ void QVMessageManagerImplement::changeVoiceWithSoundConfig(const std::shared_ptr
     if (completion) performBolockDelayOnCurThread([completion, config, error] { completion(error, config); });
   };
   if (!config || config->srcVoice().empty() || config->dstVoice().empty()) {
-    return refuse(QVError(kChangeEmptyValue, kChangeNoPathsText));
+    return refuse(QVError(kQVErrorEmptyValue, kChangeNoPathsText));
   }
   if (!foundation::files::exists(config->srcVoice())) return refuse(QVError(kChangeFileError, kChangeNoSourceText));
   if (config->rate() == 0 && config->tempoChange() == 0 && config->pitch() == 0) {
-    return refuse(QVError(kChangeEmptyValue, kChangeNothingText));
+    return refuse(QVError(kQVErrorEmptyValue, kChangeNothingText));
   }
   const qvamr::VoiceChange change{config->tempoChange(), config->pitch(), config->rate()};
   dispatch::Queue::global().async(

@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "KRTiPhoneSDK/QVCallBackBlock.h"
+#include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVManagerImplement.h"
 #include "KRTiPhoneSDK/QVMessage.h"
 #include "KRTiPhoneSDK/QVMessageBody.h"
+#include "KRTiPhoneSDK/QVResultDictionary.h"
+#include "KRTiPhoneSDK/QVShareData.h"
 #include "platform/foundation/base64.h"
 #include "platform/foundation/files.h"
 #include "servicecore/source/QVprotobuf/login/DeleteReadMsg.pb.h"
@@ -260,3 +265,36 @@ TEST_F(MediaMessages, DeletingAReceivedMessageSendsItsServerIdAndReportsRefusals
 }
 
 }  // namespace
+
+// A completion that asks again may be handed the answered number: by then the answered record
+// is gone, and the new request's record stays.
+TEST_F(MediaMessages, ACompletionThatAsksAgainMeetsNoOldRecordAndKeepsItsNewOne) {
+  using Handler = void (QVDevice::*)(const QVResultDictionary&);
+  const struct {
+    const char* name;
+    Handler handler;
+  } answers[] = {{"download", &QVDevice::onDownloadFileCallback},
+                 {"delete", &QVDevice::onDeleteReadMessageCallBack}};
+  constexpr uint32_t kAnsweredNo = 4711;
+  const auto registry = QVShareData::sharedInstance();
+  for (const auto& c : answers) {
+    SCOPED_TRACE(c.name);
+    const auto next = std::make_shared<QVCallBackBlock>();
+    next->setErrorCompletion([](const QVError&) {});
+    bool ran = false;
+    bool metOld = false;
+    auto answered = std::make_shared<QVCallBackBlock>();
+    answered->setOneObjectCompletion([&ran, &metOld, registry, next](const QVError&, const std::any&) {
+      ran = true;
+      metOld = registry->getCallbackOfClientNo(kAnsweredNo) != nullptr;
+      registry->setCallback(next, kAnsweredNo);
+    });
+    registry->setCallback(std::move(answered), kAnsweredNo);
+    (facade().*c.handler)(QVResultDictionary(kAnsweredNo, 200));
+    h().runUntilIdle();
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(metOld);
+    EXPECT_EQ(registry->getCallbackOfClientNo(kAnsweredNo), next);
+    registry->removeCallBackForClientNo(kAnsweredNo);
+  }
+}

@@ -11,6 +11,7 @@
 #include "servicecore/source/call/QVCallStateMachine.h"
 #include "servicecore/source/common.h"
 #include "servicecore/source/servicecore.h"
+#include "servicecore/source/servicecore_trace.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ int QVCallStateMachine::requestMemberVideo(const char* conferenceNo, const char*
                                            const char* sipNo, void* window, int32_t port) {
   const char* name = "requestMemberVideo";
   QV_TRACE("%s,conferenceNo=%s,confPasswd=%s,sipNo=%s,window=%p,port=%d,nport=%d\n", name,
-           TextOrNull(conferenceNo), TextOrNull(confPasswd), TextOrNull(sipNo), window, port,
+           TextOrNull(conferenceNo), qv_trace_secret(confPasswd), TextOrNull(sipNo), window, port,
            static_cast<int>(htons(static_cast<uint16_t>(port))));
   std::lock_guard guard(m_ConferenceMutex);
   if (!sipNo) {
@@ -256,7 +257,7 @@ int QVCallStateMachine::stopMemberVideo(const char* conferenceNo, const char* co
                                         const char* sipNo) {
   const char* name = "stopMemberVideo";
   QV_TRACE("%s,conferenceNo=%s,confPasswd=%s,sipNo=%s\n", name, TextOrNull(conferenceNo),
-           TextOrNull(confPasswd), TextOrNull(sipNo));
+           qv_trace_secret(confPasswd), TextOrNull(sipNo));
   std::lock_guard guard(m_ConferenceMutex);
   if (!sipNo) {
     QV_TRACE("[ERROR] %s,stop video failed, sip no is null, check it!\n", name);

@@ -24,6 +24,7 @@
 #include "platform/base/virtual_clock.h"
 #include "servicecore/source/call/QVCallStateMachine.h"
 #include "servicecore/source/servicecore.h"
+#include "servicecore/source/servicecore_trace.h"
 
 namespace {
 
@@ -47,6 +48,15 @@ constexpr int kFirstConferenceLocalPort = 9082;
 bool WaitForConferenceReport() {
   std::unique_lock guard(g_conferenceLock);
   return g_conferenceReported.wait_for(guard, kConferenceReportBound, [] { return !g_conferenceReports.empty(); });
+}
+
+// Engine threads may print while the test reads, so the lines have a lock of their own.
+std::mutex g_conferenceTraceLock;
+std::vector<std::string> g_conferenceTraceLines;
+
+void CatchConferenceTrace(int, const char* line) {
+  std::lock_guard guard(g_conferenceTraceLock);
+  g_conferenceTraceLines.emplace_back(line);
 }
 
 // A plain UDP socket on 127.0.0.1 that plays the conference media server.
@@ -211,6 +221,26 @@ TEST_F(ConferenceMemberVideoTest, RefusalIsReportedByTheAnswerAndAgainByTheSweep
   machine_->SweepConferenceMemberVideo();
   EXPECT_EQ(ConferenceReports(), (std::vector<std::string>{"c100 8002 5", "c100 8002 5"}));
   EXPECT_EQ(machine_->stopMemberVideo("c100", "secret", "8002"), -7) << "removed";
+}
+
+TEST_F(ConferenceMemberVideoTest, TheTraceNeverCarriesTheConferencePassword) {
+  const char* password = "pw-4711";
+  qv_trace_set_line_callback(CatchConferenceTrace);
+  qv_trace_configure(true, nullptr, 0, nullptr, nullptr, 0, 0);
+  Configure();
+  RequestMember(password);
+  ASSERT_EQ(machine_->stopMemberVideo("c100", password, "8002"), 0);
+  EXPECT_EQ(rtpServer_.receive(), Request(password, '0')) << "the server still gets it";
+  qv_trace_configure(false, nullptr, 0, nullptr, nullptr, 0, 0);
+  qv_trace_set_line_callback(nullptr);
+
+  std::lock_guard guard(g_conferenceTraceLock);
+  int masked = 0;
+  for (const std::string& line : g_conferenceTraceLines) {
+    EXPECT_EQ(line.find(password), std::string::npos) << line;
+    masked += line.find("confPasswd=******") != std::string::npos;
+  }
+  EXPECT_EQ(masked, 2) << "the request and the stop are traced, the password masked";
 }
 
 // The machine's local ports are the same in every process: another program (a test running
