@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/account/InputLimit.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/BaseViewController.h"
 #include "platform/foundation/value.h"
 #include "platform/services/location.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/text_field.h"
 
 // Paths and notifications of the login road.
-inline constexpr const char* kLoginPath = "velqo/login/";
 inline constexpr const char* kQQLoginPath = "/velqo/qqlogin";
 inline constexpr const char* kWXLoginPath = "/velqo/wxlogin";
 // WeChat's user-information query, under AppSettings' WeChat API host.

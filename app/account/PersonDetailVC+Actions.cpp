@@ -180,7 +180,7 @@ void PersonDetailVC::giveGift(const std::shared_ptr<GiftItems>& gift, std::int64
         const long long result = resultOf(reply);
         if (result == 1) {
           self->sendGiftMessage(*gift, count);
-        } else if (result == kCoinsShort) {
+        } else if (result == kResultCoinsShort) {
           self->showCoin();
         } else {
           AppGeneral::showMessage(foundation::textOf(foundation::get(reply, "msg")), kGiftFailureToast);

@@ -13,6 +13,7 @@
 #include "app/economy/ShowPersonView.h"
 #include "app/account/FlagsView.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
@@ -173,7 +174,7 @@ void PersonDetailVC::profileAnswered(const Value& reply) {
                                           [weak](const Value& answer, const std::optional<net::Error>&) {
                                             if (auto self = weak.lock()) self->albumAnswered(answer);
                                           });
-  NetWorkConnect::manager()->postDataWith(Value{{"user_id", userID_}}, GuardMD::kListPath,
+  NetWorkConnect::manager()->postDataWith(Value{{"user_id", userID_}}, kGuardListPath,
                                           [weak](const Value& answer, const std::optional<net::Error>&) {
                                             if (auto self = weak.lock()) self->guardsAnswered(answer);
                                           });

@@ -7,6 +7,7 @@
 
 #include "app/account/AlbumMD.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/BaseTableViewController.h"
 #include "app/shell/ParallaxHeaderView.h"
 #include "app/shell/PersonInfoModel.h"
@@ -30,18 +31,12 @@ class PersonDetailVC : public BaseTableViewController,
   FOUNDATION_CLASS(PersonDetailVC)
 
  public:
-  static constexpr const char* kFriendInfoPath = "velqo/friendinfo/";
-  static constexpr const char* kAlbumPath = "velqo/imagealbum";
-  static constexpr const char* kFollowPath = "/velqo/fansuser";
-  static constexpr const char* kBlackUserPath = "/velqo/blackuser";
-  static constexpr const char* kSendGiftPath = "/velqo/sendgift";
   static constexpr const char* kAlbumKey = "相册";
   static constexpr const char* kGuardKey = "ANGLEGUARD";
   static constexpr const char* kDisabledTitle = "该用户已被禁用";
   static constexpr const char* kFollowTitle = "关注TA";
   static constexpr const char* kContactTitle = "联系TA";
   static constexpr const char* kCoinShortText = "您的金币余额不足，请先充值";
-  static constexpr int kCoinsShort = 212;
   static constexpr int kBarButtonTag = 100;
   static constexpr double kBarHeight = 50;
   static constexpr double kGiftButtonWidth = 60;

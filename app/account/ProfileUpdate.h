@@ -2,14 +2,13 @@
 
 #include <functional>
 
+#include "app/shell/AppServerApi.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/view.h"
 
 // The save of the own profile: every screen that changes a profile field sends the whole
 // editable profile of the logged-in user with its change on top, to one path.
 inline constexpr const char* kUpdateInfoPath = "velqo/updateinfo/";
-// The own profile.
-inline constexpr const char* kMyInfoPath = "/velqo/myinfo/";
 // Posted with the picked values ({"hobby"} or {"user_type_id", "user_type_text"}) for the
 // profile form.
 inline constexpr const char* kNotificationGetUserFlags = "NOTIFICATION_GET_USER_FLAGS";

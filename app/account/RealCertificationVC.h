@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "app/shell/AppServerApi.h"
 #include "app/shell/BaseViewController.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_picker_controller.h"
 #include "platform/ui/image_view.h"
 
-inline constexpr const char* kSaveAuthenImagePath = "/velqo/saveauthenimage";
 
 // Real-person certification: the user takes a photo of themself, it is uploaded at once, and
 // the submit button sends its server path for review. Main thread only.

@@ -14,6 +14,7 @@
 #include "app/account/RecordVoiceView.h"
 #include "app/account/TopicInterestVC.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
@@ -30,7 +31,6 @@ namespace {
 using foundation::Value;
 
 constexpr double kCentreToast = 0.7;
-constexpr const char* kAlbumRequestPath = "velqo/imagealbum";
 
 bool titleContains(const std::string& title, const char* word) { return title.find(word) != std::string::npos; }
 
@@ -107,7 +107,7 @@ void SelfCenterVC::profileAnswered(const Value& reply) {
 
 void SelfCenterVC::getImageAlbum() {
   NetWorkConnect::manager()->postDataWith(
-      Value{{"user_id", UserModel::sharedInstance()->userID()}}, kAlbumRequestPath,
+      Value{{"user_id", UserModel::sharedInstance()->userID()}}, kAlbumPath,
       [weak = weakSelf<SelfCenterVC>()](const Value& reply, const std::optional<net::Error>&) {
         auto self = weak.lock();
         if (!self) return;

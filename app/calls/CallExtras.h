@@ -7,6 +7,7 @@
 
 #include "app/calls/MessgeView.h"
 #include "app/chat/cells/ChatGiftCell.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/BaseViewController.h"
 #include "app/shell/PersonInfoModel.h"
 #include "platform/ui/button.h"
@@ -53,9 +54,6 @@ bool switchLoudspeaker(bool on, ui::Button& button);
 
 // Gifts sent from a call screen ("place"): the chat sends "1", the person page "3".
 inline constexpr const char* kCallGiftPlace = "2";
-inline constexpr const char* kSendGiftPath = "/velqo/sendgift";
-inline constexpr const char* kFollowPath = "/velqo/fansuser";
-inline constexpr const char* kMirrorPath = "velqo/sendchatinfo";
 inline constexpr double kGiftRowHeight = 100;
 inline constexpr double kInfoViewHeight = 90;
 inline constexpr double kGiftFailureToast = 0.4;

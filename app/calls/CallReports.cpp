@@ -12,7 +12,7 @@ void postStatusReport(const std::string& caller, const std::string& callee, int 
                       std::function<void(const foundation::Value& reply)> answered) {
   const foundation::Value parameters{
       {"from_user_id", caller}, {"to_user_id", callee}, {"status", status}, {"kind", std::move(kind)}};
-  NetWorkConnect::manager()->postDataWith(parameters, kCallStatusReportPath,
+  NetWorkConnect::manager()->postDataWith(parameters, kCallReportPath,
                                           [answered = std::move(answered)](const foundation::Value& reply,
                                                                            const auto&) { answered(reply); });
 }

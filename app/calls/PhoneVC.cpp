@@ -5,6 +5,7 @@
 #include "app/calls/SliderSelectView.h"
 #include "app/calls/VoipCallController.h"
 #include "app/shell/AccountLink.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/ui/application.h"
@@ -40,7 +41,7 @@ void PhoneVC::viewWillAppear(bool animated) {
 void PhoneVC::getList() {
   HYActivityIndicator::startActivityAnimation(*view());
   std::weak_ptr<PhoneVC> weak = weakSelf<PhoneVC>();
-  NetWorkConnect::manager()->postDataWith(foundation::Value::object(), kListPath,
+  NetWorkConnect::manager()->postDataWith(foundation::Value::object(), kInCallListPath,
                                           [weak](const foundation::Value& reply, const auto&) {
                                             HYActivityIndicator::stopActivityAnimation();
                                             auto screen = weak.lock();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/shell/AppServerApi.h"
 #include "app/shell/BaseTableViewController.h"
 #include "platform/ui/label.h"
 
@@ -17,7 +18,6 @@ class PhoneVC : public BaseTableViewController {
   FOUNDATION_CLASS(PhoneVC)
 
  public:
-  static constexpr const char* kListPath = "velqo/chatinguserlist";
   static constexpr double kSliderWidth = 315;
   static constexpr double kSliderHeight = 70;
   static constexpr double kShortListHeight = 210;

@@ -48,7 +48,7 @@ void VoipCallController::upDateState(int64_t type, const std::optional<std::stri
   foundation::Value parameters{
       {"receiver_id", callerNo_}, {"sender_id", UserModel::sharedInstance()->userID()}, {"type", type}};
   if (content) parameters["content"] = *content;
-  NetWorkConnect::manager()->postDataWith(parameters, call_extras::kMirrorPath, [](const auto&, const auto&) {});
+  NetWorkConnect::manager()->postDataWith(parameters, kChatReportPath, [](const auto&, const auto&) {});
 }
 
 void VoipCallController::setMessageView() {

@@ -12,6 +12,7 @@
 #include "app/calls/MessgeView.h"
 #include "app/calls/RandomPhoneMD.h"
 #include "app/chat/cells/ChatGiftCell.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/BaseViewController.h"
 #include "app/shell/CallScreen.h"
 #include "app/shell/ReplyField.h"
@@ -220,8 +221,7 @@ class VoipCallController : public BaseViewController,
 // What the status line says for a failed call's reason.
 std::string callFailureText(int64_t reason, bool random);
 
-// Application-server paths of the call screen.
-inline constexpr const char* kCallStatusReportPath = "velqo/chatstatusreport";
+// The application-server path of random matching (the call report is the shell's kCallReportPath).
 inline constexpr const char* kRandomPhonePath = "velqo/randomphone";
 // Notifications of the call screens.
 inline constexpr const char* kNotificationAcceptPhone = "NOTIFICATION_ACCEPT_PHONE";

@@ -113,7 +113,7 @@ void DriftBottleVC::onCatch(const foundation::Value& reply) {
     // The price may have changed since the alert was made: it always names this answer's.
     alertMsg_->setMessage(msg);
     alertMsg_->show();
-  } else if (result == kCoinsShort) {
+  } else if (result == kResultCoinsShort) {
     // Closed as well as dropped: a confirmation left up would offer a button that no longer acts.
     if (alertMsg_) alertMsg_->dismiss(alertMsg_->cancelButtonIndex(), true);
     alertMsg_.reset();

@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "app/discovery/BottleMD.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/BaseViewController.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/scroll_view.h"
 
 // The path of a catch; one of the request client's quiet paths.
-inline constexpr const char* kCatchDriftBottlePath = "/velqo/catchdriftingbottle";
 
 // The drift-bottle screen: the sea with a bottle and three buttons, throw (tag 0), catch (tag
 // 1) and my bottles (tag 2). The server prices a catch through its answers: 232 asks the user
@@ -21,7 +21,6 @@ class DriftBottleVC : public BaseViewController, public ui::AlertViewDelegate {
 
  public:
   static constexpr int kConfirmNeeded = 232;
-  static constexpr int kCoinsShort = 212;
   static constexpr const char* kNothingCaught = "未捞到瓶子，再试试吧";
   static constexpr const char* kCoinsShortText = "当前金币不足,快去购买金币吧";
   static constexpr double kButtonWidth = 72;

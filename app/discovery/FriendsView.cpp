@@ -5,6 +5,7 @@
 #include "app/discovery/HomeUsers.h"
 #include "app/discovery/PersonCell.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/navigation_controller.h"
@@ -18,7 +19,7 @@ FriendsView::~FriendsView() { foundation::NotificationCenter::defaultCenter().re
 const char* FriendsView::pathOf(int type) {
   switch (type) {
     case kFriends:
-      return "velqo/friendlist";
+      return kFriendListPath;
     case kFollows:
       return "/velqo/favoritelist";
     default:

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/discovery/ShowShakeCoinView.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/BaseViewController.h"
 #include "platform/media/system_sound.h"
 #include "platform/ui/button.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/scroll_view.h"
 
 // The path of the shake; one of the request client's quiet paths.
-inline constexpr const char* kShakePath = "/velqo/shake";
 // The text of the refusal when the server gives none.
 inline constexpr const char* kShakeLimitText = "每天最多可摇3次，您今天的机会已经使用完毕";
 

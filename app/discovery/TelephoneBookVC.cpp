@@ -5,6 +5,7 @@
 #include "app/discovery/HomeUsers.h"
 #include "app/discovery/PersonCell.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/navigation_controller.h"
@@ -42,7 +43,7 @@ void TelephoneBookVC::headerRereshing() { getFriendList(); }
 
 void TelephoneBookVC::getFriendList() {
   std::weak_ptr<TelephoneBookVC> weak = weakSelf<TelephoneBookVC>();
-  NetWorkConnect::manager()->postDataWith(foundation::Value::object(), kListPath,
+  NetWorkConnect::manager()->postDataWith(foundation::Value::object(), kFriendListPath,
                                           [weak](const foundation::Value& reply, const auto&) {
                                             if (auto screen = weak.lock()) screen->onFriendList(reply);
                                           });

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/shell/AppServerApi.h"
 #include "app/shell/BaseTableViewController.h"
 #include "app/shell/DefaultView.h"
 #include "platform/foundation/value.h"
@@ -14,7 +15,6 @@ class TelephoneBookVC : public BaseTableViewController {
   FOUNDATION_CLASS(TelephoneBookVC)
 
  public:
-  static constexpr const char* kListPath = "velqo/friendlist";
   static constexpr const char* kEmptyText = "相互关注才能有朋友啊亲";
   static constexpr double kRowHeight = 100;
 

@@ -150,7 +150,7 @@ void ThrowBottleVC::onThrow(const foundation::Value& reply) {
     // The price may have changed since the alert was made: it always names this answer's.
     alertMsg_->setMessage(msg);
     alertMsg_->show();
-  } else if (result == kCoinsShort) {
+  } else if (result == kResultCoinsShort) {
     if (!alertCoin_) {
       alertCoin_ = foundation::make<ui::AlertView>("", "当前金币不足,快去购买金币吧", weakSelf<ThrowBottleVC>(), "取消",
                                                    std::vector<std::string>{"去购买"});

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/account/AppendImgView.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/BaseViewController.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/alert_view.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/text_view.h"
 
 // The path of a throw; one of the request client's quiet paths.
-inline constexpr const char* kSendDriftBottlePath = "/velqo/senddriftingbottle";
 
 // Writing a bottle ("扔一个"): a text and at most one picture, uploaded as soon as it is picked,
 // thrown with "/velqo/senddriftingbottle". The server prices a throw through its answers:
@@ -23,7 +23,6 @@ class ThrowBottleVC : public BaseViewController, public ui::TextViewDelegate, pu
 
  public:
   static constexpr int kConfirmNeeded = 231;
-  static constexpr int kCoinsShort = 212;
   static constexpr const char* kRulesText = "禁止出现微信、QQ及低俗内容，违者封号处理";
   static constexpr const char* kEmptyText = "请输入内容";
   static constexpr const char* kStillUploading = "正在上传图片,请稍后";

@@ -2,7 +2,7 @@
 
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppSettings.h"
-#include "platform/base/log.h"
+#include "platform/foundation/format.h"
 
 namespace app_share {
 
@@ -38,9 +38,9 @@ std::string linkOf(std::string_view path, services::ShareTarget target) {
 void post(services::ShareTarget target, services::ShareContent content) {
   services::Share::shared().share(target, std::move(content), [](int code) {
     if (code == services::kSocialSucceeded) {
-      foundation::logText("分享成功！");
+      foundation::log("分享成功！");
     } else {
-      foundation::logf("share answered %d", code);
+      foundation::log("share answered %d", code);
     }
   });
 }

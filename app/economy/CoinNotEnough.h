@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/shell/AppServerApi.h"
 #include "platform/base/object.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/view_controller.h"
@@ -23,7 +24,6 @@ class CoinNotEnough : public foundation::Object, public ui::AlertViewDelegate {
   FOUNDATION_CLASS(CoinNotEnough)
 
  public:
-  static constexpr std::int64_t kResultCoinsShort = 212;
   static constexpr const char* kCoinsShortText = "当前金币不足,快去购买金币吧";
 
   static void ShowLackCoinAlertWithVC(ui::ViewController& vc, std::int64_t result, const std::string& msg);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/AppServerApi.h"
 #include "app/shell/ReplyModel.h"
 
 // One guard angel: a user who gave the listed user a guard gift, lifetime or month.
@@ -60,7 +61,6 @@ class GuardMD : public ReplyModel<GuardMD> {
   FOUNDATION_CLASS(GuardMD)
 
  public:
-  static constexpr const char* kListPath = "/velqo/watchmanlist";
 
   const std::vector<std::shared_ptr<GuardItems>>& items() const { return items_; }
   void setItems(std::vector<std::shared_ptr<GuardItems>> items) { items_ = std::move(items); }

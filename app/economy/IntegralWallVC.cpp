@@ -4,8 +4,8 @@
 #include "app/shell/AppSettings.h"
 #include "app/shell/Data+AES128.h"
 #include "app/shell/UserModel.h"
-#include "platform/base/log.h"
 #include "platform/foundation/base64.h"
+#include "platform/foundation/format.h"
 #include "platform/net/form_encoding.h"
 #include "platform/services/remote_config.h"
 
@@ -55,7 +55,7 @@ void IntegralWallVC::viewDidLoad() {
   const auto url = offerWallURL(UserModel::sharedInstance()->userID(), account());
   if (!url) {
     // Without a usable key the provider could not read the token: open nothing.
-    foundation::logText("offer wall: the configured secret is no AES-128 key; the page stays empty");
+    foundation::log("offer wall: the configured secret is no AES-128 key; the page stays empty");
     return;
   }
   webView_->loadRequest(*url);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/AppServerApi.h"
 #include "app/shell/BaseTableViewController.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/alert_view.h"
@@ -19,9 +20,7 @@ class VipDetaildVC : public BaseTableViewController, public ui::AlertViewDelegat
   FOUNDATION_CLASS(VipDetaildVC)
 
  public:
-  static constexpr const char* kMyInfoPath = "/velqo/myinfo/";
   static constexpr const char* kExchangePath = "/paymentvipwithgoldcoin";
-  static constexpr std::int64_t kResultCoinsShort = 212;
   // A period's recharge type is its row number plus this.
   static constexpr int kRechargeTypeBase = 41;
   static constexpr double kExchangeToastSeconds = 0.3;

@@ -11,6 +11,7 @@
 #include "app/house/ShowHouseGradeView.h"
 #include "app/house/ShowHouseView.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/foundation/format.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/house/HouseScreenActions.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/BaseTableViewController.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/bar_button_item.h"
@@ -24,7 +25,6 @@ class HouseListVC : public BaseTableViewController {
  public:
   static constexpr const char* kHouseListPath = "/velqo/myhouselist";
   static constexpr const char* kInvitationCountPath = "/velqo/newinvitationcount";
-  static constexpr const char* kBuyHousePath = "/velqo/buyhousewithcoin";
   static constexpr const char* kSignInPath = house_actions::kSignInPath;
   static constexpr const char* kUpgradePath = house_actions::kUpgradePath;
   static constexpr double kRowHeight = 195;

@@ -13,6 +13,7 @@
 #include "app/house/HouseTiles.h"
 #include "app/house/ShowBuyItemView.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/WebviewDetailsVC.h"
@@ -143,7 +144,7 @@ void MyHouseItemVC::buyFurniture(const std::string& furnitureIDs) {
   if (!furniTure_) return;
   HYActivityIndicator::startActivityAnimation(*view());
   std::weak_ptr<MyHouseItemVC> weak = weakSelf<MyHouseItemVC>();
-  NetWorkConnect::manager()->postDataWith({{"furniture_id", furnitureIDs}, {"house_id", furniTure_->houseID()}}, kBuyPath,
+  NetWorkConnect::manager()->postDataWith({{"furniture_id", furnitureIDs}, {"house_id", furniTure_->houseID()}}, kBuyFurniturePath,
                                           [weak](const foundation::Value& reply, const auto&) {
                                             if (auto screen = weak.lock()) screen->onBought(reply);
                                           });

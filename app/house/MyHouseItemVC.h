@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/AppServerApi.h"
 #include "app/shell/BaseViewController.h"
 #include "app/shell/DefaultView.h"
 #include "platform/ui/button.h"
@@ -23,7 +24,6 @@ class MyHouseItemVC : public BaseViewController {
 
  public:
   static constexpr const char* kListPath = "/velqo/myfurniturelist";
-  static constexpr const char* kBuyPath = "/velqo/buyfurniture";
   static constexpr const char* kEmptyText = "尚未配置，快去置办些吧";
   static constexpr const char* kBoughtText = "置办成功";
   static constexpr int kTileTagBase = 200;

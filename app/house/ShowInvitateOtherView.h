@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/discovery/ListPages.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/DefaultView.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/button.h"
@@ -24,7 +25,6 @@ class ShowInvitateOtherView : public ui::View, public ui::TableViewDataSource, p
  public:
   static constexpr int kPanelTag = 20004;
   static constexpr double kAnimationDuration = 0.25;
-  static constexpr const char* kFriendListPath = "velqo/friendlist";
   static constexpr const char* kInvitationPath = "/velqo/invitationuser";
   static constexpr const char* kInvitedText = "对方已收到您的邀请";
   static constexpr const char* kEmptyText = "暂无好友可邀请";

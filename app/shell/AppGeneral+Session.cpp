@@ -1,6 +1,7 @@
 #include "app/shell/AppGeneral.h"
 
 #include "app/shell/AccountLink.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/ChatLink.h"
 #include "app/shell/CusTabBarController.h"
 #include "app/shell/UserModel.h"
@@ -12,7 +13,6 @@ namespace {
 
 using foundation::Value;
 
-constexpr const char* kLoginPath = "velqo/login/";
 // What the home list gets from a successful online report: keep the sex filter, drop the
 // type filter.
 constexpr const char* kKeepSexFilter = "4";

@@ -86,7 +86,7 @@ void NetWorkConnect::onPlainFormReply(const net::Response& response, const std::
   const Value reply = replyObject(response.body, Scrambling::Plain);
   if (result) result(reply, std::nullopt);
   const std::int64_t code = foundation::longLongValue(foundation::get(reply, "result"));
-  if (code == 1) return;
+  if (code == kResultSuccess) return;
   if (!isDontMessageURL(path)) {
     CyHudView::showMessage(manager()->messageWithReturnCode(code, reply));
   } else if (code == 43) {

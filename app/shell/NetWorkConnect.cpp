@@ -1,3 +1,4 @@
+#include "app/shell/AppServerApi.h"
 #include "app/shell/NetWorkConnect.h"
 
 #include <algorithm>
@@ -19,13 +20,13 @@ namespace {
 using foundation::Value;
 
 constexpr std::array<std::string_view, 15> kQuietPaths = {
-    "velqo/updateuserstate",  "velqo/chatinguserlist", "velqo/chatstatusreport",    "velqo/friendinfo/",
-    "velqo/sendchatinfo",     "/velqo/sendgift",       "/velqo/senddriftingbottle", "/velqo/catchdriftingbottle",
-    "/velqo/checkchatpower",  "/velqo/shake",          "/velqo/sensitivewords",     "/velqo/savesensitivemsg",
-    "/velqo/saveauthenimage", "/velqo/buyfurniture",   "/velqo/buyhousewithcoin"};
+    kOnlineStatePath,     kInCallListPath,       kCallReportPath,       kFriendInfoPath,
+    kChatReportPath,      kSendGiftPath,         kSendDriftBottlePath,  kCatchDriftBottlePath,
+    kChatPowerPath,       kShakePath,            kSensitiveWordsPath,   kSaveSensitiveMessagePath,
+    kSaveAuthenImagePath, kBuyFurniturePath,     kBuyHousePath};
 
 // Host 4 serves another user's profile, photo album and guard list.
-constexpr std::array<std::string_view, 3> kPeerPaths = {"velqo/friendinfo/", "velqo/imagealbum", "/velqo/watchmanlist"};
+constexpr std::array<std::string_view, 3> kPeerPaths = {kFriendInfoPath, kAlbumPath, kGuardListPath};
 
 bool isAppServerAddress(std::string_view address) {
   const auto& hosts = AppSettings::current()->appServer.hosts;
@@ -120,24 +121,24 @@ void NetWorkConnect::onFormReply(const net::Response& response, const std::strin
 
 void NetWorkConnect::actOnResult(Operation operation, const Value& reply, std::string_view path) {
   const std::int64_t code = foundation::longLongValue(foundation::get(reply, "result"));
-  if (code == 1) return;
+  if (code == kResultSuccess) return;
   auto showResultMessage = [&] { CyHudView::showMessage(manager()->messageWithReturnCode(code, reply)); };
   const bool isFormPost = operation == Operation::FormPost;
   // The online-state report itself never reports offline.
   const bool reportsOffline = !(isFormPost && path == kOnlineStatePath);
   if (operation == Operation::AudioUpload) showResultMessage();
   switch (code) {
-    case 202:
-    case 203:
+    case kResultDisabled:
+    case kResultDisabledToo:
       AppGeneral::LogOut();
       if (reportsOffline) AppGeneral::userOffline();
       AppGeneral::showEmergency();
       return;
-    case 201:
+    case kResultLoggedOut:
       AppGeneral::LogOut();
       if (reportsOffline && operation != Operation::ImageUpload) AppGeneral::userOffline();
       return;
-    case 204:
+    case kResultProfileIncomplete:
       if (isFormPost) return AppGeneral::toEditPersonInfo();
       break;
     default:

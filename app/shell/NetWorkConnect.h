@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/shell/AppServerApi.h"
 #include "platform/base/object.h"
 #include "platform/foundation/value.h"
 #include "platform/net/http_client.h"
@@ -14,9 +15,6 @@
 // User-defaults key of the application server's cookie: the last non-empty "Set-Cookie" of a
 // form post's reply, sent back unchanged as the header "cookie".
 inline constexpr const char* kHttpCookieKey = "KEY_HTTPCOOKE";
-// The paths that the client treats specially.
-inline constexpr const char* kOnlineStatePath = "velqo/updateuserstate";
-inline constexpr const char* kCallReportPath = "velqo/chatstatusreport";
 // The app's id at the application server, sent as "appid".
 inline constexpr const char* kAppId = "10001";
 // Shown for an unsuccessful reply without a message of its own.

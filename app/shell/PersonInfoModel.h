@@ -3,10 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/shell/AppServerApi.h"
 #include "app/shell/ReplyModel.h"
-
-// The path of the user lookup by id, whose answer this model reads.
-inline constexpr const char* kFriendInfoPath = "velqo/friendinfo/";
 
 // Another user's profile and their relation to the logged-in user, as "velqo/friendinfo/"
 // answers it. The archive keeps only the profile fields (head image, occupation, sex, fans,

@@ -7,7 +7,6 @@
 #include "app/shell/CommonTools.h"
 #include "app/shell/UserModel.h"
 #include "platform/base/dispatch.h"
-#include "platform/base/log.h"
 #include "platform/foundation/date_formatter.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/format.h"
@@ -191,7 +190,7 @@ void ChatViewController::sendPickedImage(const std::shared_ptr<ui::Image>& image
 void ChatViewController::sendPickedMovie(const std::string& moviePath) {
   const auto mp4 = convertToMp4(moviePath);
   if (foundation::files::exists(moviePath) && !foundation::files::remove(moviePath))
-    foundation::logf("failed to remove file, error:%s.", moviePath.c_str());
+    foundation::log("failed to remove file, error:%@.", moviePath);
   if (mp4) sendMediaMessage(chatBodyOfFile<QVVideoMessageBody>(*mp4));
 }
 
@@ -214,9 +213,9 @@ std::optional<std::string> ChatViewController::convertToMp4(const std::string& m
   if (!media::MovieExporter::isCompatible(moviePath)) return std::nullopt;
   const std::string path = chatMediaFilePath(".mp4");
   if (!media::MovieExporter::exportMovie(moviePath, path)) {
-    foundation::logf("failed, error:%s.", moviePath.c_str());
+    foundation::log("failed, error:%@.", moviePath);
     return std::nullopt;
   }
-  foundation::logf("completed.");
+  foundation::log("completed.");
   return path;
 }

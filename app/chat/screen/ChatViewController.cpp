@@ -9,6 +9,7 @@
 #include "app/economy/GiftItems.h"
 #include "app/economy/ShowGiftView.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NoticeView.h"
@@ -235,7 +236,7 @@ void ChatViewController::getInfo() {
   if (sessionId_ == chatAssistantDefaultId()) return;
   std::weak_ptr<ChatViewController> weak = weakSelf<ChatViewController>();
   NetWorkConnect::manager()->postDataWith(
-      {{"user_id", sessionId_}}, kChatPeerInfoPath, [weak](const foundation::Value& reply, const auto&) {
+      {{"user_id", sessionId_}}, kFriendInfoPath, [weak](const foundation::Value& reply, const auto&) {
         auto screen = weak.lock();
         if (!screen) return;
         screen->personModel_ = PersonInfoModel::modelObjectWithDictionary(reply);
@@ -403,7 +404,7 @@ void ChatViewController::giveGift(const std::shared_ptr<GiftItems>& gift, std::i
         if (result == 1) {
           screen->sendGiftMessage(gift, count);
           if (screen->chatPower_->isSendGift() == 0) screen->getChatPower();
-        } else if (result == 212) {
+        } else if (result == kResultCoinsShort) {
           screen->showCoin();
         } else {
           const std::string msg = foundation::textOf(foundation::get(reply, "msg"));

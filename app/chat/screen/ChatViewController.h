@@ -11,6 +11,7 @@
 #include "app/chat/CustomEmojiView.h"
 #include "app/chat/screen/ChatPowerMD.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/BaseViewController.h"
 #include "app/shell/ChatScreen.h"
 #include "app/shell/PersonInfoModel.h"
@@ -30,16 +31,9 @@
 
 class GiftItems;
 
-// Names of the chat screen's own notifications and paths.
+// Names of the chat screen's own notifications.
 inline constexpr const char* kNotificationScrollTable = "KNOTIFICATION_ScrollTable";
 inline constexpr const char* kNotificationRefreshMoreData = "KNOTIFICATION_RefreshMoreData";
-inline constexpr const char* kChatPeerInfoPath = "velqo/friendinfo/";
-inline constexpr const char* kChatPowerPath = "/velqo/checkchatpower";
-inline constexpr const char* kSensitiveWordsPath = "/velqo/sensitivewords";
-inline constexpr const char* kSendGiftPath = "/velqo/sendgift";
-inline constexpr const char* kChatReportPath = "velqo/sendchatinfo";
-inline constexpr const char* kSaveSensitiveMessagePath = "/velqo/savesensitivemsg";
-inline constexpr const char* kBlackUserPath = "/velqo/blackuser";
 
 // The chat screen: one conversation with one peer (or group), newest message at the bottom,
 // with the input bar, the bottom panel (write, hold to talk, call), the gift and more buttons,

@@ -5,9 +5,9 @@
 
 #include "app/chat/ChatMessageConventions.h"
 #include "app/chat/store/ChatTableTexts.h"
-#include "platform/base/log.h"
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/files.h"
+#include "platform/foundation/format.h"
 #include "platform/foundation/shared.h"
 
 std::shared_ptr<IMMsgDBAccess> IMMsgDBAccess::sharedInstance() {
@@ -29,7 +29,7 @@ void IMMsgDBAccess::openDatabaseWithUserName(const std::string& account) {
   if (account.empty()) return;
   auto guard = lock();
   const std::string directory = foundation::files::cachesDir() + "/" + foundation::crypto::md5Hex(account);
-  if (!foundation::files::createDirectories(directory)) foundation::logText(kChatDatabaseDirectoryFailedLog);
+  if (!foundation::files::createDirectories(directory)) foundation::log(kChatDatabaseDirectoryFailedLog);
   if (dataBase_) dataBase_->close();
   dataBase_ = std::make_shared<store::Database>(directory + "/" + kChatDatabaseFileName);
   knownChatTables_.clear();
@@ -65,7 +65,7 @@ void IMMsgDBAccess::moveOlderGroupTable() {
                             {groupId, foundation::Value(rows->longLongIntForColumn(1)), name});
   }
   if (!everyRowMoved) {
-    foundation::logText("Some rows of im_groupinfo could not be moved; the table is kept.");
+    foundation::log("Some rows of im_groupinfo could not be moved; the table is kept.");
     return;
   }
   runSql("DROP TABLE IF EXISTS im_groupinfo");

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/shell/AppServerApi.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "app/shell/testing/ScriptedReplies.h"
 #include "app/shell/testing/ServerExchange.h"
@@ -33,10 +34,10 @@ namespace app::testing {
 // Handlers run on the server's threads: everything here is thread-safe.
 class AccountHandlers {
  public:
-  static constexpr const char* kLoginPath = "velqo/login/";
+  static constexpr const char* kLoginPath = ::kLoginPath;
   static constexpr const char* kSendCodePath = "velqo/sendcode/";
   static constexpr const char* kRegisterPath = "velqo/regist/";
-  static constexpr const char* kOnlineStatePath = "velqo/updateuserstate";
+  static constexpr const char* kOnlineStatePath = ::kOnlineStatePath;
   static constexpr const char* kWrongLoginText = "手机号或密码错误";
   static constexpr const char* kWrongCodeText = "验证码错误";
   static constexpr const char* kTakenNumberText = "该手机号已注册";

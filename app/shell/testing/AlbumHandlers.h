@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/AppServerApi.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "app/shell/testing/ScriptedReplies.h"
 #include "app/shell/testing/ServerExchange.h"
@@ -25,7 +26,7 @@ namespace app::testing {
 class AlbumHandlers {
  public:
   static constexpr const char* kUploadPath = "uploadimage/";
-  static constexpr const char* kAlbumPath = "velqo/imagealbum";
+  static constexpr const char* kAlbumPath = ::kAlbumPath;
   static constexpr const char* kSaveAlbumPath = "/velqo/saveimagealbum";
   static constexpr const char* kNotAnImageText = "图片格式错误";
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/shell/AppServerApi.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "app/shell/testing/ScriptedReplies.h"
 #include "app/shell/testing/ServerExchange.h"
@@ -22,7 +23,7 @@ namespace app::testing {
 // Tests script the next answer of a path as with the other handlers. Thread-safe.
 class CallHandlers {
  public:
-  static constexpr const char* kStatusReportPath = "velqo/chatstatusreport";
+  static constexpr const char* kStatusReportPath = ::kCallReportPath;
   static constexpr const char* kRandomPhonePath = "velqo/randomphone";
   static constexpr int64_t kDefaultPaidMinutes = 10;
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/AppServerApi.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "app/shell/testing/ScriptedReplies.h"
 #include "platform/foundation/value.h"
@@ -25,7 +26,7 @@ class CallSettingsHandlers {
   static constexpr const char* kEvaluatePath = "velqo/evalchat";
   static constexpr const char* kSetPricePath = "velqo/setchatcoin";
   static constexpr const char* kSetHarassPath = "/velqo/setupharass";
-  static constexpr const char* kInCallListPath = "velqo/chatinguserlist";
+  static constexpr const char* kInCallListPath = ::kInCallListPath;
 
   static std::shared_ptr<CallSettingsHandlers> install(LoopbackAppServer& server);
 

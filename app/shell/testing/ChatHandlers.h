@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "app/shell/AppServerApi.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "app/shell/testing/ScriptedReplies.h"
 #include "app/shell/testing/ServerExchange.h"
@@ -24,10 +25,10 @@ namespace app::testing {
 // here is thread-safe.
 class ChatHandlers {
  public:
-  static constexpr const char* kChatPowerPath = "/velqo/checkchatpower";
-  static constexpr const char* kSensitiveWordsPath = "/velqo/sensitivewords";
-  static constexpr const char* kChatReportPath = "velqo/sendchatinfo";
-  static constexpr const char* kSaveSensitivePath = "/velqo/savesensitivemsg";
+  static constexpr const char* kChatPowerPath = ::kChatPowerPath;
+  static constexpr const char* kSensitiveWordsPath = ::kSensitiveWordsPath;
+  static constexpr const char* kChatReportPath = ::kChatReportPath;
+  static constexpr const char* kSaveSensitivePath = ::kSaveSensitiveMessagePath;
 
   static std::shared_ptr<ChatHandlers> install(LoopbackAppServer& server);
 

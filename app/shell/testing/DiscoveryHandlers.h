@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/shell/AppServerApi.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "app/shell/testing/ScriptedReplies.h"
 #include "app/shell/testing/ServerExchange.h"
@@ -33,9 +34,9 @@ namespace app::testing {
 class DiscoveryHandlers {
  public:
   static constexpr const char* kUserTypeListPath = "/velqo/usertypelist";
-  static constexpr const char* kFriendInfoPath = "velqo/friendinfo/";
+  static constexpr const char* kFriendInfoPath = ::kFriendInfoPath;
   static constexpr const char* kNewBottleInfoPath = "/velqo/newbottleinfo";
-  static constexpr const char* kShakePath = "/velqo/shake";
+  static constexpr const char* kShakePath = ::kShakePath;
   static constexpr int kShakesPerDay = 3;
   static constexpr int kNoShakesLeft = 223;
 

@@ -103,7 +103,7 @@ std::optional<ServerReply> DriftBottleHandlers::charge(const ServerRequest& requ
   if (request.param("confirm") != "1") {
     return ServerReply::json({{"result", confirmCode}, {"msg", foundation::format(text, price)}});
   }
-  if (coins_ < price) return ServerReply::json({{"result", kCoinsShort}, {"msg", "金币不足"}});
+  if (coins_ < price) return ServerReply::json({{"result", kResultCoinsShort}, {"msg", "金币不足"}});
   coins_ -= price;
   return std::nullopt;
 }

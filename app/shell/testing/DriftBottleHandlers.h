@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/AppServerApi.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "app/shell/testing/ScriptedReplies.h"
 #include "app/shell/testing/ServerExchange.h"
@@ -32,8 +33,8 @@ namespace app::testing {
 // like the other handlers. Thread-safe.
 class DriftBottleHandlers {
  public:
-  static constexpr const char* kThrowPath = "/velqo/senddriftingbottle";
-  static constexpr const char* kCatchPath = "/velqo/catchdriftingbottle";
+  static constexpr const char* kThrowPath = ::kSendDriftBottlePath;
+  static constexpr const char* kCatchPath = ::kCatchDriftBottlePath;
   static constexpr const char* kReplyPath = "/velqo/replydriftingbottle";
   static constexpr const char* kThrowBackPath = "/velqo/throwbackbottle";
   static constexpr const char* kListPath = "/velqo/mydriftingbottlelist";
@@ -44,7 +45,6 @@ class DriftBottleHandlers {
   static constexpr const char* kNoBottleText = "瓶子不存在";
   static constexpr int kConfirmCatch = 232;
   static constexpr int kConfirmThrow = 231;
-  static constexpr int kCoinsShort = 212;
   static constexpr int kPageSize = 10;
 
   // One user the server knows: what a bottle's row and conversation show of them.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/AppServerApi.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "app/shell/testing/ScriptedReplies.h"
 #include "app/shell/testing/ServerExchange.h"
@@ -24,7 +25,7 @@ namespace app::testing {
 // Handlers run on the server's threads: everything here is thread-safe.
 class FriendListHandlers {
  public:
-  static constexpr const char* kFriendsPath = "velqo/friendlist";
+  static constexpr const char* kFriendsPath = ::kFriendListPath;
   static constexpr const char* kFollowsPath = "/velqo/favoritelist";
   static constexpr const char* kFansPath = "/velqo/fanslist";
   static constexpr int kPageSize = 10;

@@ -102,7 +102,7 @@ ServerReply HouseHandlers::buyFurniture(const ServerRequest& request) {
     }
     bought.emplace_back(category, id);
   }
-  if (coins_ < cost) return ServerReply::json(furnishingReply(kCoinsShort, kCoinsShortText));
+  if (coins_ < cost) return ServerReply::json(furnishingReply(kResultCoinsShort, kCoinsShortText));
   coins_ -= cost;
   const std::string houseID = request.param("house_id");
   for (const auto& [category, id] : bought) owned_[{houseID, category}].push_back(id);

@@ -80,7 +80,7 @@ ServerReply HouseHandlers::answer(const std::string& path, const ServerRequest& 
 }
 
 ServerReply HouseHandlers::buy(const ServerRequest& request) {
-  if (coins_ < price_) return ServerReply::json(houseReply(kCoinsShort, kCoinsShortText));
+  if (coins_ < price_) return ServerReply::json(houseReply(kResultCoinsShort, kCoinsShortText));
   coins_ -= price_;
   const auto id = static_cast<std::int64_t>(1000 + houses_.size());
   houses_.push_back({{"house_id", id}, {"level", 1}, {"house_kind", foundation::intValue(foundation::Value(request.param("kind")))}});
@@ -99,7 +99,7 @@ ServerReply HouseHandlers::signIn(const std::string& houseID) {
 ServerReply HouseHandlers::upgrade(const std::string& houseID) {
   foundation::Value& info = signInfo(houseID);
   const double cost = foundation::doubleValue(foundation::get(info, "level_up_coin_count"));
-  if (coins_ < cost) return ServerReply::json(houseReply(kCoinsShort, kCoinsShortText));
+  if (coins_ < cost) return ServerReply::json(houseReply(kResultCoinsShort, kCoinsShortText));
   coins_ -= cost;
   info["level"] = foundation::doubleValue(foundation::get(info, "level")) + 1;
   for (auto& house : houses_) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/shell/AppServerApi.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "app/shell/testing/ScriptedReplies.h"
 #include "app/shell/testing/ServerExchange.h"
@@ -42,7 +43,7 @@ class HouseHandlers {
  public:
   static constexpr const char* kHouseListPath = "/velqo/myhouselist";
   static constexpr const char* kInviteCountPath = "/velqo/newinvitationcount";
-  static constexpr const char* kBuyPath = "/velqo/buyhousewithcoin";
+  static constexpr const char* kBuyPath = ::kBuyHousePath;
   static constexpr const char* kSignInfoPath = "/velqo/housesigninfo";
   static constexpr const char* kSignPath = "/velqo/housesign";
   static constexpr const char* kUpgradePath = "/velqo/upgradehouselevel";
@@ -50,13 +51,12 @@ class HouseHandlers {
   static constexpr const char* kDetailPath = "/velqo/housedetail";
   static constexpr const char* kShopPath = "/velqo/furniturelist";
   static constexpr const char* kOwnedFurniturePath = "/velqo/myfurniturelist";
-  static constexpr const char* kBuyFurniturePath = "/velqo/buyfurniture";
+  static constexpr const char* kBuyFurniturePath = ::kBuyFurniturePath;
   static constexpr const char* kInvitationListPath = "/velqo/invitationlist";
   static constexpr const char* kReplyPath = "/velqo/replyinvitation";
   static constexpr const char* kNoHouseText = "公寓不存在";
   static constexpr const char* kNoFurnitureText = "家具不存在";
   static constexpr const char* kNoInvitationText = "邀请不存在";
-  static constexpr std::int64_t kCoinsShort = 212;
   static constexpr const char* kCoinsShortText = "金币不足";
   static constexpr const char* kSignedOutText = "今天已经签到3次";
   static constexpr double kSignInExperience = 10;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "app/shell/AppServerApi.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "app/shell/testing/ScriptedReplies.h"
 #include "app/shell/testing/ServerExchange.h"
@@ -17,7 +18,7 @@ namespace app::testing {
 // one, they serve one user. Tests script the next answer like the other handlers'. Thread-safe.
 class OwnProfile {
  public:
-  static constexpr const char* kMyInfoPath = "/velqo/myinfo/";
+  static constexpr const char* kMyInfoPath = ::kMyInfoPath;
 
   static std::shared_ptr<OwnProfile> install(LoopbackAppServer& server);
 

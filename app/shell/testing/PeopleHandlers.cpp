@@ -107,7 +107,7 @@ ServerReply PeopleHandlers::answerSendGift(const ServerRequest& request) {
   const long long count = std::stoll("0" + request.param("count"));
   std::lock_guard lock(mutex_);
   if (coins_ >= 0) {
-    if (coins_ < count) return ServerReply::json({{"result", kCoinsShort}, {"msg", "金币不足"}});
+    if (coins_ < count) return ServerReply::json({{"result", kResultCoinsShort}, {"msg", "金币不足"}});
     coins_ -= count;
   }
   return peopleSuccess();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/AppServerApi.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "app/shell/testing/ScriptedReplies.h"
 #include "app/shell/testing/ServerExchange.h"
@@ -26,16 +27,15 @@ namespace app::testing {
 // Tests script or hold the next request of a path like the other handlers. Thread-safe.
 class PeopleHandlers {
  public:
-  static constexpr const char* kGuardListPath = "/velqo/watchmanlist";
-  static constexpr const char* kFollowPath = "/velqo/fansuser";
-  static constexpr const char* kBlackUserPath = "/velqo/blackuser";
+  static constexpr const char* kGuardListPath = ::kGuardListPath;
+  static constexpr const char* kFollowPath = ::kFollowPath;
+  static constexpr const char* kBlackUserPath = ::kBlackUserPath;
   static constexpr const char* kBlackListPath = "/velqo/blacklist";
-  static constexpr const char* kSendGiftPath = "/velqo/sendgift";
+  static constexpr const char* kSendGiftPath = ::kSendGiftPath;
   static constexpr const char* kReportPath = "/velqo/reportuser";
   static constexpr const char* kSayHiPath = "/velqo/savesendactivemsg";
   static constexpr const char* kHideGuardPath = "/velqo/savehidewatchman";
   static constexpr const char* kReportText = "举报已提交";
-  static constexpr int kCoinsShort = 212;
 
   static std::shared_ptr<PeopleHandlers> install(LoopbackAppServer& server);
 

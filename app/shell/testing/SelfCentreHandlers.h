@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/AppServerApi.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "app/shell/testing/ScriptedReplies.h"
 #include "app/shell/testing/ServerExchange.h"
@@ -21,7 +22,7 @@ namespace app::testing {
 class SelfCentreHandlers {
  public:
   static constexpr const char* kUploadAudioPath = "/uploadaudio";
-  static constexpr const char* kCertificationPath = "/velqo/saveauthenimage";
+  static constexpr const char* kCertificationPath = ::kSaveAuthenImagePath;
   static constexpr const char* kNotASoundText = "音频格式错误";
   static constexpr const char* kNoPhotoText = "请上传认证照片";
 

@@ -218,7 +218,7 @@ TEST_F(PersonPage, AGiftSendsItsMessageReloadsThePageAndOpensTheChat) {
   auto page = open(kPeer);
   ASSERT_TRUE(h.tap(page->viewBottom()->subviews().front()));
   EXPECT_TRUE(h.find<ShowGiftView>()) << "the gift button opens the gift panel";
-  const std::size_t loads = received(PersonDetailVC::kFriendInfoPath).size();
+  const std::size_t loads = received(kFriendInfoPath).size();
   h.notifications().clear();
   page->giveGift(rose(), 3);
   settle();
@@ -236,7 +236,7 @@ TEST_F(PersonPage, AGiftSendsItsMessageReloadsThePageAndOpensTheChat) {
   EXPECT_EQ(chat->sent[0].to, kPeer);
   EXPECT_EQ(chat->sent[0].userData, UserModel::getUserData());
   EXPECT_EQ(posted("KNOTIFICATION_onMesssageChanged").size(), 1u);
-  EXPECT_GT(received(PersonDetailVC::kFriendInfoPath).size(), loads) << "the page reloads";
+  EXPECT_GT(received(kFriendInfoPath).size(), loads) << "the page reloads";
   EXPECT_TRUE(std::dynamic_pointer_cast<StandInChatScreen>(h.top()));
 }
 

@@ -78,7 +78,7 @@ class RandomTab : public ::testing::Test {
     h->runUntilIdle();
   }
   void answerList(const foundation::Value& reply) {
-    auto& request = server->expect(PhoneVC::kListPath);
+    auto& request = server->expect(kInCallListPath);
     ASSERT_TRUE(request);
     request.reply(reply);
     h->runUntilIdle();

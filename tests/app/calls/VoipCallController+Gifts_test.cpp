@@ -52,9 +52,9 @@ TEST_F(CallGifts, AGiftFromTheCallIsMirroredOnlyForKindOnePartners) {
     answerProfile(kind, 10);
     ASSERT_TRUE(call->messageView());
     EXPECT_EQ(call->messageView()->labelMessage()->text(), "他离我未知 10金币/分钟");
-    const size_t mirrors = server.sent(call_extras::kMirrorPath).size();
+    const size_t mirrors = server.sent(kChatReportPath).size();
     call->giveGift(rose(), 3);
-    auto& gift = server.expect(call_extras::kSendGiftPath);
+    auto& gift = server.expect(kSendGiftPath);
     ASSERT_TRUE(gift);
     EXPECT_EQ(gift.param("place"), "2");
     EXPECT_EQ(gift.param("count"), "3");
@@ -64,7 +64,7 @@ TEST_F(CallGifts, AGiftFromTheCallIsMirroredOnlyForKindOnePartners) {
     h.runUntilIdle();
     ASSERT_TRUE(call->giftCell());
     EXPECT_EQ(testkit::textsIn(*call->giftCell())[0], "赠送礼物\n玫瑰");
-    const auto sent = server.sent(call_extras::kMirrorPath);
+    const auto sent = server.sent(kChatReportPath);
     if (kind != 1) {
       EXPECT_EQ(sent.size(), mirrors);
       continue;
@@ -90,7 +90,7 @@ TEST_F(CallGifts, AReceivedGiftShowsInTheRowAndFollowingUpdatesTheIcon) {
 
   EXPECT_EQ(call->messageView()->button()->image(ui::ControlState::Normal)->name(), "focus_on_0");
   ASSERT_TRUE(h.tap(call->messageView()->button()));
-  auto& follow = server.expect(call_extras::kFollowPath);
+  auto& follow = server.expect(kFollowPath);
   EXPECT_EQ(follow.param("type"), "1");
   follow.reply({{"result", 1}});
   h.runUntilIdle();

@@ -70,7 +70,7 @@ TEST_F(RandomCall, LocationOrFromMeMakesThisSideDial) {
     answerMatch(partner(c.location, c.fromMe));
     if (c.dials) {
       EXPECT_EQ(voip->entries("make"), std::vector<std::string>{"make 0 800"}) << "without waiting for the report";
-      const auto report = server.sent(kCallStatusReportPath).back();
+      const auto report = server.sent(kCallReportPath).back();
       EXPECT_EQ(report.param("status"), "1");
       EXPECT_EQ(report.param("kind"), "2");
       EXPECT_EQ(report.param("from_user_id"), kSelf);
@@ -93,7 +93,7 @@ TEST_F(RandomCall, APartnersCallIsAcceptedOnceAndReportedWithTheCallerFirst) {
   EXPECT_EQ(call->status(), VoipCallController::kAcceptedRandomCall);
   h.advance(0.1);
   EXPECT_EQ(voip->entries("speaker").back(), "speaker 1");
-  const auto report = server.sent(kCallStatusReportPath).back();
+  const auto report = server.sent(kCallReportPath).back();
   EXPECT_EQ(report.param("status"), "2");
   EXPECT_EQ(report.param("from_user_id"), "800");
   EXPECT_EQ(report.param("to_user_id"), kSelf);

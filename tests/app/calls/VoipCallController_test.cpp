@@ -30,7 +30,7 @@ TEST_F(CallScreen, DialsOnlyAfterTheProfileAndAnAcceptedSetUpReport) {
   EXPECT_TRUE(call->functionAreaView()->isHidden());
   answerProfile();
   EXPECT_TRUE(voip->entries("make").empty()) << "not before the report's answer";
-  const auto reports = server.sent(kCallStatusReportPath);
+  const auto reports = server.sent(kCallReportPath);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].param("from_user_id"), kSelf);
   EXPECT_EQ(reports[0].param("to_user_id"), kPartner);

@@ -80,7 +80,7 @@ TEST_F(IncomingScreen, ReportsRunOnlyOnceTheCallConnectedAndKeepTheFirstChatId) 
   EXPECT_FALSE(screen->callArea()->isHidden());
   EXPECT_TRUE(screen->ringingArea()->isHidden());
   EXPECT_EQ(voip->entries("speaker").back(), "speaker 0");
-  const auto reports = server.sent(kCallStatusReportPath);
+  const auto reports = server.sent(kCallReportPath);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].param("from_user_id"), kPartner) << "the caller is always from_user_id";
   EXPECT_EQ(reports[0].param("to_user_id"), kSelf);
@@ -178,7 +178,7 @@ TEST_F(IncomingScreen, GiftsGoWithPlaceTwoAreNeverMirroredAndEveryGiftShowsInThe
       });
 
   screen->giveGift(rose(), 3);
-  auto& gift = server.expect(call_extras::kSendGiftPath);
+  auto& gift = server.expect(kSendGiftPath);
   ASSERT_TRUE(gift);
   EXPECT_EQ(gift.param("user_id"), kPartner);
   EXPECT_EQ(gift.param("count"), "3");
@@ -190,7 +190,7 @@ TEST_F(IncomingScreen, GiftsGoWithPlaceTwoAreNeverMirroredAndEveryGiftShowsInThe
   ASSERT_TRUE(screen->giftCell());
   EXPECT_TRUE(screen->giftCell()->superview());
   EXPECT_EQ(testkit::textsIn(*screen->giftCell())[0], "赠送礼物\n玫瑰");
-  EXPECT_TRUE(server.sent(call_extras::kMirrorPath).empty());
+  EXPECT_TRUE(server.sent(kChatReportPath).empty());
 
   foundation::NotificationCenter::defaultCenter().post(call_extras::kNotificationRefreshGiftDetails,
                                                        foundation::Value("900SPTKEY跑车SPTKEYcar01SPTKEY1"));
@@ -198,7 +198,7 @@ TEST_F(IncomingScreen, GiftsGoWithPlaceTwoAreNeverMirroredAndEveryGiftShowsInThe
 
   sentText.clear();
   screen->giveGift(rose(), 1);
-  server.expect(call_extras::kSendGiftPath).reply({{"result", 0}, {"msg", "礼物已下架"}});
+  server.expect(kSendGiftPath).reply({{"result", 0}, {"msg", "礼物已下架"}});
   h.runUntilIdle();
   EXPECT_TRUE(h.overlays().showing("礼物已下架"));
   EXPECT_TRUE(sentText.empty()) << "no message for a refused gift";
@@ -213,7 +213,7 @@ TEST_F(IncomingScreen, TheFollowButtonTogglesAndItsIconShowsBothDirections) {
   };
   for (const Case& c : {Case{"1", "关注成功", "focus_on_3"}, Case{"0", "取消关注成功", "focus_on_2"}}) {
     ASSERT_TRUE(h.tap(screen->messageView()->button()));
-    auto& follow = server.expect(call_extras::kFollowPath);
+    auto& follow = server.expect(kFollowPath);
     ASSERT_TRUE(follow);
     EXPECT_EQ(follow.param("user_id"), kPartner);
     EXPECT_EQ(follow.param("type"), c.type);
@@ -226,7 +226,7 @@ TEST_F(IncomingScreen, TheFollowButtonTogglesAndItsIconShowsBothDirections) {
     h.advance(1);
   }
   ASSERT_TRUE(h.tap(screen->messageView()->button()));
-  server.expect(call_extras::kFollowPath).reply({{"result", 0}, {"msg", "失败"}});
+  server.expect(kFollowPath).reply({{"result", 0}, {"msg", "失败"}});
   h.runUntilIdle();
   EXPECT_FALSE(screen->personModel()->isFans()) << "a refusal changes nothing";
   EXPECT_EQ(screen->messageView()->button()->image(ui::ControlState::Normal)->name(), "focus_on_2");

@@ -191,7 +191,7 @@ class CallScreens : public ::testing::Test {
   }
   // Answers the oldest report of that status not answered yet.
   void answerReport(int status, const foundation::Value& reply) {
-    auto& request = take(kCallStatusReportPath, "status", std::to_string(status));
+    auto& request = take(kCallReportPath, "status", std::to_string(status));
     ASSERT_TRUE(request) << "no report of status " << status;
     request.reply(reply);
     h.runUntilIdle();
@@ -219,7 +219,7 @@ class CallScreens : public ::testing::Test {
   // The statuses of every call report so far.
   std::vector<std::string> reportStatuses() const {
     std::vector<std::string> statuses;
-    for (const auto& report : server.sent(kCallStatusReportPath)) statuses.push_back(report.param("status"));
+    for (const auto& report : server.sent(kCallReportPath)) statuses.push_back(report.param("status"));
     return statuses;
   }
   // What the top of the stack is, once transitions are over.

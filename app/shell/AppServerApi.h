@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+// Result codes of the application server's replies ("result") that the app acts on.
+inline constexpr std::int64_t kResultSuccess = 1;
+inline constexpr std::int64_t kResultLoggedOut = 201;
+// A disabled account is answered with either of two codes.
+inline constexpr std::int64_t kResultDisabled = 202;
+inline constexpr std::int64_t kResultDisabledToo = 203;
+inline constexpr std::int64_t kResultProfileIncomplete = 204;
+inline constexpr std::int64_t kResultCoinsShort = 212;
+
+// Application-server paths that the shell itself treats specially (quiet failures, peer lookups,
+// the session's own requests) or that more than one subsystem asks: each has its one name here.
+// A path only one screen asks stays with that screen.
+
+// The session: login, the online state and the per-minute call report.
+inline constexpr const char* kLoginPath = "velqo/login/";
+inline constexpr const char* kOnlineStatePath = "velqo/updateuserstate";
+inline constexpr const char* kCallReportPath = "velqo/chatstatusreport";
+
+// Other users: their profile, album, guards and the relations to them.
+inline constexpr const char* kFriendInfoPath = "velqo/friendinfo/";
+inline constexpr const char* kAlbumPath = "velqo/imagealbum";
+inline constexpr const char* kGuardListPath = "/velqo/watchmanlist";
+inline constexpr const char* kFriendListPath = "velqo/friendlist";
+inline constexpr const char* kFollowPath = "/velqo/fansuser";
+inline constexpr const char* kBlackUserPath = "/velqo/blackuser";
+inline constexpr const char* kMyInfoPath = "/velqo/myinfo/";
+
+// Chat and calls.
+inline constexpr const char* kChatReportPath = "velqo/sendchatinfo";
+inline constexpr const char* kSendGiftPath = "/velqo/sendgift";
+inline constexpr const char* kChatPowerPath = "/velqo/checkchatpower";
+inline constexpr const char* kSensitiveWordsPath = "/velqo/sensitivewords";
+inline constexpr const char* kSaveSensitiveMessagePath = "/velqo/savesensitivemsg";
+inline constexpr const char* kInCallListPath = "velqo/chatinguserlist";
+
+// Paid actions whose refusals the screens show themselves.
+inline constexpr const char* kSendDriftBottlePath = "/velqo/senddriftingbottle";
+inline constexpr const char* kCatchDriftBottlePath = "/velqo/catchdriftingbottle";
+inline constexpr const char* kShakePath = "/velqo/shake";
+inline constexpr const char* kSaveAuthenImagePath = "/velqo/saveauthenimage";
+inline constexpr const char* kBuyFurniturePath = "/velqo/buyfurniture";
+inline constexpr const char* kBuyHousePath = "/velqo/buyhousewithcoin";
