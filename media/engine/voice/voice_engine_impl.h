@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -124,7 +125,10 @@ class VoiceEngineImpl final : public VoiceEngine,
     return this;
   }
   std::shared_ptr<VoiceChannel> channel(int id) { return findChannel(id, kVoiceErrorChannelNotValid); }
-  void audioLoop();
+  // Waits for the next 10 ms tick, on the real time or the injected audio clock; false once
+  // the engine stops.
+  bool waitForTick(std::chrono::steady_clock::time_point& next, double& due);
+  void audioLoop(double firstTick);
   void networkLoop();
   void stopThreads();
 
