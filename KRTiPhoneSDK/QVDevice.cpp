@@ -140,6 +140,7 @@ void QVDevice::didInit() {
       observeFor<&QVDevice::appDidEnterBackgroundFun>(weak, ui::notify::kApplicationDidEnterBackground);
   foregroundObservation_ =
       observeFor<&QVDevice::appWillEnterForegroundFun>(weak, ui::notify::kApplicationWillEnterForeground);
+  holdVersionWrites();
   networkInfo_ = foundation::make<net::TelephonyNetworkInfo>();
 }
 
@@ -157,6 +158,7 @@ void QVDevice::shutDown() {
   KRTClient::logout(&clientNo);
   KRTClient::unInitialize();
   if (networkReachablity_) networkReachablity_->stopNotifier();
+  stopHoldingVersionWrites();
 }
 
 // Items queued before it have run (and let the facade go) when it returns; an item that runs

@@ -330,6 +330,14 @@ class QVDevice : public foundation::Object {
   // Work on the parse queue `seconds` from now (counted by the main loop's clock). Any thread.
   void executeParseAfter(double seconds, std::function<void()> work);
 
+  // The message road's version writes (the version store's rows and the saved local
+  // version) are held and made in batches, at most a second apart, instead of once per
+  // message; they are written at once when the app goes to the background or ends and when
+  // the facade stops. Start-up begins holding; shut-down ends it.
+  void holdVersionWrites();
+  void flushVersionWrites();
+  void stopHoldingVersionWrites();
+
   // The send result of a message manager's request. Main thread.
   void onMessageSendReport(const QVResultDictionary& result);
   // A file transfer's ratio to its record's progress delegate; the result of a download or of a
@@ -452,4 +460,6 @@ class QVDevice : public foundation::Object {
   foundation::Observation detailSdkLogObservation_;
   foundation::Observation backgroundObservation_;
   foundation::Observation foregroundObservation_;
+  foundation::Observation flushOnBackgroundObservation_;
+  foundation::Observation flushOnTerminateObservation_;
 };

@@ -47,11 +47,42 @@ std::optional<std::string> fetchedContent(store::ResultSet& select) {
 }  // namespace
 
 std::shared_ptr<QVMsgVersionDBManager> QVMsgVersionDBManager::sharedInstance() {
-  static const auto store = std::make_shared<QVMsgVersionDBManager>();
-  return store;
+  // Never destroyed: the parse queue may still use it while the process exits.
+  static const auto* const store = new std::shared_ptr<QVMsgVersionDBManager>(std::make_shared<QVMsgVersionDBManager>());
+  return *store;
 }
 
-QVMsgVersionDBManager::~QVMsgVersionDBManager() = default;
+QVMsgVersionDBManager::~QVMsgVersionDBManager() {
+  std::lock_guard lock(lock_);
+  commitHeldLocked();
+}
+
+void QVMsgVersionDBManager::holdWrites(std::function<void()> onFirstHeldWrite) {
+  std::lock_guard lock(lock_);
+  if (!onFirstHeldWrite) commitHeldLocked();
+  onFirstHeldWrite_ = std::move(onFirstHeldWrite);
+}
+
+void QVMsgVersionDBManager::commitHeldWrites() {
+  std::lock_guard lock(lock_);
+  commitHeldLocked();
+}
+
+void QVMsgVersionDBManager::beginWriteLocked() {
+  if (!onFirstHeldWrite_ || inHeldTransaction_ || !dataBasequeue_) return;
+  if (!dataBasequeue_->beginTransaction()) return;  // the write then commits by itself
+  inHeldTransaction_ = true;
+  onFirstHeldWrite_();
+}
+
+void QVMsgVersionDBManager::commitHeldLocked() {
+  if (!inHeldTransaction_) return;
+  inHeldTransaction_ = false;
+  if (dataBasequeue_ && !dataBasequeue_->commit()) {
+    foundation::log("Version database: held rows not written; they are fetched again.");
+    dataBasequeue_->rollback();
+  }
+}
 
 std::string QVMsgVersionDBManager::directoryForKey(std::string_view key) {
   return foundation::files::cachesDir() + "/" + foundation::crypto::md5Hex(key);
@@ -64,6 +95,7 @@ void QVMsgVersionDBManager::openDatabaseWithUserName(const std::string& key) {
   foundation::log("%s", directory);
 
   std::lock_guard lock(lock_);
+  commitHeldLocked();
   versionKey_ = key;
   trimmedBelow_ = 0;
   dataBasequeue_.reset();
@@ -86,6 +118,7 @@ void QVMsgVersionDBManager::insertIncomingMessageVer(uint64_t version, uint32_t 
   std::lock_guard lock(lock_);
   if (!dataBasequeue_) return;
   noteWriteLocked(version);
+  beginWriteLocked();
   dataBasequeue_->executeUpdate(versionTableSql("INSERT OR REPLACE INTO %@ (msgver,crc,content,isGet) VALUES (?,?,?,1)"),
                                 {versionValue(version), foundation::Value(crc), foundation::Value(content)});
 }
@@ -102,8 +135,11 @@ void QVMsgVersionDBManager::insertIntervalBVerIncludeEVer(uint64_t b, uint64_t e
   insertIntervalLocked(b + 1, e);
 }
 
+// All rows or none: a savepoint, which is its own transaction outside a held one.
 void QVMsgVersionDBManager::insertIntervalLocked(uint64_t first, uint64_t last) {
-  if (!dataBasequeue_ || !dataBasequeue_->beginTransaction()) return;
+  if (!dataBasequeue_) return;
+  beginWriteLocked();
+  if (!dataBasequeue_->executeUpdate("SAVEPOINT interval")) return;
   noteWriteLocked(first);
   const std::string insert = versionTableSql("INSERT OR IGNORE INTO %@ (msgver) VALUES (?)");
   bool done = true;
@@ -111,7 +147,8 @@ void QVMsgVersionDBManager::insertIntervalLocked(uint64_t first, uint64_t last) 
     done = dataBasequeue_->executeUpdate(insert, {versionValue(version)});
     if (version == last) break;
   }
-  if (!done || !dataBasequeue_->commit()) dataBasequeue_->rollback();
+  if (!done) dataBasequeue_->executeUpdate("ROLLBACK TO interval");
+  dataBasequeue_->executeUpdate("RELEASE interval");
 }
 
 std::optional<std::string> QVMsgVersionDBManager::getContentOfMessageVer(uint64_t version) {
@@ -141,6 +178,7 @@ void QVMsgVersionDBManager::trimDeliveredMessageVer(uint64_t version) {
 void QVMsgVersionDBManager::trimLocked(uint64_t version) {
   if (!dataBasequeue_ || version <= kVersionRowsKept) return;
   const uint64_t bound = version - kVersionRowsKept;
+  beginWriteLocked();
   if (dataBasequeue_->executeUpdate(versionTableSql("DELETE FROM %@ WHERE msgver<?"), {versionValue(bound)})) {
     trimmedBelow_ = bound;
   }
@@ -167,6 +205,7 @@ void QVMsgVersionDBManager::markMessageVerUnfetched(uint64_t version) {
   std::lock_guard lock(lock_);
   if (!dataBasequeue_) return;
   noteWriteLocked(version);
+  beginWriteLocked();
   dataBasequeue_->executeUpdate(versionTableSql("INSERT OR REPLACE INTO %@ (msgver,crc,content,isGet) VALUES (?,0,NULL,0)"),
                                 {versionValue(version)});
 }
@@ -186,12 +225,14 @@ void QVMsgVersionDBManager::deleteInvalidMessageVer(std::string_view version) {
 
 void QVMsgVersionDBManager::deleteInvalidLocked(uint64_t version) {
   if (!dataBasequeue_) return;
+  beginWriteLocked();
   dataBasequeue_->executeUpdate(versionTableSql("DELETE FROM %@ Where isGet=0 AND msgver=?"), {versionValue(version)});
 }
 
 void QVMsgVersionDBManager::deleteAllInvalidMessage() {
   std::lock_guard lock(lock_);
   if (!dataBasequeue_) return;
+  beginWriteLocked();
   dataBasequeue_->executeUpdate(versionTableSql("DELETE FROM %@ Where isGet=0"));
 }
 
@@ -211,6 +252,7 @@ void QVMsgVersionDBManager::clearSDKMessageVerTable() { clearTable(kTableName); 
 void QVMsgVersionDBManager::updateIncomingMessageVer(uint64_t version, uint32_t crc, const std::string& content) {
   std::lock_guard lock(lock_);
   if (!dataBasequeue_) return;
+  beginWriteLocked();
   dataBasequeue_->executeUpdate(versionTableSql("UPDATE %@ SET crc=?,content=?,isGet=1 WHERE msgver=?"),
                                 {foundation::Value(crc), foundation::Value(content), versionValue(version)});
 }
@@ -227,6 +269,7 @@ bool QVMsgVersionDBManager::isRepeatMessage(uint64_t version, uint32_t crc) {
 void QVMsgVersionDBManager::clearTable(std::string_view table) {
   std::lock_guard lock(lock_);
   if (!dataBasequeue_) return;
+  beginWriteLocked();
   dataBasequeue_->executeUpdate("DELETE FROM " + store::quotedIdentifier(table));
 }
 

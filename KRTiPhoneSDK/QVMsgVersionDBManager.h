@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -82,6 +83,15 @@ class QVMsgVersionDBManager {
   int64_t getUnsyncMessageCount();
   bool checkTableExist(std::string_view table);
 
+  // Held writes, for a delivery that would otherwise commit (and lock and sync) once per
+  // message. While holding, every write joins one transaction, begun by the first write after
+  // a commit; that write calls `onFirstHeldWrite` (under the store's lock: it may schedule
+  // commitHeldWrites(), never call into the store). Reads see the held rows. A crash loses
+  // them, and they are fetched again: the saved local version never passes a message the app
+  // has not had. Reopening commits first. Null stops holding and commits what is held.
+  void holdWrites(std::function<void()> onFirstHeldWrite);
+  void commitHeldWrites();
+
  private:
   // Under lock_.
   bool checkTableExistLocked(std::string_view table);
@@ -90,9 +100,14 @@ class QVMsgVersionDBManager {
   void trimLocked(uint64_t version);
   // A row below this was written since the last trim: the next one must run.
   void noteWriteLocked(uint64_t version);
+  // Before every write: opens the held transaction when holding.
+  void beginWriteLocked();
+  void commitHeldLocked();
 
   mutable std::mutex lock_;  // guards everything below, and every use of the file
   std::unique_ptr<store::Database> dataBasequeue_;  // null until a file opens
   std::string versionKey_;
   uint64_t trimmedBelow_ = 0;  // no row below this since the last trim (0: unknown)
+  std::function<void()> onFirstHeldWrite_;  // set while holding
+  bool inHeldTransaction_ = false;
 };

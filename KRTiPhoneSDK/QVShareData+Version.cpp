@@ -1,5 +1,5 @@
 // The local message version: kept in user defaults per login key, moved in memory by the
-// delivery loop and saved behind it, once the app had the messages.
+// delivery loop and saved behind it, once the app had the messages, in batches.
 
 #include <atomic>
 #include <cstdint>
@@ -59,11 +59,16 @@ void QVShareData::saveDeliveredVersion(const VersionMark& mark) {
     if (!versionWriter_) versionWriter_ = dispatch::Queue::serial("qv.messageVersionWriter");
     writer = versionWriter_;
   }
-  writer->async([queued = versionWriteQueued_] {
+  writer->after(kDeliveredVersionWriteSeconds, [queued = versionWriteQueued_] {
     // Cleared first: a version stored while this write runs queues the next one.
     queued->store(false);
     foundation::UserDefaults::standard().synchronize();
   });
+}
+
+void QVShareData::flushDeliveredVersion() {
+  // The write still queued then finds nothing new to write.
+  if (versionWriteQueued_->load()) foundation::UserDefaults::standard().synchronize();
 }
 
 void QVShareData::clearUserDefault() {

@@ -66,9 +66,13 @@ class QVShareData {
     uint64_t generation = 0;  // of setVersion() calls: a mark older than one is stale
   };
   VersionMark versionMark() const;
-  // Stores the mark's version in user defaults and has them written on a background queue;
-  // writes coalesce (a write carries the latest values). A stale mark is dropped.
+  // Stores the mark's version in user defaults and has them written on a background queue
+  // kDeliveredVersionWriteSeconds later: the deliveries of that time share one write (a write
+  // carries the latest values). A stale mark is dropped.
   void saveDeliveredVersion(const VersionMark& mark);
+  static constexpr double kDeliveredVersionWriteSeconds = 1.0;
+  // Writes user defaults now when a saved version waits for its write. Any thread.
+  void flushDeliveredVersion();
 
   // Version synchronisation: the versions asked for under the client sequence number of the
   // request in flight, and the "not available" answers counted per version. Read and written

@@ -6,6 +6,7 @@
 
 #include "KRTiPhoneSDK/QVMessage.h"
 #include "KRTiPhoneSDK/QVMessageBody.h"
+#include "app/shell/DemoPeople.h"
 #include "app/chat/ChatMessageConventions.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceDBHelper.h"
@@ -43,18 +44,19 @@ void addDemoMessage(const DemoConversation& conversation, std::int64_t nowMs) {
 
 }  // namespace
 
-void signInDemoAccount() {
+void signInDemoAccount(const std::string& userId) {
+  const DemoPerson* person = findDemoPerson(userId);
   UserModel user;
-  user.setUserID(kDemoUserId);
-  user.setNicename("演示用户");
-  user.setSex(1);
+  user.setUserID(userId);
+  user.setNicename(person ? person->nickName : "演示用户");
+  user.setSex(person ? person->sex : 1);
   UserModel::reloadWithModel(user);
   UserModel::SaveLogIN(true);
-  DemoGlobalClass::sharedInstance()->setUserName(kDemoUserId);
+  DemoGlobalClass::sharedInstance()->setUserName(userId);
 
   auto store = DeviceDBHelper::sharedInstance();
-  store->openDataBasePath(kDemoUserId);
-  if (!store->getMyCustomSession().empty()) return;
+  store->openDataBasePath(userId);
+  if (userId != kDemoUserId || !store->getMyCustomSession().empty()) return;
   const std::int64_t nowMs = static_cast<std::int64_t>(foundation::Date::now().timeIntervalSince1970() * 1000);
   const std::string sep = kChatFieldSeparator;
   const DemoConversation conversations[] = {

@@ -1,21 +1,13 @@
 // The program's entry: hands control to the platform's application loop with AppDelegate.
-//
-//   velqo [--print-screen] [--png FILE] [--demo] [--tab N]
-//
-// --print-screen: once the app is active, print the key window's screen as an indented tree
-// (class, frame, texts, images) and terminate, as the user quitting would.
-// --png FILE: likewise, and write a picture of that screen to FILE (PNG, at the screen's scale).
-// --demo: start signed in as the demo account, whose chat store holds a few conversations.
-// --tab N: before showing the screen, select the main tab bar's tab N (0 the first; 1 messages).
-// The app's log goes to "Library/Logs/velqo.log" in its sandbox.
+// AppRun tells the options of a run that drives the screen (scripts/run). The app's log goes to
+// "Library/Logs/velqo.log" in its sandbox.
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <string_view>
 #include <utility>
 
+#include "app/AppRun.h"
 #include "app/DemoAccount.h"
 #include "app/account/AccountClasses.h"
 #include "app/calls/CallsClasses.h"
@@ -23,7 +15,6 @@
 #include "app/discovery/DiscoveryClasses.h"
 #include "app/economy/EconomyClasses.h"
 #include "app/house/HouseClasses.h"
-#include "app/shell/AppGeneral.h"
 #include "app/shell/ShellClasses.h"
 #include "media/amrvoice_encoder.h"
 #include "media/engine/interface/engine_factory.h"
@@ -41,44 +32,8 @@
 #include "platform/foundation/shared.h"
 #include "platform/ui/application.h"
 #include "platform/ui/application_main.h"
-#include "platform/ui/render/render.h"
-#include "platform/ui/view_tree.h"
-#include "platform/ui/window.h"
 
 namespace {
-
-bool hasFlag(int argc, char** argv, std::string_view flag) {
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i] == flag) return true;
-  }
-  return false;
-}
-
-// The argument after `option`; "" when it is absent.
-std::string optionValue(int argc, char** argv, std::string_view option) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (argv[i] == option) return argv[i + 1];
-  }
-  return {};
-}
-
-// After what becoming active set off has run, so the screen is the one the user would see.
-// The status is what the process ends with: 1 when the picture could not be written.
-void showScreenAndQuit(bool print, const std::string& pngPath, int tab, int& status) {
-  if (tab >= 0) AppGeneral::sharedInstance()->setCusTabbarSelectIndex(tab);
-  foundation::RunLoop::main().post([print, pngPath, &status] {
-    ui::Window::layoutPass();
-    auto& application = ui::Application::shared();
-    auto window = application.keyWindow();
-    if (window && print) std::fputs(ui::describeTree(*window).c_str(), stdout);
-    std::fflush(stdout);
-    if (!pngPath.empty() && !(window && ui::renderPng(*window, pngPath))) {
-      std::fprintf(stderr, "Could not write the screen to %s\n", pngPath.c_str());
-      status = 1;
-    }
-    application.terminate();
-  });
-}
 
 // The client records voice clips through the media side's encoder.
 const QVVoiceClipEncoder kVoiceClipEncoder{
@@ -117,29 +72,30 @@ int main(int argc, char** argv) {
   mediaengine::usePlatformModules(mediaEnvironment);
   mediaengine::setEnvironment(std::move(mediaEnvironment));
   qvcore_set_voice_clip_encoder(&kVoiceClipEncoder);
-  const bool print = hasFlag(argc, argv, "--print-screen");
-  const std::string pngPath = optionValue(argc, argv, "--png");
-  if (hasFlag(argc, argv, "--png") && pngPath.empty()) {
-    std::fputs("--png needs a file name\n", stderr);
+  std::string error;
+  auto run = AppRun::read(argc, argv, error);
+  if (!run) {
+    std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
-  const std::string tabText = optionValue(argc, argv, "--tab");
-  const int tab = tabText.empty() ? -1 : std::atoi(tabText.c_str());
-  if (hasFlag(argc, argv, "--demo")) demo::signInDemoAccount();
-  int showStatus = 0;
-  foundation::Observation printing;
-  if (print || !pngPath.empty()) {
-    printing = foundation::NotificationCenter::defaultCenter().observe(
-        ui::notify::kApplicationDidBecomeActive,
-        [print, pngPath, tab, &showStatus](const foundation::Notification&) {
-          showScreenAndQuit(print, pngPath, tab, showStatus);
+  if (run->demo) demo::signInDemoAccount(run->user.empty() ? demo::kDemoUserId : run->user);
+  run->prepare();
+  int runStatus = 0;
+  bool started = false;
+  foundation::Observation driving;
+  if (run->drivesScreen()) {
+    driving = foundation::NotificationCenter::defaultCenter().observe(
+        ui::notify::kApplicationDidBecomeActive, [&run, &runStatus, &started](const foundation::Notification&) {
+          if (std::exchange(started, true)) return;
+          // After what becoming active set off has run: the screen the user would see.
+          foundation::RunLoop::main().post([&run, &runStatus] { run->start(runStatus); });
         });
   }
   int status = ui::applicationMain(argc, argv, "", "AppDelegate");
-  if (status == 0) status = showStatus;
+  if (status == 0) status = runStatus;
   // The app's objects go before the process's statics, newest first, as the platform ends a
   // process.
-  printing.cancel();
+  driving.cancel();
   foundation::resetShared();
   foundation::setLogFile({});
   return status;

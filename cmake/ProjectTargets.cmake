@@ -63,8 +63,14 @@ function(project_tests name)
 endfunction()
 
 # project_bench(<name> SOURCES <file>... [LINKS <target>...])
+# Every benchmark joins the target `benchmarks`, which builds them and nothing else, and is
+# listed in bench/benchmarks.txt as "<name> <source>..." so that scripts/bench finds a
+# benchmark by its target or its file name.
 function(project_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark benchmark::benchmark_main)
+  list(JOIN ARG_SOURCES " " sources)
+  set_property(GLOBAL APPEND PROPERTY VELQO_BENCHMARKS "${name} ${sources}")
+  set_property(GLOBAL APPEND PROPERTY VELQO_BENCHMARK_TARGETS ${name})
 endfunction()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "app/account/CaretScroll.h"
 #include "app/account/InputLimit.h"
 #include "app/shell/AppGeneral.h"
 #include "platform/foundation/format.h"
@@ -136,19 +137,10 @@ void AddCustomerCell::didChange(ui::TextView& view) {
 void AddCustomerCell::scrollToCursorForTextView(ui::TextView& view) {
   auto table = tableView_.lock();
   if (!table) return;
-  ui::Rect caret = view.convertRectTo(view.caretRect(), table.get());
-  if (rectVisible(caret)) return;
-  caret.size.height += ui::Font::system(kCellDetailFont).lineHeight();
-  table->scrollRectToVisible(caret, true);
+  caret_scroll::scrollToCaret(*table, view, view.caretRect(), ui::Font::system(kCellDetailFont).lineHeight());
 }
 
 bool AddCustomerCell::rectVisible(const ui::Rect& rect) const {
   auto table = tableView_.lock();
-  if (!table) return false;
-  const ui::EdgeInsets inset = table->contentInset();
-  const ui::Point offset = table->contentOffset();
-  const ui::Rect visible{offset.x + inset.left, offset.y + inset.top,
-                         table->bounds().width() - inset.left - inset.right,
-                         table->bounds().height() - inset.top - inset.bottom};
-  return visible.contains(rect);
+  return table && caret_scroll::rectVisible(*table, rect);
 }

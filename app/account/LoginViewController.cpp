@@ -1,5 +1,6 @@
 #include "app/account/LoginViewController.h"
 
+#include "app/account/CaretScroll.h"
 #include "app/account/EditPersonInfoVC.h"
 #include "app/account/FieldLimit.h"
 #include "app/account/RegisterViewController.h"
@@ -15,6 +16,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/shared.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/ui/font.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/navigation_controller.h"
 
@@ -24,6 +26,8 @@ using foundation::Value;
 
 constexpr const char* kInvalidLoginPasswordText = "密码格式有误，请输入6-20个英文字符和数字";
 constexpr double kScrollBackDuration = 0.3;
+// The room kept under the caret while typing: one line of the 14-point system font.
+constexpr double kCaretRoomFontSize = 14;
 constexpr double kLocationDistanceFilter = 10;
 // "online_kind" of the report after a login: idle, not in a call.
 constexpr int kLoginOnlineKind = 1;
@@ -157,6 +161,9 @@ void LoginViewController::textDidChange(const foundation::Notification& notifica
   auto field = std::dynamic_pointer_cast<ui::TextField>(notification.sender);
   if (!field) return;
   if (const auto limit = limitOf(*field)) field_limit::cutAfterChange(*field, *limit);
+  if (scrollow_) {
+    caret_scroll::scrollToCaret(*scrollow_, *field, field->caretRect(), ui::Font::system(kCaretRoomFontSize).lineHeight());
+  }
 }
 
 bool LoginViewController::shouldReturn(ui::TextField& field) {

@@ -132,7 +132,8 @@ class LoginViewController : public BaseViewController,
   void setUpScreen();
   // The field's limit; none for a field the screen does not limit.
   virtual std::optional<InputLimit> limitOf(const ui::TextField& field) const;
-  // A text change of a field of this screen: a text still too long is cut back.
+  // A text change of a field of this screen: a text still too long is cut back, and the caret
+  // is scrolled into view when the keyboard would cover it.
   void textDidChange(const foundation::Notification& notification);
   void observeTextChanges(const std::shared_ptr<ui::TextField>& field);
   // The scroll view that makes room for the keyboard and ends editing when tapped.

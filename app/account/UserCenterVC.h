@@ -23,7 +23,10 @@ class UserCenterVC : public BaseTableViewController {
 
   // Whether the earning rows show: "MakeMoneyOpen" is open and this version is not the closed one.
   static bool earnSwitchOn();
-  // The row lists for that switch and sex.
+  // The row lists for that switch and sex. There is no payout-account row: the withdrawal
+  // screen's description has the centre open it in binding mode from such a row, but the
+  // centre's own row table has none, and the table holds. So the withdrawal screen is reached
+  // only through the points exchange, never in binding mode, and binds an account in place.
   static std::vector<std::vector<std::string>> rowLists(bool earnOn, bool woman);
   static const char* iconOf(const std::string& title);
 

@@ -6,6 +6,7 @@
 #include "app/calls/PhoneVC.h"
 #include "app/calls/PrivilegeCell.h"
 #include "app/calls/PrivilegeVC.h"
+#include "app/calls/RandomCallViewController.h"
 #include "app/calls/RandomPhoneMD.h"
 #include "app/calls/VideoViewController.h"
 #include "app/calls/VoipCallController.h"
@@ -28,6 +29,7 @@ void registerClasses() {
   OnPhoneCell::registerLayout();
   foundation::ClassRegistry::add<RandomPhoneMD>();
   foundation::ClassRegistry::add<RandomPhoneOtherPeople>();
+  foundation::ClassRegistry::add<RandomCallViewController>();
 }
 
 }  // namespace calls

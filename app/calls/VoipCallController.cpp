@@ -8,6 +8,7 @@
 #include "app/chat/DemoGlobalClass.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/NoticeView.h"
 #include "app/shell/UserModel.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/net/reachability_manager.h"
@@ -74,6 +75,7 @@ void VoipCallController::viewDidLoad() {
   if (isRandom_) setViews();
   setFunctionView();
   observeNotifications();
+  NoticeView::AddNotice(*view());
   addItemWithTitle<VoipCallController>("", "X", &VoipCallController::btnLeftClicked, true);
 }
 

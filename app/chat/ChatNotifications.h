@@ -7,8 +7,9 @@
 #include "platform/foundation/value.h"
 
 // Names of the chat's notifications on the app's notification centre. A notification whose
-// object is a record (a message, a group notice) carries it as the sender; an error travels as
-// the value of chatErrorValue.
+// object is a record (a message, a group notice) carries it as the sender; the send and
+// download completions carry their message in the user info's objects under kChatMessageKey.
+// An error travels as the value of chatErrorValue.
 inline constexpr const char* kNotificationMessageChanged = "KNOTIFICATION_onMesssageChanged";
 inline constexpr const char* kNotificationSendMessageCompletion = "KNOTIFICATION_SendMessageCompletion";
 inline constexpr const char* kNotificationDownloadMessageCompletion = "KNOTIFICATION_DownloadMessageCompletion";
@@ -29,7 +30,8 @@ inline constexpr const char* kNotificationInterphoneMeetingMsg = "KNOTIFICATION_
 inline constexpr const char* kNotificationMultiVoiceMeetingMsg = "KNOTIFICATION_onReceiveMultiVoiceMeetingMsg";
 inline constexpr const char* kNotificationMultiVideoMeetingMsg = "KNOTIFICATION_onReceiveMultiVideoMeetingMsg";
 
-// User-info keys of the send and download completions.
+// User-info keys of the send and download completions: the error's value, and the message
+// itself (an object of the user info).
 inline constexpr const char* kChatErrorKey = "kerrorkey";
 inline constexpr const char* kChatMessageKey = "kmessagekey";
 

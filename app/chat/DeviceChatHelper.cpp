@@ -37,10 +37,11 @@ void showChatAlert(const std::string& message) {
 }
 
 void postChatResult(const char* name, const QVError& error, const std::shared_ptr<QVMessage>& message) {
-  foundation::Value info = foundation::Value::object();
-  info[kChatErrorKey] = chatErrorValue(error);
-  info[kChatMessageKey] = message ? message->messageId() : std::string();
-  foundation::NotificationCenter::defaultCenter().post(name, {}, std::move(info), message);
+  foundation::Notification result;
+  result.name = name;
+  result.userInfo = foundation::Value{{kChatErrorKey, chatErrorValue(error)}};
+  if (message) result.userObjects[kChatMessageKey] = message;
+  foundation::NotificationCenter::defaultCenter().post(std::move(result));
 }
 
 bool isDeskAccount(const std::string& account) { return account == kCustomerServiceAccount; }

@@ -9,6 +9,3 @@ namespace bottle_text {
 std::string trimSpacesAndTabs(std::string_view text);
 
 }  // namespace bottle_text
-
-// Where the navigation bar ends over a full-screen bottle table.
-inline constexpr double kBottleNavigationBarBottom = 64;

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "app/account/PersonDetailVC.h"
-#include "app/discovery/BottleText.h"
 #include "app/discovery/SecertDetailCell.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/NetWorkConnect.h"
@@ -18,8 +17,6 @@ void DriftBottleDetailsVC::viewDidLoad() {
   tableView()->refresh().removeFooter();
   tableView()->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
   tableView()->setSeparatorColor(ui::Color::hex("e5e5e5"));
-  // The rows start below the navigation bar, which lies over the full-screen table.
-  tableView()->setContentInset({kBottleNavigationBarBottom, 0, 0, 0});
   getDrift();
   foundation::NotificationCenter::defaultCenter().post(kNotificationRefreshDriftBottleCount);
 }

@@ -114,6 +114,8 @@ void DriftBottleVC::onCatch(const foundation::Value& reply) {
     alertMsg_->setMessage(msg);
     alertMsg_->show();
   } else if (result == kCoinsShort) {
+    // Closed as well as dropped: a confirmation left up would offer a button that no longer acts.
+    if (alertMsg_) alertMsg_->dismiss(alertMsg_->cancelButtonIndex(), true);
     alertMsg_.reset();
     if (!alertCoin_) {
       alertCoin_ = foundation::make<ui::AlertView>("", kCoinsShortText, weakSelf<DriftBottleVC>(), "取消",

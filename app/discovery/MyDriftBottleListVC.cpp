@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/discovery/DriftBottleDetailsVC.h"
-#include "app/discovery/BottleText.h"
 #include "app/discovery/DriftMD.h"
 #include "app/discovery/SecertCell.h"
 #include "app/shell/HYActivityIndicator.h"
@@ -18,8 +17,6 @@ void MyDriftBottleListVC::viewDidLoad() {
   setTableViewWithtytle(ui::TableViewStyle::Plain, true);
   tableView()->setSeparatorStyle(ui::TableViewSeparatorStyle::SingleLine);
   tableView()->setSeparatorColor(ui::Color::hex("e5e5e5"));
-  // The rows start below the navigation bar, which lies over the full-screen table.
-  tableView()->setContentInset({kBottleNavigationBarBottom, 0, 0, 0});
   setDefaltView();
   getDrift();
 }

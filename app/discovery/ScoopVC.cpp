@@ -35,8 +35,6 @@ void ScoopVC::viewDidLoad() {
   setTableViewWithtytle(ui::TableViewStyle::Plain, false);
   tableView()->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
   tableView()->setSeparatorColor(ui::Color::hex("e5e5e5"));
-  // The rows start below the navigation bar, which lies over the full-screen table.
-  tableView()->setContentInset({kBottleNavigationBarBottom, 0, 0, 0});
   setBottomBtns();
 }
 

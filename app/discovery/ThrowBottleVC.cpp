@@ -140,6 +140,8 @@ void ThrowBottleVC::onThrow(const foundation::Value& reply) {
   const int result = foundation::intValue(foundation::get(reply, "result"));
   const std::string msg = foundation::textOf(foundation::get(reply, "msg"));
   if (result == kConfirmNeeded) {
+    // Closed as well as dropped: a coin alert left up would offer a button that no longer acts.
+    if (alertCoin_) alertCoin_->dismiss(alertCoin_->cancelButtonIndex(), true);
     alertCoin_.reset();
     if (!alertMsg_) {
       alertMsg_ = foundation::make<ui::AlertView>("提示", msg, weakSelf<ThrowBottleVC>(), "取消",

@@ -15,8 +15,11 @@
 // "提现": turns points into a cash withdrawal to the bound payout account (an Alipay account, a
 // mobile number or an e-mail address). The user picks one of five amounts; each yuan costs 20
 // points and an amount that costs more than the points balance is refused before any request.
-// Without a bound account the screen first binds one; in binding mode (from the user centre)
-// it goes back once bound. The payout itself is the server's. Main thread only.
+// Without a bound account the screen first binds one and then goes on to withdraw; in binding
+// mode it goes back once bound instead. Nothing opens binding mode today: the user centre has
+// no payout-account row (its row table holds over this screen's wish for one), so the screen
+// is reached only through the points exchange. The payout itself is the server's. Main thread
+// only.
 class GetMoneyVC : public BaseViewController, public ui::ActionSheetDelegate {
   FOUNDATION_CLASS(GetMoneyVC)
 
@@ -28,6 +31,7 @@ class GetMoneyVC : public BaseViewController, public ui::ActionSheetDelegate {
   // Before the screen loads.
   void setStrGetMoney(std::string amount) { strGetMoney_ = std::move(amount); }
   void setIsBunding(bool binding) { isBunding_ = binding; }
+  bool isBunding() const { return isBunding_; }
 
   void viewDidLoad() override;
 

@@ -80,12 +80,12 @@ void WalletVC::getList() {
   std::weak_ptr<WalletVC> weak = weakSelf<WalletVC>();
   NetWorkConnect::manager()->postDataWith(
       {{"page", page}}, kCoinRecordPath,
-      [weak, page](const foundation::Value& reply, const std::optional<net::Error>& error) {
-        if (auto screen = weak.lock()) screen->onList(page, reply, error);
+      [weak, page](const foundation::Value& reply, const auto&) {
+        if (auto screen = weak.lock()) screen->onList(page, reply);
       });
 }
 
-void WalletVC::onList(int page, const foundation::Value& reply, const std::optional<net::Error>& error) {
+void WalletVC::onList(int page, const foundation::Value& reply) {
   const auto model = CoinModel::modelObjectWithDictionary(reply);
   if (model->result() == 1) {
     if (page == 1) muArrayData().clear();
@@ -93,8 +93,6 @@ void WalletVC::onList(int page, const foundation::Value& reply, const std::optio
     if (auto label = labelCode()) {
       label->setText(foundation::format("%ld", static_cast<long>(std::trunc(model->myCoinCount()))));
     }
-  } else if (error || reply.is_null()) {
-    AppGeneral::showMessage(kLoadFailedText, 1);
   }
   tableView()->reloadData();
   setDefaltView();

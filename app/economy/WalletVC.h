@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,7 +8,6 @@
 #include "app/shell/BaseTableViewController.h"
 #include "app/shell/DefaultView.h"
 #include "platform/foundation/value.h"
-#include "platform/net/http_client.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 
@@ -19,8 +17,8 @@
 //
 // Only a successful answer changes what is shown: a failed request (or a refused answer)
 // leaves the balance and the records as they were, so a lost connection never reads as a
-// balance of 0. A failed request says so in a toast; the client shows a refusal's message.
-// Main thread only.
+// balance of 0. The screen itself says nothing of a failure; the client shows a refusal's
+// message. Main thread only.
 class WalletVC : public BaseTableViewController {
   FOUNDATION_CLASS(WalletVC)
 
@@ -28,7 +26,6 @@ class WalletVC : public BaseTableViewController {
   static constexpr const char* kCoinRecordPath = "/velqo/coinrecord";
   static constexpr const char* kEmptyText = "当前暂无金币消费记录";
   static constexpr const char* kRechargeTitle = "充 值";
-  static constexpr const char* kLoadFailedText = "网络不给力";
   static constexpr double kHeaderHeight = BalancePanel::kHeight;
 
   ~WalletVC() override;
@@ -53,7 +50,7 @@ class WalletVC : public BaseTableViewController {
   const std::shared_ptr<DefaultView>& defaltView() const { return defaltView_; }
 
  private:
-  void onList(int page, const foundation::Value& reply, const std::optional<net::Error>& error);
+  void onList(int page, const foundation::Value& reply);
   // The header panel with the balance label.
   std::shared_ptr<ui::View> headerPanel();
 

@@ -22,10 +22,11 @@ SystemClock& systemClock() {
   return *clock;
 }
 
-// Every clock ever installed, kept so that references handed out by clock() stay valid.
+// Every clock ever installed, kept so that references handed out by clock() stay valid, also
+// for threads that read the time while the process exits: never destroyed.
 std::vector<std::shared_ptr<Clock>>& installedClocks() {
-  static std::vector<std::shared_ptr<Clock>> clocks;
-  return clocks;
+  static auto* const clocks = new std::vector<std::shared_ptr<Clock>>;
+  return *clocks;
 }
 
 std::atomic<Clock*>& currentClock() {

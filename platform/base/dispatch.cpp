@@ -39,10 +39,11 @@ std::mutex& registryMutex() {
   return mutex;
 }
 
-// Queues in creation order, for drainManual().
+// Queues in creation order, for drainManual(). Never destroyed: queues are still made and
+// dropped by threads that run while the process exits.
 std::vector<std::weak_ptr<Queue::State>>& registry() {
-  static std::vector<std::weak_ptr<Queue::State>> queues;
-  return queues;
+  static auto* const queues = new std::vector<std::weak_ptr<Queue::State>>;
+  return *queues;
 }
 
 std::shared_ptr<Queue::State> makeState(std::string label) {

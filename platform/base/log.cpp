@@ -13,9 +13,10 @@ std::mutex& logMutex() {
   return mutex;
 }
 
+// Never destroyed: threads still running at exit may log.
 LogSink& sink() {
-  static LogSink installed;
-  return installed;
+  static auto* const installed = new LogSink;
+  return *installed;
 }
 
 // Owned by the log; null while the lines go to standard error.

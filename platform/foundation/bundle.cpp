@@ -150,7 +150,11 @@ std::optional<ImageInfo> Bundle::imageInfo(std::string_view name) const {
     const Value& entry = get(*manifest_, base);
     if (entry.is_object()) {
       const double scale = get(entry, "scale").is_null() ? 1 : doubleValue(get(entry, "scale"));
-      return ImageInfo{doubleValue(get(entry, "width")), doubleValue(get(entry, "height")), scale, {}};
+      // The list gives the size; a picture file of the image, when the bundle has one, gives
+      // the pixels.
+      auto found = manifestFiles_.find(base);
+      if (found == manifestFiles_.end()) found = manifestFiles_.emplace(std::string(base), fileOf(base)).first;
+      return ImageInfo{doubleValue(get(entry, "width")), doubleValue(get(entry, "height")), scale, found->second};
     }
   }
   if (!extension.empty()) return imageFromFiles(base, extension);
@@ -158,6 +162,16 @@ std::optional<ImageInfo> Bundle::imageInfo(std::string_view name) const {
     if (auto image = imageFromFiles(base, type)) return image;
   }
   return std::nullopt;
+}
+
+std::string Bundle::fileOf(std::string_view base) const {
+  for (const char* suffix : {"@2x", "", "@3x"}) {
+    for (const char* type : {"png", "jpg"}) {
+      std::string path = pathForResource(std::string(base) + suffix, type);
+      if (!path.empty()) return path;
+    }
+  }
+  return {};
 }
 
 std::optional<ImageInfo> Bundle::imageFromFiles(std::string_view base, std::string_view extension) const {

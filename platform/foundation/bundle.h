@@ -46,8 +46,8 @@ class Bundle {
   Value plistResource(std::string_view name) const;
 
   // An image by name, with or without its extension: first the images registered by tests,
-  // then "images.json" ({"name": {"width": w, "height": h, "scale": s}}, sizes in points, for
-  // images that ship without a file), then the files "<name>@2x", "<name>", "<name>@3x" with ".png" or ".jpg", sized from
+  // then "images.json" ({"name": {"width": w, "height": h, "scale": s}}, sizes in points; the
+  // pixels from the image's file below when there is one), then the files "<name>@2x", "<name>", "<name>@3x" with ".png" or ".jpg", sized from
   // their headers. Nothing when none of them has it.
   std::optional<ImageInfo> imageInfo(std::string_view name) const;
 
@@ -56,11 +56,14 @@ class Bundle {
 
  private:
   std::optional<ImageInfo> imageFromFiles(std::string_view base, std::string_view extension) const;
+  // The first file of the image ("<base>@2x", "<base>", "<base>@3x"; png, then jpg); "" when none.
+  std::string fileOf(std::string_view base) const;
 
   std::string root_;
   Value info_;
   mutable std::mutex mutex_;
   mutable std::optional<Value> manifest_;  // images.json, read on first use.
+  mutable std::map<std::string, std::string, std::less<>> manifestFiles_;  // listed image -> its file
   std::map<std::string, ImageInfo, std::less<>> registered_;
 };
 

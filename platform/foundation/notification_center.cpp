@@ -76,8 +76,16 @@ void NotificationCenter::removeObserver(const void* owner, std::string_view name
   });
 }
 
+std::shared_ptr<Object> Notification::userObject(std::string_view key) const {
+  const auto found = userObjects.find(key);
+  return found == userObjects.end() ? nullptr : found->second;
+}
+
 void NotificationCenter::post(std::string name, Value object, Value userInfo, std::shared_ptr<Object> sender) {
-  const Notification notification{std::move(name), std::move(object), std::move(sender), std::move(userInfo)};
+  post(Notification{std::move(name), std::move(object), std::move(sender), std::move(userInfo), {}});
+}
+
+void NotificationCenter::post(Notification notification) {
   const void* senderAddress = notification.sender.get();
   std::vector<std::shared_ptr<State::Registration>> snapshot;
   {

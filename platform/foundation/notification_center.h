@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,12 @@ struct Notification {
   Value object;
   std::shared_ptr<Object> sender;
   Value userInfo;
+  // User-info entries whose values are objects (a message record, say), by key; userInfo
+  // holds the plain values.
+  std::map<std::string, std::shared_ptr<Object>, std::less<>> userObjects;
+
+  // The object under `key` in the user info; null when there is none.
+  std::shared_ptr<Object> userObject(std::string_view key) const;
 };
 
 // Named notifications, the app's broadcast bus. post() calls the matching observers at once
@@ -43,6 +50,7 @@ class NotificationCenter {
   void removeObserver(const void* owner, std::string_view name = {});
 
   void post(std::string name, Value object = {}, Value userInfo = {}, std::shared_ptr<Object> sender = {});
+  void post(Notification notification);
 
  private:
   struct State;

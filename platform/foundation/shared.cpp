@@ -10,9 +10,10 @@ struct Remembered {
   std::vector<std::function<void()>> drops;
 };
 
+// Never destroyed, like the instances' slots: it is used until the last instance goes.
 Remembered& remembered() {
-  static Remembered instance;
-  return instance;
+  static Remembered* const instance = new Remembered;
+  return *instance;
 }
 
 }  // namespace

@@ -15,8 +15,9 @@ namespace detail {
 void rememberShared(std::function<void()> drop);
 }  // namespace detail
 
-// Destroys every Shared<T> instance, the newest first, as the end of a process would; the next
-// instance() makes a fresh one. Test fixtures call it at teardown.
+// Destroys every Shared<T> instance, the newest first, as the end of main does; the next
+// instance() makes a fresh one. Test fixtures call it at teardown. A process that ends without
+// it (exit(), a return from a main that never called it) leaves the instances alive to its end.
 void resetShared();
 
 // The one process-wide instance of T (the app's singletons and the platform's shared objects):
@@ -38,42 +39,55 @@ class Shared {
   // The instance, made by `create` when there is none yet.
   template <class Create>
   static std::shared_ptr<T> instance(Create&& create) {
-    std::lock_guard lock(mutex_);
-    if (!instance_) {
-      instance_ = std::forward<Create>(create)();
-      remember();
+    Slot& slot = theSlot();
+    std::lock_guard lock(slot.mutex);
+    if (!slot.instance) {
+      slot.instance = std::forward<Create>(create)();
+      remember(slot);
     }
-    return instance_;
+    return slot.instance;
   }
 
   // Replaces the instance; null drops it, and the next instance() makes a new one. Holders of
   // the old instance keep it.
   static void reset(std::shared_ptr<T> replacement = nullptr) {
+    Slot& slot = theSlot();
     std::shared_ptr<T> old;
     {
-      std::lock_guard lock(mutex_);
-      old = std::exchange(instance_, std::move(replacement));
-      if (instance_) remember();
+      std::lock_guard lock(slot.mutex);
+      old = std::exchange(slot.instance, std::move(replacement));
+      if (slot.instance) remember(slot);
     }
   }  // The old instance goes here, outside the lock: its destructor may use other instances.
 
  private:
-  static void remember() {
-    if (remembered_) return;
-    remembered_ = true;
+  struct Slot {
+    std::mutex mutex;
+    std::shared_ptr<T> instance;
+    bool remembered = false;
+  };
+
+  // Made on first use and never destroyed: the exit of a process destroys statics in an order
+  // no file controls, and a destructor or a thread still running then may ask for an instance.
+  // An instance ends only through reset() or resetShared(), which the end of main calls.
+  static Slot& theSlot() {
+    static Slot* const slot = new Slot;
+    return *slot;
+  }
+
+  static void remember(Slot& slot) {
+    if (slot.remembered) return;
+    slot.remembered = true;
     detail::rememberShared([] {
+      Slot& slot = theSlot();
       std::shared_ptr<T> old;
       {
-        std::lock_guard lock(mutex_);
-        old = std::move(instance_);
-        remembered_ = false;
+        std::lock_guard lock(slot.mutex);
+        old = std::move(slot.instance);
+        slot.remembered = false;
       }
     });
   }
-
-  static inline std::mutex mutex_;
-  static inline std::shared_ptr<T> instance_;
-  static inline bool remembered_ = false;
 };
 
 }  // namespace foundation

@@ -1,9 +1,12 @@
 #include "platform/net/curl_transport.h"
 
 #include <curl/curl.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
 #include <string_view>
 
 namespace net {
@@ -11,7 +14,9 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-constexpr long kLongestWaitMs = 1000;
+constexpr auto kLongestWait = std::chrono::milliseconds(1000);
+// Idle easy handles kept per host: enough for the requests an app runs side by side.
+constexpr std::size_t kKeptHandlesPerHost = 4;
 
 void initialiseCurlOnce() {
   static std::once_flag once;
@@ -20,36 +25,48 @@ void initialiseCurlOnce() {
 
 bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
+// "scheme://host:port" of a URL: the part a kept connection and a kept handle are tied to.
+std::string hostOf(std::string_view url) {
+  const auto scheme = url.find("://");
+  const auto start = scheme == std::string_view::npos ? 0 : scheme + 3;
+  const auto end = url.find_first_of("/?#", start);
+  return std::string(url.substr(0, end));
+}
+
 }  // namespace
 
 struct CurlTransport::Transfer {
   Request request;
   Done done;
+  std::string host;
   CURL* easy = nullptr;
   curl_slist* headerList = nullptr;
   Response response;
   SteadyClock::time_point lastProgress;
-  curl_off_t bytesSoFar = -1;
+  curl_off_t bytesSoFar = 0;
 
-  ~Transfer() {
-    if (easy) curl_easy_cleanup(easy);
-    curl_slist_free_all(headerList);
-  }
+  ~Transfer() { curl_slist_free_all(headerList); }
 
   SteadyClock::time_point deadline() const {
     return lastProgress +
            std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(request.timeout));
   }
 
+  void noteProgress() { lastProgress = SteadyClock::now(); }
+
   static size_t onBody(char* data, size_t size, size_t count, void* self) {
-    static_cast<Transfer*>(self)->response.body.append(data, size * count);
+    auto* transfer = static_cast<Transfer*>(self);
+    transfer->response.body.append(data, size * count);
+    transfer->noteProgress();
     return size * count;
   }
 
   // Called once per header line, the status line and the closing blank line included. A new
   // status line (after "100 Continue") starts the header fields afresh.
   static size_t onHeaderLine(char* data, size_t size, size_t count, void* self) {
-    auto& headers = static_cast<Transfer*>(self)->response.headers;
+    auto* transfer = static_cast<Transfer*>(self);
+    transfer->noteProgress();
+    auto& headers = transfer->response.headers;
     std::string_view line(data, size * count);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     if (line.starts_with("HTTP/")) {
@@ -62,11 +79,32 @@ struct CurlTransport::Transfer {
     }
     return size * count;
   }
+
+  // curl's own progress report, called as it drives the transfer: the body's bytes going out
+  // count too.
+  static int onProgress(void* self, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+    auto* transfer = static_cast<Transfer*>(self);
+    if (received + sent != transfer->bytesSoFar) {
+      transfer->bytesSoFar = received + sent;
+      transfer->noteProgress();
+    }
+    return 0;
+  }
 };
 
 CurlTransport::CurlTransport() {
   initialiseCurlOnce();
   multi_ = curl_multi_init();
+  curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlTransport::onSocket);
+  curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+  curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlTransport::onTimer);
+  curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+  epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.fd = wake_;
+  epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &event);
   worker_ = std::thread([this] { run(); });
 }
 
@@ -75,56 +113,77 @@ CurlTransport::~CurlTransport() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  curl_multi_wakeup(multi_);
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
   worker_.join();
   // Abandoned completions go here rather than on the worker: what they hold may belong to
   // this thread.
+  for (auto& [easy, transfer] : active_) {
+    curl_multi_remove_handle(multi_, easy);
+    curl_easy_cleanup(easy);
+  }
   active_.clear();
-  incoming_.clear();
+  for (auto& [host, handles] : keptHandles_) {
+    for (void* easy : handles) curl_easy_cleanup(easy);
+  }
   curl_multi_cleanup(multi_);
+  ::close(wake_);
+  ::close(epoll_);
+}
+
+// curl says which sockets to watch, from inside the calls made under mutex_.
+int CurlTransport::onSocket(void*, int socket, int what, void* self, void*) {
+  auto* transport = static_cast<CurlTransport*>(self);
+  if (what == CURL_POLL_REMOVE) {
+    epoll_ctl(transport->epoll_, EPOLL_CTL_DEL, socket, nullptr);
+    return 0;
+  }
+  epoll_event event{};
+  event.events = (what & CURL_POLL_IN ? EPOLLIN : 0u) | (what & CURL_POLL_OUT ? EPOLLOUT : 0u);
+  event.data.fd = socket;
+  if (epoll_ctl(transport->epoll_, EPOLL_CTL_MOD, socket, &event) != 0) {
+    epoll_ctl(transport->epoll_, EPOLL_CTL_ADD, socket, &event);
+  }
+  return 0;
+}
+
+// curl's timer, also set from inside calls under mutex_; the worker runs it when due.
+int CurlTransport::onTimer(void*, long milliseconds, void* self) {
+  auto* transport = static_cast<CurlTransport*>(self);
+  transport->curlDue_ = milliseconds < 0 ? SteadyClock::time_point::max()
+                                         : SteadyClock::now() + std::chrono::milliseconds(milliseconds);
+  return 0;
 }
 
 void CurlTransport::send(Request request, Done done) {
   auto transfer = std::make_unique<Transfer>();
   transfer->request = std::move(request);
   transfer->done = std::move(done);
+  transfer->host = hostOf(transfer->request.url);
+  for (const auto& [name, value] : transfer->request.headers.fields()) {
+    // A line break would smuggle further header lines into the request.
+    if (hasLineBreak(name) || hasLineBreak(value)) continue;
+    transfer->headerList = curl_slist_append(transfer->headerList, (name + ": " + value).c_str());
+  }
+  // curl would otherwise hold back larger bodies waiting for "100 Continue".
+  transfer->headerList = curl_slist_append(transfer->headerList, "Expect:");
+  Finished finished;
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
-    incoming_.push_back(std::move(transfer));
+    startLocked(std::move(transfer), finished);
+    wakeWorkerIfDueLocked();
   }
-  curl_multi_wakeup(multi_);
+  deliver(finished);
 }
 
-void CurlTransport::run() {
-  for (;;) {
-    std::deque<std::unique_ptr<Transfer>> arrived;
-    {
-      std::lock_guard lock(mutex_);
-      if (stopping_) break;
-      arrived.swap(incoming_);
-    }
-    for (auto& transfer : arrived) start(std::move(transfer));
-
-    int running = 0;
-    curl_multi_perform(multi_, &running);
-    int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
-      if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result);
-    }
-    expireIdle();
-    curl_multi_poll(multi_, nullptr, 0, static_cast<int>(millisecondsToWait()), nullptr);
-  }
-  for (auto& [easy, transfer] : active_) curl_multi_remove_handle(multi_, easy);
-}
-
-void CurlTransport::start(std::unique_ptr<Transfer> transfer) {
+void CurlTransport::startLocked(std::unique_ptr<Transfer> transfer, Finished& finished) {
   const Request& request = transfer->request;
-  CURL* easy = curl_easy_init();
+  CURL* easy = takeHandleLocked(transfer->host);
   if (!easy) {
     Response failed;
     failed.error = Error::cannotConnect("curl could not start the request.");
-    if (transfer->done) transfer->done(std::move(failed));
+    finished.emplace_back(std::move(transfer->done), std::move(failed));
     return;
   }
   transfer->easy = easy;
@@ -137,24 +196,69 @@ void CurlTransport::start(std::unique_ptr<Transfer> transfer) {
   } else if (request.method != "GET") {
     curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
-  for (const auto& [name, value] : request.headers.fields()) {
-    // A line break would smuggle further header lines into the request.
-    if (hasLineBreak(name) || hasLineBreak(value)) continue;
-    transfer->headerList = curl_slist_append(transfer->headerList, (name + ": " + value).c_str());
-  }
-  // curl would otherwise hold back larger bodies waiting for "100 Continue".
-  transfer->headerList = curl_slist_append(transfer->headerList, "Expect:");
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headerList);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeaderLine);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
-  transfer->lastProgress = SteadyClock::now();
-  curl_multi_add_handle(multi_, easy);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.get());
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  transfer->noteProgress();
   active_.emplace(easy, std::move(transfer));
+  curl_multi_add_handle(multi_, easy);
+  // Started here, on the sender's thread: curl connects or takes a kept connection and
+  // writes the request now.
+  driveLocked(CURL_SOCKET_TIMEOUT, 0, finished);
 }
 
-void CurlTransport::finish(void* easy, int curlCode) {
+void CurlTransport::driveLocked(int socket, int events, Finished& finished) {
+  int running = 0;
+  curl_multi_socket_action(multi_, socket, events, &running);
+  int queued = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+    if (message->msg == CURLMSG_DONE) finishLocked(message->easy_handle, message->data.result, finished);
+  }
+}
+
+void CurlTransport::run() {
+  constexpr int kEventsPerWait = 16;
+  epoll_event events[kEventsPerWait];
+  for (;;) {
+    int waitMs = 0;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) break;
+      workerWakes_ = nextWakeLocked();
+      waitMs = static_cast<int>(
+          std::chrono::ceil<std::chrono::milliseconds>(std::max(workerWakes_ - SteadyClock::now(), SteadyClock::duration{}))
+              .count());
+    }
+    const int ready = epoll_wait(epoll_, events, kEventsPerWait, waitMs);
+    Finished finished;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) break;
+      workerWakes_ = SteadyClock::time_point::min();  // awake: nothing needs to wake it
+      for (int i = 0; i < ready; ++i) {
+        if (events[i].data.fd == wake_) {
+          std::uint64_t count = 0;
+          [[maybe_unused]] const auto got = ::read(wake_, &count, sizeof count);
+          continue;
+        }
+        const std::uint32_t what = events[i].events;
+        const int flags = (what & EPOLLIN ? CURL_CSELECT_IN : 0) | (what & EPOLLOUT ? CURL_CSELECT_OUT : 0) |
+                          (what & (EPOLLERR | EPOLLHUP) ? CURL_CSELECT_ERR : 0);
+        driveLocked(events[i].data.fd, flags, finished);
+      }
+      if (SteadyClock::now() >= curlDue_) driveLocked(CURL_SOCKET_TIMEOUT, 0, finished);
+      expireIdleLocked(finished);
+    }
+    deliver(finished);
+  }
+}
+
+void CurlTransport::finishLocked(void* easy, int curlCode, Finished& finished) {
   const auto found = active_.find(easy);
   if (found == active_.end()) return;
   std::unique_ptr<Transfer> transfer = std::move(found->second);
@@ -172,46 +276,59 @@ void CurlTransport::finish(void* easy, int curlCode) {
   } else {
     response.error = Error::cannotConnect(curl_easy_strerror(code));
   }
-  Done done = std::move(transfer->done);
-  Response delivered = std::move(response);
-  transfer.reset();  // Frees the handle before the completion, which may send again.
-  if (done) done(std::move(delivered));
+  keepHandleLocked(transfer->host, easy);
+  finished.emplace_back(std::move(transfer->done), std::move(response));
 }
 
 // A request fails once nothing has moved for its time-out: bytes sent or received, headers
-// included, count as progress.
-void CurlTransport::expireIdle() {
+// included, count as progress (the transfer's callbacks note it).
+void CurlTransport::expireIdleLocked(Finished& finished) {
   const auto now = SteadyClock::now();
   std::vector<void*> expired;
-  for (auto& [easy, transfer] : active_) {
-    curl_off_t sent = 0, received = 0;
-    long requestBytes = 0, headerBytes = 0;
-    curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &sent);
-    curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &received);
-    curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
-    curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &headerBytes);
-    const curl_off_t bytes = sent + received + requestBytes + headerBytes;
-    if (bytes != transfer->bytesSoFar) {
-      transfer->bytesSoFar = bytes;
-      transfer->lastProgress = now;
-    } else if (now >= transfer->deadline()) {
-      expired.push_back(easy);
-    }
+  for (const auto& [easy, transfer] : active_) {
+    if (now >= transfer->deadline()) expired.push_back(easy);
   }
-  for (void* easy : expired) finish(easy, CURLE_OPERATION_TIMEDOUT);
+  for (void* easy : expired) finishLocked(easy, CURLE_OPERATION_TIMEDOUT, finished);
 }
 
-long CurlTransport::millisecondsToWait() const {
-  long wait = kLongestWaitMs;
-  long curlWait = -1;
-  curl_multi_timeout(multi_, &curlWait);
-  if (curlWait >= 0) wait = std::min(wait, curlWait);
-  const auto now = SteadyClock::now();
-  for (const auto& [easy, transfer] : active_) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(transfer->deadline() - now).count();
-    wait = std::min(wait, std::max<long>(left, 0));
+CurlTransport::SteadyClock::time_point CurlTransport::nextWakeLocked() const {
+  SteadyClock::time_point wake = std::min(SteadyClock::now() + kLongestWait, curlDue_);
+  for (const auto& [easy, transfer] : active_) wake = std::min(wake, transfer->deadline());
+  return wake;
+}
+
+void CurlTransport::wakeWorkerIfDueLocked() {
+  if (nextWakeLocked() >= workerWakes_) return;
+  workerWakes_ = SteadyClock::time_point::min();  // one wake-up is enough
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+}
+
+void* CurlTransport::takeHandleLocked(const std::string& host) {
+  if (const auto kept = keptHandles_.find(host); kept != keptHandles_.end() && !kept->second.empty()) {
+    void* easy = kept->second.back();
+    kept->second.pop_back();
+    return easy;
   }
-  return wait;
+  return curl_easy_init();
+}
+
+// The handle forgets the request's options (they point into the request), and keeps its
+// caches for the next request to the host.
+void CurlTransport::keepHandleLocked(const std::string& host, void* easy) {
+  auto& kept = keptHandles_[host];
+  if (kept.size() >= kKeptHandlesPerHost) {
+    curl_easy_cleanup(easy);
+    return;
+  }
+  curl_easy_reset(easy);
+  kept.push_back(easy);
+}
+
+void CurlTransport::deliver(Finished& finished) {
+  for (auto& [done, response] : finished) {
+    if (done) done(std::move(response));
+  }
 }
 
 }  // namespace net

@@ -1,25 +1,37 @@
 #pragma once
 
-#include <deque>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/net/transport.h"
 
 namespace net {
 
-// Real HTTP through libcurl: one worker thread drives every request on one curl multi handle,
-// so any number of requests run at once without a thread each. Completions run on the worker.
+// Real HTTP through libcurl on one curl multi handle, so any number of requests run at once
+// without a thread each. send() starts its request on the calling thread: a request on a kept
+// connection is on the wire before send() returns, with no hand-over to another thread first.
+// One worker thread waits (epoll) on every socket curl watches and drives the transfers on as
+// their answers come. Completions run on the thread that finished the transfer: the worker,
+// or the sender when curl failed or finished at once.
+//
+// Easy handles are kept per host after their request and reused by the next request to it
+// (connections are the multi handle's, kept alive between requests).
 //
 // A request times out after Request::timeout seconds without progress (no byte sent or
 // received, connecting included), as the platform's idle time-out does, not after a fixed
 // total. Failures map to kErrorTimedOut or kErrorCannotConnect with curl's reason. No cookies
 // are kept and redirects are not followed.
 //
-// The destructor stops and joins the worker. Requests still running then are abandoned: their
-// completions are destroyed without being called, since the process or test is ending.
+// Threads: every use of the multi handle, the transfers and the kept handles is under mutex_;
+// completions run after it is released. The destructor stops and joins the worker. Requests
+// still running then are abandoned: their completions are destroyed without being called,
+// since the process or test is ending.
 class CurlTransport final : public Transport {
  public:
   CurlTransport();
@@ -28,22 +40,39 @@ class CurlTransport final : public Transport {
   void send(Request request, Done done) override;
 
  private:
+  using SteadyClock = std::chrono::steady_clock;
   struct Transfer;
+  // Completions of finished transfers, run once the lock is released.
+  using Finished = std::vector<std::pair<Done, Response>>;
 
   void run();
-  void start(std::unique_ptr<Transfer> transfer);
-  void finish(void* easy, int curlCode);
-  void expireIdle();
-  long millisecondsToWait() const;
+  void startLocked(std::unique_ptr<Transfer> transfer, Finished& finished);
+  // Lets curl act on a socket's readiness (or on its timer, for CURL_SOCKET_TIMEOUT), then
+  // collects what finished.
+  void driveLocked(int socket, int events, Finished& finished);
+  void finishLocked(void* easy, int curlCode, Finished& finished);
+  void expireIdleLocked(Finished& finished);
+  SteadyClock::time_point nextWakeLocked() const;
+  // Wakes the worker when something is due before it means to wake by itself.
+  void wakeWorkerIfDueLocked();
+  void* takeHandleLocked(const std::string& host);
+  void keepHandleLocked(const std::string& host, void* easy);
+  static void deliver(Finished& finished);
 
-  // Shared with send() and the destructor.
+  static int onSocket(void* easy, int socket, int what, void* self, void* socketData);
+  static int onTimer(void* multi, long milliseconds, void* self);
+
   std::mutex mutex_;
-  std::deque<std::unique_ptr<Transfer>> incoming_;
-  bool stopping_ = false;
-
-  // The worker's own.
   void* multi_ = nullptr;                              // CURLM, kept out of this header.
   std::map<void*, std::unique_ptr<Transfer>> active_;  // By CURL easy handle.
+  std::map<std::string, std::vector<void*>> keptHandles_;  // Idle easy handles by host.
+  // When curl wants its timer run; max() for never.
+  SteadyClock::time_point curlDue_ = SteadyClock::time_point::max();
+  // When the worker wakes by itself at the latest.
+  SteadyClock::time_point workerWakes_ = SteadyClock::time_point::max();
+  bool stopping_ = false;
+  int epoll_ = -1;
+  int wake_ = -1;  // eventfd in epoll_'s set
 
   std::thread worker_;  // Last: starts once everything above exists.
 };

@@ -45,12 +45,16 @@ bool Database::open() {
   }
   // close_v2 waits for result sets still open elsewhere before it lets the connection go.
   connection_ = std::shared_ptr<sqlite3>(handle, [](sqlite3* db) { sqlite3_close_v2(db); });
+  queries_ = std::make_shared<QueryStatements>(handle);
   return true;
 }
 
 void Database::close() {
-  for (auto& [sql, statement] : updateStatements_) sqlite3_finalize(statement);
+  // Holders of a prepared update keep the object, not the statement.
+  for (auto& [sql, update] : updateStatements_) update->finalize();
   updateStatements_.clear();
+  if (queries_) queries_->close();
+  queries_.reset();
   connection_.reset();
 }
 
@@ -75,11 +79,21 @@ sqlite3_stmt* Database::prepare(std::string_view sql) {
   return statement;
 }
 
-sqlite3_stmt* Database::cachedStatement(std::string_view sql) {
-  if (auto found = updateStatements_.find(sql); found != updateStatements_.end()) return found->second;
+PreparedUpdate* Database::cachedUpdate(std::string_view sql) {
+  if (auto found = updateStatements_.find(sql); found != updateStatements_.end()) return found->second.get();
   sqlite3_stmt* statement = prepare(sql);
-  if (statement) updateStatements_.emplace(std::string(sql), statement);
-  return statement;
+  if (!statement) return nullptr;
+  return updateStatements_.emplace(std::string(sql), std::make_shared<PreparedUpdate>(statement)).first->second.get();
+}
+
+sqlite3_stmt* Database::cachedStatement(std::string_view sql) {
+  PreparedUpdate* update = cachedUpdate(sql);
+  return update ? update->statement() : nullptr;
+}
+
+std::shared_ptr<PreparedUpdate> Database::preparedUpdate(std::string_view sql) {
+  if (!cachedUpdate(sql)) return nullptr;
+  return updateStatements_.find(sql)->second;
 }
 
 bool Database::bind(sqlite3_stmt* statement, int index, const foundation::Value& value) {
@@ -114,26 +128,30 @@ bool Database::bind(sqlite3_stmt* statement, int index, const foundation::Value&
   return rc == SQLITE_OK;
 }
 
+// A statement reaches these fresh (just prepared, or reset and cleared after its last run):
+// values left from before never go with new ones. A failed bind clears what it bound.
 bool Database::bindAll(sqlite3_stmt* statement, const std::vector<foundation::Value>& arguments) {
-  sqlite3_reset(statement);
-  sqlite3_clear_bindings(statement);
   if (static_cast<int>(arguments.size()) != sqlite3_bind_parameter_count(statement)) {
     foundation::logf("SQLite error: %zu arguments for %d parameters", arguments.size(),
                      sqlite3_bind_parameter_count(statement));
     return false;
   }
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (!bind(statement, static_cast<int>(i) + 1, arguments[i])) return false;
+    if (!bind(statement, static_cast<int>(i) + 1, arguments[i])) {
+      sqlite3_clear_bindings(statement);
+      return false;
+    }
   }
   return true;
 }
 
 bool Database::bindAll(sqlite3_stmt* statement, const NamedArguments& arguments) {
-  sqlite3_reset(statement);
-  sqlite3_clear_bindings(statement);
   for (const auto& [name, value] : arguments) {
     const int index = sqlite3_bind_parameter_index(statement, name.c_str());
-    if (index > 0 && !bind(statement, index, value)) return false;
+    if (index > 0 && !bind(statement, index, value)) {
+      sqlite3_clear_bindings(statement);
+      return false;
+    }
   }
   return true;
 }
@@ -158,23 +176,34 @@ bool Database::executeNamedUpdate(std::string_view sql, const NamedArguments& ar
   return statement && bindAll(statement, arguments) && stepUpdate(statement);
 }
 
+template <class Arguments>
+std::unique_ptr<ResultSet> Database::query(std::string_view sql, const Arguments& arguments) {
+  const std::shared_ptr<QueryStatements> queries = queries_;
+  sqlite3_stmt* statement = queries ? queries->take(sql) : nullptr;
+  if (!statement) {
+    logError(sql);
+    return std::make_unique<ResultSet>(connection_, nullptr);
+  }
+  if (!bindAll(statement, arguments)) {
+    queries->giveBack(statement);
+    return std::make_unique<ResultSet>(connection_, nullptr);
+  }
+  return std::make_unique<ResultSet>(connection_, statement, [weak = std::weak_ptr<QueryStatements>(queries)](sqlite3_stmt* done) {
+    if (const auto kept = weak.lock()) {
+      kept->giveBack(done);
+    } else {
+      sqlite3_finalize(done);
+    }
+  });
+}
+
 std::unique_ptr<ResultSet> Database::executeQuery(std::string_view sql,
                                                   const std::vector<foundation::Value>& arguments) {
-  sqlite3_stmt* statement = prepare(sql);
-  if (statement && !bindAll(statement, arguments)) {
-    sqlite3_finalize(statement);
-    statement = nullptr;
-  }
-  return std::make_unique<ResultSet>(connection_, statement);
+  return query(sql, arguments);
 }
 
 std::unique_ptr<ResultSet> Database::executeNamedQuery(std::string_view sql, const NamedArguments& arguments) {
-  sqlite3_stmt* statement = prepare(sql);
-  if (statement && !bindAll(statement, arguments)) {
-    sqlite3_finalize(statement);
-    statement = nullptr;
-  }
-  return std::make_unique<ResultSet>(connection_, statement);
+  return query(sql, arguments);
 }
 
 bool Database::tableExists(std::string_view table) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/foundation/value.h"
+#include "platform/store/prepared_update.h"
+#include "platform/store/query_statements.h"
 #include "platform/store/result_set.h"
 
 struct sqlite3;
@@ -43,6 +45,9 @@ class Database {
   const std::string& path() const { return path_; }
 
   bool executeUpdate(std::string_view sql, const std::vector<foundation::Value>& arguments = {});
+  // The statement prepared once for this text, to bind and run by hand; null when it does not
+  // prepare (logged). Kept by the database and shared with executeUpdate() of the same text.
+  std::shared_ptr<PreparedUpdate> preparedUpdate(std::string_view sql);
   bool executeNamedUpdate(std::string_view sql, const NamedArguments& arguments);
   // Never null; without a connection or on an error the result set has no rows.
   std::unique_ptr<ResultSet> executeQuery(std::string_view sql, const std::vector<foundation::Value>& arguments = {});
@@ -68,7 +73,11 @@ class Database {
 
  private:
   sqlite3_stmt* prepare(std::string_view sql);
+  // A query's result set, its statement taken from and given back to queries_.
+  template <class Arguments>
+  std::unique_ptr<ResultSet> query(std::string_view sql, const Arguments& arguments);
   sqlite3_stmt* cachedStatement(std::string_view sql);
+  PreparedUpdate* cachedUpdate(std::string_view sql);
   bool bind(sqlite3_stmt* statement, int index, const foundation::Value& value);
   bool bindAll(sqlite3_stmt* statement, const std::vector<foundation::Value>& arguments);
   bool bindAll(sqlite3_stmt* statement, const NamedArguments& arguments);
@@ -78,7 +87,9 @@ class Database {
   std::string path_;
   std::shared_ptr<sqlite3> connection_;
   // Prepared once per statement text: updates run again and again with new values.
-  std::map<std::string, sqlite3_stmt*, std::less<>> updateStatements_;
+  std::map<std::string, std::shared_ptr<PreparedUpdate>, std::less<>> updateStatements_;
+  // Queries prepared once per text too; null while closed.
+  std::shared_ptr<QueryStatements> queries_;
 };
 
 }  // namespace store

@@ -9,13 +9,18 @@
 
 namespace store {
 
-ResultSet::ResultSet(std::shared_ptr<sqlite3> connection, sqlite3_stmt* statement)
-    : connection_(std::move(connection)), statement_(statement) {}
+ResultSet::ResultSet(std::shared_ptr<sqlite3> connection, sqlite3_stmt* statement, Recycle recycle)
+    : connection_(std::move(connection)), statement_(statement), recycle_(std::move(recycle)) {}
 
 ResultSet::~ResultSet() { close(); }
 
 void ResultSet::close() {
-  if (statement_) sqlite3_finalize(statement_);
+  if (!statement_) return;
+  if (recycle_) {
+    recycle_(statement_);
+  } else {
+    sqlite3_finalize(statement_);
+  }
   statement_ = nullptr;
 }
 

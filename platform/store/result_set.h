@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,7 +16,10 @@ namespace store {
 // its connection alive, so it may outlive the Database that made it.
 class ResultSet {
  public:
-  ResultSet(std::shared_ptr<sqlite3> connection, sqlite3_stmt* statement);
+  // `recycle`, when given, takes the statement once the rows are read or the set is closed,
+  // instead of the set finalizing it.
+  using Recycle = std::function<void(sqlite3_stmt*)>;
+  ResultSet(std::shared_ptr<sqlite3> connection, sqlite3_stmt* statement, Recycle recycle = nullptr);
   ~ResultSet();
   ResultSet(const ResultSet&) = delete;
   ResultSet& operator=(const ResultSet&) = delete;
@@ -42,6 +46,7 @@ class ResultSet {
 
   std::shared_ptr<sqlite3> connection_;
   sqlite3_stmt* statement_;
+  Recycle recycle_;
 };
 
 }  // namespace store

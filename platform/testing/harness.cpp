@@ -18,6 +18,7 @@
 #include "platform/foundation/shared.h"
 #include "platform/net/transport.h"
 #include "platform/testing/drive.h"
+#include "platform/testing/screen.h"
 #include "platform/ui/device.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/render/render.h"
@@ -219,28 +220,13 @@ bool Harness::openURL(const std::string& url, const std::string& sourceApplicati
 }
 
 std::vector<std::shared_ptr<ui::View>> Harness::findAll(const Matcher& matcher, Visibility visibility) {
-  ui::Window::layoutPass();
-  auto& application = ui::Application::shared();
-  auto windows = application.windows();
-  if (auto key = application.keyWindow()) {
-    std::erase(windows, key);
-    windows.insert(windows.begin(), key);
-  }
-  std::vector<std::shared_ptr<ui::View>> found;
-  for (const auto& window : windows) {
-    if (visibility == Visibility::VisibleOnly && window->isHidden()) continue;
-    const auto inWindow = findAllIn(*window, matcher, visibility);
-    found.insert(found.end(), inWindow.begin(), inWindow.end());
-  }
-  return found;
+  return findOnScreen(matcher, visibility);
 }
 
 std::shared_ptr<ui::View> Harness::find(const Matcher& matcher, Visibility visibility) {
   auto found = findAll(matcher, visibility);
   if (found.empty()) {
-    std::string screen;
-    for (const auto& window : ui::Application::shared().windows()) screen += ui::describeTree(*window);
-    ADD_FAILURE() << "no view with " << matcher.description << " on screen:\n" << screen;
+    ADD_FAILURE() << "no view with " << matcher.description << " on screen:\n" << describeScreen();
     return nullptr;
   }
   return found.front();
@@ -325,13 +311,10 @@ std::shared_ptr<ui::TableViewCell> Harness::cell(const std::shared_ptr<ui::Table
     ADD_FAILURE() << "cell: no table";
     return nullptr;
   }
-  ui::Window::layoutPass();
-  table->layoutIfNeeded();
-  if (path.row < 0 || path.row >= table->numberOfRows(path.section)) {
+  if (!scrollRowIntoView(*table, path)) {
     ADD_FAILURE() << "cell: the table has no row " << path;
     return nullptr;
   }
-  table->scrollToRow(path, ui::TableViewScrollPosition::None, false);
   runUntilIdle();
   table->layoutIfNeeded();
   return table->cellForRow(path);
@@ -364,70 +347,26 @@ AlertDriver Harness::alert() {
   return AlertDriver(alerts.back());
 }
 
-std::shared_ptr<ui::ViewController> Harness::top() {
-  auto key = ui::Application::shared().keyWindow();
-  auto controller = key ? key->rootViewController() : nullptr;
-  while (controller) {
-    if (const auto& shown = controller->presentedViewController()) {
-      controller = shown;
-    } else if (auto tabsController = std::dynamic_pointer_cast<ui::TabBarController>(controller)) {
-      auto selected = tabsController->selectedViewController();
-      if (!selected) break;
-      controller = selected;
-    } else if (auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(controller)) {
-      auto topmost = navigation->topViewController();
-      if (!topmost) break;
-      controller = topmost;
-    } else {
-      break;
-    }
-  }
-  return controller;
-}
-
-std::shared_ptr<ui::NavigationController> Harness::topNavigation() {
-  auto shown = top();
-  if (!shown) return nullptr;
-  if (auto navigation = shown->navigationController()) return navigation;
-  return std::dynamic_pointer_cast<ui::NavigationController>(shown);
-}
-
-std::shared_ptr<ui::TabBarController> Harness::tabs() {
-  auto shown = top();
-  if (auto found = shown ? shown->tabBarController() : nullptr) return found;
-  auto key = ui::Application::shared().keyWindow();
-  return key ? std::dynamic_pointer_cast<ui::TabBarController>(key->rootViewController()) : nullptr;
-}
+std::shared_ptr<ui::ViewController> Harness::top() { return topController(); }
 
 std::vector<std::shared_ptr<ui::ViewController>> Harness::stack() {
   auto navigation = topNavigation();
   return navigation ? navigation->viewControllers() : std::vector<std::shared_ptr<ui::ViewController>>{};
 }
 
-std::shared_ptr<ui::ViewController> Harness::presented() {
-  auto key = ui::Application::shared().keyWindow();
-  auto controller = key ? key->rootViewController() : nullptr;
-  std::shared_ptr<ui::ViewController> last;
-  while (controller && controller->presentedViewController()) {
-    last = controller->presentedViewController();
-    controller = last;
-  }
-  return last;
-}
+std::shared_ptr<ui::ViewController> Harness::presented() { return presentedController(); }
 
 bool Harness::back() {
   auto navigation = topNavigation();
   if (!navigation) return false;
   const size_t before = navigation->viewControllers().size();
-  const auto& gesture = navigation->interactivePopGestureRecognizer();
-  const double y = ui::Screen::main().bounds().height() / 2;
-  if (!gesture->recognize(std::vector<ui::Point>{{5, y}, {160, y}, {300, y}})) return false;
+  if (!swipeBack()) return false;
   runUntilIdle();
   return navigation->viewControllers().size() < before;
 }
 
 bool Harness::selectTab(size_t index) {
-  auto controller = tabs();
+  auto controller = shownTabs();
   if (!controller) {
     ADD_FAILURE() << "selectTab: no tab bar controller on screen";
     return false;

@@ -173,9 +173,6 @@ class Harness {
   }
 
  private:
-  std::shared_ptr<ui::NavigationController> topNavigation();
-  std::shared_ptr<ui::TabBarController> tabs();
-
   std::string temporary_;
   std::string sandbox_;
   std::string bundle_;

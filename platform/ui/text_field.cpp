@@ -2,6 +2,9 @@
 
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/text_metrics.h"
+
+#include <algorithm>
 
 namespace ui {
 
@@ -19,6 +22,18 @@ TextField::TextField(Rect frame) : Control(frame) {}
 void TextField::setText(std::string text) {
   text_ = std::move(text);
   setNeedsDisplay();
+}
+
+Rect TextField::caretRect() const {
+  constexpr double kCaretWidth = 2;
+  std::string shown;
+  if (secure_) {
+    for (std::size_t i = foundation::text::composedCharacters(text_).size(); i > 0; --i) shown += "\u2022";
+  }
+  const double textWidth = TextMetrics::width(secure_ ? shown : text_, font_);
+  const double x = std::min(textWidth, std::max(0.0, bounds().width() - kCaretWidth));
+  const double height = font_.lineHeight();
+  return {x, (bounds().height() - height) / 2, kCaretWidth, height};
 }
 
 bool TextField::becomeFirstResponder() {

@@ -75,6 +75,10 @@ class TextField : public Control {
   const std::string& inputLanguage() const { return inputLanguage_; }
   // Whether the keyboard is composing text (pinyin not yet turned into characters).
   bool hasMarkedText() const { return marked_; }
+  // The caret's rectangle in this field's coordinates: after the last character shown (a dot
+  // per character while the entry is secure), one line of the font high, centred vertically,
+  // and kept inside the field once the text is wider than it.
+  Rect caretRect() const;
 
   bool canBecomeFirstResponder() const override { return isEnabled(); }
   bool becomeFirstResponder() override;

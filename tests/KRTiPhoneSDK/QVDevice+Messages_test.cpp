@@ -2,8 +2,10 @@
 // come straight through its slots, the facade's sync requests reach the loopback service.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,9 @@
 #include "KRTiPhoneSDK/QVShareData.h"
 #include "platform/base/dispatch.h"
 #include "platform/foundation/base64.h"
+#include "platform/foundation/bundle.h"
+#include "platform/foundation/files.h"
+#include "platform/foundation/plist.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/json.h"
 #include "tests/KRTiPhoneSDK/message_fixture.h"
@@ -32,6 +37,31 @@ class IncomingMessages : public MessageTest {
 
   static uint64_t local() { return QVShareData::sharedInstance()->version(); }
   static std::shared_ptr<QVMsgVersionDBManager> store() { return QVMsgVersionDBManager::sharedInstance(); }
+  // The version store's rows as another reader of its file sees them: the committed ones.
+  static int64_t rowsOnDisk() {
+    const std::string path = QVMsgVersionDBManager::directoryForKey(store()->versionKey()) + "/" +
+                             QVMsgVersionDBManager::kFileName;
+    sqlite3* db = nullptr;
+    int64_t count = -1;
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM qvsdk_message_ver_table", -1, &select, nullptr) == SQLITE_OK &&
+        sqlite3_step(select) == SQLITE_ROW) {
+      count = sqlite3_column_int64(select, 0);
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return count;
+  }
+  // The local version in the user defaults' file, as a restart would read it (without
+  // dropping what this process has not written yet).
+  static uint64_t versionOnDisk() {
+    std::string domain = foundation::Bundle::main().identifier();
+    if (domain.empty()) domain = "defaults";
+    const auto bytes = foundation::files::read(foundation::files::libraryDir() + "/Preferences/" + domain + ".plist");
+    const auto saved = bytes ? foundation::plist::read(*bytes) : std::nullopt;
+    return saved ? foundation::unsignedValue(foundation::get(*saved, QVShareData::sharedInstance()->curMsgVerKey())) : 0;
+  }
 
   // Lets the 2-second pause pass on the virtual clock.
   void pause() {
@@ -77,9 +107,39 @@ TEST_F(IncomingMessages, TheSavedVersionNeverPassesAMessageTheAppHasNotHad) {
 
   h().runUntilIdle();
   EXPECT_EQ(listener_->liveTexts(), (std::vector<std::string>{"one", "two"}));
+  // Written in a batch, a moment later, with the version store's rows before it.
+  h().advance(QVShareData::kDeliveredVersionWriteSeconds);
   dispatch::drainManual();
   defaults.reloadForTest();  // what a restart reads
   EXPECT_EQ(defaults.unsignedFor(key), saved + 2);
+}
+
+// Every way the app can end or leave writes what waits, at once: the held version rows, then
+// the saved version.
+TEST_F(IncomingMessages, WhatWaitsIsWrittenWhenTheAppLeavesOrEndsAndWhenTheFacadeStops) {
+  const struct {
+    const char* name;
+    std::function<void()> leave;
+  } cases[] = {
+      {"to the background", [&] { h().enterBackground(); }},
+      {"ending", [&] { h().terminate(); }},
+      {"the facade stopping", [&] { shutDownFacade(); }},
+  };
+  facade().flushVersionWrites();
+  uint64_t next = versionOnDisk();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++next;
+    qvslot::onReceiveMessage(next, record(next, "one more").c_str());
+    dispatch::drainManual();
+    h().runUntilIdle();
+    ASSERT_EQ(local(), next) << "delivered";
+    ASSERT_EQ(versionOnDisk(), next - 1) << "the batch's moment has not come";
+    ASSERT_LT(rowsOnDisk(), store()->getMessageCount()) << "the version row waits too";
+    c.leave();
+    EXPECT_EQ(versionOnDisk(), next);
+    EXPECT_EQ(rowsOnDisk(), store()->getMessageCount()) << "the version rows are committed";
+  }
 }
 
 TEST_F(IncomingMessages, ARequestAsksForAtMostTenAndOnlyTheirFirstRun) {

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -179,6 +180,42 @@ TEST_F(VersionStore, ClearTableTakesANameNotSql) {
   EXPECT_EQ(store_.getMessageCount(), 1);
   store_.clearTable("qvsdk_message_ver_table");
   EXPECT_EQ(store_.getMessageCount(), 0);
+}
+
+// Held writes: the rows wait in one transaction, seen by the store's own reads but not in the
+// file, until a commit, a reopening or the end of holding writes them.
+TEST_F(VersionStore, HeldWritesWaitForTheirCommitAndOpenOneBatchAtATime) {
+  int batches = 0;
+  store_.holdWrites([&batches] { ++batches; });
+  store_.insertIncomingMessageVer(5, 0, "five");
+  store_.insertIntervalBVerEVer(5, 8);
+  store_.markMessageVerUnfetched(5);
+  EXPECT_EQ(batches, 1) << "one transaction for the three";
+  EXPECT_EQ(store_.getUnsyncMessage(), (std::vector<uint64_t>{5, 6, 7}));
+  EXPECT_TRUE(rows().empty()) << "nothing in the file yet";
+  store_.commitHeldWrites();
+  EXPECT_EQ(rows(), (std::vector<Row>{{5, false, std::nullopt}, {6, false, std::nullopt}, {7, false, std::nullopt}}));
+
+  const struct {
+    const char* name;
+    std::function<void()> write;
+  } ends[] = {
+      {"a reopening", [&] { store_.openDatabaseWithUserName(kKey); }},
+      {"the end of holding", [&] { store_.holdWrites(nullptr); }},
+  };
+  uint64_t version = 10;
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.name);
+    store_.insertIncomingMessageVer(version, 0, "held");
+    EXPECT_EQ(rows().size(), 3u + (version - 10));
+    end.write();
+    EXPECT_EQ(rows().size(), 4u + (version - 10));
+    ++version;
+  }
+  EXPECT_EQ(batches, 3);
+  store_.insertIncomingMessageVer(20, 0, "not held");
+  EXPECT_EQ(batches, 3);
+  EXPECT_EQ(rows().back(), (Row{20, true, "not held"})) << "no longer held: written at once";
 }
 
 }  // namespace

@@ -73,11 +73,24 @@ TEST_F(Registry, ADeliveredVersionIsSavedBehindTheLoopAndAMarkOlderThanASetIsDro
   EXPECT_EQ(registry->version(), 3u);
   EXPECT_EQ(defaults.unsignedFor("appkey#alice_curversion"), 3u);
 
+  // Saved versions share a write, a moment after the first of them.
   registry->advanceVersion(4);
   registry->saveDeliveredVersion(registry->versionMark());
   dispatch::drainManual();
   defaults.reloadForTest();
-  EXPECT_EQ(defaults.unsignedFor("appkey#alice_curversion"), 4u) << "written to the file";
+  EXPECT_EQ(defaults.unsignedFor("appkey#alice_curversion"), 3u) << "not written at once";
+  registry->advanceVersion(5);
+  registry->saveDeliveredVersion(registry->versionMark());
+  h().advance(QVShareData::kDeliveredVersionWriteSeconds);
+  dispatch::drainManual();
+  defaults.reloadForTest();
+  EXPECT_EQ(defaults.unsignedFor("appkey#alice_curversion"), 5u) << "written to the file";
+  // A flush does not wait.
+  registry->advanceVersion(6);
+  registry->saveDeliveredVersion(registry->versionMark());
+  registry->flushDeliveredVersion();
+  defaults.reloadForTest();
+  EXPECT_EQ(defaults.unsignedFor("appkey#alice_curversion"), 6u);
 
   // Another identity starts from its own saved version, not from the live one of the last.
   registry->advanceVersion(9);

@@ -65,9 +65,12 @@ bool TwoAppsTest::tellParentReady() {
 
 std::string TwoAppsTest::readyFile() { return h().sandboxRoot() + "/two-apps-peer-ready"; }
 
-bool TwoAppsTest::startPeer(const std::string& filter) {
-  peer_ = startThisTestBinary(filter, {std::string(kTwoAppsPortVariable) + "=" + std::to_string(service_->port()),
-                                       std::string(kTwoAppsReadyVariable) + "=" + readyFile()});
+bool TwoAppsTest::startPeer(const std::string& filter, const std::vector<std::string>& extra) {
+  foundation::files::remove(readyFile());  // the last peer's
+  std::vector<std::string> environment{std::string(kTwoAppsPortVariable) + "=" + std::to_string(service_->port()),
+                                       std::string(kTwoAppsReadyVariable) + "=" + readyFile()};
+  environment.insert(environment.end(), extra.begin(), extra.end());
+  peer_ = startThisTestBinary(filter, environment);
   if (peer_ <= 0) return false;
   return driveUntil(h(), [&] { return foundation::files::exists(readyFile()) || peerStatus() >= 0; }, 30) &&
          foundation::files::exists(readyFile());

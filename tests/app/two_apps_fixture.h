@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/KRTiPhoneSDK/device_fixture.h"
 
@@ -27,9 +28,11 @@ class TwoAppsTest : public DeviceTest {
   // In the child, once logged in: tells the parent it may go on.
   bool tellParentReady();
 
-  // In the parent: starts the peer running the tests of `filter` ("--gtest_filter=...") and
-  // waits until it has logged in. False when it could not start or never got ready.
-  bool startPeer(const std::string& filter);
+  // In the parent: starts the peer running the tests of `filter` ("--gtest_filter=...") with
+  // the `extra` "NAME=value" entries in its environment, and waits until it has logged in.
+  // False when it could not start or never got ready. A peer may be started again once the
+  // last one ended.
+  bool startPeer(const std::string& filter, const std::vector<std::string>& extra = {});
   // The peer's exit status once it ended; -1 while it runs.
   int peerStatus();
   // Waits for the peer to end: its exit status, -1 when it ran past `seconds`.

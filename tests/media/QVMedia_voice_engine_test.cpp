@@ -29,7 +29,7 @@ TEST_F(QVMediaVoiceEngineTest, StartsListsCodecsAndRunsAChannel) {
   ASSERT_EQ(QVMedia_init_audio(), 0);
   EXPECT_EQ(QVMedia_init_audio(), 1) << "already created";
   EXPECT_EQ(QVMedia_init_video(), QVMEDIA_ENGINE_NOT_BUILT) << "a build with voice only";
-  EXPECT_EQ(QVMedia_get_recording_status(), 1);
+  EXPECT_EQ(QVMedia_get_recording_status(), 0) << "no call's audio is captured";
 
   const int count = QVMedia_num_of_supported_codecs_audio();
   ASSERT_EQ(count, 5);
@@ -68,5 +68,28 @@ TEST_F(QVMediaVoiceEngineTest, StartsListsCodecsAndRunsAChannel) {
 
   ASSERT_EQ(QVMedia_delete_channel(channel, false), 0);
   EXPECT_EQ(channel, -1);
+  EXPECT_EQ(QVMedia_uninit_audio(), 0);
+}
+
+TEST_F(QVMediaVoiceEngineTest, RecordingIsOnWhileAChannelSendsOnly) {
+  ASSERT_EQ(QVMedia_init_audio(), 0);
+  std::vector<mediaengine::CodecInst> codecs(static_cast<size_t>(QVMedia_num_of_supported_codecs_audio()));
+  ASSERT_EQ(QVMedia_get_supported_codecs_audio(codecs.data()), 0);
+  int first = -1, second = -1;
+  ASSERT_EQ(QVMedia_audio_create_channel(first, false), 0);
+  ASSERT_EQ(QVMedia_audio_create_channel(second, false), 0);
+  for (const int channel : {first, second}) {
+    ASSERT_EQ(QVMedia_set_send_codec_audio(channel, codecs[0]), 0);
+    ASSERT_EQ(QVMedia_audio_set_send_destination(channel, 40000 + 2 * channel, "127.0.0.1", 0, 0), 0);
+  }
+  EXPECT_EQ(QVMedia_get_recording_status(), 0);
+  ASSERT_EQ(QVMedia_audio_start_send(first), 0);
+  EXPECT_EQ(QVMedia_get_recording_status(), 1);
+  ASSERT_EQ(QVMedia_audio_start_send(second), 0);
+  ASSERT_EQ(QVMedia_audio_stop_send(first), 0);
+  EXPECT_EQ(QVMedia_get_recording_status(), 1) << "the second call still sends";
+  ASSERT_EQ(QVMedia_delete_channel(second, false), 0);
+  EXPECT_EQ(QVMedia_get_recording_status(), 0) << "the last sender went with its channel";
+  ASSERT_EQ(QVMedia_delete_channel(first, false), 0);
   EXPECT_EQ(QVMedia_uninit_audio(), 0);
 }

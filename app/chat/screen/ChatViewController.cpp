@@ -168,14 +168,14 @@ void ChatViewController::registerObservers() {
     s.keyboardWillHide(foundation::doubleValue(foundation::get(n.userInfo, "duration")));
   });
   on(kNotificationSendMessageCompletion, [](ChatViewController& s, const foundation::Notification& n) {
-    auto message = std::dynamic_pointer_cast<QVMessage>(n.sender);
+    auto message = std::dynamic_pointer_cast<QVMessage>(n.userObject(kChatMessageKey));
     if (!message) return;
     const std::int64_t state = message->messageState();
     s.updateListedMessage(message->sessionId(), message->messageId(),
                           [state](std::shared_ptr<QVMessage>& entry) { entry->setMessageState(state); });
   });
   on(kNotificationDownloadMessageCompletion, [](ChatViewController& s, const foundation::Notification& n) {
-    auto message = std::dynamic_pointer_cast<QVMessage>(n.sender);
+    auto message = std::dynamic_pointer_cast<QVMessage>(n.userObject(kChatMessageKey));
     if (!message || chatErrorOf(foundation::get(n.userInfo, kChatErrorKey)).errorCode() != 200) return;
     s.updateListedMessage(message->sessionId(), message->messageId(),
                           [message](std::shared_ptr<QVMessage>& entry) { entry = message; });

@@ -17,21 +17,15 @@ constexpr const char* kPagedMessageColumns =
 // Separates a video's thumbnail address from its file length in the remark column.
 constexpr std::string_view kVideoRemarkSeparator = "$$$";
 
-foundation::Value messageTextWhenSet(const std::string& text) {
-  return text.empty() ? foundation::Value() : foundation::Value(text);
-}
-
 // The remark of a file body: a picture's thumbnail address, a video's thumbnail address with
-// its length, a voice clip's or file's display name.
-foundation::Value fileRemarkOf(const QVFileMessageBody& body) {
-  if (auto* image = dynamic_cast<const QVImageMessageBody*>(&body)) {
-    return messageTextWhenSet(image->thumbnailRemotePath());
-  }
+// its length, a voice clip's or file's display name. Empty for none (stored as NULL).
+std::string fileRemarkOf(const QVFileMessageBody& body) {
+  if (auto* image = dynamic_cast<const QVImageMessageBody*>(&body)) return image->thumbnailRemotePath();
   if (auto* video = dynamic_cast<const QVVideoMessageBody*>(&body)) {
     if (video->thumbnailRemotePath().empty()) return {};
     return video->thumbnailRemotePath() + std::string(kVideoRemarkSeparator) + std::to_string(video->fileLength());
   }
-  return messageTextWhenSet(body.displayName());
+  return body.displayName();
 }
 
 void fillFileBody(QVFileMessageBody& body, const store::ResultSet& row) {
@@ -43,56 +37,51 @@ void fillFileBody(QVFileMessageBody& body, const store::ResultSet& row) {
 
 }  // namespace
 
-int IMMsgDBAccess::setValueDicAndMediaMsgBody(store::NamedArguments& arguments, const QVMessageBody* body,
-                                              int index) {
-  const auto put = [&arguments, &index](foundation::Value value) {
-    arguments.emplace_back(":" + std::to_string(index++), std::move(value));
-  };
+// Binds msgType, text, localPath, URL, serverTime and remark from parameter `index` on; a
+// message without a body of these kinds leaves them NULL.
+int IMMsgDBAccess::setValueDicAndMediaMsgBody(store::PreparedUpdate& insert, const QVMessageBody* body, int index) {
   if (auto* text = dynamic_cast<const QVTextMessageBody*>(body)) {
-    put(kQVMessageBodyText);
-    put(messageTextWhenSet(text->text()));
-    put("");
-    put("");
-    put(0);
-    put("");
+    insert.bindInteger(index, kQVMessageBodyText)
+        .bindTextOrNull(index + 1, text->text())
+        .bindText(index + 2, "")
+        .bindText(index + 3, "")
+        .bindInteger(index + 4, 0)
+        .bindText(index + 5, "");
   } else if (auto* file = dynamic_cast<const QVFileMessageBody*>(body)) {
-    put(file->messageBodyType());
-    put(getMessageMediaType(file->localPath().empty() ? file->remotePath() : file->localPath()));
-    put(messageTextWhenSet(file->localPath()));
-    put(messageTextWhenSet(file->remotePath()));
-    put(messageTextWhenSet(file->serverTime()));
-    put(fileRemarkOf(*file));
+    insert.bindInteger(index, file->messageBodyType())
+        .bindText(index + 1, getMessageMediaType(file->localPath().empty() ? file->remotePath() : file->localPath()))
+        .bindTextOrNull(index + 2, file->localPath())
+        .bindTextOrNull(index + 3, file->remotePath())
+        .bindTextOrNull(index + 4, file->serverTime())
+        .bindTextOrNull(index + 5, fileRemarkOf(*file));
   } else if (auto* call = dynamic_cast<const QVCallMessageBody*>(body)) {
-    put(kQVMessageBodyCall);
-    put(messageTextWhenSet(call->callText()));
-    put("");
-    put("");
-    put(0);
-    put(call->calltype());
+    insert.bindInteger(index, kQVMessageBodyCall)
+        .bindTextOrNull(index + 1, call->callText())
+        .bindText(index + 2, "")
+        .bindText(index + 3, "")
+        .bindInteger(index + 4, 0)
+        .bindInteger(index + 5, call->calltype());
+  } else {
+    return index;
   }
-  return index;
+  return index + 6;
 }
 
 bool IMMsgDBAccess::addMessage(const QVMessage& message) {
   if (message.sessionId().empty()) return false;
   auto guard = lock();
   if (!dataBase_) return false;
-  const std::string table = IMMessageTableCreateWithSession(message.sessionId());
-  store::NamedArguments arguments{
-      {":1", messageTextWhenSet(message.sessionId())},
-      {":2", messageTextWhenSet(message.messageId())},
-      {":3", messageTextWhenSet(message.from())},
-      {":4", messageTextWhenSet(message.to())},
-      {":5", foundation::Value(getDateInt(message.timestamp()))},
-      {":6", messageTextWhenSet(message.userData())},
-      {":7", foundation::Value(message.messageState())},
-  };
-  setValueDicAndMediaMsgBody(arguments, message.messageBody().get(), 8);
-  return dataBase_->executeNamedUpdate("INSERT INTO " + table +
-                                      "(SID, msgid, sender, receiver, createdTime, userData, state, msgType, text, "
-                                      "localPath, URL, serverTime, remark) VALUES (:1 , :2, :3, :4, :5, :6, :7, :8, "
-                                      ":9, :10, :11, :12, :13)",
-                                  arguments);
+  store::PreparedUpdate* insert = messageInsertOf(message.sessionId());
+  if (!insert) return false;
+  insert->bindTextOrNull(1, message.sessionId())
+      .bindTextOrNull(2, message.messageId())
+      .bindTextOrNull(3, message.from())
+      .bindTextOrNull(4, message.to())
+      .bindInteger(5, getDateInt(message.timestamp()))
+      .bindTextOrNull(6, message.userData())
+      .bindInteger(7, message.messageState());
+  setValueDicAndMediaMsgBody(*insert, message.messageBody().get(), 8);
+  return insert->run();
 }
 
 std::shared_ptr<QVMessageBody> IMMsgDBAccess::getMessageBodyWithResultSet(const store::ResultSet& row,

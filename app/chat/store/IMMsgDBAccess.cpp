@@ -99,10 +99,25 @@ std::string IMMsgDBAccess::SessionTableName(std::string_view sessionId) {
 
 std::string IMMsgDBAccess::IMMessageTableCreateWithSession(const std::string& sessionId) {
   auto guard = lock();
-  if (auto known = knownChatTables_.find(sessionId); known != knownChatTables_.end()) return known->second;
+  if (auto known = knownChatTables_.find(sessionId); known != knownChatTables_.end()) return known->second.name;
   const std::string table = SessionTableName(sessionId);
-  if (createTable(table, chatTableCreateText(table)) && checkTableExist(table)) knownChatTables_[sessionId] = table;
+  if (createTable(table, chatTableCreateText(table)) && checkTableExist(table)) knownChatTables_[sessionId].name = table;
   return table;
+}
+
+store::PreparedUpdate* IMMsgDBAccess::messageInsertOf(const std::string& sessionId) {
+  auto guard = lock();
+  auto known = knownChatTables_.find(sessionId);
+  if (known != knownChatTables_.end() && known->second.insert) return known->second.insert.get();
+  const std::string table = IMMessageTableCreateWithSession(sessionId);
+  auto insert = dataBase_->preparedUpdate("INSERT INTO " + table +
+                                          "(SID, msgid, sender, receiver, createdTime, userData, state, msgType, "
+                                          "text, localPath, URL, serverTime, remark) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  known = knownChatTables_.find(sessionId);
+  if (!insert || known == knownChatTables_.end()) return insert.get();
+  known->second.insert = std::move(insert);
+  return known->second.insert.get();
 }
 
 bool IMMsgDBAccess::isChatTableExist(const std::string& sessionId) {
@@ -111,7 +126,7 @@ bool IMMsgDBAccess::isChatTableExist(const std::string& sessionId) {
   if (knownChatTables_.count(sessionId)) return true;
   const std::string table = SessionTableName(sessionId);
   if (!checkTableExist(table)) return false;
-  knownChatTables_[sessionId] = table;
+  knownChatTables_[sessionId].name = table;
   return true;
 }
 

@@ -85,7 +85,7 @@ class IMMsgDBAccess : public foundation::Object {
   bool addMessage(const QVMessage& message);
   // Fills the six body parameters (type, text, local path, URL, server time, remark) from
   // `index` on; the number after the last one, or `index` for a body it does not store.
-  static int setValueDicAndMediaMsgBody(store::NamedArguments& arguments, const QVMessageBody* body, int index);
+  static int setValueDicAndMediaMsgBody(store::PreparedUpdate& insert, const QVMessageBody* body, int index);
   // The body of the current row of a message query; null for a location or unknown type.
   static std::shared_ptr<QVMessageBody> getMessageBodyWithResultSet(const store::ResultSet& row, std::int64_t type);
   // The readers make the conversation's table when it is missing. Lists are oldest first.
@@ -195,7 +195,16 @@ class IMMsgDBAccess : public foundation::Object {
 
   mutable std::recursive_mutex mutex_;
   std::shared_ptr<store::Database> dataBase_;
-  // Message tables known to exist on the open database, by conversation id: tables are never
-  // dropped, and a known one costs no digest and no schema look-up.
-  std::map<std::string, std::string> knownChatTables_;
+  // The message insert of the conversation's table, made with the table when missing; null
+  // when neither prepares.
+  store::PreparedUpdate* messageInsertOf(const std::string& sessionId);
+
+  // A message table known to exist on the open database, and its insert once one was made.
+  struct ChatTable {
+    std::string name;
+    std::shared_ptr<store::PreparedUpdate> insert;
+  };
+  // By conversation id: tables are never dropped, and a known one costs no digest and no
+  // schema look-up.
+  std::map<std::string, ChatTable> knownChatTables_;
 };

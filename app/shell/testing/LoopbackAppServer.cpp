@@ -107,6 +107,11 @@ void LoopbackAppServer::on(std::string path, Handler handler) {
   handlers_[std::move(path)] = std::move(handler);
 }
 
+bool LoopbackAppServer::handles(std::string_view path) const {
+  std::lock_guard lock(mutex_);
+  return handlers_.find(path) != handlers_.end();
+}
+
 void LoopbackAppServer::installAsAppServer() const {
   AppSettings settings = *AppSettings::current();
   settings.appServer.hosts = hosts_;

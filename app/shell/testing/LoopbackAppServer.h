@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -54,6 +55,8 @@ class LoopbackAppServer {
 
   // Replaces the handler of that path.
   void on(std::string path, Handler handler);
+  // Whether a handler answers that path.
+  bool handles(std::string_view path) const;
 
   // "http://127.0.0.1:<port>/" of each host, in host order.
   const std::array<std::string, 4>& hosts() const { return hosts_; }

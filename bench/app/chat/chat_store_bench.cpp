@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KRTiPhoneSDK/QVMessage.h"
 #include "KRTiPhoneSDK/QVMessageBody.h"
@@ -49,6 +50,43 @@ std::shared_ptr<QVMessage> benchMessage(const std::string& sessionId, int i) {
   return message;
 }
 
+// The timed parts of the two insert benchmarks, apart so that an instruction profile
+// (valgrind --toggle-collect) can take each alone.
+[[gnu::noinline]] void addThroughStore(IMMsgDBAccess& db, const std::vector<std::shared_ptr<QVMessage>>& messages) {
+  db.dataBase()->beginTransaction();
+  for (const auto& message : messages) db.addMessage(*message);
+  db.dataBase()->commit();
+}
+
+[[gnu::noinline]] void addThroughSqlite(sqlite3* db, const std::vector<std::shared_ptr<QVMessage>>& messages) {
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO Chat_x(SID, msgid, sender, receiver, createdTime, userData, state, msgType, text, "
+                     "localPath, URL, serverTime, remark) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                     -1, &insert, nullptr);
+  sqlite3_exec(db, "BEGIN EXCLUSIVE TRANSACTION", nullptr, nullptr, nullptr);
+  for (const auto& m : messages) {
+    const auto& text = static_cast<const QVTextMessageBody&>(*m->messageBody()).text();
+    sqlite3_bind_text(insert, 1, m->sessionId().c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 2, m->messageId().c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 3, m->from().c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 4, m->to().c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(insert, 5, std::stoll(m->timestamp()));
+    sqlite3_bind_text(insert, 6, m->userData().c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(insert, 7, m->messageState());
+    sqlite3_bind_int64(insert, 8, 1);
+    sqlite3_bind_text(insert, 9, text.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 10, "", -1, SQLITE_STATIC);
+    sqlite3_bind_text(insert, 11, "", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(insert, 12, 0);
+    sqlite3_bind_text(insert, 13, "", -1, SQLITE_STATIC);
+    sqlite3_step(insert);
+    sqlite3_reset(insert);
+  }
+  sqlite3_exec(db, "COMMIT TRANSACTION", nullptr, nullptr, nullptr);
+  sqlite3_finalize(insert);
+}
+
 // 10,000 text messages into one conversation through the store, in one transaction.
 void BM_StoreAddMessages(benchmark::State& state) {
   BenchSandbox sandbox;
@@ -60,9 +98,7 @@ void BM_StoreAddMessages(benchmark::State& state) {
     std::vector<std::shared_ptr<QVMessage>> messages;
     for (int i = 0; i < kMessagesPerRun; ++i) messages.push_back(benchMessage("20002", i));
     state.ResumeTiming();
-    db->dataBase()->beginTransaction();
-    for (const auto& message : messages) db->addMessage(*message);
-    db->dataBase()->commit();
+    addThroughStore(*db, messages);
   }
   state.SetItemsProcessed(state.iterations() * kMessagesPerRun);
 }
@@ -85,32 +121,7 @@ void BM_RawSqliteAddMessages(benchmark::State& state) {
     std::vector<std::shared_ptr<QVMessage>> messages;
     for (int i = 0; i < kMessagesPerRun; ++i) messages.push_back(benchMessage("20002", i));
     state.ResumeTiming();
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO Chat_x(SID, msgid, sender, receiver, createdTime, userData, state, msgType, text, "
-                       "localPath, URL, serverTime, remark) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                       -1, &insert, nullptr);
-    sqlite3_exec(db, "BEGIN EXCLUSIVE TRANSACTION", nullptr, nullptr, nullptr);
-    for (const auto& m : messages) {
-      const auto& text = static_cast<const QVTextMessageBody&>(*m->messageBody()).text();
-      sqlite3_bind_text(insert, 1, m->sessionId().c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert, 2, m->messageId().c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert, 3, m->from().c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert, 4, m->to().c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int64(insert, 5, std::stoll(m->timestamp()));
-      sqlite3_bind_text(insert, 6, m->userData().c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int64(insert, 7, m->messageState());
-      sqlite3_bind_int64(insert, 8, 1);
-      sqlite3_bind_text(insert, 9, text.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert, 10, "", -1, SQLITE_STATIC);
-      sqlite3_bind_text(insert, 11, "", -1, SQLITE_STATIC);
-      sqlite3_bind_int64(insert, 12, 0);
-      sqlite3_bind_text(insert, 13, "", -1, SQLITE_STATIC);
-      sqlite3_step(insert);
-      sqlite3_reset(insert);
-    }
-    sqlite3_exec(db, "COMMIT TRANSACTION", nullptr, nullptr, nullptr);
-    sqlite3_finalize(insert);
+    addThroughSqlite(db, messages);
     state.PauseTiming();
     sqlite3_close(db);
     state.ResumeTiming();

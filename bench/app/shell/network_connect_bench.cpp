@@ -1,7 +1,8 @@
 // Requests per second to the loopback application server: through NetWorkConnect (fixed
 // parameters, scrambling, the form, the libcurl transport, delivery on the main loop,
 // unscrambling and JSON) against bare libcurl posts of the same bodies to the same server, in
-// the same run, one request at a time each. The ratio is NetWorkConnect's rate over curl's.
+// the same run, one request at a time each, turn about. "slowdown" is NetWorkConnect's time
+// per request over curl's.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -90,7 +91,7 @@ void BM_NetWorkConnectAgainstCurl(benchmark::State& state) {
   const double curlRate = requests / std::chrono::duration<double>(throughCurl).count();
   state.counters["client_rps"] = clientRate;
   state.counters["curl_rps"] = curlRate;
-  state.counters["ratio"] = clientRate / curlRate;
+  state.counters["slowdown"] = curlRate / clientRate;
   foundation::resetShared();  // the client's transport goes before the server
   foundation::RunLoop::main().resetForTest();
 }

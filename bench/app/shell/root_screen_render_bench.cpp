@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/account/AccountClasses.h"
+#include "app/calls/CallsClasses.h"
 #include "app/chat/ChatClasses.h"
 #include "app/discovery/DiscoveryClasses.h"
 #include "app/shell/AppDelegate.h"
@@ -25,6 +26,7 @@ void BM_RenderRootScreen(benchmark::State& state) {
   shell::registerClasses();
   chat::registerClasses();
   account::registerClasses();
+  calls::registerClasses();
   discovery::registerClasses();
   testkit::Harness h({.bundleRoot = VELQO_APP_RESOURCES});
   UserModel::SaveLogIN(true);

@@ -1,6 +1,7 @@
 // Round trips of one 100-byte frame over loopback: through the TCP transport to the loopback
-// service and back, against a plain socket echo of the same bytes in the same run. The ratio of
-// the two times is the transport's cost over the system's own.
+// service and back, against a raw socket to the same service whose answers a reader thread of
+// its own hands over the same way (BM_RawSocketThreadedRoundTrip: the design's floor, so the
+// ratio of the two is the transport's own cost), and against a one-thread socket echo.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -49,14 +51,30 @@ void awaitFrames(uint64_t expected) {
   }
 }
 
-// wake:1 is the request thread's way: every send is followed by a wake-up of the receive thread.
-void BM_TransportRoundTrip(benchmark::State& state) {
+bool readExactly(int socket, char* buffer, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = recv(socket, buffer + done, count - done, 0);
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// The loopback service, sending every envelope straight back.
+std::unique_ptr<loopback::LoopbackService> echoingService() {
   loopback::LoopbackService::Options options;
   options.keepFrames = false;
   auto service = loopback::LoopbackService::start(options);
   service->onOtherTypes([](loopback::LoopbackLink& link, const MsgLiteInner& request) {
     link.sendEnvelope(request);
   });
+  return service;
+}
+
+// wake:1 is the request thread's way: every send is followed by a wake-up of the receive thread.
+void BM_TransportRoundTrip(benchmark::State& state) {
+  auto service = echoingService();
   QVTcpTransport transport;
   QVTransportOps ops{};
   ops.readMessage = onReadMessage;
@@ -82,15 +100,37 @@ void BM_TransportRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_TransportRoundTrip)->ArgName("wake")->Arg(0)->Arg(1)->UseRealTime();
 
-bool readExactly(int socket, char* buffer, std::size_t count) {
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t got = recv(socket, buffer + done, count - done, 0);
-    if (got <= 0) return false;
-    done += static_cast<std::size_t>(got);
+// A blocking socket to the same loopback service as the transport's: sent from this thread, the
+// answers read by a reader thread and handed over through framesReceived, as the transport's
+// receive thread does.
+void BM_RawSocketThreadedRoundTrip(benchmark::State& state) {
+  auto service = echoingService();
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(service->port());
+  inet_pton(AF_INET, service->host(), &address.sin_addr);
+  const int client = socket(AF_INET, SOCK_STREAM, 0);
+  if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(client);
+    state.SkipWithError("no link");
+    return;
   }
-  return true;
+  std::thread reader([client] {
+    char answer[kFrameBytes];
+    while (readExactly(client, answer, kFrameBytes)) onReadMessage(nullptr, 0, nullptr, 0);
+  });
+  const std::string frame = hundredByteFrame();
+  uint64_t expected = framesReceived.load();
+  for (auto _ : state) {
+    send(client, frame.data(), frame.size(), MSG_NOSIGNAL);
+    awaitFrames(++expected);
+  }
+  shutdown(client, SHUT_RDWR);
+  reader.join();
+  close(client);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 2 * kFrameBytes));
 }
+BENCHMARK(BM_RawSocketThreadedRoundTrip)->UseRealTime();
 
 // The same bytes through a blocking socket pair and an echo thread.
 void BM_RawSocketEcho(benchmark::State& state) {

@@ -32,8 +32,9 @@ AudioCodingModuleImpl::AudioCodingModuleImpl(Deliver deliver) : deliver_(std::mo
 AudioCodingModuleImpl::~AudioCodingModuleImpl() = default;
 
 uint32_t AudioCodingModuleImpl::NowMs() {
-  const double ms = std::floor(foundation::clock().now() * 1000.0);
-  return static_cast<uint32_t>(static_cast<uint64_t>(ms));
+  // Whole microseconds first, so that a time stamp a hair below a millisecond is not cut down.
+  const auto microseconds = static_cast<uint64_t>(std::llround(foundation::clock().now() * 1e6));
+  return static_cast<uint32_t>(microseconds / 1000);
 }
 
 bool AudioCodingModuleImpl::retransmissionEnabled() const {

@@ -41,11 +41,24 @@ int FileAudioDevice::init() {
 void FileAudioDevice::terminate() {
   std::lock_guard guard(lock_);
   initialized_ = false;
+  recording_ = false;
+}
+
+int FileAudioDevice::startRecording() {
+  std::lock_guard guard(lock_);
+  if (!initialized_) return -1;
+  recording_ = true;
+  return 0;
+}
+
+void FileAudioDevice::stopRecording() {
+  std::lock_guard guard(lock_);
+  recording_ = false;
 }
 
 bool FileAudioDevice::recordingInitialized() const {
   std::lock_guard guard(lock_);
-  return initialized_;
+  return recording_;
 }
 
 void FileAudioDevice::record(int16_t* block) {

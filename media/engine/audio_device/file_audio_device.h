@@ -13,6 +13,7 @@ namespace mediaengine {
 // A sound device without hardware: the microphone reads a source (silence, synthetic voice or
 // samples in memory, then silence), the loudspeaker writes to a sink (nothing, or memory). An
 // optional echo loop feeds the played sound back into the microphone, delayed and attenuated.
+// Recording is started and stopped on top of initialisation, as on a phone.
 class FileAudioDevice final : public AudioDeviceModule {
  public:
   enum class Source { kSilence, kVoice, kMemory };
@@ -38,6 +39,8 @@ class FileAudioDevice final : public AudioDeviceModule {
 
   int init() override;
   void terminate() override;
+  int startRecording() override;
+  void stopRecording() override;
   bool recordingInitialized() const override;
   void record(int16_t* block) override;
   void play(const int16_t* block) override;
@@ -49,6 +52,7 @@ class FileAudioDevice final : public AudioDeviceModule {
   size_t memoryAt_ = 0;
   SyntheticVoice voice_;
   bool initialized_ = false;
+  bool recording_ = false;
   bool keepPlayout_ = true;
   Echo echo_;
   std::vector<int16_t> echoLine_;

@@ -10,7 +10,7 @@ int64_t FrameAssembler::unwrap(uint16_t sequence) const {
 
 void FrameAssembler::insert(uint16_t sequence, AssembledPacket packet) {
   const int64_t at = unwrap(sequence);
-  if (hasNext_ && at < next_) return;  // handed out already, or a late copy
+  if (hasFloor_ && at < floor_) return;  // handed out or given up already, or a late copy
   if (!started_ || at > newest_) newest_ = at;
   started_ = true;
   packets_.emplace(at, std::move(packet));
@@ -20,27 +20,25 @@ void FrameAssembler::insert(uint16_t sequence, AssembledPacket packet) {
 bool FrameAssembler::pop(AssembledFrame& frame) {
   for (;;) {
     if (!hasNext_) {
-      // No frame boundary known yet: begin at the oldest frame start we hold.
+      // No frame boundary known: begin at the oldest frame start we hold (a key frame's, while
+      // one is needed). What lies before it cannot be shown.
       auto it = packets_.begin();
       while (it != packets_.end() && !(waitingForKey_ ? it->second.keyStart : it->second.frameStart)) {
-        droppedWhileWaiting_ = droppedWhileWaiting_ || waitingForKey_;
+        needKeyFrame_ = needKeyFrame_ || waitingForKey_;
         it = packets_.erase(it);
       }
       if (it == packets_.end()) return false;
       next_ = it->first;
       hasNext_ = true;
     }
-    auto it = packets_.find(next_);
-    if (it == packets_.end()) return false;
+    auto first = packets_.find(next_);
+    if (first == packets_.end()) return false;
     int64_t end = next_;
-    for (;;) {
+    for (auto it = first;; ++it, ++end) {
       if (it == packets_.end() || it->first != end) return false;  // a gap
       if (it->second.marker) break;
-      ++it;
-      ++end;
     }
     AssembledFrame built;
-    auto first = packets_.find(next_);
     built.timestamp = first->second.timestamp;
     built.key = first->second.keyStart;
     for (auto at = first; at != packets_.end() && at->first <= end;) {
@@ -48,12 +46,14 @@ bool FrameAssembler::pop(AssembledFrame& frame) {
       at = packets_.erase(at);
     }
     next_ = end + 1;
+    floor_ = next_;
+    hasFloor_ = true;
     if (waitingForKey_ && !built.key) {
-      droppedWhileWaiting_ = true;
+      needKeyFrame_ = true;
       continue;
     }
     waitingForKey_ = false;
-    droppedWhileWaiting_ = false;
+    needKeyFrame_ = false;
     frame = std::move(built);
     return true;
   }
@@ -67,15 +67,23 @@ std::vector<uint16_t> FrameAssembler::missing(size_t limit) const {
   return numbers;
 }
 
-bool FrameAssembler::blocked() const {
-  // A receiver that joined after the sender's key frame gets only frames it cannot decode.
-  if (waitingForKey_ && droppedWhileWaiting_) return true;
-  if (packets_.empty()) return false;
-  return !hasNext_ || !missing(1).empty();
+bool FrameAssembler::frameInProgress(int64_t& firstPacket) const {
+  if (!hasNext_) return false;
+  firstPacket = next_;
+  return true;
 }
+
+bool FrameAssembler::blocked() const { return needKeyFrame_ || !missing(1).empty(); }
 
 void FrameAssembler::skipToKeyFrame() {
   waitingForKey_ = true;
+  needKeyFrame_ = true;
+  if (!hasNext_) return;  // nothing held: pop dropped all before a frame start
+  // The frame in progress goes with everything up to the next key frame's start.
+  auto it = packets_.begin();
+  while (it != packets_.end() && (it->first <= next_ || !it->second.keyStart)) it = packets_.erase(it);
+  floor_ = next_ + 1;
+  hasFloor_ = true;
   hasNext_ = false;
 }
 

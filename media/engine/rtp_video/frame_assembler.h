@@ -7,8 +7,9 @@
 
 // Puts received video packets back in sequence order and hands out whole frames (from the
 // packet after the previous frame's marker through the next marker), oldest first. Reports the
-// numbers still missing so that they can be asked for again, and can skip to the next key frame
-// when waiting is pointless.
+// numbers still missing so that they can be asked for again. A frame that cannot be completed
+// is dropped, never handed out damaged: skipToKeyFrame gives it up with what follows, and from
+// then on only a key frame is handed out, then its successors.
 namespace mediaengine {
 
 struct AssembledPacket {
@@ -29,18 +30,20 @@ class FrameAssembler {
  public:
   static constexpr size_t kMaxHeldPackets = 2000;
 
-  // A packet already handed out or far too old is ignored.
+  // A packet of a frame already handed out or given up is ignored.
   void insert(uint16_t sequence, AssembledPacket packet);
   // The next complete frame, if any. While waiting for a key frame, other frames are dropped.
   bool pop(AssembledFrame& frame);
-  // Numbers between the next expected packet and the newest one received that are missing
-  // (at most `limit`).
+  // Numbers missing between the first packet of the frame being assembled and the newest packet
+  // received (at most `limit`); none while that frame's first packet is not known.
   std::vector<uint16_t> missing(size_t limit) const;
-  // Whether newer packets wait behind a gap, or frames were dropped while waiting for a key
-  // frame (one must be asked for).
+  // The first packet (unwrapped sequence number) of the frame being assembled, when known.
+  bool frameInProgress(int64_t& firstPacket) const;
+  // Whether the frame being assembled waits for missing packets, or a key frame is needed: the
+  // stream began without one, or an unfinished frame was given up.
   bool blocked() const;
-  // Drops everything before the next key frame start; until one arrives, only a key frame is
-  // handed out.
+  // Gives up the frame being assembled and every packet before the next key frame's start;
+  // until a key frame is complete, nothing else is handed out.
   void skipToKeyFrame();
   bool waitingForKeyFrame() const { return waitingForKey_; }
 
@@ -51,8 +54,10 @@ class FrameAssembler {
   int64_t newest_ = 0;     // unwrapped sequence of the newest packet
   bool hasNext_ = false;   // whether the first packet of the next frame is known
   int64_t next_ = 0;
+  bool hasFloor_ = false;  // packets below the floor belong to frames handed out or given up
+  int64_t floor_ = 0;
   bool waitingForKey_ = true;  // the stream must begin with a key frame
-  bool droppedWhileWaiting_ = false;
+  bool needKeyFrame_ = false;  // frames were dropped for want of one
 };
 
 }  // namespace mediaengine

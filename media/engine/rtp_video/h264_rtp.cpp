@@ -157,4 +157,10 @@ bool h264PayloadStartsPicture(const uint8_t* payload, size_t length) {
   return false;
 }
 
+bool h264PayloadStartsKeyFrame(const uint8_t* payload, size_t length) {
+  if (length < 1) return false;
+  const uint8_t type = payload[0] & 0x1F;
+  return type == 7 || (type == kH264NalStapA && length > 3 && (payload[3] & 0x1F) == 7);
+}
+
 }  // namespace mediaengine

@@ -71,5 +71,7 @@ H264ReceiveHeader h264ReceiveHeader(const H264Unit& unit);
 // Whether this payload begins a picture: an SPS, or the first slice (first macroblock 0) as a
 // single unit or an FU-A start fragment.
 bool h264PayloadStartsPicture(const uint8_t* payload, size_t length);
+// Whether this payload begins a key frame: an SPS, alone or at the head of a STAP-A.
+bool h264PayloadStartsKeyFrame(const uint8_t* payload, size_t length);
 
 }  // namespace mediaengine

@@ -7,20 +7,20 @@ constexpr uint8_t kRtcpTransportFeedback = 205;
 constexpr uint8_t kRtcpPayloadFeedback = 206;
 constexpr uint8_t kRtcpFeedbackFormat = 1;
 
-void putRtcpWord(std::vector<uint8_t>& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (24 - 8 * i)));
-}
-
 std::vector<uint8_t> rtcpFeedbackHeader(uint8_t type, size_t words, uint32_t sender,
                                         uint32_t media) {
   std::vector<uint8_t> out = {static_cast<uint8_t>(0x80 | kRtcpFeedbackFormat), type,
                               static_cast<uint8_t>(words >> 8), static_cast<uint8_t>(words)};
-  putRtcpWord(out, sender);
-  putRtcpWord(out, media);
+  appendRtcpWord(out, sender);
+  appendRtcpWord(out, media);
   return out;
 }
 
 }  // namespace
+
+void appendRtcpWord(std::vector<uint8_t>& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (24 - 8 * i)));
+}
 
 std::vector<uint8_t> buildRtcpPli(uint32_t senderSsrc, uint32_t mediaSsrc) {
   return rtcpFeedbackHeader(kRtcpPayloadFeedback, 2, senderSsrc, mediaSsrc);
@@ -41,31 +41,38 @@ std::vector<uint8_t> buildRtcpNack(uint32_t senderSsrc, uint32_t mediaSsrc,
     entries.push_back((uint32_t{pid} << 16) | mask);
   }
   auto out = rtcpFeedbackHeader(kRtcpTransportFeedback, 2 + entries.size(), senderSsrc, mediaSsrc);
-  for (const uint32_t entry : entries) putRtcpWord(out, entry);
+  for (const uint32_t entry : entries) appendRtcpWord(out, entry);
   return out;
 }
 
-RtcpFeedback parseRtcpFeedback(const uint8_t* data, size_t length) {
-  RtcpFeedback feedback;
+void forEachRtcpPacket(const uint8_t* data, size_t length,
+                       const std::function<void(const uint8_t* packet, size_t bytes)>& visit) {
   size_t offset = 0;
   while (data && offset + 4 <= length) {
     const uint8_t* p = data + offset;
     if ((p[0] >> 6) != 2) break;
     const size_t bytes = 4 * (((static_cast<size_t>(p[2]) << 8) | p[3]) + 1);
     if (offset + bytes > length) break;
+    visit(p, bytes);
+    offset += bytes;
+  }
+}
+
+RtcpFeedback parseRtcpFeedback(const uint8_t* data, size_t length) {
+  RtcpFeedback feedback;
+  forEachRtcpPacket(data, length, [&](const uint8_t* p, size_t bytes) {
     const uint8_t format = p[0] & 0x1F;
     if (p[1] == kRtcpPayloadFeedback && format == kRtcpFeedbackFormat && bytes >= 12)
       feedback.pli = true;
-    if (p[1] == kRtcpTransportFeedback && format == kRtcpFeedbackFormat)
-      for (size_t at = 12; at + 4 <= bytes; at += 4) {
-        const uint16_t pid = static_cast<uint16_t>((p[at] << 8) | p[at + 1]);
-        const uint16_t mask = static_cast<uint16_t>((p[at + 2] << 8) | p[at + 3]);
-        feedback.nacked.push_back(pid);
-        for (int bit = 0; bit < 16; ++bit)
-          if (mask & (1u << bit)) feedback.nacked.push_back(static_cast<uint16_t>(pid + bit + 1));
-      }
-    offset += bytes;
-  }
+    if (p[1] != kRtcpTransportFeedback || format != kRtcpFeedbackFormat) return;
+    for (size_t at = 12; at + 4 <= bytes; at += 4) {
+      const uint16_t pid = static_cast<uint16_t>((p[at] << 8) | p[at + 1]);
+      const uint16_t mask = static_cast<uint16_t>((p[at + 2] << 8) | p[at + 3]);
+      feedback.nacked.push_back(pid);
+      for (int bit = 0; bit < 16; ++bit)
+        if (mask & (1u << bit)) feedback.nacked.push_back(static_cast<uint16_t>(pid + bit + 1));
+    }
+  });
   return feedback;
 }
 

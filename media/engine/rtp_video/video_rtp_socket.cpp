@@ -34,7 +34,8 @@ void closeVideoSocket(int& fd) {
 
 }  // namespace
 
-bool parseRtpPacket(const uint8_t* data, size_t length, RtpPacket& packet) {
+bool parseRtpHeader(const uint8_t* data, size_t length, RtpPacket& packet, size_t& payloadBegin,
+                    size_t& payloadEnd) {
   if (!data || length < kRtpHeaderBytes || (data[0] >> 6) != 2) return false;
   size_t offset = kRtpHeaderBytes + 4u * (data[0] & 0x0F);
   if (offset > length) return false;
@@ -57,8 +58,16 @@ bool parseRtpPacket(const uint8_t* data, size_t length, RtpPacket& packet) {
                      (uint32_t{data[6]} << 8) | data[7];
   packet.ssrc = (uint32_t{data[8]} << 24) | (uint32_t{data[9]} << 16) |
                 (uint32_t{data[10]} << 8) | data[11];
-  packet.payload.assign(data + offset, data + end);
   packet.packetBytes = length;
+  payloadBegin = offset;
+  payloadEnd = end;
+  return true;
+}
+
+bool parseRtpPacket(const uint8_t* data, size_t length, RtpPacket& packet) {
+  size_t begin = 0, end = 0;
+  if (!parseRtpHeader(data, length, packet, begin, end)) return false;
+  packet.payload.assign(data + begin, data + end);
   return true;
 }
 

@@ -19,6 +19,9 @@ constexpr size_t kMaxUdpPacket = 1500;
 // Decodes a fixed RTP header (with CSRCs, extension and padding stepped over); false when the
 // datagram is no RTP version 2 packet or is cut short.
 bool parseRtpPacket(const uint8_t* data, size_t length, RtpPacket& packet);
+// The same without copying the payload: its bounds in the datagram are [payloadBegin, payloadEnd).
+bool parseRtpHeader(const uint8_t* data, size_t length, RtpPacket& packet, size_t& payloadBegin,
+                    size_t& payloadEnd);
 // A plain RTP packet: the 12-byte header, then the payload.
 std::vector<uint8_t> buildRtpPacket(uint8_t payloadType, bool marker, uint16_t sequence,
                                     uint32_t timestamp, uint32_t ssrc, const uint8_t* payload,

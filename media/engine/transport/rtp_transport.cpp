@@ -1,5 +1,7 @@
 #include "media/engine/transport/rtp_transport.h"
 
+#include <sys/socket.h>
+
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -7,6 +9,7 @@
 #include <ortp/ortp.h>
 
 #include "media/engine/rtp_video/rtcp_feedback.h"
+#include "media/engine/rtp_video/video_rtp_socket.h"
 
 namespace mediaengine {
 namespace {
@@ -29,7 +32,27 @@ struct RtpTransport::Session {
   RtpSession* rtp = nullptr;
   RtpProfile* profile = nullptr;
   OrtpEvQueue* events = nullptr;
+  RtpTransportModifier* tap = nullptr;
+  std::vector<std::vector<uint8_t>> inbox;  // datagrams the tap saw, oldest first
 };
+
+namespace {
+
+// Copies each datagram as oRTP reads it from the RTP socket and lets oRTP go on with it.
+int tapReceived(RtpTransportModifier* tap, mblk_t* message) {
+  auto& inbox = *static_cast<std::vector<std::vector<uint8_t>>*>(tap->data);
+  std::vector<uint8_t>& datagram = inbox.emplace_back();
+  datagram.reserve(msgdsize(message));
+  for (const mblk_t* part = message; part; part = part->b_cont)
+    datagram.insert(datagram.end(), part->b_rptr, part->b_wptr);
+  return static_cast<int>(datagram.size());
+}
+
+int tapSent(RtpTransportModifier*, mblk_t* message) { return static_cast<int>(msgdsize(message)); }
+
+void tapDestroyed(RtpTransportModifier* tap) { ortp_free(tap); }
+
+}  // namespace
 
 RtpTransport::RtpTransport(const std::vector<std::pair<int, int>>& payloadClockRates)
     : session_(std::make_unique<Session>()) {
@@ -56,12 +79,26 @@ RtpTransport::RtpTransport(const std::vector<std::pair<int, int>>& payloadClockR
   rtp_session_enable_rtcp(rtp, TRUE);
   rtp_session_set_rtcp_report_interval(rtp, kRtcpReportIntervalMs);
   if (!payloadClockRates.empty()) rtp_session_set_payload_type(rtp, payloadClockRates.front().first);
+  rtp_session_set_seq_number(rtp, static_cast<uint16_t>(randomRtpValue()));
   session_->events = ortp_ev_queue_new();
   rtp_session_register_event_queue(rtp, session_->events);
+  RtpTransportModifier* tap = ortp_new0(RtpTransportModifier, 1);
+  tap->data = &session_->inbox;
+  tap->t_process_on_receive = tapReceived;
+  tap->t_process_on_send = tapSent;
+  tap->t_destroy = tapDestroyed;
+  ::RtpTransport* rtpSide = nullptr;
+  rtp_session_get_transports(rtp, &rtpSide, nullptr);
+  meta_rtp_transport_append_modifier(rtpSide, tap);
+  session_->tap = tap;
   session_->rtp = rtp;
 }
 
 RtpTransport::~RtpTransport() {
+  ::RtpTransport* rtpSide = nullptr;
+  rtp_session_get_transports(session_->rtp, &rtpSide, nullptr);
+  meta_rtp_transport_remove_modifier(rtpSide, session_->tap);
+  tapDestroyed(session_->tap);
   rtp_session_unregister_event_queue(session_->rtp, session_->events);
   ortp_ev_queue_destroy(session_->events);
   rtp_session_destroy(session_->rtp);
@@ -91,7 +128,11 @@ int RtpTransport::send(uint8_t payloadType, bool marker, uint32_t timestamp,
                        const uint8_t* payload, size_t length) {
   if (!hasDestination_) return -1;
   RtpSession* rtp = session_->rtp;
-  if (impairment_ && impairment_(payloadType, rtp->rtp.snd_seq)) {
+  // Kept as it goes on the wire, also when the impairment loses it: the peer may ask for it.
+  const uint16_t sequence = rtp->rtp.snd_seq;
+  history_.store(sequence, buildRtpPacket(payloadType, marker, sequence, timestamp, sendSsrc(),
+                                          payload, length));
+  if (impairment_ && impairment_(payloadType, sequence)) {
     ++rtp->rtp.snd_seq;
     return 0;
   }
@@ -104,27 +145,43 @@ int RtpTransport::send(uint8_t payloadType, bool marker, uint32_t timestamp,
   return sent < 0 ? -1 : sent;
 }
 
+void RtpTransport::setNackHistory(bool nackOn) {
+  history_.setCapacity(nackOn ? RtpPacketHistory::kPacketsWithNack
+                              : RtpPacketHistory::kPacketsWithoutNack);
+}
+
 void RtpTransport::receive(std::vector<RtpPacket>& packets) {
   if (!bound_) return;
   RtpSession* rtp = session_->rtp;
-  for (;;) {
-    // oRTP skips the socket when asked twice for the same time stamp.
-    mblk_t* packet = rtp_session_recvm_with_ts(rtp, ++receiveClock_);
-    if (!packet) break;
+  // oRTP reads the socket (through the tap) and keeps its statistics; what its queue hands back
+  // is not what arrived, so it is dropped unread. oRTP skips the socket when asked twice for the
+  // same time stamp.
+  while (mblk_t* packet = rtp_session_recvm_with_ts(rtp, ++receiveClock_)) freemsg(packet);
+  for (std::vector<uint8_t>& datagram : session_->inbox) {
     RtpPacket out;
-    out.payloadType = static_cast<uint8_t>(rtp_get_payload_type(packet));
-    out.marker = rtp_get_markbit(packet) != 0;
-    out.sequence = rtp_get_seqnumber(packet);
-    out.timestamp = rtp_get_timestamp(packet);
-    out.ssrc = rtp_get_ssrc(packet);
-    unsigned char* payload = nullptr;
-    const int payloadBytes = rtp_get_payload(packet, &payload);
-    if (payloadBytes > 0 && payload) out.payload.assign(payload, payload + payloadBytes);
-    out.packetBytes = msgdsize(packet);
-    freemsg(packet);
+    size_t begin = 0, end = 0;
+    if (!parseRtpHeader(datagram.data(), datagram.size(), out, begin, end)) continue;
+    // The datagram becomes the payload: no second copy.
+    datagram.resize(end);
+    datagram.erase(datagram.begin(), datagram.begin() + static_cast<long>(begin));
+    out.payload = std::move(datagram);
     packets.push_back(std::move(out));
   }
+  session_->inbox.clear();
   readRtcpEvents();
+}
+
+void RtpTransport::resend(const std::vector<uint16_t>& sequenceNumbers) {
+  RtpSession* rtp = session_->rtp;
+  const int socket = rtp_session_get_rtp_socket(rtp);
+  if (socket < 0 || !hasDestination_) return;
+  for (const uint16_t sequence : sequenceNumbers) {
+    const std::vector<uint8_t>* packet = history_.find(sequence);
+    if (!packet) continue;
+    const auto* to = reinterpret_cast<const sockaddr*>(&rtp->rtp.gs.rem_addr);
+    if (::sendto(socket, packet->data(), packet->size(), 0, to, rtp->rtp.gs.rem_addrlen) > 0)
+      ++resent_;
+  }
 }
 
 void RtpTransport::readRtcpEvents() {
@@ -139,6 +196,7 @@ void RtpTransport::readRtcpEvents() {
           bytes.insert(bytes.end(), part->b_rptr, part->b_wptr);
         const RtcpFeedback feedback = parseRtcpFeedback(bytes.data(), bytes.size());
         nackedByPeer_.insert(nackedByPeer_.end(), feedback.nacked.begin(), feedback.nacked.end());
+        resend(feedback.nacked);
         do {
           const report_block_t* block = nullptr;
           if (rtcp_is_SR(compound)) block = rtcp_SR_get_report_block(compound, 0);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "media/engine/rtp_video/rtp_packet_history.h"
+
 namespace mediaengine {
 
 // One received RTP packet, header fields decoded.
@@ -34,8 +36,12 @@ struct PeerReport {
 using PacketImpairment = std::function<bool(uint8_t payloadType, uint16_t sequence)>;
 
 // RTP and RTCP of one channel over oRTP: its own profile, no address reuse (a port another
-// channel holds is refused), RTCP reports every 500 ms. Not thread-safe: the channel serialises
-// every call.
+// channel holds is refused), RTCP reports every 500 ms, a random first sequence number. Packets
+// are received through a tap on oRTP's transport: oRTP's own queue drops every packet older than
+// one it already returned (a late, reordered or resent packet), so the channel takes each
+// datagram as it reached the socket, while oRTP still counts them for its reports. The sent
+// packets are kept for a while and resent when the peer asks for them with a generic NACK.
+// Not thread-safe: the channel serialises every call.
 class RtpTransport {
  public:
   // Payload types the channel may send or receive, with their clock rates.
@@ -54,13 +60,19 @@ class RtpTransport {
   // impairment, -1 on failure.
   int send(uint8_t payloadType, bool marker, uint32_t timestamp, const uint8_t* payload,
            size_t length);
+  // How many sent packets are kept for resending: 1000 while NACK is on, 200 while it is off.
+  void setNackHistory(bool nackOn);
+  size_t historyCapacity() const { return history_.capacity(); }
+  // Packets resent because the peer asked for them.
+  uint64_t resentPackets() const { return resent_; }
   // An RTCP packet built by the caller (feedback), to the destination's RTCP port.
   int sendRtcp(const uint8_t* data, size_t length);
   uint32_t sendSsrc() const;
   uint32_t receiveSsrc() const;
   // Sequence numbers the peer asked for again with generic NACKs, oldest first.
   const std::vector<uint16_t>& nackedByPeer() const { return nackedByPeer_; }
-  // Every packet waiting on the socket, oldest first; handles RTCP on the way.
+  // Every RTP packet that reached the socket since the last call, in arrival order (late,
+  // reordered and repeated ones included); handles RTCP on the way.
   void receive(std::vector<RtpPacket>& packets);
 
   int rtpSocket() const;
@@ -72,6 +84,7 @@ class RtpTransport {
 
  private:
   void readRtcpEvents();
+  void resend(const std::vector<uint16_t>& sequenceNumbers);
   struct Session;
   std::unique_ptr<Session> session_;
   bool bound_ = false;
@@ -82,6 +95,8 @@ class RtpTransport {
   uint64_t rtcpBytesReceived_ = 0;
   uint64_t rtcpPacketsReceived_ = 0;
   std::vector<uint16_t> nackedByPeer_;
+  RtpPacketHistory history_;
+  uint64_t resent_ = 0;
 };
 
 }  // namespace mediaengine

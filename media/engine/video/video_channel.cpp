@@ -1,13 +1,17 @@
 #include "media/engine/video/video_channel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
-#include <random>
+#include <string>
 
 #include "media/engine/rtp_video/rtcp_feedback.h"
+#include "media/engine/rtp_video/rtcp_reports.h"
 #include "media/engine/rtp_video/vp8_rtp.h"
 #include "media/engine/video_coding/h264_decoder.h"
 #include "media/engine/video_coding/h264_encoder.h"
 #include "media/engine/video_coding/vp8_codec.h"
+#include "platform/base/clock.h"
 
 namespace mediaengine {
 namespace {
@@ -17,13 +21,6 @@ constexpr size_t kMaxNacksPerRound = 100;
 constexpr double kNackRepeatSeconds = 0.1;
 constexpr int kMaxNacksPerPacket = 3;
 constexpr char kConferenceAnswerPrefix[] = "[result:";
-
-uint32_t newVideoSsrc() {
-  static std::mutex lock;
-  static std::mt19937 random{std::random_device{}()};
-  std::lock_guard guard(lock);
-  return static_cast<uint32_t>(random());
-}
 
 bool readConferenceNumber(const char*& at, const char* end, int& value) {
   bool negative = false;
@@ -77,8 +74,9 @@ VideoChannel::VideoChannel(int id, std::string bindAddress, PacketImpairment imp
     : id_(id),
       bindAddress_(std::move(bindAddress)),
       impairment_(std::move(impairment)),
-      ssrc_(newVideoSsrc()),
-      sequence_(static_cast<uint16_t>(newVideoSsrc())) {}
+      ssrc_(randomRtpValue()),
+      sequence_(static_cast<uint16_t>(randomRtpValue())),
+      timestampOffset_(randomRtpValue()) {}
 
 VideoChannel::~VideoChannel() = default;
 
@@ -156,11 +154,8 @@ int VideoChannel::setReceiveCodec(const VideoCodec& codec) {
 void VideoChannel::setNackStatus(bool on) {
   nack_ = on;
   std::lock_guard guard(sendLock_);
-  const size_t keep = on ? kHistoryWithNack : kHistoryWithoutNack;
-  while (historyOrder_.size() > keep) {
-    history_.erase(historyOrder_.front());
-    historyOrder_.pop_front();
-  }
+  history_.setCapacity(on ? RtpPacketHistory::kPacketsWithNack
+                          : RtpPacketHistory::kPacketsWithoutNack);
 }
 
 void VideoChannel::setRtcpStatus(RTCPMethod method) {
@@ -260,13 +255,14 @@ void VideoChannel::encodeFrame(const I420Frame& frame) {
 int VideoChannel::Encoded(const EncodedImage& image, const CodecSpecificInfo* info,
                           const RTPFragmentationHeader*) {
   if (!info || !image.buffer) return -1;
+  const uint32_t timestamp = image.timeStamp + timestampOffset_;
   if (info->codecType == kVideoCodecH264) {
     // The encoder has cut the payloads already.
-    sendPayload(image.buffer, image.length, info->H264.marker, image.timeStamp);
+    sendPayload(image.buffer, image.length, info->H264.marker, timestamp);
   } else {
     packetizeVp8(image.buffer, image.length, info->VP8.pictureId,
                  [&](const uint8_t* payload, size_t length, bool marker) {
-                   sendPayload(payload, length, marker, image.timeStamp);
+                   sendPayload(payload, length, marker, timestamp);
                  });
   }
   return 0;
@@ -284,34 +280,103 @@ void VideoChannel::sendPayload(const uint8_t* payload, size_t length, bool marke
   }
   bytesSent_ += static_cast<uint32_t>(length);
   ++packetsSent_;
+  sentAny_ = true;
+  lastTimestamp_ = timestamp;
+  lastSentAt_ = foundation::clock().now();
   {
     std::lock_guard guard(trafficLock_);
     (wifi_ ? traffic_.sendWifi : traffic_.sendMobile) +=
         static_cast<int64_t>(length) + kVideoPacketOverhead;
   }
-  history_[sequence] = std::move(packet);
-  historyOrder_.push_back(sequence);
-  const size_t keep = nack_ ? kHistoryWithNack : kHistoryWithoutNack;
-  while (historyOrder_.size() > keep) {
-    history_.erase(historyOrder_.front());
-    historyOrder_.pop_front();
-  }
+  history_.store(sequence, std::move(packet));
 }
 
-void VideoChannel::handleRtcp(const std::vector<uint8_t>& datagram) {
+void VideoChannel::handleRtcp(const std::vector<uint8_t>& datagram, double now) {
   const RtcpFeedback feedback = parseRtcpFeedback(datagram.data(), datagram.size());
   if (feedback.pli) {
     ++keyRequests_;
     keyFrameWanted_ = true;
   }
-  if (feedback.nacked.empty() || !nack_) return;
+  const RtcpReports reports = parseRtcpReports(datagram.data(), datagram.size());
+  if (reports.senderReport || !reports.blocks.empty()) {
+    std::lock_guard guard(receiveLock_);
+    if (reports.senderReport) {
+      remoteSenderReport_ = true;
+      remoteSenderNtp_ = ntpMiddle(reports.ntpTime);
+      remoteSenderAt_ = now;
+    }
+    for (const RtcpReportBlock& block : reports.blocks) {
+      if (block.ssrc != ssrc_) continue;
+      peerReport_.received = true;
+      peerReport_.fractionLost = block.fractionLost;
+      peerReport_.cumulativeLost = block.cumulativeLost;
+      peerReport_.extendedMax = block.extendedMax;
+      peerReport_.jitter = block.jitter;
+      const int roundTrip = mediaengine::roundTripMs(block, ntpTimeOf(now));
+      if (roundTrip >= 0) roundTripMs_ = roundTrip;
+    }
+  }
+  // A packet the peer asks for again is resent while the history still holds it.
+  if (feedback.nacked.empty()) return;
   std::lock_guard guard(sendLock_);
   for (const uint16_t sequence : feedback.nacked) {
-    const auto found = history_.find(sequence);
-    if (found == history_.end()) continue;
+    const std::vector<uint8_t>* packet = history_.find(sequence);
+    if (!packet) continue;
     std::lock_guard socketGuard(socketLock_);
-    if (socket_.sendRtp(found->second) > 0) ++retransmitted_;
+    if (socket_.sendRtp(*packet) > 0) ++retransmitted_;
   }
+}
+
+PeerReport VideoChannel::peerReport() const {
+  std::lock_guard guard(receiveLock_);
+  return peerReport_;
+}
+
+int VideoChannel::roundTripMs() const {
+  std::lock_guard guard(receiveLock_);
+  return roundTripMs_;
+}
+
+void VideoChannel::sendReports(double now) {
+  RtcpSenderInfo sender;
+  bool sending = false;
+  {
+    std::lock_guard guard(sendLock_);
+    if (sending_ && sentAny_) {
+      sending = true;
+      sender.ntpTime = ntpTimeOf(now);
+      // The stream's time stamp of this moment, from the newest packet's.
+      sender.rtpTimestamp =
+          lastTimestamp_ + static_cast<uint32_t>(std::lround((now - lastSentAt_) * 90000.0));
+      sender.packets = packetsSent_;
+      sender.octets = bytesSent_;
+    }
+  }
+  std::vector<uint8_t> report;
+  {
+    std::lock_guard guard(receiveLock_);
+    if (rtcp_ == kRtcpNone || (lastReport_ >= 0 && now - lastReport_ < kReportSeconds)) return;
+    RtcpReportBlock block;
+    const bool reporting = receiving_ && receiveStats_.started();
+    if (reporting) {
+      block.ssrc = remoteSsrc_;
+      block.fractionLost = static_cast<uint8_t>(std::min<uint16_t>(receiveStats_.takeFractionLost(), 255));
+      block.cumulativeLost = static_cast<int32_t>(receiveStats_.cumulativeLost());
+      block.extendedMax = receiveStats_.extendedMax();
+      block.jitter = receiveStats_.jitter();
+      if (remoteSenderReport_) {
+        block.lastSenderReport = remoteSenderNtp_;
+        block.delaySinceLastSender =
+            static_cast<uint32_t>(std::lround((now - remoteSenderAt_) * 65536.0));
+      }
+    }
+    if (!sending && !reporting) return;
+    lastReport_ = now;
+    report = buildRtcpReport(ssrc_, sending ? &sender : nullptr, reporting ? &block : nullptr,
+                             "video-" + std::to_string(ssrc_));
+  }
+  std::lock_guard guard(socketLock_);
+  if (socket_.sendRtcp(report.data(), report.size()) > 0) ++reportsSent_;
 }
 
 // ---- receive side ----
@@ -341,7 +406,7 @@ void VideoChannel::receiveWaiting(double now, VideoChannelEvents& events) {
       got = socket_.receive(true, datagram);
     }
     if (got < 0) break;
-    handleRtcp(datagram);
+    handleRtcp(datagram, now);
   }
   std::lock_guard guard(receiveLock_);
   events.sizeCallback = sizeCallback_;
@@ -365,6 +430,7 @@ void VideoChannel::handleRtp(const std::vector<uint8_t>& datagram, double now,
   if (codec == receiveCodecs_.end() || packet.payload.empty()) return;
   bytesReceived_ += static_cast<uint32_t>(packet.payload.size());
   ++packetsReceived_;
+  receiveStats_.count(packet.sequence, packet.timestamp, now);
   bookReceived(packet.payload.size(), now);
   remoteSsrc_ = packet.ssrc;
   framePayloadType_ = packet.payloadType;
@@ -375,8 +441,7 @@ void VideoChannel::handleRtp(const std::vector<uint8_t>& datagram, double now,
   const size_t length = packet.payload.size();
   if (codec->second.codecType == kVideoCodecH264) {
     assembled.frameStart = h264PayloadStartsPicture(payload, length);
-    const uint8_t type = payload[0] & 0x1F;
-    assembled.keyStart = type == 7 || (type == kH264NalStapA && length > 3 && (payload[3] & 0x1F) == 7);
+    assembled.keyStart = h264PayloadStartsKeyFrame(payload, length);
   } else {
     Vp8PayloadInfo info;
     if (!parseVp8Descriptor(payload, length, info)) return;
@@ -464,16 +529,27 @@ void VideoChannel::sendNacks(double now) {
 void VideoChannel::checkTimers(double now) {
   std::lock_guard guard(receiveLock_);
   if (!receiving_ || !assembler_.blocked()) {
-    gapSince_ = 0.0;
+    repairing_ = false;
     return;
   }
-  if (gapSince_ == 0.0) gapSince_ = now;
-  if (nack_ && !assembler_.waitingForKeyFrame()) {
-    sendNacks(now);
-    if (now - gapSince_ < kRepairWaitSeconds) return;
+  int64_t frame = 0;
+  const bool inProgress = assembler_.frameInProgress(frame);
+  if (inProgress && assembler_.missing(1).empty()) return;  // a key frame is on its way
+  if (inProgress) {
+    if (nack_) {
+      // The frame waits for packets that may still come: ask for them, for a while.
+      if (!repairing_ || repairFrame_ != frame) {
+        repairing_ = true;
+        repairFrame_ = frame;
+        repairSince_ = now;
+      }
+      sendNacks(now);
+      if (now - repairSince_ < kRepairWaitSeconds) return;
+    }
+    // Not repaired in time, or nothing can repair it: the frame is given up.
+    repairing_ = false;
+    assembler_.skipToKeyFrame();
   }
-  // Not repaired in time, or nothing can repair it: ask for a key frame and wait for it.
-  assembler_.skipToKeyFrame();
   sendPli(now);
 }
 

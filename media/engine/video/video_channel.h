@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,6 +11,8 @@
 #include "media/engine/interface/engine_types.h"
 #include "media/engine/rtp_video/frame_assembler.h"
 #include "media/engine/rtp_video/h264_rtp.h"
+#include "media/engine/rtp_video/rtp_packet_history.h"
+#include "media/engine/rtp_video/rtp_reception_statistics.h"
 #include "media/engine/rtp_video/video_rtp_socket.h"
 #include "media/engine/video_capture/video_devices.h"
 #include "media/engine/video_coding/video_codec_interface.h"
@@ -37,15 +38,14 @@ struct VideoTraffic {
 bool parseConferenceAnswer(const uint8_t* data, size_t length, int& status, int& payloadType);
 
 // One video channel: its sockets, the send encoder with the packet history for NACK, the
-// receive decoders by payload type, frame assembly with NACK and PLI, its renderer and the
-// conference hooks. The capture thread calls encodeFrame; the engine's network thread calls
-// receiveWaiting and checkTimers.
+// receive decoders by payload type, frame assembly with NACK and PLI, RTCP sender and receiver
+// reports while RTCP is on, its renderer and the conference hooks. The capture thread calls
+// encodeFrame; the engine's network thread calls receiveWaiting, checkTimers and sendReports.
 class VideoChannel final : public EncodedImageCallback, public DecodedImageCallback {
  public:
-  static constexpr size_t kHistoryWithNack = 1000;
-  static constexpr size_t kHistoryWithoutNack = 200;
   static constexpr double kRepairWaitSeconds = 0.2;
   static constexpr double kPliSpacingSeconds = 0.3;
+  static constexpr double kReportSeconds = 0.5;
 
   VideoChannel(int id, std::string bindAddress, PacketImpairment impairment);
   ~VideoChannel() override;
@@ -75,15 +75,21 @@ class VideoChannel final : public EncodedImageCallback, public DecodedImageCallb
   // Network thread.
   void receiveWaiting(double now, VideoChannelEvents& events);
   void checkTimers(double now);
+  // A sender report (while sending) or a receiver report, every kReportSeconds while RTCP is on.
+  void sendReports(double now);
   std::vector<int> receiveSockets() const;
 
   VideoTraffic traffic() const;
+  // What the peer last reported of this channel's stream, and the round trip that report told.
+  PeerReport peerReport() const;
+  int roundTripMs() const;
   void rtpStatistics(unsigned int& bytesSent, unsigned int& packetsSent, unsigned int& bytesReceived,
                      unsigned int& packetsReceived) const;
   // What tests look at.
   int plisSent() const { return plisSent_; }
   int nacksSent() const { return nacksSent_; }
   int retransmitted() const { return retransmitted_; }
+  int reportsSent() const { return reportsSent_; }
   int keyFramesRequested() const { return keyRequests_; }
   bool conferenceFlagSet() const;
 
@@ -96,7 +102,7 @@ class VideoChannel final : public EncodedImageCallback, public DecodedImageCallb
  private:
   void sendPayload(const uint8_t* payload, size_t length, bool marker, uint32_t timestamp);
   void handleRtp(const std::vector<uint8_t>& datagram, double now, VideoChannelEvents& events);
-  void handleRtcp(const std::vector<uint8_t>& datagram);
+  void handleRtcp(const std::vector<uint8_t>& datagram, double now);
   void drainFrames(double now);
   void sendPli(double now);
   void sendNacks(double now);
@@ -115,8 +121,11 @@ class VideoChannel final : public EncodedImageCallback, public DecodedImageCallb
   VideoCodec sendCodec_{};
   std::unique_ptr<VideoEncoder> encoder_;
   uint16_t sequence_ = 0;
-  std::map<uint16_t, std::vector<uint8_t>> history_;
-  std::deque<uint16_t> historyOrder_;
+  const uint32_t timestampOffset_;  // a random start for the stream's time stamps
+  RtpPacketHistory history_;
+  bool sentAny_ = false;
+  uint32_t lastTimestamp_ = 0;  // of the newest packet sent, and when it went
+  double lastSentAt_ = 0.0;
   std::atomic<bool> nack_{false};
   std::atomic<bool> keyFrameWanted_{false};
   uint32_t bytesSent_ = 0, packetsSent_ = 0;
@@ -130,8 +139,17 @@ class VideoChannel final : public EncodedImageCallback, public DecodedImageCallb
   int framePayloadType_ = -1;
   FrameAssembler assembler_;
   H264RtpParser h264Parser_;
-  double gapSince_ = 0.0;
+  bool repairing_ = false;  // NACKs went out for the frame beginning at repairFrame_
+  int64_t repairFrame_ = 0;
+  double repairSince_ = 0.0;
   double lastPli_ = -1.0;
+  RtpReceptionStatistics receiveStats_{90000};
+  bool remoteSenderReport_ = false;  // the peer's last SR: its NTP middle bits, when it came
+  uint32_t remoteSenderNtp_ = 0;
+  double remoteSenderAt_ = 0.0;
+  PeerReport peerReport_;
+  int roundTripMs_ = 0;
+  double lastReport_ = -1.0;
   std::map<uint16_t, std::pair<double, int>> nacked_;  // time and count of the last request
   uint32_t remoteSsrc_ = 0;
   std::shared_ptr<VideoRenderSink> renderer_;
@@ -147,7 +165,7 @@ class VideoChannel final : public EncodedImageCallback, public DecodedImageCallb
   mutable std::mutex trafficLock_;
   VideoTraffic traffic_;
 
-  std::atomic<int> plisSent_{0}, nacksSent_{0}, retransmitted_{0}, keyRequests_{0};
+  std::atomic<int> plisSent_{0}, nacksSent_{0}, retransmitted_{0}, keyRequests_{0}, reportsSent_{0};
 };
 
 }  // namespace mediaengine

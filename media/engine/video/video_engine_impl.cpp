@@ -430,11 +430,14 @@ int VideoEngineImpl::SetRTCPStatus(int id, RTCPMethod mode) {
 int VideoEngineImpl::GetSentRTCPStatistics(int id, unsigned short& fractionLost,
                                            unsigned int& cumulativeLost, unsigned int& extendedMax,
                                            unsigned int& jitter, int& rttMs) {
-  if (!channel(id)) return -1;
-  // Video channels send feedback only (NACK, PLI), no receiver reports: nothing to show.
-  fractionLost = 0;
-  cumulativeLost = extendedMax = jitter = 0;
-  rttMs = 0;
+  auto target = channel(id);
+  if (!target) return -1;
+  const PeerReport report = target->peerReport();
+  fractionLost = report.fractionLost;
+  cumulativeLost = report.cumulativeLost > 0 ? static_cast<unsigned int>(report.cumulativeLost) : 0;
+  extendedMax = report.extendedMax;
+  jitter = report.jitter;
+  rttMs = target->roundTripMs();
   return 0;
 }
 
@@ -475,6 +478,7 @@ void VideoEngineImpl::networkLoop() {
       VideoChannelEvents events;
       entry->receiveWaiting(now, events);
       entry->checkTimers(now);
+      entry->sendReports(now);
       // Callbacks run with no engine or channel lock held.
       int id = -1;
       {

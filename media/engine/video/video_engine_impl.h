@@ -32,7 +32,7 @@ enum VideoEngineError : int {
 constexpr int kMaxVideoChannels = 256;
 constexpr int kFirstCaptureId = 0x1001;
 
-// The video engine: channels over plain UDP with RTP/RTCP feedback, cameras from the
+// The video engine: channels over plain UDP with RTCP reports and feedback, cameras from the
 // environment, renderers from the environment, and one network thread (receive, assemble,
 // decode, render, NACK and PLI timers, conference answers). Encoding runs on each camera's
 // thread. One object serves every sub-interface; references are counted together.

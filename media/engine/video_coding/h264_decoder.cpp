@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "media/engine/video_coding/h264_sps.h"
+#include "media/engine/video_coding/video_size_limit.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -53,8 +54,8 @@ int H264Decoder::InitDecode(const VideoCodec* settings, int) {
   if (!settings || settings->width == 0 || settings->height == 0) return kVideoCodecErrParameter;
   std::lock_guard guard(h264CodecOpenLock());
   close();
-  width_ = settings->width;
-  height_ = settings->height;
+  width_ = negotiatedWidth_ = settings->width;
+  height_ = negotiatedHeight_ = settings->height;
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
   if (!codec) return kVideoCodecError;
   context_ = avcodec_alloc_context3(codec);
@@ -80,6 +81,8 @@ int H264Decoder::Decode(const EncodedImage& image, bool, const RTPFragmentationH
   if (!callback_) return kVideoCodecUninitialized;
   if (image.length == 0) return kVideoCodecErrParameter;
   if (!initialized_) return kVideoCodecUninitialized;
+  if (!h264StreamSizeAllowed(image.buffer, image.length, negotiatedWidth_, negotiatedHeight_))
+    return kVideoCodecErrParameter;
   if (image.length > 5) {
     size_t header = 0;
     if (std::memcmp(image.buffer, "\0\0\0\1", 4) == 0) header = 4;

@@ -12,6 +12,8 @@ namespace tolvanewebrtc {
 
 // H.264 decoder over libavcodec: byte-stream input (start codes), one thread, watches sequence
 // parameter sets for a larger size, delivers I420 pictures to the decode-complete callback.
+// Input whose sequence parameter set announces a picture beyond the negotiated and the largest
+// sane size is refused before libavcodec sees it.
 class H264Decoder final : public mediaengine::VideoDecoder {
  public:
   H264Decoder();
@@ -37,6 +39,7 @@ class H264Decoder final : public mediaengine::VideoDecoder {
 
   mediaengine::I420Frame decoded_;
   int width_ = 0, height_ = 0;
+  int negotiatedWidth_ = 0, negotiatedHeight_ = 0;
   bool initialized_ = false;
   mediaengine::DecodedImageCallback* callback_ = nullptr;
   AVCodecContext* context_ = nullptr;

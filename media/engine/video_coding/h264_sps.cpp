@@ -70,6 +70,7 @@ H264SpsSize parseH264SpsSize(const uint8_t* rbsp, size_t length) {
   H264SpsSize size;
   size.width = static_cast<int>(widthMbs > 8192 ? 8192 * 16 : widthMbs * 16);
   size.height = static_cast<int>(heightMapUnits > 8192 ? 8192 * 16 : heightMapUnits * 16);
+  size.frameMbsOnly = r.u(1) != 0;
   return size;
 }
 

@@ -7,6 +7,8 @@
 #include <vpx/vpx_decoder.h>
 #include <vpx/vpx_encoder.h>
 
+#include "media/engine/video_coding/video_size_limit.h"
+
 namespace mediaengine {
 
 struct Vp8Encoder::Libvpx {
@@ -162,6 +164,8 @@ int Vp8Decoder::InitDecode(const VideoCodec* settings, int) {
     return kVideoCodecError;
   vpx_->open = true;
   initialized_ = true;
+  negotiatedWidth_ = settings->width;
+  negotiatedHeight_ = settings->height;
   return kVideoCodecOk;
 }
 
@@ -169,13 +173,18 @@ int Vp8Decoder::Decode(const EncodedImage& image, bool, const RTPFragmentationHe
                        const CodecSpecificInfo*, int64_t) {
   if (!image.buffer || image.length == 0) return kVideoCodecErrParameter;
   if (!initialized_ || !callback_) return kVideoCodecUninitialized;
+  int width = 0, height = 0;
+  if (vp8KeyFrameSize(image.buffer, image.length, width, height) &&
+      !videoSizeAllowed(width, height, negotiatedWidth_, negotiatedHeight_))
+    return kVideoCodecErrParameter;
   if (vpx_codec_decode(&vpx_->codec, image.buffer, static_cast<unsigned>(image.length), nullptr,
                        0) != VPX_CODEC_OK)
     return kVideoCodecError;
   vpx_codec_iter_t iter = nullptr;
   vpx_image_t* picture = vpx_codec_get_frame(&vpx_->codec, &iter);
   if (!picture) return kVideoCodecNoOutput;
-  const int width = static_cast<int>(picture->d_w), height = static_cast<int>(picture->d_h);
+  width = static_cast<int>(picture->d_w);
+  height = static_cast<int>(picture->d_h);
   decoded_.allocate(width, height);
   uint8_t* out = decoded_.buffer.data();
   for (int row = 0; row < height; ++row, out += width)

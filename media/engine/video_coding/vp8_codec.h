@@ -39,6 +39,8 @@ class Vp8Encoder final : public VideoEncoder {
   std::vector<uint8_t> frame_;
 };
 
+// Refuses a key frame announcing a picture beyond the negotiated and the largest sane size
+// before libvpx allocates for it.
 class Vp8Decoder final : public VideoDecoder {
  public:
   Vp8Decoder();
@@ -61,6 +63,7 @@ class Vp8Decoder final : public VideoDecoder {
   std::unique_ptr<Libvpx> vpx_;
   DecodedImageCallback* callback_ = nullptr;
   bool initialized_ = false;
+  int negotiatedWidth_ = 0, negotiatedHeight_ = 0;
   I420Frame decoded_;
 };
 

@@ -65,6 +65,11 @@ int VoiceChannel::setSending(bool on) {
   return 0;
 }
 
+bool VoiceChannel::sending() const {
+  std::lock_guard guard(lock_);
+  return sending_;
+}
+
 int VoiceChannel::setPlaying(bool on) {
   std::lock_guard guard(lock_);
   playing_ = on;
@@ -200,27 +205,7 @@ void VoiceChannel::bookReceived(size_t bytes, double now) {
 }
 
 void VoiceChannel::countReceived(const RtpPacket& packet, double now) {
-  ReceiveStatistics& stats = receiveStats_;
-  if (!stats.started) {
-    stats.started = true;
-    stats.baseSequence = packet.sequence;
-    stats.maxSequence = packet.sequence;
-  } else {
-    const uint16_t delta = static_cast<uint16_t>(packet.sequence - stats.maxSequence);
-    if (delta != 0 && delta < 0x8000) {
-      if (packet.sequence < stats.maxSequence) stats.cycles += 0x10000;
-      stats.maxSequence = packet.sequence;
-    }
-  }
-  ++stats.received;
-  // Interarrival jitter in time-stamp units (RFC 3550, A.8).
-  const double transit = now * kVoiceSampleRate - packet.timestamp;
-  if (stats.hasTransit) {
-    const double d = std::fabs(transit - stats.lastTransit);
-    stats.jitter += (d - stats.jitter) / 16.0;
-  }
-  stats.lastTransit = transit;
-  stats.hasTransit = true;
+  receiveStats_.count(packet.sequence, packet.timestamp, now);
   bytesReceived_ += static_cast<uint32_t>(packet.payload.size());
   ++packetsReceived_;
 }
@@ -306,8 +291,19 @@ void VoiceChannel::setReceivedTap(PacketTap tap) {
 
 void VoiceChannel::setNack(bool on) {
   std::lock_guard guard(lock_);
+  transport_.setNackHistory(on);
   receiveModule_.RegisterNackSender(on ? this : nullptr);
   receiveModule_.EnableLostRetrans(on);
+}
+
+size_t VoiceChannel::heldPackets() const {
+  std::lock_guard guard(lock_);
+  return receiveModule_.heldPackets();
+}
+
+uint64_t VoiceChannel::resentPackets() const {
+  std::lock_guard guard(lock_);
+  return transport_.resentPackets();
 }
 
 void VoiceChannel::processHeldPackets() {
@@ -319,7 +315,13 @@ void VoiceChannel::sendNack(const uint16_t* sequenceNumbers, int count) {
   // Runs under lock_, from processHeldPackets.
   const auto nack = buildRtcpNack(transport_.sendSsrc(), transport_.receiveSsrc(), sequenceNumbers,
                                   static_cast<size_t>(count));
-  transport_.sendRtcp(nack.data(), nack.size());
+  if (transport_.sendRtcp(nack.data(), nack.size()) > 0)
+    nackedNumbersSent_ += static_cast<uint64_t>(count);
+}
+
+uint64_t VoiceChannel::nackedNumbersSent() const {
+  std::lock_guard guard(lock_);
+  return nackedNumbersSent_;
 }
 
 std::vector<uint16_t> VoiceChannel::nackedByPeer() const {
@@ -344,19 +346,11 @@ void VoiceChannel::checkTimeout(double now, ChannelCallbacks& callbacks) {
 CallStatistics VoiceChannel::statistics() {
   std::lock_guard guard(lock_);
   CallStatistics out;
-  ReceiveStatistics& stats = receiveStats_;
-  if (stats.started) {
-    const uint32_t expected = stats.extendedMax() - stats.baseSequence + 1;
-    out.cumulativeLost = expected > stats.received ? expected - stats.received : 0;
-    out.extendedMax = stats.extendedMax();
-    const uint32_t expectedInterval = expected - stats.expectedPrior;
-    const uint32_t receivedInterval = stats.received - stats.receivedPrior;
-    stats.expectedPrior = expected;
-    stats.receivedPrior = stats.received;
-    if (expectedInterval > 0 && expectedInterval > receivedInterval)
-      out.fractionLost =
-          static_cast<unsigned short>(((expectedInterval - receivedInterval) << 8) / expectedInterval);
-    out.jitterSamples = static_cast<unsigned int>(stats.jitter);
+  if (receiveStats_.started()) {
+    out.cumulativeLost = receiveStats_.cumulativeLost();
+    out.extendedMax = receiveStats_.extendedMax();
+    out.fractionLost = receiveStats_.takeFractionLost();
+    out.jitterSamples = receiveStats_.jitter();
   }
   out.rttMs = transport_.roundTripMs();
   out.bytesSent = bytesSent_;

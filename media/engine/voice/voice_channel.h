@@ -9,6 +9,7 @@
 
 #include "media/engine/audio_coding/audio_coding_module.h"
 #include "media/engine/interface/engine_types.h"
+#include "media/engine/rtp_video/rtp_reception_statistics.h"
 #include "media/engine/transport/rtp_transport.h"
 #include "media/engine/voice/audio_codecs.h"
 #include "media/engine/voice/environment.h"
@@ -42,6 +43,7 @@ class VoiceChannel final : private AudioNackSender {
   int setSendDestination(int rtpPort, const std::string& address, int rtcpPort);
   int setReceiving(bool on);
   int setSending(bool on);
+  bool sending() const;
   int setPlaying(bool on);
   int setSendCodec(const CodecInst& codec);
   int setReceivePayloadType(const CodecInst& codec);
@@ -69,25 +71,18 @@ class VoiceChannel final : private AudioNackSender {
   // Network thread: plays held packets whose wait is over, sends the NACK list.
   void processHeldPackets();
   std::vector<uint16_t> nackedByPeer() const;
+  // Packets this channel sent again because the peer asked for them.
+  uint64_t resentPackets() const;
+  // Received packets waiting in the hold-back store, and how many sequence numbers this channel
+  // asked its peer for so far.
+  size_t heldPackets() const;
+  uint64_t nackedNumbersSent() const;
 
   CallStatistics statistics();
   ChannelTraffic traffic() const;
   PeerReport peerReport() const;
 
  private:
-  struct ReceiveStatistics {
-    bool started = false;
-    uint16_t baseSequence = 0;
-    uint16_t maxSequence = 0;
-    uint32_t cycles = 0;
-    uint32_t received = 0;
-    uint32_t expectedPrior = 0;
-    uint32_t receivedPrior = 0;
-    double jitter = 0.0;
-    double lastTransit = 0.0;
-    bool hasTransit = false;
-    uint32_t extendedMax() const { return cycles + maxSequence; }
-  };
   void bookReceived(size_t bytes, double now);
   void countReceived(const RtpPacket& packet, double now);
   void handleTelephoneEvent(const RtpPacket& packet, ChannelCallbacks& callbacks, bool& consumed);
@@ -106,7 +101,7 @@ class VoiceChannel final : private AudioNackSender {
   CodecInst sendCodec_{};
   std::unique_ptr<AudioEncoder> encoder_;
   std::vector<int16_t> pending_;  // microphone samples waiting for a full packet
-  uint32_t sendTimestamp_ = 0;
+  uint32_t sendTimestamp_ = randomRtpValue();  // a random start, as RFC 3550 asks
   TelephoneEventSender events_;
   int eventTicks_ = 0;
 
@@ -130,9 +125,10 @@ class VoiceChannel final : private AudioNackSender {
   bool timeoutFired_ = false;
 
   PacketTap receivedTap_;
-  ReceiveStatistics receiveStats_;
+  RtpReceptionStatistics receiveStats_{kVoiceSampleRate};
   uint32_t bytesSent_ = 0, packetsSent_ = 0, bytesReceived_ = 0, packetsReceived_ = 0;
   ChannelTraffic traffic_;
+  uint64_t nackedNumbersSent_ = 0;
 };
 
 }  // namespace mediaengine

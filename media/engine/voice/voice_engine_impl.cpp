@@ -84,7 +84,18 @@ int VoiceEngineImpl::CreateChannel() {
 }
 
 int VoiceEngineImpl::DeleteChannel(int id) {
-  return removeChannel(id) ? 0 : fail(kVoiceErrorChannelNotValid);
+  if (!removeChannel(id)) return fail(kVoiceErrorChannelNotValid);
+  updateRecording();
+  return 0;
+}
+
+void VoiceEngineImpl::updateRecording() {
+  std::lock_guard guard(lock_);
+  if (!device_) return;
+  bool anySending = false;
+  for (const auto& entry : channels_) anySending = anySending || entry.second->sending();
+  if (anySending && !device_->recordingInitialized()) device_->startRecording();
+  if (!anySending && device_->recordingInitialized()) device_->stopRecording();
 }
 
 int VoiceEngineImpl::SetLocalReceiver(int id, int rtpPort, int rtcpPort, const char*, const char*) {
@@ -115,12 +126,17 @@ int VoiceEngineImpl::StopListen(int id) {
 int VoiceEngineImpl::StartSend(int id) {
   auto target = channel(id);
   if (!target) return -1;
-  return target->setSending(true) == 0 ? 0 : fail(kVoiceErrorInvalidArgument);
+  if (target->setSending(true) != 0) return fail(kVoiceErrorInvalidArgument);
+  updateRecording();
+  return 0;
 }
 
 int VoiceEngineImpl::StopSend(int id) {
   auto target = channel(id);
-  return target ? target->setSending(false) : -1;
+  if (!target) return -1;
+  const int result = target->setSending(false);
+  updateRecording();
+  return result;
 }
 
 int VoiceEngineImpl::StartPlayout(int id) {
@@ -313,7 +329,9 @@ void VoiceEngineImpl::audioLoop(double firstTick) {
     {
       std::lock_guard guard(lock_);
       if (!device_) continue;
-      device_->record(captured);
+      // The microphone is read only while a call's audio is captured.
+      if (device_->recordingInitialized()) device_->record(captured);
+      else std::fill(std::begin(captured), std::end(captured), int16_t{0});
       for (auto& entry : channels_) channels.push_back(entry.second);
     }
     if (muted_) std::fill(std::begin(captured), std::end(captured), int16_t{0});

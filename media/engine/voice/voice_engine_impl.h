@@ -125,6 +125,8 @@ class VoiceEngineImpl final : public VoiceEngine,
     return this;
   }
   std::shared_ptr<VoiceChannel> channel(int id) { return findChannel(id, kVoiceErrorChannelNotValid); }
+  // Starts the device's recording while a channel sends, stops it when none does.
+  void updateRecording();
   // Waits for the next 10 ms tick, on the real time or the injected audio clock; false once
   // the engine stops.
   bool waitForTick(std::chrono::steady_clock::time_point& next, double& due);

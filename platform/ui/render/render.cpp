@@ -1,6 +1,7 @@
 #include "platform/ui/render/render.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -31,22 +32,55 @@ constexpr double kStatusBarFontSize = 12;
 // cairo's limit for image surfaces.
 constexpr double kMaxPictureSide = 32767;
 
-// cairo's premultiplied native-endian ARGB to straight RGBA bytes, in place.
+// An opaque cairo pixel, a native-endian ARGB word (bytes B G R A in memory), as the word of
+// the bytes R G B A: red and blue change places.
+std::uint32_t swapRedAndBlue(std::uint32_t argb) {
+  return (argb & 0xff00ff00u) | ((argb >> 16) & 0xffu) | ((argb & 0xffu) << 16);
+}
+
+// Any cairo pixel (premultiplied ARGB word) as the word of its straight R G B A bytes.
+std::uint32_t straightPixel(std::uint32_t argb) {
+  const std::uint32_t a = argb >> 24;
+  if (a == 0xff) return swapRedAndBlue(argb);
+  if (a == 0) return 0;  // premultiplied: nothing but zeros
+  const auto straight = [a](std::uint32_t c) {
+    return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
+  };
+  const std::uint8_t rgba[4] = {straight((argb >> 16) & 0xff), straight((argb >> 8) & 0xff), straight(argb & 0xff),
+                                static_cast<std::uint8_t>(a)};
+  std::uint32_t word;
+  std::memcpy(&word, rgba, sizeof word);
+  return word;
+}
+
+// cairo's premultiplied native-endian ARGB to straight RGBA bytes, in place. Most of a screen
+// is opaque: a block of opaque pixels only swaps red and blue, several pixels at a time; the
+// division is left to the blocks that hold other pixels.
 void straightenPixels(Bitmap& bitmap) {
-  for (size_t i = 0; i + 4 <= bitmap.rgba.size(); i += 4) {
-    std::uint8_t* p = &bitmap.rgba[i];
-    std::uint32_t argb;
-    std::memcpy(&argb, p, sizeof argb);
-    const std::uint32_t a = argb >> 24;
-    const auto straight = [a](std::uint32_t c) {
-      if (a == 255) return static_cast<std::uint8_t>(c);  // most of a screen: nothing to divide
-      return static_cast<std::uint8_t>(a == 0 ? 0 : std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
-    };
-    p[0] = straight((argb >> 16) & 0xff);
-    p[1] = straight((argb >> 8) & 0xff);
-    p[2] = straight(argb & 0xff);
-    p[3] = static_cast<std::uint8_t>(a);
+  static_assert(std::endian::native == std::endian::little, "cairo's ARGB words are read as little-endian bytes");
+  // Pixels: a quarter of a kilobyte, still in the first-level cache for the block's second pass.
+  constexpr size_t kBlock = 64;
+  const auto load = [](const std::uint8_t* at) {
+    std::uint32_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+  };
+  const auto store = [](std::uint8_t* at, std::uint32_t word) { std::memcpy(at, &word, sizeof word); };
+  std::uint8_t* const bytes = bitmap.rgba.data();
+  const size_t count = bitmap.rgba.size() / 4;
+  size_t i = 0;
+  // No branch inside the loops of a block, so that they run on vectors.
+  for (; i + kBlock <= count; i += kBlock) {
+    std::uint8_t* const block = bytes + 4 * i;
+    std::uint32_t all = ~0u;
+    for (size_t k = 0; k < kBlock; ++k) all &= load(block + 4 * k);
+    if ((all >> 24) == 0xff) {
+      for (size_t k = 0; k < kBlock; ++k) store(block + 4 * k, swapRedAndBlue(load(block + 4 * k)));
+    } else {
+      for (size_t k = 0; k < kBlock; ++k) store(block + 4 * k, straightPixel(load(block + 4 * k)));
+    }
   }
+  for (; i < count; ++i) store(bytes + 4 * i, straightPixel(load(bytes + 4 * i)));
 }
 
 // A picture of `size` points at `scale`, painted by `paint` in points. cairo paints straight
@@ -106,6 +140,16 @@ Bitmap renderWindow(const Window& window, double scale) {
       paintAlert(cr, *alerts.back(), window.bounds());
     }
   });
+}
+
+std::size_t countStandInImages(const Window& window) {
+  std::size_t count = 0;
+  paintPicture(window.bounds().size, 1, [&window, &count](cairo_t* cr) {
+    TreePainter painter(cr);
+    painter.paintView(window, false);
+    count = painter.standInImages();
+  });
+  return count;
 }
 
 bool renderPng(const Window& window, std::string_view path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "platform/ui/bitmap.h"
@@ -23,6 +24,9 @@ Bitmap renderView(const View& view, double scale);
 // status bar (unless hidden) and the alert on top, if one is up.
 Bitmap renderWindow(const Window& window);
 Bitmap renderWindow(const Window& window, double scale);
+
+// How many images without pixels the window's picture shows as crossed grey boxes.
+std::size_t countStandInImages(const Window& window);
 
 // renderWindow() written as a PNG file (atomically); false when it could not be written.
 bool renderPng(const Window& window, std::string_view path);

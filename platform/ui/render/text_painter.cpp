@@ -30,15 +30,28 @@ void useUnhintedOutlines(PangoContext* context) {
   pango_cairo_context_set_font_options(context, options.get());
 }
 
+// The thread's context for painted text, made once: a context made per text starts with
+// empty font caches, and finding and measuring the font again for every label was most of
+// the cost of drawing a screen. Each text sets the context's transformation from its cairo
+// context before it lays out.
+PangoContext* paintingContext() {
+  thread_local const std::unique_ptr<PangoContext, GObjectUnref> context = [] {
+    PangoContext* made = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    useUnhintedOutlines(made);
+    return std::unique_ptr<PangoContext, GObjectUnref>(made);
+  }();
+  return context.get();
+}
+
 }  // namespace
 
 void paintText(cairo_t* cr, std::string_view text, const Font& font, Color color, const Rect& box) {
   if (text.empty() || box.width() <= 0 || box.height() <= 0 || font.size <= 0) return;
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return;
 
-  std::unique_ptr<PangoLayout, GObjectUnref> layout(pango_cairo_create_layout(cr));
-  useUnhintedOutlines(pango_layout_get_context(layout.get()));
-  pango_layout_context_changed(layout.get());
+  PangoContext* context = paintingContext();
+  pango_cairo_update_context(cr, context);
+  std::unique_ptr<PangoLayout, GObjectUnref> layout(pango_layout_new(context));
   std::unique_ptr<PangoFontDescription, FontDescriptionFree> description(pango_font_description_new());
   pango_font_description_set_family(description.get(), kRenderFontFamily);
   pango_font_description_set_absolute_size(description.get(), font.size * PANGO_SCALE);

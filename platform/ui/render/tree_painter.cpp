@@ -264,6 +264,7 @@ void TreePainter::paintImage(const std::shared_ptr<Image>& image, const Rect& re
     cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
     cairo_paint(cr_);
   } else {
+    ++standInImages_;
     setColor(kMissingImageColor);
     cairo_paint(cr_);
     const double w = kMissingImageLineWidth;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +32,8 @@ class TreePainter {
   // `view` and its subtree. With `placed`, in its superview's coordinates (position and
   // transform applied); without, in its own.
   void paintView(const View& view, bool placed);
+  // How many images without pixels were painted, as crossed grey boxes.
+  std::size_t standInImages() const { return standInImages_; }
 
  private:
   void paintLayer(const Layer& layer);
@@ -52,6 +55,7 @@ class TreePainter {
 
   cairo_t* cr_;
   std::map<const Image*, cairo_surface_t*> surfaces_;
+  std::size_t standInImages_ = 0;
 };
 
 }  // namespace ui

@@ -28,6 +28,9 @@ struct TcpConnection {
   const int slot;         // its place in the table
   const uint64_t serial;  // unique for the transport's life: tells connections of one slot apart
   std::atomic<bool> closed{false};
+  // Stored connected, and the last write went out without waiting: the next send needs no
+  // writability check of its own. Cleared when a write has to wait for room.
+  std::atomic<bool> writable{true};
   // Keep-alive passes since anything was last received: raised and taken back by the passes,
   // cleared by the receive thread.
   std::atomic<int32_t> unansweredKeepAlives{0};

@@ -219,7 +219,10 @@ int eXtl_tcp::tl_send_message(const uint8_t* frame, int32_t length, const char* 
     return kTransportNoLink;
   }
 
-  const int state = tcp_tl_is_connected(connection->socket, false);
+  // A connection is stored only once connected, and the receive thread closes it when it
+  // fails: the check is needed only after a write had to wait for room, where it gives the
+  // request thread's retry instead of a long wait.
+  const int state = connection->writable.load() ? 0 : tcp_tl_is_connected(connection->socket, false);
   if (state == 1 || state == 2) {
     TCP_TRACE(kTraceWarning, "is_connected i=%d,socket node:%s, socket %d [pos=%d], socket \n",
               state, connection->host.c_str(), connection->socket, connection->slot);
@@ -265,6 +268,7 @@ int eXtl_tcp::writeFrame(TcpConnection& connection, const uint8_t* frame, int32_
   TCP_TRACE_BYTES(frame, static_cast<std::size_t>(length));
   int32_t sent = 0;
   int stalls = 0;
+  bool waited = false;
   while (true) {
     const int32_t left = length - sent;
     const ssize_t written =
@@ -274,6 +278,7 @@ int eXtl_tcp::writeFrame(TcpConnection& connection, const uint8_t* frame, int32_
       if (sent == length) {
         TCP_TRACE(kTraceInfo2, "TCP partial write: wrote %i byte of %i\n",
                   static_cast<int>(written), left);
+        connection.writable.store(!waited);
         return kTransportSent;
       }
       TCP_TRACE(kTraceInfo2, "TCP partial write: wrote %i instead of %i\n",
@@ -283,6 +288,8 @@ int eXtl_tcp::writeFrame(TcpConnection& connection, const uint8_t* frame, int32_
     }
     const int error = errno;
     if (error == EINTR || error == EAGAIN) {
+      waited = true;  // no room: the next send checks first
+      connection.writable.store(false);
       const int ready = waitWritable(connection.socket);
       if (ready > 0) continue;
       if (ready == 0) {

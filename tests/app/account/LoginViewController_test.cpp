@@ -236,6 +236,17 @@ TEST_F(AccountScreens, TheFormMakesRoomForTheKeyboard) {
   EXPECT_EQ(login->scrollow()->scrollIndicatorInsets().bottom, 0);
 }
 
+TEST_F(AccountScreens, TypingKeepsTheCaretAboveTheKeyboard) {
+  auto login = openLogin(LoginViewController::kStyleRoot);
+  const double rest = login->scrollow()->contentOffset().y;
+  h.type(login->fieldName(), "138");
+  EXPECT_EQ(login->scrollow()->contentOffset().y, rest) << "the number field shows above the keyboard";
+  ASSERT_GT(caretOnScreen(login->fieldPWD()).maxY(), kKeyboardCoversFrom) << "the last field lies under it";
+  h.type(login->fieldPWD(), "abc");
+  // Scrolled just until the caret and one 14-pt line (17 points) below it show.
+  EXPECT_DOUBLE_EQ(caretOnScreen(login->fieldPWD()).maxY() + 17, kKeyboardCoversFrom);
+}
+
 TEST_F(AccountScreens, TheSwitchShowsThePassword) {
   auto login = openLogin(LoginViewController::kStyleRoot);
   EXPECT_TRUE(login->fieldPWD()->isSecureTextEntry());

@@ -60,6 +60,16 @@ TEST_F(Registration, SetUp) {
   EXPECT_EQ(h.type(screen->fieldCheck(), "1234567"), 6u);
 }
 
+TEST_F(Registration, TypingIntoTheLastFieldScrollsItsCaretAboveTheKeyboard) {
+  const double rest = screen->scrollow()->contentOffset().y;
+  h.type(screen->fieldPhone(), "139");
+  EXPECT_EQ(screen->scrollow()->contentOffset().y, rest) << "the first field shows above the keyboard";
+  ASSERT_GT(caretOnScreen(screen->fieldInvent()).maxY(), kKeyboardCoversFrom) << "the last field lies under it";
+  h.type(screen->fieldInvent(), "A1");
+  // Scrolled just until the caret and one 14-pt line (17 points) below it show.
+  EXPECT_DOUBLE_EQ(caretOnScreen(screen->fieldInvent()).maxY() + 17, kKeyboardCoversFrom);
+}
+
 TEST_F(Registration, AnInvalidNumberGetsNoCode) {
   requestCode("1390013900");
   EXPECT_TRUE(h.overlays().showing(kInvalidPhoneText));

@@ -13,6 +13,8 @@
 #include "app/account/PersonDetailVC.h"
 #include "app/account/SelfCenterVC.h"
 #include "app/calls/PrivilegeVC.h"
+#include "app/economy/CoinExchangeVC.h"
+#include "app/economy/GetMoneyVC.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/testing/PeopleHandlers.h"
 #include "platform/foundation/bundle.h"
@@ -147,6 +149,22 @@ TEST_F(UserCentre, RowsAndHeaderButtonsOpenTheirScreens) {
   auto own = std::dynamic_pointer_cast<PersonDetailVC>(h.top());
   ASSERT_TRUE(own);
   EXPECT_EQ(own->userID(), "500");
+}
+
+TEST_F(UserCentre, TheWithdrawalOpensThroughThePointsExchangeAndNotInBindingMode) {
+  services::RemoteConfig::shared().set(CoinExchangeVC::kConfigKey, R"({"isOpen":1})");
+  services::RemoteConfig::shared().set("CloseVersion", "0.0.1");
+  auto centre = push(foundation::make<UserCenterVC>());
+  h.select(centre->tableView(), pathOf(centre->sections(), "积分兑换"));
+  settle();
+  h.advance(1);
+  ASSERT_TRUE(std::dynamic_pointer_cast<CoinExchangeVC>(h.top()));
+  h.tap(h.find(testkit::byTag(CoinExchangeVC::kTileTagBase)));
+  h.advance(1);
+  auto cash = std::dynamic_pointer_cast<GetMoneyVC>(h.top());
+  ASSERT_TRUE(cash);
+  EXPECT_EQ(cash->fieldMoney()->text(), "30元");
+  EXPECT_FALSE(cash->isBunding()) << "an unbound user binds in place and goes on to withdraw";
 }
 
 TEST(SettingsCache, SizesShowInKilobytesOrMegabytes) {

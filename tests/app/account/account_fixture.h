@@ -65,6 +65,13 @@ class AccountScreens : public LoopbackScreens {
     settle();
   }
 
+  // Where the keyboard (216) with the forms' 40-point gap starts to cover the 568-point screen.
+  static constexpr double kKeyboardCoversFrom = 568 - 216 - 40;
+  // The field's caret in window coordinates.
+  static ui::Rect caretOnScreen(const std::shared_ptr<ui::TextField>& field) {
+    return field->convertRectTo(field->caretRect(), nullptr);
+  }
+
   std::shared_ptr<app::testing::AccountHandlers> accounts;
   std::shared_ptr<CountingChatLink> chat;
   std::shared_ptr<ui::NavigationController> stack;

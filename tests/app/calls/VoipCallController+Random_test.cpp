@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/shell/AppGeneral.h"
+#include "platform/foundation/class_registry.h"
 #include "platform/foundation/notification_center.h"
 #include "tests/app/calls/calls_fixture.h"
 
@@ -165,6 +166,15 @@ TEST_F(RandomCall, LeavingReportsOnlineKindOne) {
   const auto reports = server.sent(kOnlineStatePath);
   ASSERT_FALSE(reports.empty());
   EXPECT_EQ(reports.back().param("online_kind"), "1");
+}
+
+TEST_F(RandomCall, TheRandomCallScreenClassLoadsAsABaseScreen) {
+  auto screen = foundation::ClassRegistry::create<ui::ViewController>("RandomCallViewController");
+  ASSERT_TRUE(std::dynamic_pointer_cast<BaseViewController>(screen));
+  auto base = foundation::make<BaseViewController>();
+  h.showInNavigation(screen);
+  EXPECT_EQ(screen->view()->backgroundColor(), base->view()->backgroundColor());
+  EXPECT_EQ(screen->view()->subviews().size(), base->view()->subviews().size());
 }
 
 }  // namespace

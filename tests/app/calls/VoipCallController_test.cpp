@@ -42,6 +42,20 @@ TEST_F(CallScreen, DialsOnlyAfterTheProfileAndAnAcceptedSetUpReport) {
   EXPECT_EQ(call->allSeconds(), 2);
 }
 
+TEST_F(CallScreen, TheWarningBannerRestsOverTheBottomEdgeAndLeaves) {
+  const std::string warning = "严谨传播色情反动等不良信息，违者封号";
+  for (const bool random : {false, true}) {
+    SCOPED_TRACE(random ? "random mode" : "normal mode");
+    auto call = random ? openRandom() : openCall();
+    auto texts = testkit::findAllIn(*call->view(), testkit::byText(warning));
+    ASSERT_EQ(texts.size(), 1u);
+    const double bottom = call->view()->bounds().height();
+    EXPECT_EQ(texts[0]->superview()->frame(), (ui::Rect{0, bottom - 30, 320, 30}));
+    h.advance(3.3);
+    EXPECT_TRUE(testkit::findAllIn(*call->view(), testkit::byText(warning), testkit::Visibility::All).empty());
+  }
+}
+
 TEST_F(CallScreen, EventsOfTheCallMoveTheStatusLineAndOthersAreIgnored) {
   auto call = dialled();
   struct Case {

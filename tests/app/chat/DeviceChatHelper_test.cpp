@@ -31,10 +31,14 @@ class SendTest : public ChatTest {
 
 TEST_F(SendTest, VirtualTextIsAnnouncedThenStoredAsSent) {
   std::size_t rowsWhenAnnounced = 99;
+  std::shared_ptr<foundation::Object> announcedMessage;
+  std::shared_ptr<foundation::Object> announcedSender;
   h.notifications().clear();
   foundation::NotificationCenter::defaultCenter().addObserver(this, kNotificationSendMessageCompletion,
-                                                              [&](const foundation::Notification&) {
+                                                              [&](const foundation::Notification& n) {
                                                                 rowsWhenAnnounced = helper->getAllMessagesOfSessionId(kPeer).size();
+                                                                announcedMessage = n.userObject(kChatMessageKey);
+                                                                announcedSender = n.sender;
                                                               });
   const auto message = sender->sendVirtualTextMessage("\uE415 hidden", kPeer, "data");
   foundation::NotificationCenter::defaultCenter().removeObserver(this);
@@ -46,6 +50,8 @@ TEST_F(SendTest, VirtualTextIsAnnouncedThenStoredAsSent) {
   EXPECT_EQ(static_cast<const QVTextMessageBody&>(*stored[0]->messageBody()).text(), "\U0001F604 hidden");
   EXPECT_EQ(chatErrorOf(foundation::get(h.notifications().last(kNotificationSendMessageCompletion)->userInfo,
                                         kChatErrorKey)).errorCode(), 200);
+  EXPECT_EQ(announcedMessage, message) << "the message itself, under its key";
+  EXPECT_EQ(announcedSender, nullptr);
   EXPECT_EQ(sounds(), 1u);
   // Several virtual messages live side by side.
   sender->sendVirtualTextMessage("again", kPeer, "data");
@@ -54,6 +60,10 @@ TEST_F(SendTest, VirtualTextIsAnnouncedThenStoredAsSent) {
 }
 
 TEST_F(SendTest, FailedTextIsStoredFailedAndLogsInAgain) {
+  std::shared_ptr<foundation::Object> announcedMessage;
+  auto observation = foundation::NotificationCenter::defaultCenter().observe(
+      kNotificationSendMessageCompletion,
+      [&](const foundation::Notification& n) { announcedMessage = n.userObject(kChatMessageKey); });
   const auto message = sender->sendTextMessage("hello", kPeer, "head" + std::string(kChatFieldSeparator) + "Ann");
   EXPECT_EQ(message->messageState(), kQVMessageStateSending);
   ASSERT_EQ(helper->getAllMessagesOfSessionId(kPeer).size(), 1u);
@@ -63,6 +73,7 @@ TEST_F(SendTest, FailedTextIsStoredFailedAndLogsInAgain) {
   const auto* done = h.notifications().last(kNotificationSendMessageCompletion);
   ASSERT_NE(done, nullptr);
   EXPECT_EQ(chatErrorOf(foundation::get(done->userInfo, kChatErrorKey)).errorCode(), 170003);
+  EXPECT_EQ(announcedMessage, message);
   EXPECT_EQ(h.notifications().count(kNotificationConnected), 1u) << "a new login";
   EXPECT_EQ(sounds(), 0u);
   EXPECT_FALSE(h.alertShowing());

@@ -146,6 +146,21 @@ TEST_F(SeaScreen, ShortCoinsOfferTheStoreAndALaterConfirmationIsBuiltAnew) {
   EXPECT_TRUE(topAs<CoinStoreVC>());
 }
 
+TEST_F(SeaScreen, ACoinShortageThatArrivesWhileTheConfirmationShowsClosesIt) {
+  bottles->setPrices(10, 0);
+  bottles->throwIntoSea("7", "瓶子");
+  ASSERT_TRUE(openSea());
+  catchBottle();
+  auto confirmation = sea->alertMsg();
+  ASSERT_TRUE(confirmation && confirmation->isVisible());
+  // The answer to a second tap on catch comes in while the confirmation is still up.
+  bottles->scriptNext(Bottles::kCatchPath, ServerReply::json({{"result", 212}}));
+  catchBottle();
+  EXPECT_FALSE(confirmation->isVisible()) << "no confirmation left up whose button no longer acts";
+  ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(h.alert().message(), "当前金币不足,快去购买金币吧");
+}
+
 TEST_F(SeaScreen, OtherResultsAndFailuresShowNothing) {
   ASSERT_TRUE(openSea());
   bottles->scriptNext(Bottles::kCatchPath, ServerReply::json({{"result", 0}, {"msg", "今天捞够了"}}));

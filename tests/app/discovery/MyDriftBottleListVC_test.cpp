@@ -244,4 +244,33 @@ TEST_F(BottleList, AConversationWithoutANumberAsksNothingAndOneWithoutAReplyHasO
   EXPECT_EQ(details->tableView()->numberOfRows(0), 1);
 }
 
+TEST_F(BottleList, EveryBottleTableStartsRightUnderTheBar) {
+  bottles->throwIntoSea("7", "你好");
+  bottles->addOwnBottle("有人吗", "7", "我在");
+  ASSERT_TRUE(openSea());
+  // The bars (status 20 + navigation 44) lie over the full-screen tables.
+  const auto expectFirstRowUnderTheBar = [&](const char* screen) {
+    SCOPED_TRACE(screen);
+    auto table = std::dynamic_pointer_cast<BaseTableViewController>(top())->tableView();
+    EXPECT_EQ(table->contentInset().top, 64);
+    auto first = h.cell(table, {0, 0});
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->convertRectTo(first->bounds(), nullptr).y(), 64);
+  };
+  catchBottle();
+  ASSERT_TRUE(topAs<ScoopVC>());
+  expectFirstRowUnderTheBar("caught bottle");
+  h.back();
+  settleTransition();
+
+  h.tap(seaButton(2));
+  settleTransition();
+  ASSERT_TRUE(topAs<MyDriftBottleListVC>());
+  expectFirstRowUnderTheBar("my bottles");
+  h.select(topAs<MyDriftBottleListVC>()->tableView(), {0, 0});
+  settleTransition();
+  ASSERT_TRUE(topAs<DriftBottleDetailsVC>());
+  expectFirstRowUnderTheBar("bottle conversation");
+}
+
 }  // namespace

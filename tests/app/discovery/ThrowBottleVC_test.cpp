@@ -73,6 +73,16 @@ class ThrowScreen : public BottleScreens {
     settle();
   }
 
+  // A throw at a price the user confirms but cannot pay: the coin alert comes up.
+  void confirmWithoutCoins() {
+    bottles->setPrices(0, 5);
+    ASSERT_TRUE(open());
+    write("瓶子");
+    send();
+    h.alert().click("确定");
+    settle();
+  }
+
   std::vector<foundation::Value> sentForms() const {
     std::vector<foundation::Value> forms;
     for (const auto& request : received(Bottles::kThrowPath)) forms.push_back(request.paramValues());
@@ -148,12 +158,7 @@ TEST_F(ThrowScreen, AThrowToastsAndClosesTheScreenAndTwoQuickTapsSendOnce) {
 }
 
 TEST_F(ThrowScreen, ShortCoinsOfferTheStoreAndAConfirmationDropsTheCoinAlert) {
-  bottles->setPrices(0, 5);
-  ASSERT_TRUE(open());
-  write("瓶子");
-  send();
-  h.alert().click("确定");
-  settle();
+  ASSERT_NO_FATAL_FAILURE(confirmWithoutCoins());
   ASSERT_TRUE(h.alertShowing());
   EXPECT_EQ(h.alert().message(), "当前金币不足,快去购买金币吧");
   h.alert().click("取消");
@@ -169,6 +174,18 @@ TEST_F(ThrowScreen, ShortCoinsOfferTheStoreAndAConfirmationDropsTheCoinAlert) {
   h.alert().click("去购买");
   settleTransition();
   EXPECT_TRUE(topAs<CoinStoreVC>());
+}
+
+TEST_F(ThrowScreen, AConfirmationThatArrivesWhileTheCoinAlertShowsClosesIt) {
+  ASSERT_NO_FATAL_FAILURE(confirmWithoutCoins());
+  auto coinAlert = screen->alertCoin();
+  ASSERT_TRUE(coinAlert && coinAlert->isVisible());
+  // The answer to another send comes in while the coin alert is still up.
+  bottles->scriptNext(Bottles::kThrowPath, ServerReply::json({{"result", 231}, {"msg", "涨价了"}}));
+  send();
+  EXPECT_FALSE(coinAlert->isVisible()) << "no coin alert left up whose button no longer acts";
+  ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(h.alert().message(), "涨价了");
 }
 
 TEST_F(ThrowScreen, AnUploadedPictureGoesWithTheBottleAndARemovedOneDoesNot) {

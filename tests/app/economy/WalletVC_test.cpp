@@ -85,16 +85,17 @@ TEST_F(Wallet, VipPeriodsShowTheirStateAndTheOneInUseIsRed) {
   EXPECT_EQ(cell->labelMoney()->text(), "-600") << "another record leaves the row";
 }
 
-TEST_F(Wallet, ALostConnectionShowsAnErrorAndKeepsWhatWasShown) {
+TEST_F(Wallet, ALostConnectionKeepsWhatWasShownAndSaysNothing) {
   economy->setCoinRecords({record("收到礼物", 5)}, 120);
   openWallet();
   ASSERT_EQ(balance(), "120");
   economy->scriptNext(EconomyHandlers::kCoinRecordPath, ServerReply::raw("", 502));
+  h.overlays().clear();
   h.pullDown(screen->tableView());
   settle();
   EXPECT_EQ(balance(), "120");
   EXPECT_EQ(screen->muArrayData().size(), 1u);
-  EXPECT_TRUE(h.overlays().showing(WalletVC::kLoadFailedText));
+  EXPECT_FALSE(h.overlays().everShowed("网络不给力")) << "no toast of the wallet's own";
   EXPECT_FALSE(screen->tableView()->refresh().isHeaderRefreshing());
 }
 
@@ -102,7 +103,7 @@ TEST_F(Wallet, AFailedFirstLoadNeverReadsAsABalanceOfZero) {
   economy->scriptNext(EconomyHandlers::kCoinRecordPath, ServerReply::raw("", 502));
   openWallet();
   EXPECT_NE(balance(), "0");
-  EXPECT_TRUE(h.overlays().showing(WalletVC::kLoadFailedText));
+  EXPECT_FALSE(h.overlays().everShowed("网络不给力"));
 }
 
 TEST_F(Wallet, AnEmptyPageOneShowsTheEmptyStateUntilRecordsCome) {

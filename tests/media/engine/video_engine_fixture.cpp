@@ -25,7 +25,7 @@ int recordVideoSize(int width, int height, int channel) {
 }  // namespace
 
 void openLoopbackChannels(mediaengine::VideoEngineImpl& a, mediaengine::VideoEngineImpl& b, int& channelA,
-                          int& channelB) {
+                          int& channelB, int* rtpPortA, int* rtpPortB) {
   ASSERT_EQ(a.Init(), 0);
   ASSERT_EQ(b.Init(), 0);
   ASSERT_EQ(a.CreateChannel(channelA), 0);
@@ -36,6 +36,8 @@ void openLoopbackChannels(mediaengine::VideoEngineImpl& a, mediaengine::VideoEng
   ASSERT_EQ(b.SetLocalReceiver(channelB, portB, portB + 1, nullptr), 0);
   ASSERT_EQ(a.SetSendDestination(channelA, "127.0.0.1", portB, portB + 1, 0, 0), 0);
   ASSERT_EQ(b.SetSendDestination(channelB, "127.0.0.1", portA, portA + 1, 0, 0), 0);
+  if (rtpPortA) *rtpPortA = portA;
+  if (rtpPortB) *rtpPortB = portB;
 }
 
 std::vector<std::tuple<int, int, int>> VideoLoopbackTest::sizes() {
@@ -55,6 +57,7 @@ void VideoLoopbackTest::TearDown() {
   camera_->stop();
   engineA_.reset();
   engineB_.reset();
+  relay_.reset();
   mediaengine::setEnvironment({});
 }
 
@@ -80,7 +83,15 @@ void VideoLoopbackTest::connect(int codecIndex, bool nack) {
   environment.impairment = nullptr;
   setEnvironment(environment);
   engineB_ = std::make_unique<VideoEngineImpl>();
-  ASSERT_NO_FATAL_FAILURE(openLoopbackChannels(*engineA_, *engineB_, channelA_, channelB_));
+  ASSERT_NO_FATAL_FAILURE(openLoopbackChannels(*engineA_, *engineB_, channelA_, channelB_, &portA_, &portB_));
+  if (relayRule_) {
+    relay_ = std::make_unique<LossRelay>(portB_);
+    ASSERT_GT(relay_->port(), 0);
+    relay_->setRule(relayRule_);
+    ASSERT_EQ(engineA_->SetSendDestination(channelA_, "127.0.0.1", static_cast<uint16_t>(relay_->port()),
+                                           static_cast<uint16_t>(portB_ + 1), 0, 0),
+              0);
+  }
   VideoCodec codec;
   ASSERT_EQ(engineA_->GetCodec(static_cast<uint8_t>(codecIndex), codec), 0);
   payloadType_ = codec.plType;

@@ -10,11 +10,12 @@
 
 #include "media/engine/video/video_engine_impl.h"
 #include "media/engine/video_capture/test_frame_capturer.h"
+#include "media/testing/loss_relay.h"
 
 // Initialises both engines, makes a channel on each and points them at each other on 127.0.0.1,
-// each on a free port pair of its own.
+// each on a free port pair of its own (the RTP ports: the pairs' first).
 void openLoopbackChannels(mediaengine::VideoEngineImpl& a, mediaengine::VideoEngineImpl& b, int& channelA,
-                          int& channelB);
+                          int& channelB, int* portA = nullptr, int* portB = nullptr);
 
 // Two video engines on 127.0.0.1: A films with the test camera and sends, B receives and
 // renders into a recording renderer. Runs in real time.
@@ -25,6 +26,8 @@ class VideoLoopbackTest : public ::testing::Test {
 
   // Drops the sent packet with this index (0: the first packet A sends), once.
   void dropSentPacket(int index) { dropIndex_ = index; }
+  // A's RTP goes to B through a loss relay with this rule (B's RTCP goes straight back).
+  void sendThroughRelay(LossRelay::Rule rule) { relayRule_ = std::move(rule); }
   // Creates both engines and channels and starts the call with the codec of that list entry.
   void connect(int codecIndex, bool nack);
   // Waits until A's camera sent that many pictures, then until B renders no more.
@@ -38,6 +41,9 @@ class VideoLoopbackTest : public ::testing::Test {
   std::atomic<int> dropIndex_{-1};
   std::atomic<int> wrongPayloadTypes_{0};
   uint8_t payloadType_ = 0;
+  int portA_ = 0, portB_ = 0;
+  LossRelay::Rule relayRule_;
+  std::unique_ptr<LossRelay> relay_;
 
   // What B's size callback saw: (width, height, channel).
   static std::vector<std::tuple<int, int, int>> sizes();

@@ -18,6 +18,8 @@ class SharedDevice final : public mediaengine::AudioDeviceModule {
       : device_(std::move(device)), ticks_(ticks) {}
   int init() override { return device_->init(); }
   void terminate() override { device_->terminate(); }
+  int startRecording() override { return device_->startRecording(); }
+  void stopRecording() override { device_->stopRecording(); }
   bool recordingInitialized() const override { return device_->recordingInitialized(); }
   void record(int16_t* block) override { device_->record(block); }
   void play(const int16_t* block) override {

@@ -73,7 +73,10 @@ TEST_F(Bundles, NestedBundleByPath) {
 }
 
 TEST_F(Bundles, ImageSizesFromRegistrationManifestOrHeaders) {
-  writeBundleFile("images.json", R"({"logo": {"width": 60, "height": 40, "scale": 2}, "X": {"width": 10, "height": 12}})");
+  writeBundleFile("images.json",
+                  R"({"logo": {"width": 60, "height": 40, "scale": 2}, "X": {"width": 10, "height": 12},
+                      "shade": {"width": 20, "height": 10, "scale": 2}})");
+  writeBundleFile("shade@2x.png", png(8, 8));
   writeBundleFile("tab_home@2x.png", png(50, 98));
   writeBundleFile("gift.png", png(30, 20));
   writeBundleFile("photo.jpg", jpeg(640, 480));
@@ -90,6 +93,8 @@ TEST_F(Bundles, ImageSizesFromRegistrationManifestOrHeaders) {
       {"logo", 60, 40, 2, ""},
       {"logo.png", 60, 40, 2, ""},
       {"X", 10, 12, 1, ""},
+      // A listed image keeps the list's size and takes its pixels from its file.
+      {"shade", 20, 10, 2, bundleDir() + "/shade@2x.png"},
       {"tab_home", 25, 49, 2, bundleDir() + "/tab_home@2x.png"},
       {"tab_home.png", 25, 49, 2, bundleDir() + "/tab_home@2x.png"},
       {"gift", 30, 20, 1, bundleDir() + "/gift.png"},

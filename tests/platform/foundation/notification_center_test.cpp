@@ -64,6 +64,26 @@ TEST_F(Notifications, ObserversOfOneSenderHearOnlyIt) {
   EXPECT_EQ(heard, (std::vector<std::string>{"any:finished", "mine:finished", "any:finished", "any:finished"}));
 }
 
+TEST_F(Notifications, UserInfoCarriesObjectsBesideItsValues) {
+  const auto record = foundation::make<Sender>();
+  std::shared_ptr<foundation::Object> heardObject;
+  std::shared_ptr<foundation::Object> heardMissing = record;
+  Value info;
+  center().addObserver(&ownerA, "done", [&](const Notification& n) {
+    heardObject = n.userObject("kmessagekey");
+    heardMissing = n.userObject("other");
+    info = n.userInfo;
+  });
+  Notification notification;
+  notification.name = "done";
+  notification.userInfo = Value{{"kerrorkey", 200}};
+  notification.userObjects["kmessagekey"] = record;
+  center().post(std::move(notification));
+  EXPECT_EQ(heardObject, record);
+  EXPECT_EQ(heardMissing, nullptr);
+  EXPECT_EQ(info, (Value{{"kerrorkey", 200}}));
+}
+
 TEST_F(Notifications, RemovalByOwnerAndName) {
   center().addObserver(&ownerA, "x", record("a"));
   center().addObserver(&ownerA, "y", record("a"));

@@ -123,3 +123,62 @@ TEST_F(DatabaseTest, QuotedIdentifiersNameTablesAndNeverEndEarly) {
   EXPECT_TRUE(db_->executeUpdate("DELETE FROM " + store::quotedIdentifier("t")));
   EXPECT_FALSE(db_->executeQuery("SELECT n FROM t")->next());
 }
+
+TEST_F(DatabaseTest, PreparedUpdateBindsByPositionAndForgetsItsValuesAfterEachRun) {
+  auto insert = db_->preparedUpdate("INSERT INTO t(name, n, f) VALUES (?, ?, ?)");
+  ASSERT_NE(insert, nullptr);
+  EXPECT_EQ(db_->preparedUpdate("INSERT INTO t(name, n, f) VALUES (?, ?, ?)"), insert) << "one statement per text";
+  const std::string withNul("a\0b", 3);
+  ASSERT_TRUE(insert->bindText(1, withNul).bindInteger(2, -7).bindNull(3).run());
+  ASSERT_TRUE(insert->bindTextOrNull(1, "").run());
+  // The same text through executeUpdate shares the statement and finds it fresh.
+  ASSERT_TRUE(db_->executeUpdate("INSERT INTO t(name, n, f) VALUES (?, ?, ?)", {Value("x"), Value(1), Value(2.5)}));
+
+  auto rows = db_->executeQuery("SELECT name, n, f FROM t ORDER BY id");
+  ASSERT_TRUE(rows->next());
+  EXPECT_EQ(rows->stringForColumn(0), withNul);
+  EXPECT_EQ(rows->longLongIntForColumn(1), -7);
+  EXPECT_TRUE(rows->columnIsNull(2));
+  ASSERT_TRUE(rows->next());
+  EXPECT_TRUE(rows->columnIsNull(0)) << "an empty text binds NULL";
+  EXPECT_TRUE(rows->columnIsNull(1)) << "the last run's -7 is forgotten";
+  ASSERT_TRUE(rows->next());
+  EXPECT_EQ(rows->stringForColumn(0), "x");
+  EXPECT_FALSE(rows->next());
+}
+
+TEST_F(DatabaseTest, PreparedUpdateFailsOnBadBindsAndOnceItsDatabaseClosed) {
+  EXPECT_EQ(db_->preparedUpdate("INSERT INTO nowhere VALUES (?)"), nullptr);
+  auto insert = db_->preparedUpdate("INSERT INTO t(n) VALUES (?)");
+  ASSERT_NE(insert, nullptr);
+  EXPECT_FALSE(insert->bindInteger(2, 1).run()) << "no second parameter";
+  EXPECT_TRUE(insert->bindInteger(1, 1).run()) << "a failed run leaves nothing behind";
+  db_->close();
+  EXPECT_FALSE(insert->bindInteger(1, 2).run());
+  ASSERT_TRUE(db_->open());
+  auto count = db_->executeQuery("SELECT count(*) FROM t");
+  ASSERT_TRUE(count->next());
+  EXPECT_EQ(count->intForColumn(0), 1);
+}
+
+// A query's statement is kept for its text once its rows are read: the same text open twice
+// at once still gives each set its own rows, and a set read again starts from its own values.
+TEST_F(DatabaseTest, AQueryRunAgainGetsItsOwnValuesAndRows) {
+  for (int i = 1; i <= 3; ++i) ASSERT_TRUE(db_->executeUpdate("INSERT INTO t(n) VALUES (?)", {Value(i)}));
+  const std::string select = "SELECT n FROM t WHERE n >= ? ORDER BY n";
+  auto first = db_->executeQuery(select, {Value(2)});
+  auto second = db_->executeQuery(select, {Value(1)});
+  ASSERT_TRUE(first->next());
+  ASSERT_TRUE(second->next());
+  EXPECT_EQ(first->intForColumn(0), 2);
+  EXPECT_EQ(second->intForColumn(0), 1);
+  first->close();
+  second->close();
+  for (const int from : {3, 1, 4}) {
+    auto rows = db_->executeQuery(select, {Value(from)});
+    int seen = 0;
+    while (rows->next()) EXPECT_EQ(rows->intForColumn(0), from + seen++);
+    EXPECT_EQ(seen, std::max(0, 4 - from)) << from;
+  }
+  EXPECT_FALSE(db_->executeQuery(select, {})->next()) << "a missing value is refused, not taken from before";
+}

@@ -79,6 +79,30 @@ TEST(TextField, ComposedTextStaysMarkedUntilCommitted) {
   EXPECT_EQ(h.notifications().count(ui::notify::kTextFieldTextDidChange), changes + 1) << "nothing to commit";
 }
 
+TEST(TextField, TheCaretStandsAfterTheTextShownAndStaysInsideTheField) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool secure;
+    double x;
+  };
+  // 17-pt font: a Latin letter or a dot advances 8.5, an ideograph 17; a line is 21 high.
+  const Case cases[] = {
+      {"empty", "", false, 0},
+      {"letters", "abc", false, 25.5},
+      {"ideographs", "你好", false, 34},
+      {"secure ideographs show a dot each", "你好", true, 17},
+      {"wider than the field", std::string(40, 'a'), false, 98},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto field = make<ui::TextField>(ui::Rect{10, 100, 100, 40});
+    field->setText(c.text);
+    field->setSecureTextEntry(c.secure);
+    EXPECT_EQ(field->caretRect(), (ui::Rect{c.x, 9.5, 2, 21}));
+  }
+}
+
 TEST(DatePicker, ReportsUserSelectionsOnlyAndKeepsToItsLimits) {
   testkit::Harness h;
   std::vector<std::string> picked;

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <cctype>
+#include <chrono>
 
 #include "servicecore/source/QVprotobuf/login/ConfirmMsg.pb.h"
 #include "servicecore/source/QVprotobuf/login/LoginAnswer.h"
@@ -135,8 +136,14 @@ bool LoopbackCommService::pushTo(const std::string& account, const MsgLiteInner&
   return service_.push(envelope, link);
 }
 
+std::string LoopbackCommService::dateCreated() const {
+  if (!options_.stampArrival) return options_.dateCreated;
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
 uint64_t LoopbackCommService::deliverStored(StoredMessage message) {
-  message.dateCreated = options_.dateCreated;
+  message.dateCreated = dateCreated();
   Push push;
   bool online = false;
   uint64_t version = 0;
@@ -301,7 +308,7 @@ void LoopbackCommService::onSendMessage(LoopbackLink& link, const MsgLiteInner& 
     message.content = sent.msgcontent();
     message.contentLength = sent.msgcontentlen();
     message.userData = sent.msgdomain();
-    message.dateCreated = options_.dateCreated;
+    message.dateCreated = dateCreated();
     message.senderMessageId = newestLinkId_[sender] + "|" + std::to_string(request.clientno());
     online = pushFor(mailbox_.keep(std::move(message)), push);
     answer = !holdSendAnswers_;

@@ -34,6 +34,9 @@ class LoopbackCommService {
     std::string appId = "loopback-app";
     std::string connectorId = "loopback-connector";
     std::string dateCreated = "2016-03-01 10:00:00";  // the creation time every message gets
+    // Instead, each message's arrival in milliseconds since 1970, as the app reads it (the demo's
+    // servers, whose chats show real times).
+    bool stampArrival = false;
     // Answer codes of a refused login: wrong credentials, and a link id the service does not
     // know (the client then logs in afresh).
     uint32_t badCredentialsCode = 520005;
@@ -131,6 +134,8 @@ class LoopbackCommService {
   uint32_t authenticate(const MsgLiteInner& request, std::string& account);
   // Keeps a message from the service itself and pushes it when its receiver is logged in.
   uint64_t deliverStored(StoredMessage message);
+  // The creation time a message arriving now gets.
+  std::string dateCreated() const;
   // The account logged in on the link; empty when none. Under lock_.
   std::string accountOf(uint64_t link) const;
   // The push of a kept message to its receiver's link, when the receiver is logged in. Under lock_.

@@ -2,8 +2,14 @@
 // and core: this process is the sender (alice); the receiver (bob) is this test binary again in
 // a child process, running only the receiving side below, pointed at this process's service.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +29,8 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/format.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/text.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/media/system_sound.h"
 #include "tests/KRTiPhoneSDK/device_fixture.h"
 #include "tests/app/two_apps_fixture.h"
@@ -32,6 +40,17 @@ namespace {
 constexpr const char* kChatPeerFilter = "--gtest_filter=ChatPeerApp.ReceivesStoresAndDeletes";
 constexpr const char* kChatReplyFilter = "--gtest_filter=ChatPeerApp.RepliesToTheFirstText";
 constexpr const char* kChatReply = "pong";
+// The receiving app killed and started again: its sandbox, kept across both runs, and which run.
+constexpr const char* kCrashPeerFilter = "--gtest_filter=ChatPeerApp.ReceivesAcrossAKill";
+constexpr const char* kCrashSandboxVariable = "VELQO_CRASH_SANDBOX";
+constexpr const char* kCrashRunVariable = "VELQO_CRASH_RUN";
+constexpr const char* kCrashRunKilled = "killed";
+constexpr int kCrashMessages = 12;
+constexpr int kCrashKillAt = 5;
+// One line per message the app announced, in the order announced, over both runs.
+constexpr const char* kCrashAnnouncedFile = "announced";
+
+std::string crashText(int n) { return foundation::format("m%02d", n); }
 constexpr const char* kChatGreeting = "你好, it's me \U0001F604";
 
 // One chat app instance: its sounds, its configuration and the shared user with a nickname.
@@ -110,6 +129,49 @@ TEST_F(ChatPeerApp, RepliesToTheFirstText) {
             200);
 }
 
+// The receiving app, bob, in the child process: its first run is killed right after the app
+// announced its kCrashKillAt-th message; the run after it must end up with every message.
+TEST_F(ChatPeerApp, ReceivesAcrossAKill) {
+  const char* sandbox = std::getenv(kCrashSandboxVariable);
+  const char* run = std::getenv(kCrashRunVariable);
+  if (!sandbox || !run) GTEST_SKIP() << "the receiving side of ChatTwoApps' kill, started by it";
+  // Both runs live in the one sandbox, user defaults included.
+  foundation::files::setSandboxRoot(sandbox);
+  foundation::UserDefaults::standard().reloadForTest();
+  ASSERT_TRUE(joinAsPeer());
+  const bool killed = std::string(run) == kCrashRunKilled;
+  const std::string announced = std::string(sandbox) + "/" + kCrashAnnouncedFile;
+  int count = 0;
+  // Not keyed to this test: logInApp() removes the test's own observers.
+  const auto observation = foundation::NotificationCenter::defaultCenter().observe(
+      kNotificationMessageChanged, [&](const foundation::Notification& n) {
+        const auto message = std::dynamic_pointer_cast<QVMessage>(n.sender);
+        const auto* body = message ? dynamic_cast<const QVTextMessageBody*>(message->messageBody().get()) : nullptr;
+        const std::string line = (body ? body->text() : "<not text>") + "\n";
+        const int file = ::open(announced.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+        const bool written = file >= 0 && ::write(file, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+        if (file >= 0) ::close(file);
+        ASSERT_TRUE(written);
+        if (killed && ++count == kCrashKillAt) ::kill(::getpid(), SIGKILL);
+      });
+  ASSERT_EQ(logInApp(), 200);
+  ASSERT_TRUE(tellParentReady());
+  if (killed) {
+    driveUntil(h(), [] { return false; }, 60);
+    FAIL() << "not killed: the messages never came";
+  }
+  const auto store = DeviceDBHelper::sharedInstance();
+  ASSERT_TRUE(driveUntil(h(), [&] { return store->getAllMessagesOfSessionId(kAccount).size() >= kCrashMessages; }, 60));
+  h().runUntilIdle();
+  std::vector<std::string> texts;
+  for (const auto& message : store->getAllMessagesOfSessionId(kAccount)) {
+    texts.push_back(static_cast<const QVTextMessageBody&>(*message->messageBody()).text());
+  }
+  std::vector<std::string> expected;
+  for (int n = 1; n <= kCrashMessages; ++n) expected.push_back(crashText(n));
+  EXPECT_EQ(texts, expected) << "each message stored once, in order";
+}
+
 // The sending app, alice, in this process.
 class ChatTwoApps : public ChatAppTest {};
 
@@ -177,6 +239,38 @@ TEST_F(ChatTwoApps, ChatScreenSendsAndShowsTheReply) {
   EXPECT_EQ(screen->tableView()->numberOfRows(0), 2);
 
   EXPECT_EQ(waitForPeer(60), 0) << "the replying app's checks failed (-1: it did not finish)";
+}
+
+// The receiving app is killed right after the app had a message, and started again: on the
+// next start no message is lost and none reaches the app twice, whatever the version writes
+// still held at the kill.
+TEST_F(ChatTwoApps, AKillRightAfterAMessageLosesNoneAndDeliversNoneTwice) {
+  startApp(kAccount, kToken);
+  ASSERT_EQ(logInApp(), 200);
+  const std::string sandbox = h().sandboxRoot() + "/receiver";
+  ASSERT_TRUE(foundation::files::createDirectories(sandbox));
+  const std::string sandboxEntry = std::string(kCrashSandboxVariable) + "=" + sandbox;
+  ASSERT_TRUE(startPeer(kCrashPeerFilter, {sandboxEntry, std::string(kCrashRunVariable) + "=" + kCrashRunKilled}));
+
+  const auto sender = DeviceChatHelper::sharedInstance();
+  const auto& center = h().notifications();
+  for (int n = 1; n <= kCrashMessages; ++n) {
+    sender->sendTextMessage(crashText(n), kPeer, UserModel::getUserData());
+    ASSERT_TRUE(driveUntil(h(), [&] { return center.count(kNotificationSendMessageCompletion) >= static_cast<std::size_t>(n); }, 20));
+  }
+  EXPECT_EQ(waitForPeer(60), 128) << "the first run is killed (-1: it did not end)";
+
+  ASSERT_TRUE(startPeer(kCrashPeerFilter, {sandboxEntry, std::string(kCrashRunVariable) + "=again"}));
+  EXPECT_EQ(waitForPeer(90), 0) << "the second run's checks failed (-1: it did not finish)";
+
+  std::map<std::string, int> announced;
+  const auto lines = foundation::files::read(sandbox + "/" + kCrashAnnouncedFile).value_or("");
+  for (const auto& line : foundation::text::split(lines, "\n")) {
+    if (!line.empty()) ++announced[line];
+  }
+  std::map<std::string, int> once;
+  for (int n = 1; n <= kCrashMessages; ++n) once[crashText(n)] = 1;
+  EXPECT_EQ(announced, once) << "every message announced to the app once, over both runs";
 }
 
 }  // namespace

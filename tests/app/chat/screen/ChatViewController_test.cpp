@@ -182,11 +182,35 @@ TEST_F(ChatScreenTest, SendCompletionUpdatesOnlyItsRow) {
   done->setSessionId(kPeer);
   done->setMessageId("m10");
   done->setMessageState(kQVMessageStateFailed);
-  foundation::NotificationCenter::defaultCenter().post(kNotificationSendMessageCompletion, {}, {}, done);
+  foundation::Notification completion;
+  completion.name = kNotificationSendMessageCompletion;
+  completion.userObjects[kChatMessageKey] = done;
+  foundation::NotificationCenter::defaultCenter().post(std::move(completion));
   h.pumpUntil([&] { return screen->messageArray()[1]->messageState() == kQVMessageStateFailed; });
   EXPECT_EQ(screen->messageArray()[1]->messageState(), kQVMessageStateFailed);
   EXPECT_EQ(screen->messageArray()[2]->messageState(), kQVMessageStateSent);
   EXPECT_NE(screen->messageArray()[1], done) << "the listed object itself changes";
+}
+
+TEST_F(ChatScreenTest, AFetchedAttachmentReplacesItsRowOnlyWhenTheFetchSucceeded) {
+  stored("a", 0, false);
+  stored("b", 10, false);
+  auto screen = openChat();
+  const auto announceFetch = [&](const std::string& id, int code) {
+    auto fetched = foundation::make<QVMessage>();
+    fetched->setSessionId(kPeer);
+    fetched->setMessageId(id);
+    foundation::Notification completion;
+    completion.name = kNotificationDownloadMessageCompletion;
+    completion.userInfo = foundation::Value{{kChatErrorKey, chatErrorValue(QVError::errorWithCode(code))}};
+    completion.userObjects[kChatMessageKey] = fetched;
+    foundation::NotificationCenter::defaultCenter().post(std::move(completion));
+    return fetched;
+  };
+  const auto failed = announceFetch("m0", 171139);
+  const auto fetched = announceFetch("m10", 200);
+  EXPECT_TRUE(h.pumpUntil([&] { return screen->messageArray()[1] == fetched; }));
+  EXPECT_NE(screen->messageArray()[0], failed) << "a failed fetch leaves its row";
 }
 
 TEST_F(ChatScreenTest, CallButtonFillGrowsWithReceivedMessages) {

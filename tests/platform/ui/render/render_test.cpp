@@ -118,6 +118,28 @@ TEST_F(Render, AlphaBlendsWithWhatLiesBelow) {
   EXPECT_TRUE(near(bitmap.pixel(5, 5), {1, 0.5, 0.5, 1})) << ui::describe(Rect{});
 }
 
+// Opaque, translucent and clear pixels side by side, in runs that start and end anywhere in
+// the blocks the conversion works in (and a last block cut short): each comes out straight.
+TEST_F(Render, EveryPixelComesOutStraightWhateverLiesBesideIt) {
+  const struct {
+    double x, width;
+    Color color;
+  } stripes[] = {
+      {0, 63, Color::red()}, {63, 3, {0, 0, 1, 0.5}}, {66, 64, {0, 1, 0, 1}}, {130, 1, {1, 1, 0, 0.25}},
+      {131, 4, {0, 0, 0, 0}}, {135, 62, {0.2, 0.4, 0.6, 1}},
+  };
+  auto root = make<View>(Rect{0, 0, 197, 3});
+  for (const auto& stripe : stripes) root->addSubview(coloured({stripe.x, 0, stripe.width, 3}, stripe.color));
+  const Bitmap bitmap = picture(root);
+  for (const auto& stripe : stripes) {
+    const Rect area{stripe.x, 0, stripe.width, 3};
+    const Color want = stripe.color;
+    EXPECT_EQ(count(bitmap, area, [&want](Color c) { return want.a == 0 ? clear(c) : near(c, want); }),
+              area.width() * area.height())
+        << stripe.x;
+  }
+}
+
 TEST_F(Render, GroupOpacityHidesOverlapsInsideTheGroup) {
   // A translucent parent is drawn as one picture: its opaque children don't show each other.
   auto root = make<View>(Rect{0, 0, 10, 10});
@@ -260,6 +282,23 @@ TEST_F(Render, AnImageWithoutAFileShowsAsAGreyBox) {
   const auto grey = [](Color c) { return c.a == 1 && c.r == c.g && c.g == c.b && c.r > 0.4 && c.r < 1; };
   EXPECT_EQ(count(bitmap, {5, 5, 10, 10}, grey), 100);
   EXPECT_EQ(count(bitmap, {0, 0, 20, 20}, [](Color c) { return !clear(c); }), 100);
+}
+
+TEST_F(Render, CountsTheGreyBoxesOfAWindow) {
+  auto& window = h_.window();
+  auto missing = make<ui::ImageView>(Rect{0, 0, 10, 10});
+  missing->setImage(make<ui::Image>(ui::Size{10, 10}, 1.0));
+  auto drawn = make<ui::ImageView>(Rect{10, 0, 10, 10});
+  drawn->setImage(ui::Image::filled(Color::red(), {10, 10}, 1));
+  auto hidden = make<ui::ImageView>(Rect{20, 0, 10, 10});
+  hidden->setImage(make<ui::Image>(ui::Size{10, 10}, 1.0));
+  hidden->setHidden(true);
+  for (const auto& view : {missing, drawn, hidden}) window.addSubview(view);
+  h_.runUntilIdle();
+  EXPECT_EQ(ui::countStandInImages(window), 1u);
+  missing->setImage(nullptr);
+  h_.runUntilIdle();
+  EXPECT_EQ(ui::countStandInImages(window), 0u);
 }
 
 // A white card with one label, its picture at the screen's scale.

@@ -1,0 +1,247 @@
+// The run command as README shows it: the app binary (velqo) started on its built bundle with
+// the demo's servers (velqo_serve, on ports of its own), taking the README's actions, and the
+// printed screen checked. Every wait is the app's own, bounded by a generous --patience; the
+// test's bound on a whole run is larger still.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPatience = "60";
+// Below ctest's bound on a test, above the patience of every action.
+constexpr double kRunSeconds = 200;
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A process of this test, its output going to files.
+class Child {
+ public:
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& environment, const fs::path& out,
+        const fs::path& err) {
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry) env.emplace_back(*entry);
+    env.insert(env.end(), environment.begin(), environment.end());
+    std::vector<char*> args, envp;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (posix_spawn(&pid_, args[0], &files, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&files);
+  }
+  ~Child() { stop(); }
+
+  bool started() const { return pid_ > 0; }
+  // The exit status once it ended; -1 while it runs.
+  int poll() {
+    int status = 0;
+    if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) != pid_) return pid_ <= 0 ? status_ : -1;
+    pid_ = 0;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return status_;
+  }
+  // Waits for the end, at most `seconds`: the exit status, -1 when it was still running.
+  int wait(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = poll();
+    while (status < 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      status = poll();
+    }
+    return status;
+  }
+  void stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    if (wait(10) < 0) {
+      kill(pid_, SIGKILL);
+      wait(10);
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// One folder per test: the demo's servers on ports of their own, and a bundle pointing at them.
+class AppRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("app-run-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    serve_ = std::make_unique<Child>(
+        std::vector<std::string>{VELQO_SERVE, "--ports", "0", "--bundle", VELQO_APP_BUNDLE, "--pictures",
+                                 VELQO_DEMO_PICTURES, "--app-bundle", (folder_ / "bundle").string(), "--with-parent"},
+        std::vector<std::string>{}, folder_ / "serve.out", folder_ / "serve.err");
+    ASSERT_TRUE(serve_->started());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (readText(folder_ / "serve.out").find("\nready\n") == std::string::npos) {
+      ASSERT_LT(serve_->poll(), 0) << "the servers ended: " << readText(folder_ / "serve.err");
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the servers did not get ready";
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  void TearDown() override {
+    serve_.reset();
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  // Starts the app as `name` (its own sandbox) with the arguments after "scripts/run".
+  std::unique_ptr<Child> startApp(const std::string& name, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {VELQO_APP, "--print-screen", "--patience", kPatience});
+    const fs::path sandbox = folder_ / ("sandbox-" + name);
+    fs::create_directories(sandbox);
+    return std::make_unique<Child>(
+        arguments,
+        std::vector<std::string>{"APP_BUNDLE=" + (folder_ / "bundle").string(), "APP_SANDBOX=" + sandbox.string()},
+        folder_ / (name + ".out"), folder_ / (name + ".err"));
+  }
+
+  RunResult finish(const std::string& name, Child& app) {
+    RunResult result;
+    result.status = app.wait(kRunSeconds);
+    app.stop();
+    result.out = readText(folder_ / (name + ".out"));
+    result.err = readText(folder_ / (name + ".err"));
+    return result;
+  }
+
+  RunResult run(const std::string& name, const std::vector<std::string>& arguments) {
+    auto app = startApp(name, arguments);
+    return finish(name, *app);
+  }
+
+  void checkExample(const std::vector<std::string>& arguments, const std::vector<std::string>& shown);
+
+  // Whether README shows the command "scripts/run <arguments>".
+  static bool readmeShows(const std::vector<std::string>& arguments) {
+    std::string command = "scripts/run";
+    for (const auto& argument : arguments) command += " " + argument;
+    return readText(fs::path(VELQO_SOURCE_DIR) / "README.md").find(command) != std::string::npos;
+  }
+
+  fs::path folder_;
+  std::unique_ptr<Child> serve_;
+};
+
+// A README example, run: its screen shows each of `shown`.
+void AppRun::checkExample(const std::vector<std::string>& arguments, const std::vector<std::string>& shown) {
+  EXPECT_TRUE(readmeShows(arguments)) << "README shows the example as it is run here";
+  const RunResult result = run("example", arguments);
+  ASSERT_EQ(result.status, 0) << result.err;
+  for (const auto& text : shown) EXPECT_NE(result.out.find(text), std::string::npos) << text << "\n" << result.out;
+}
+
+TEST_F(AppRun, AChatAndATextSent) {
+  checkExample({"--demo", "tab:1", "tap:小雨", "tap:short_message", "type:你好", "return", "see:你好"},
+               {"ChatViewTextCell", "text=\"你好\"", "image=\"chat_sender_bg\""});
+}
+
+TEST_F(AppRun, AVoiceCallPlaced) {
+  checkExample({"--demo", "tab:1", "tap:小雨", "tap:answer_the_phone", "see:网络正在连接"},
+               {"text=\"挂断\"", "text=\"小雨\""});
+}
+
+TEST_F(AppRun, TheGiftPickerOnSomeonesPage) {
+  checkExample({"--demo", "tab:0", "row:0", "tap:gift_send", "see:玫瑰"}, {"text=\"玫瑰\"", "text=\"赠送\""});
+}
+
+TEST_F(AppRun, TheHomeTabListsPeopleWithPictures) {
+  const std::vector<std::string> arguments{"--demo", "--tab", "0", "--png", "home.png"};
+  EXPECT_TRUE(readmeShows(arguments));
+  auto args = arguments;
+  args.back() = (folder_ / "home.png").string();
+  const RunResult result = run("home", args);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("PersonCell"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("text=\"小雨\""), std::string::npos);
+  EXPECT_NE(result.out.find("text=\"喜欢下雨天和老歌\""), std::string::npos);
+  EXPECT_GT(fs::file_size(folder_ / "home.png"), 10000u);
+  EXPECT_EQ(result.err.find("grey boxes"), std::string::npos) << result.err;
+}
+
+TEST_F(AppRun, NoTabAndNotTheChatScreenShowsAGreyBox) {
+  std::vector<std::string> arguments{"--demo"};
+  for (const char* tab : {"0", "1", "2", "3", "4"}) {
+    arguments.push_back(std::string("tab:") + tab);
+    arguments.push_back("png:" + (folder_ / (std::string("tab") + tab + ".png")).string());
+  }
+  for (const char* step : {"tab:1", "tap:小雨", "see:晚上一起听歌吗"}) arguments.emplace_back(step);
+  arguments.push_back("png:" + (folder_ / "chat.png").string());
+  const RunResult result = run("tabs", arguments);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err.find("grey boxes"), std::string::npos) << result.err;
+  EXPECT_TRUE(fs::exists(folder_ / "chat.png"));
+}
+
+TEST_F(AppRun, TwoAppsExchangeATextAndAVoiceCall) {
+  const std::vector<std::string> called{"--demo", "--user", "20001", "--patience", "120", "tab:1", "see:晚安", "print",
+                                        "tap:answer_the_phone", "see:00:03", "print", "wait:5"};
+  const std::vector<std::string> calling{"--demo",           "tab:1", "tap:小雨",    "tap:short_message", "type:晚安",
+                                         "return",           "see:晚安", "back",    "tap:小雨",       "tap:answer_the_phone",
+                                         "see:00:05",        "print",
+                                         "tap:off_the_phone", "see:通话评价"};
+  for (const auto* arguments : {&called, &calling}) {
+    std::vector<std::string> shown{"--attach"};
+    shown.insert(shown.end(), arguments->begin(), arguments->end());
+    EXPECT_TRUE(readmeShows(shown));
+  }
+
+  // 小雨's app logs in on the messages tab; the servers say when she is there.
+  auto calledApp = startApp("called", called);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+  while (readText(folder_ / "serve.out").find("signed in: 20001") == std::string::npos) {
+    ASSERT_LT(calledApp->poll(), 0) << readText(folder_ / "called.err");
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "小雨's app did not sign in";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const RunResult caller = run("calling", calling);
+  const RunResult callee = finish("called", *calledApp);
+  ASSERT_EQ(caller.status, 0) << caller.err;
+  ASSERT_EQ(callee.status, 0) << callee.err;
+  EXPECT_NE(callee.out.find("晚安"), std::string::npos) << "小雨 sees the text:\n" << callee.out;
+  EXPECT_NE(callee.out.find("text=\"00:0"), std::string::npos) << "小雨's call runs:\n" << callee.out;
+  EXPECT_NE(caller.out.find("text=\"00:0"), std::string::npos) << "the caller's call runs:\n" << caller.out;
+}
+
+}  // namespace

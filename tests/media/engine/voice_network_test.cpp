@@ -1,0 +1,199 @@
+// Voice over a bad network: two voice channels with the loss relay in A's RTP path (B's RTCP goes
+// straight back to A). The test is both engines' threads at once, ten milliseconds a tick on a
+// virtual clock: A's audio tick (a block of tone, a packet every second tick), then the network
+// until every datagram in flight has landed, then B's hold-back processing and playout tick.
+// It waits (really, bounded) only for datagrams on loopback.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "media/engine/codecs/g711.h"
+#include "media/engine/voice/audio_codecs.h"
+#include "media/engine/voice/voice_channel.h"
+#include "media/testing/free_ports.h"
+#include "media/testing/loss_relay.h"
+#include "platform/base/clock.h"
+#include "platform/base/virtual_clock.h"
+
+namespace mediaengine {
+namespace {
+
+constexpr int kTickSamples = kVoiceTickSamples;
+constexpr int kPacketSamples = 2 * kTickSamples;
+constexpr int kMarginSamples = 320;  // what the playout keeps between arrival and play
+
+int ignoreDigit(int, char) { return 0; }
+
+// Ten milliseconds of a 500 Hz tone whose loudness tells the packet it belongs to.
+std::vector<int16_t> toneBlock(int tick) {
+  const int packet = tick / 2;
+  const double amplitude = 800.0 * (1 + packet % 8);
+  std::vector<int16_t> block(kTickSamples);
+  for (int i = 0; i < kTickSamples; ++i) {
+    const int at = (tick % 2) * kTickSamples + i;
+    block[static_cast<size_t>(i)] =
+        static_cast<int16_t>(std::lround(amplitude * std::sin(2.0 * M_PI * 500.0 * at / 8000.0)));
+  }
+  return block;
+}
+
+int16_t throughPcmu(int16_t sample) { return g711::ulawToLinear(g711::linearToUlaw(sample)); }
+
+bool pumpUntil(const std::function<void()>& step, const std::function<bool()>& done,
+               int timeoutMs = 10'000) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    step();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+class VoiceThroughRelay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clock_ = std::make_shared<foundation::VirtualClock>(1000.0);
+    foundation::setClock(clock_);
+    const int portA = freeEvenPortPair(), portB = freeEvenPortPair();
+    ASSERT_NE(portA, portB);
+    a_ = std::make_unique<VoiceChannel>(0, "127.0.0.1", nullptr);
+    b_ = std::make_unique<VoiceChannel>(1, "127.0.0.1", nullptr);
+    relay_ = std::make_unique<LossRelay>(portB);
+    ASSERT_GT(relay_->port(), 0);
+    const CodecInst pcmu = *findAudioCodec("PCMU", 8000);
+    ASSERT_EQ(a_->setLocalReceiver(portA, portA + 1), 0);
+    ASSERT_EQ(b_->setLocalReceiver(portB, portB + 1), 0);
+    ASSERT_EQ(a_->setSendDestination(relay_->port(), "127.0.0.1", portB + 1), 0);
+    ASSERT_EQ(b_->setSendDestination(portA, "127.0.0.1", portA + 1), 0);
+    ASSERT_EQ(a_->setSendCodec(pcmu), 0);
+    ASSERT_EQ(b_->setReceivePayloadType(pcmu), 0);
+    ASSERT_EQ(a_->setSending(true), 0);
+    ASSERT_EQ(b_->setReceiving(true), 0);
+    ASSERT_EQ(b_->setPlaying(true), 0);
+    b_->setDtmfCallback(ignoreDigit);
+  }
+
+  void TearDown() override {
+    relay_.reset();
+    a_.reset();
+    b_.reset();
+    foundation::setClock(nullptr);
+  }
+
+  // One tick of both sides; false when the network did not settle in time.
+  bool tick() {
+    const double now = clock_->now();
+    const std::vector<int16_t> block = toneBlock(ticks_);
+    a_->sendBlock(block.data(), now);
+    input_.insert(input_.end(), block.begin(), block.end());
+    const bool settled = pumpUntil([&] { exchange(now); }, [&] { return quiet(); });
+    b_->processHeldPackets();
+    int16_t out[kTickSamples];
+    b_->playoutBlock(out);
+    if (b_->statistics().packetsReceived > 0) played_.insert(played_.end(), out, out + kTickSamples);
+    ++ticks_;
+    clock_->advance(0.010);
+    return settled;
+  }
+
+  void exchange(double now) {
+    ChannelCallbacks atB, atA;
+    b_->receiveWaiting(now, atB);
+    b_->processHeldPackets();
+    a_->receiveWaiting(now, atA);  // reads B's NACKs and resends
+    digits_.insert(digits_.end(), atB.digits.begin(), atB.digits.end());
+  }
+
+  // Every datagram A sent was judged by the relay, B read all it passed on, and A read every
+  // NACK B sent.
+  bool quiet() {
+    const CallStatistics sent = a_->statistics();
+    return relay_->seen() == sent.packetsSent + a_->resentPackets() &&
+           b_->statistics().packetsReceived == relay_->forwarded() &&
+           a_->nackedByPeer().size() == b_->nackedNumbersSent();
+  }
+
+  // Whether packet `packet`'s sound is in B's playout where it belongs, sample for sample.
+  bool playedInPlace(int packet) const {
+    for (int i = 0; i < kPacketSamples; ++i) {
+      const size_t at = static_cast<size_t>(packet * kPacketSamples + i);
+      if (at + kMarginSamples >= played_.size()) return false;
+      if (played_[at + kMarginSamples] != throughPcmu(input_[at])) return false;
+    }
+    return true;
+  }
+
+  std::shared_ptr<foundation::VirtualClock> clock_;
+  std::unique_ptr<VoiceChannel> a_, b_;
+  std::unique_ptr<LossRelay> relay_;
+  int ticks_ = 0;
+  std::vector<int16_t> input_;   // what A sent, from its first block
+  std::vector<int16_t> played_;  // what B played, from the first packet's arrival
+  std::vector<char> digits_;
+};
+
+TEST_F(VoiceThroughRelay, ReorderedPacketsAreAllPlayedAndNoneCountsAsLost) {
+  relay_->setRule(LossRelay::holdOnePacket({3, 7, 12, 18, 25}));
+  constexpr int kPackets = 32;
+  for (int i = 0; i < 2 * kPackets; ++i) ASSERT_TRUE(tick()) << "tick " << i;
+  for (int i = 0; i < 6; ++i) tick();  // the last packets' sound leaves the margin
+
+  const CallStatistics atB = b_->statistics();
+  EXPECT_EQ(atB.packetsReceived, static_cast<unsigned>(kPackets + 3));
+  EXPECT_EQ(atB.cumulativeLost, 0u);
+  for (int packet = 0; packet < kPackets; ++packet)
+    EXPECT_TRUE(playedInPlace(packet)) << "packet " << packet;
+}
+
+TEST_F(VoiceThroughRelay, ADigitWhoseFirstPacketIsLostIsReportedOnce) {
+  bool firstEventDropped = false;
+  relay_->setRule([&](const LossRelay::Packet& packet) {
+    if (packet.rtp.payloadType != kTelephoneEventPayloadType || firstEventDropped)
+      return LossRelay::Verdict::kForward;
+    firstEventDropped = true;
+    return LossRelay::Verdict::kDrop;
+  });
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(tick());
+  ASSERT_EQ(a_->sendTelephoneEvent(5, 160, 10), 0);
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(tick());
+
+  EXPECT_TRUE(firstEventDropped);
+  EXPECT_EQ(std::string(digits_.begin(), digits_.end()), "5");
+  EXPECT_EQ(b_->statistics().cumulativeLost, 1u) << "only the packet that never came";
+}
+
+TEST_F(VoiceThroughRelay, WithAudioNackOnALostPacketIsResentAndPlayedInPlace) {
+  a_->setNack(true);
+  b_->setNack(true);
+  // A network that loses every fifth packet for good makes B wait for what is missing (more
+  // than 40/255 of its last 20 packets lost); then one more is lost, and resent when asked for.
+  const std::set<int64_t> lostForGood = {10, 13, 16, 19};
+  relay_->setRule([&](const LossRelay::Packet& packet) {
+    const bool lost = lostForGood.count(packet.index) || (packet.index == 30 && packet.copy == 0);
+    return lost ? LossRelay::Verdict::kDrop : LossRelay::Verdict::kForward;
+  });
+  constexpr int kPackets = 40;
+  for (int i = 0; i < 2 * kPackets; ++i) ASSERT_TRUE(tick()) << "tick " << i;
+  for (int i = 0; i < 6; ++i) tick();
+
+  EXPECT_EQ(a_->resentPackets(), 1u);
+  EXPECT_EQ(b_->heldPackets(), 0u);
+  EXPECT_EQ(b_->statistics().cumulativeLost, lostForGood.size()) << "the resent packet came";
+  EXPECT_TRUE(playedInPlace(30)) << "the resent copy in its place";
+  for (int packet = 0; packet < kPackets; ++packet) {
+    if (lostForGood.count(packet)) continue;
+    EXPECT_TRUE(playedInPlace(packet)) << "packet " << packet;
+  }
+}
+
+}  // namespace
+}  // namespace mediaengine
