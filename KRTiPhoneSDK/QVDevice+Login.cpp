@@ -105,6 +105,9 @@ void QVDevice::login(const std::shared_ptr<QVLoginInfo>& info, Completion comple
 
   const int64_t networkType = networkTypeFromReachability();
   curNetWorkType_.store(networkType);
+  // The core learns the network before the login starts: reported after it, the report could
+  // come after a fast answer, look like a change of network and make the core log in again.
+  setCurNetWorkType(networkType, false);
   const std::string deviceId = getUUID();
   printDebugLog(foundation::format("deviceuuid=%@", deviceId));
   const std::string secret = loginSecret(*info).value_or("");
@@ -115,7 +118,6 @@ void QVDevice::login(const std::shared_ptr<QVLoginInfo>& info, Completion comple
                                       deviceId.c_str(), static_cast<int32_t>(networkType),
                                       static_cast<int32_t>(info->mode()), static_cast<int32_t>(info->authType()),
                                       info->timestamp().c_str());
-  setCurNetWorkType(networkType, false);
   printDebugLog(foundation::format("clientNo=%d,ret=%d", clientNo, result));
   if (result != 0) return refuse(QVError(result, kLoginCheckText));
   setLoginBlock(std::move(completion));

@@ -11,7 +11,7 @@
 namespace {
 
 // The answers' flag code for "off".
-constexpr std::int64_t kGroupFlagOff = 2;
+constexpr std::int64_t kAnswerFlagOff = 2;
 constexpr std::int64_t kMemberDefaultSpeakStatus = 1;
 constexpr std::int64_t kMemberDefaultRole = 3;
 constexpr std::int64_t kMemberDefaultSex = 1;
@@ -27,7 +27,7 @@ std::int64_t groupNumber(const foundation::Value& object, const char* key, std::
   return value.is_null() ? absent : foundation::longLongValue(value);
 }
 bool groupFlag(const foundation::Value& object, const char* key) {
-  return groupNumber(object, key) != kGroupFlagOff;
+  return groupNumber(object, key) != kAnswerFlagOff;
 }
 
 // What every group answer carries.

@@ -46,11 +46,18 @@ function(project_proto_library name)
   target_sources(${name} PRIVATE ${generated_sources})
 endfunction()
 
-# project_tests(<name> DIRS <dir>... [LINKS <target>...])
-# One GoogleTest executable of the *_test.cpp files inside the listed directories,
-# registered with ctest test by test.
+# project_tests(<name> DIRS <dir>... [LINKS <target>...] [SHARDS <n>])
+# One GoogleTest executable of the *_test.cpp files inside the listed directories. A new test
+# file in a listed directory joins it by itself: nothing to register.
+# ctest runs the executable whole, as <n> processes (default 1) named <name>.1 ... <name>.<n>
+# that each take every n-th test (GoogleTest's own sharding), in parallel. Starting a sanitizer
+# binary costs seconds, so a process per test would cost more than the tests; give a binary
+# more shards when it takes long. A failure still names its test ("[  FAILED  ] Suite.Test" in
+# the output ctest shows); one test alone: GTEST_FILTER='Suite.Test' ctest -R <name>, or the
+# binary with --gtest_filter. The tests of a binary share a process in any grouping: each test
+# leaves the process as it found it (its fixture's teardown puts shared state back).
 function(project_tests name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "DIRS;LINKS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*_test.cpp ${dir}/*_fixture.cpp)
@@ -58,8 +65,21 @@ function(project_tests name)
   endforeach()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120)
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  # Until ctest has timed a run, the share of test files tells it which shards to start first,
+  # so that the longest do not come last.
+  list(LENGTH sources files)
+  math(EXPR cost "${files} / ${ARG_SHARDS}")
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    add_test(NAME ${name}.${number} COMMAND ${name})
+    # A shard may wait on real sockets for a while on a loaded two-core machine.
+    set_tests_properties(${name}.${number} PROPERTIES TIMEOUT 900 COST ${cost}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
 
 # project_bench(<name> SOURCES <file>... [LINKS <target>...])

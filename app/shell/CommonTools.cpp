@@ -25,7 +25,7 @@ bool allBytesIn(std::string_view text, std::string_view set) {
   return text.find_first_not_of(set) == std::string_view::npos;
 }
 
-bool matchesWhole(const std::optional<Regex>& regex, std::string_view text) {
+bool wholeMatch(const std::optional<Regex>& regex, std::string_view text) {
   return regex && regex->matchesWhole(text);
 }
 
@@ -53,7 +53,7 @@ bool CommonTools::hasillegalString(std::string_view text) {
 bool CommonTools::verifyEmail(std::string_view text) {
   static const auto regex = Regex::create(R"(^[A-Za-z0-9._%+-]+@[A-Za-z0-9._%+-]+\.[A-Za-z0-9._%+-]+$)",
                                           Regex::Options::CaseInsensitive);
-  return matchesWhole(regex, text);
+  return wholeMatch(regex, text);
 }
 
 bool CommonTools::verifyPhone(std::string_view text) {
@@ -63,7 +63,7 @@ bool CommonTools::verifyPhone(std::string_view text) {
 
 bool CommonTools::verifyMobilePhone(std::string_view text) {
   static const auto regex = Regex::create("1[0-9]{10}");
-  return matchesWhole(regex, text);
+  return wholeMatch(regex, text);
 }
 
 std::string CommonTools::cleanPhone(std::string_view phone) {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kMargin = 10;
 constexpr double kCornerRadius = 6;
-constexpr double kTitleFontSize = 18;
+constexpr double kHudTitleFontSize = 18;
 constexpr double kDetailsFontSize = 14;
 constexpr double kLoadingWidth = 100;
 constexpr double kLoadingHeight = 90;
@@ -58,7 +58,7 @@ std::shared_ptr<ui::View> CyHudView::getBgView(ui::Rect frame) {
 
 std::shared_ptr<ui::Label> CyHudView::getLabelTitle() {
   auto label = foundation::make<ui::Label>(ui::Rect{kMargin, 20, shareInstance()->frame().width() - 2 * kMargin, 20});
-  label->setFont(ui::Font::system(kTitleFontSize));
+  label->setFont(ui::Font::system(kHudTitleFontSize));
   label->setTextColor(ui::Color::white());
   label->setTextAlignment(ui::TextAlignment::Center);
   return label;

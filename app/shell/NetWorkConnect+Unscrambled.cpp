@@ -23,12 +23,12 @@ using foundation::Value;
 constexpr std::string_view kUnsignedKeys[] = {"page",       "nick_name",  "sex",  "signature",
                                               "head_image", "occupation", "tags", "birthday"};
 
-std::string runningVersion() { return foundation::Bundle::main().shortVersion(); }
+std::string bundleVersion() { return foundation::Bundle::main().shortVersion(); }
 
 Value withAppVersion(const Value& parameters) {
   Value all = parameters.is_object() ? parameters : Value::object();
   all["appid"] = kAppId;
-  all["version"] = runningVersion();
+  all["version"] = bundleVersion();
   return all;
 }
 
@@ -40,7 +40,7 @@ void NetWorkConnect::WXLoginaWith(const Value& parameters, const std::string& ur
 
 void NetWorkConnect::getDataWith(const Value& parameters, const std::string& url, Result result) {
   getOutside(AppSettings::current()->appServer.hosts[0] + url + queryText(parameters) +
-                 foundation::format("appid=%@&version=%@", kAppId, runningVersion()),
+                 foundation::format("appid=%@&version=%@", kAppId, bundleVersion()),
              std::move(result));
 }
 

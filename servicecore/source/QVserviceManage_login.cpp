@@ -37,7 +37,7 @@ constexpr std::size_t kAppIdMax = 32;
 constexpr std::size_t kImeiMax = 19;
 constexpr std::size_t kTimeStampTextSize = 15;
 
-const char* text(const char* value) { return value ? value : ""; }
+const char* printable(const char* value) { return value ? value : ""; }
 
 std::string loginDigest(const std::string& signing) { return MD5HexString(signing, true); }
 
@@ -151,9 +151,9 @@ int QVserviceManage::Asynlogin(uint32_t* tcpMsgIdOut, const char* userName, cons
   QV_TRACE(
       "Asynlogin,tcpMsgIdOut=%u,userName=%s,token=%s,appId=%s, authType=%d,device=%d,save=%d,"
       "imei=%s,networkType=%d,mode=%d,timestamp=%s\n",
-      tcpMsgIdOut ? *tcpMsgIdOut : 0, text(userName), qv_trace_secret(token), text(appId),
-      static_cast<int32_t>(authType), static_cast<int32_t>(device), save, text(imei),
-      static_cast<int32_t>(networkType), static_cast<int32_t>(mode), text(timestamp));
+      tcpMsgIdOut ? *tcpMsgIdOut : 0, printable(userName), qv_trace_secret(token), printable(appId),
+      static_cast<int32_t>(authType), static_cast<int32_t>(device), save, printable(imei),
+      static_cast<int32_t>(networkType), static_cast<int32_t>(mode), printable(timestamp));
   if (!qvproto::given(userName) || !qvproto::given(token) || !qvproto::given(appId) ||
       !qvproto::given(imei)) {
     return qvproto::kArgumentMissing;

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t kFirstLoginMode = 1;
+constexpr uint32_t kAuthFirstLoginMode = 1;
 
 // Auth states of a result.
 constexpr int32_t kStateKickedOff = 1;
@@ -39,7 +39,7 @@ class AuthStep {
   void restoreKeepAlive() { qvcore_adjust_keepalive_interval(core_, -1, 0); }
   void setState(QVAuthState state) { core_->m_authState = state; }
   void keepAlive() { g_bAuthState = true; }
-  bool firstLogin() const { return manage_.loginData().mode == kFirstLoginMode; }
+  bool firstLogin() const { return manage_.loginData().mode == kAuthFirstLoginMode; }
 
   // The kicked-off account ends its calls and stays logged out.
   void kickedOff() {

@@ -34,6 +34,7 @@ struct SpeedResultState {
   std::mutex lock;
   int32_t uploadFlag = -1;
   std::string file;
+  bool uploading = false;  // one caller is sending the file
 };
 SpeedResultState& speedResults() {
   static auto* state = new SpeedResultState;
@@ -248,28 +249,39 @@ void qvcore_set_speed_result_file(const std::string& file) {
 int qvcore_upload_speed_result(QVCore* core) {
   std::string file;
   {
+    // The keep-alive and the end of a speed test both get here: one of them uploads, and the
+    // other does not read the file the first removes.
     std::lock_guard<std::mutex> lock(speedResults().lock);
-    if (speedResults().uploadFlag != 1) return 0;
+    if (speedResults().uploadFlag != 1 || speedResults().uploading) return 0;
+    if (core->m_authState != kAuthenticated || !linkEnabled || !onWifiOrLan() ||
+        core->m_speedTestCount <= 0 || core->m_speedResultCount < core->m_speedTestCount ||
+        speedResults().file.empty()) {
+      return 0;
+    }
     file = speedResults().file;
+    speedResults().uploading = true;
   }
-  if (core->m_authState != kAuthenticated || !linkEnabled || !onWifiOrLan() ||
-      core->m_speedTestCount <= 0 || core->m_speedResultCount < core->m_speedTestCount ||
-      file.empty()) {
+  const auto release = [](bool sent) {
+    std::lock_guard<std::mutex> lock(speedResults().lock);
+    speedResults().uploading = false;
+    if (sent) speedResults().uploadFlag = -1;
+  };
+  const std::string compressed = file + kLogGzSuffix;
+  if (qv_compressFile2Gz(core, file.c_str(), compressed.c_str()) != 0) {
+    release(false);
     return 0;
   }
-  const std::string compressed = file + kLogGzSuffix;
-  if (qv_compressFile2Gz(core, file.c_str(), compressed.c_str()) != 0) return 0;
   const QVCompanyAccount account = qvcore_company_account();
   const int result = core->m_fileClient->synUpdateCheckNetResultPath(
       compressed.c_str(), account.id.c_str(), account.password.c_str());
-  if (result != 0) return result;
-  {
-    std::lock_guard<std::mutex> lock(speedResults().lock);
-    speedResults().uploadFlag = -1;
+  if (result != 0) {
+    release(false);
+    return result;
   }
   core->m_speedTestCount = 0;
   core->m_speedResultCount = 0;
   std::remove(file.c_str());
   std::remove(compressed.c_str());
+  release(true);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -83,6 +84,14 @@ class Login : public DeviceTest {
     facade().login(login, [results](const QVError& error) { results->push_back(error); });
     EXPECT_TRUE(h().pumpUntil([&] { return !results->empty(); }, 5));
     return *results;
+  }
+
+  // Waits until the parse queue has handled a login answer: its follow-ups reach the main
+  // thread after the completion, the person version among the last (`wanted` true for each of
+  // them). Then lets late reports arrive.
+  void awaitFollowUps(const std::function<bool()>& wanted) {
+    EXPECT_TRUE(h().pumpUntil(wanted, 20)) << "the login answer's follow-ups did not come";
+    settle();
   }
 
   // Lets the connect report's follow-ups and late reports arrive.
@@ -199,7 +208,7 @@ TEST_F(Login, TheFirstReportCompletesTheLoginAndItsFollowUpsReachTheDelegate) {
   EXPECT_EQ(facade().versionKey(), kVersionKey);
   EXPECT_EQ(QVMsgVersionDBManager::sharedInstance()->versionKey(), kVersionKey);
   EXPECT_EQ(QVShareData::sharedInstance()->curMsgVerKey(), std::string(kVersionKey) + "_curversion");
-  settle();
+  awaitFollowUps([&] { return !listener_->personVersions.empty() && !listener_->softVersions.empty(); });
   // The core reports connecting while the login runs: that goes to the delegate, and the
   // result to the completion only.
   EXPECT_EQ(listener_->connected, std::vector<int64_t>{100});
@@ -299,8 +308,9 @@ TEST_F(Login, OfflineVersionsFollowTheServersHistoryAndTheDelegatesWish) {
       if (c.history) answer.set_historyver(c.history);
     });
     const auto before = listener_->offline().size();
+    const auto versionsBefore = listener_->personVersions.size();
     ASSERT_EQ(logIn(info()).at(0).errorCode(), 200);
-    settle();
+    awaitFollowUps([&] { return listener_->personVersions.size() > versionsBefore; });
     EXPECT_EQ(registry->version(), c.localAfter);
     EXPECT_EQ(facade().offlineMsgVerEnd(), c.server);
     ASSERT_EQ(listener_->offline().size(), before + 1);

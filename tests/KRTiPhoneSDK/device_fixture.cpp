@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/foundation/files.h"
 #include "platform/foundation/shared.h"
@@ -107,7 +108,12 @@ pid_t startThisTestBinary(const std::string& filter, const std::vector<std::stri
   if (length <= 0) return -1;
   self[length] = '\0';
   std::vector<std::string> environment;
-  for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+  for (char** entry = environ; *entry; ++entry) {
+    // The child runs the tests its filter names, not this process's share of a sharded run.
+    const std::string_view variable(*entry);
+    if (variable.starts_with("GTEST_TOTAL_SHARDS=") || variable.starts_with("GTEST_SHARD_")) continue;
+    environment.emplace_back(*entry);
+  }
   environment.insert(environment.end(), extra.begin(), extra.end());
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());

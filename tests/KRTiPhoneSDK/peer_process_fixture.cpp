@@ -1,11 +1,9 @@
 #include "tests/KRTiPhoneSDK/peer_process_fixture.h"
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-extern char** environ;
+#include "tests/KRTiPhoneSDK/device_fixture.h"
 
 PeerProcess::~PeerProcess() { stop(); }
 
@@ -17,19 +15,10 @@ void PeerProcess::stop() {
 }
 
 bool PeerProcess::start(const std::string& filter, const std::vector<std::string>& moreEnvironment) {
-  char self[4096];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-  if (length <= 0) return false;
-  self[length] = '\0';
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-  environment.insert(environment.end(), moreEnvironment.begin(), moreEnvironment.end());
-  std::vector<char*> envp;
-  for (auto& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::string filterArgument = "--gtest_filter=" + filter;
-  char* argv[] = {self, filterArgument.data(), nullptr};
-  return posix_spawn(&pid_, self, nullptr, nullptr, argv, envp.data()) == 0;
+  const pid_t child = startThisTestBinary("--gtest_filter=" + filter, moreEnvironment);
+  if (child <= 0) return false;
+  pid_ = child;
+  return true;
 }
 
 int PeerProcess::status() {

@@ -7,11 +7,15 @@
 
 #include "media/engine/audio_device/audio_device.h"
 #include "media/engine/transport/rtp_transport.h"
+#include "platform/base/clock.h"
 
 namespace mediaengine {
 
 class VideoCaptureDevice;
 class VideoRenderSink;
+
+// A test seam on received RTP: called once the channel has taken the packet in.
+using PacketTap = std::function<void(uint8_t payloadType, uint16_t sequence)>;
 
 // Process-wide settings of the engines, set before the first engine is created.
 struct Environment {
@@ -20,6 +24,11 @@ struct Environment {
   std::function<std::unique_ptr<AudioDeviceModule>()> audioDevice;
   // Test seam on every sent RTP packet.
   PacketImpairment impairment;
+  // Test seam on every RTP packet a voice channel receives.
+  PacketTap received;
+  // The clock of the voice engine's 10 ms audio ticks; none: real time. A test that steps a
+  // VirtualClock here runs a call tick by tick, whatever the machine's load.
+  std::shared_ptr<foundation::Clock> audioClock;
   // The cameras the video engine offers; none: no camera.
   std::function<std::vector<std::shared_ptr<VideoCaptureDevice>>()> captureDevices;
   // The view behind a window handle of AddRenderer; none (or null): AddRenderer fails.

@@ -280,7 +280,13 @@ void VoiceChannel::receiveWaiting(double now, ChannelCallbacks& callbacks) {
       const int rtt = transport_.roundTripMs();
       receiveModule_.IncomingPacket(packet, static_cast<uint16_t>(rtt > 65535 ? 65535 : rtt));
     }
+    if (receivedTap_) receivedTap_(packet.payloadType, packet.sequence);
   }
+}
+
+void VoiceChannel::setReceivedTap(PacketTap tap) {
+  std::lock_guard guard(lock_);
+  receivedTap_ = std::move(tap);
 }
 
 void VoiceChannel::setNack(bool on) {

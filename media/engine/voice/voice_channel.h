@@ -12,6 +12,7 @@
 #include "media/engine/rtp_video/rtp_reception_statistics.h"
 #include "media/engine/transport/rtp_transport.h"
 #include "media/engine/voice/audio_codecs.h"
+#include "media/engine/voice/environment.h"
 #include "media/engine/voice/telephone_events.h"
 
 namespace mediaengine {
@@ -51,6 +52,7 @@ class VoiceChannel final : private AudioNackSender {
   void setTimeoutCallback(MediaTimeoutCallback callback);
   int setPacketTimeout(bool enable, int seconds, double now);
   int sendTelephoneEvent(int code, int lengthMs, int attenuationDb);
+  void setReceivedTap(PacketTap tap);
 
   // Audio thread: one 10 ms block of processed microphone sound; sends what is due.
   void sendBlock(const int16_t* block, double now);
@@ -122,6 +124,7 @@ class VoiceChannel final : private AudioNackSender {
   double lastActivity_ = 0.0;
   bool timeoutFired_ = false;
 
+  PacketTap receivedTap_;
   RtpReceptionStatistics receiveStats_{kVoiceSampleRate};
   uint32_t bytesSent_ = 0, packetsSent_ = 0, bytesReceived_ = 0, packetsReceived_ = 0;
   ChannelTraffic traffic_;

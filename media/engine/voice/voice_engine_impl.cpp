@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kNetworkPollMs = 10;
 constexpr auto kAudioTick = std::chrono::milliseconds(10);
+constexpr double kAudioTickSeconds = 0.010;
+// How often the audio thread looks at an injected clock: a virtual clock wakes no one.
+constexpr auto kAudioClockPoll = std::chrono::milliseconds(1);
 
 void callBack(int channel, const ChannelCallbacks& callbacks) {
   if (callbacks.dtmf)
@@ -44,7 +47,9 @@ int VoiceEngineImpl::Init() {
     std::lock_guard guard(runLock_);
     running_ = true;
   }
-  audioThread_ = std::thread([this] { audioLoop(); });
+  // Ticks count from here, not from whenever the thread first runs.
+  const double firstTick = settings_.audioClock ? settings_.audioClock->now() : 0.0;
+  audioThread_ = std::thread([this, firstTick] { audioLoop(firstTick); });
   networkThread_ = std::thread([this] { networkLoop(); });
   initialized_ = true;
   return 0;
@@ -73,7 +78,9 @@ int VoiceEngineImpl::Terminate() {
 int VoiceEngineImpl::CreateChannel() {
   if (!initialized_) return fail(kVoiceErrorNotInitialized);
   const int id = addChannel(kMaxVoiceChannels, settings_.bindAddress, settings_.impairment);
-  return id >= 0 ? id : fail(kVoiceErrorTooManyChannels);
+  if (id < 0) return fail(kVoiceErrorTooManyChannels);
+  if (settings_.received) channel(id)->setReceivedTap(settings_.received);
+  return id;
 }
 
 int VoiceEngineImpl::DeleteChannel(int id) {
@@ -294,17 +301,29 @@ int VoiceEngineImpl::SetNsStatus(bool enable, NsModes mode) {
   return processor_.setNs(enable, mode) == 0 ? 0 : fail(kVoiceErrorInvalidArgument);
 }
 
-void VoiceEngineImpl::audioLoop() {
+bool VoiceEngineImpl::waitForTick(std::chrono::steady_clock::time_point& next, double& due) {
+  std::unique_lock guard(runLock_);
+  const auto stopped = [this] { return !running_; };
+  if (!settings_.audioClock) {
+    next += kAudioTick;
+    return !runSignal_.wait_until(guard, next, stopped);
+  }
+  due += kAudioTickSeconds;
+  // The slack absorbs the rounding of a clock stepped 10 ms at a time.
+  while (settings_.audioClock->now() + 1e-6 < due) {
+    if (runSignal_.wait_for(guard, kAudioClockPoll, stopped)) return false;
+  }
+  return running_;
+}
+
+void VoiceEngineImpl::audioLoop(double firstTick) {
   auto next = std::chrono::steady_clock::now();
+  double due = firstTick;
   int16_t captured[kVoiceTickSamples];
   int16_t mixed[kVoiceTickSamples];
   int16_t one[kVoiceTickSamples];
   for (;;) {
-    next += kAudioTick;
-    {
-      std::unique_lock guard(runLock_);
-      if (runSignal_.wait_until(guard, next, [this] { return !running_; })) return;
-    }
+    if (!waitForTick(next, due)) return;
     const double now = foundation::clock().now();
     std::vector<std::shared_ptr<VoiceChannel>> channels;
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -126,7 +127,10 @@ class VoiceEngineImpl final : public VoiceEngine,
   std::shared_ptr<VoiceChannel> channel(int id) { return findChannel(id, kVoiceErrorChannelNotValid); }
   // Starts the device's recording while a channel sends, stops it when none does.
   void updateRecording();
-  void audioLoop();
+  // Waits for the next 10 ms tick, on the real time or the injected audio clock; false once
+  // the engine stops.
+  bool waitForTick(std::chrono::steady_clock::time_point& next, double& due);
+  void audioLoop(double firstTick);
   void networkLoop();
   void stopThreads();
 

@@ -33,9 +33,11 @@ class LoopbackScreens : public Screens {
   }
 
   // Pumps until only `held` requests are still on their way and the other answers have run.
+  // An answer that reaches the main loop between its pump and the count may send the next
+  // request (a reload) when it runs: only a main loop that ran nothing counts as settled.
   void settle(int held = 0) {
-    EXPECT_TRUE(h.pumpUntil([&] { return transport->inFlight() <= held; }, 5)) << "requests still on their way";
-    h.runUntilIdle();
+    EXPECT_TRUE(h.pumpUntil([&] { return transport->inFlight() <= held && h.runUntilIdle() == 0; }, 30))
+        << "requests still on their way";
   }
 
   // Every request that reached the path.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "media/engine/voice/environment.h"
 #include "media/engine/voice/voice_engine_impl.h"
 #include "media/testing/free_ports.h"
+#include "platform/base/virtual_clock.h"
 
 
 // Waits (really, bounded) until done() holds; answers done().
@@ -18,6 +20,9 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs);
 
 // Two voice engines on 127.0.0.1, A and B, each with its own file audio device (A speaks the
 // synthetic voice, B is silent) and one channel each, wired to each other.
+// Both engines tick on one virtual audio clock that the test steps 10 ms at a time: each step
+// waits (in real time, bounded) until both engines have run the tick and B has taken in every
+// packet A sent, so that a loaded machine slows the call down instead of losing its sound.
 class VoiceLoopbackTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -28,8 +33,13 @@ class VoiceLoopbackTest : public ::testing::Test {
   // Creates both engines and their channels; A sends codec, B plays and receives it.
   void connect(const mediaengine::CodecInst& codec);
   void startCall();
-  // Runs the call for that long in real time.
-  static void runFor(int milliseconds);
+  // Steps come no faster than real time from now on, for what keeps real time beside the ticks:
+  // RTCP reports, the hold-back store's waits.
+  void keepRealTime() { realTime_ = true; }
+  // Runs the call for that long on the audio clock.
+  void runFor(int milliseconds);
+  // Runs the call until done() holds, for at most that long on the audio clock; answers done().
+  bool runUntil(const std::function<bool()>& done, int milliseconds);
 
   std::shared_ptr<mediaengine::FileAudioDevice> deviceA_, deviceB_;
   std::unique_ptr<mediaengine::VoiceEngineImpl> engineA_, engineB_;
@@ -37,5 +47,14 @@ class VoiceLoopbackTest : public ::testing::Test {
   int portA_ = 0, portB_ = 0;
 
  private:
+  // One 10 ms tick of both engines; false when they did not get through it in time.
+  bool step();
+
+  struct Counts;
   mediaengine::PacketImpairment impairment_;
+  std::shared_ptr<foundation::VirtualClock> audioClock_;
+  std::shared_ptr<Counts> counts_;
+  int ticks_ = 0;
+  bool realTime_ = false;
+  std::chrono::steady_clock::time_point lastStep_;
 };

@@ -77,8 +77,8 @@ TEST_P(VoiceCodecLoopbackTest, ThreeSecondsOfVoiceArrive) {
 
   mediaengine::CallStatistics received;
   ASSERT_EQ(engineB_->GetRTCPStatistics(channelB_, received), 0);
-  // 150 packets of 20 ms are sent in three seconds of real time; a loaded machine sends fewer.
-  EXPECT_GE(received.packetsReceived, 100u);
+  // 150 packets of 20 ms in three seconds of the call's clock.
+  EXPECT_GE(received.packetsReceived, 145u);
   EXPECT_EQ(received.cumulativeLost, 0u);
   {
     std::lock_guard guard(lock);
@@ -124,12 +124,12 @@ TEST_F(VoiceLoopbackTest, DigitsArriveOnceEachInOrder) {
   const std::string digits = "0123456789*#";
   for (size_t i = 0; i < digits.size(); ++i) {
     const int code = static_cast<int>(i);
-    ASSERT_TRUE(waitFor([&] { return engineA_->SendTelephoneEvent(channelA_, code, true, 160, 10) == 0; },
-                        2000))
+    ASSERT_TRUE(runUntil([&] { return engineA_->SendTelephoneEvent(channelA_, code, true, 160, 10) == 0; },
+                         2000))
         << digits[i];
     EXPECT_EQ(engineA_->PlayDtmfTone(code, 200, 10), 0);
   }
-  ASSERT_TRUE(waitFor(
+  ASSERT_TRUE(runUntil(
       [&] {
         std::lock_guard guard(g_voiceTestLock);
         return g_voiceTestDigits.size() >= digits.size();
@@ -163,7 +163,9 @@ TEST_F(VoiceLoopbackTest, DigitsArriveOnceEachInOrder) {
 TEST_F(VoiceLoopbackTest, EveryTenthPacketDroppedShowsInTheStatistics) {
   std::atomic<int> dropped{0};
   std::atomic<int> audioPackets{0};
-  impairSentPackets([&](uint8_t, uint16_t) {
+  std::atomic<int> lastSequence{-1};
+  impairSentPackets([&](uint8_t, uint16_t sequence) {
+    lastSequence = sequence;
     if (++audioPackets % 10 == 0) {
       ++dropped;
       return true;
@@ -171,10 +173,19 @@ TEST_F(VoiceLoopbackTest, EveryTenthPacketDroppedShowsInTheStatistics) {
     return false;
   });
   connect(listed("PCMU"));
+  keepRealTime();
   startCall();
   runFor(3000);
   ASSERT_EQ(engineA_->StopSend(channelA_), 0);
-  runFor(700);  // the last reports cross
+  // The last reports cross: B's report reaches A with every packet A sent (the last may be one
+  // of the dropped), and A's report has been answered (the round trip).
+  EXPECT_TRUE(runUntil(
+      [&] {
+        const mediaengine::PeerReport report = engineA_->GetPeerReport(channelA_);
+        const auto behind = static_cast<uint16_t>(lastSequence.load() - static_cast<uint16_t>(report.extendedMax));
+        return report.received && behind <= 1;
+      },
+      10'000));
 
   mediaengine::CallStatistics atB;
   ASSERT_EQ(engineB_->GetRTCPStatistics(channelB_, atB), 0);
@@ -300,10 +311,12 @@ TEST_F(VoiceLoopbackTest, WithNackOnTheReceiverAsksForTheLostPacketsOnly) {
   });
   connect(listed("PCMU"));
   ASSERT_EQ(engineB_->SetNACKStatus(channelB_, true, 1000), 0);
+  keepRealTime();
   startCall();
   runFor(2000);
   ASSERT_EQ(engineA_->StopSend(channelA_), 0);
   runFor(700);
+  runUntil([&] { return !engineA_->GetNackedByPeer(channelA_).empty(); }, 10'000);
   const std::vector<uint16_t> asked = engineA_->GetNackedByPeer(channelA_);
   EXPECT_FALSE(asked.empty());
   std::lock_guard guard(lock);

@@ -11,11 +11,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
+#include <memory>
 #include <utility>
 
 
 namespace {
+
+constexpr time_t kPatienceSeconds = 60;
 
 std::string uploadAnswer(const std::string& status, std::size_t offset) {
   return "{\"statusCode\":\"" + status + "\",\"offset\":\"" + std::to_string(offset) + "\"}";
@@ -123,7 +127,21 @@ LoopbackFileServer::LoopbackFileServer() {
     response.set_content(found->second, "application/octet-stream");
   });
 
+  // As patient as the client (whose idle limit the tests set up to 30 s): a client thread
+  // starved on a loaded machine may pause after connecting or between its head and its body.
+  server_.set_keep_alive_timeout(kPatienceSeconds);
+  server_.set_read_timeout(kPatienceSeconds);
+  server_.set_write_timeout(kPatienceSeconds);
+  // The library listens with a backlog of five: a burst of concurrent uploads overflows it and,
+  // on a loaded machine, has connections dropped or reset before the server ever reads them.
+  // Listening again on the bound socket gives it the system's backlog.
+  auto listening = std::make_shared<socket_t>(INVALID_SOCKET);
+  server_.set_socket_options([listening](socket_t socket) {
+    httplib::default_socket_options(socket);
+    *listening = socket;
+  });
   port_ = server_.bind_to_any_port("127.0.0.1");
+  if (port_ > 0 && *listening != INVALID_SOCKET) ::listen(*listening, SOMAXCONN);
   listener_ = std::thread([this] { server_.listen_after_bind(); });
   // A stop before the listener runs would be missed and leave it listening for ever.
   while (!server_.is_running()) std::this_thread::yield();

@@ -162,13 +162,22 @@ TEST_F(CoreFileJobsTest, SpeedResultsGoOnlyWhenEveryConditionHolds) {
       {1, 2, 5, 2, 2, true, true},
   };
   for (const Case& c : cases) {
-    qvcore_set_speed_result(c.flag, results);
+    // The core's idle keep-alive tries the upload too: the case's conditions are all set before
+    // its flag, so that it never sees half of one case and half of the next.
+    qvcore_set_speed_result(-1, results);
     currentCore().m_authState = c.authState;
     g_NetworkType = c.network;
     linkEnabled = c.link;
     currentCore().m_speedTestCount = c.tests;
     currentCore().m_speedResultCount = c.resultsIn;
+    qvcore_set_speed_result(c.flag, results);
     EXPECT_EQ(qvcore_upload_speed_result(&currentCore()), 0);
+    // This call or the keep-alive's sends it; a sending keep-alive makes this call pass.
+    if (c.uploaded) {
+      EXPECT_TRUE(eventually([&] {
+        return !std::filesystem::exists(results) && !std::filesystem::exists(results + ".gz");
+      }));
+    }
     EXPECT_EQ(!server_.speedResults().empty(), c.uploaded) << c.flag << c.authState << c.network;
   }
   EXPECT_EQ(gunzipText(server_.speedResults()), "127.0.0.1:8080,12,10,14,0\n");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -79,17 +81,30 @@ TEST_F(ChatOneApp, ReceivedVoiceIsFetchedIntoItsOwnFile) {
 }
 
 TEST_F(ChatOneApp, FailedTextIsSentAgain) {
+  const auto& center = h().notifications();
+  const std::size_t before = center.entries().size();
   comm_->holdSendAnswers(true);
   const auto message = DeviceChatHelper::sharedInstance()->sendTextMessage("once more", kPeer, "");
-  const auto& center = h().notifications();
   ASSERT_TRUE(driveUntil(h(), [&] { return center.count(kNotificationSendMessageCompletion) > 0; }, 60));
   ASSERT_EQ(message->messageState(), kQVMessageStateFailed);
   const std::string firstId = message->messageId();
+  // A failed text logs the app in again; the resend waits until that login has been answered
+  // (a send while the login runs would be refused).
+  ASSERT_TRUE(h().pumpUntil(
+      [&] {
+        const auto& entries = center.entries();
+        return std::any_of(entries.begin() + static_cast<std::ptrdiff_t>(before), entries.end(), [](const auto& entry) {
+          return entry.name == kNotificationConnected && chatErrorOf(entry.object).errorCode() == 200;
+        });
+      },
+      30));
 
   comm_->holdSendAnswers(false);
   h().advance(5);
   DeviceChatHelper::sharedInstance()->resendMessage(message);
-  ASSERT_TRUE(driveUntil(h(), [&] { return center.count(kNotificationSendMessageCompletion) > 1; }, 30));
+  // The answer comes at once: the clock stands still, so that no time-out of the core can
+  // overtake an answer that a loaded machine is slow to deliver.
+  ASSERT_TRUE(h().pumpUntil([&] { return center.count(kNotificationSendMessageCompletion) > 1; }, 30));
   EXPECT_EQ(message->messageState(), kQVMessageStateSent);
   const auto stored = DeviceDBHelper::sharedInstance()->getAllMessagesOfSessionId(kPeer);
   ASSERT_EQ(stored.size(), 1u) << "the same row";
