@@ -10,15 +10,15 @@
 namespace media {
 namespace {
 
-std::mutex testSideLock;
+std::mutex outputTestSideLock;
 std::vector<std::string> played;  // the record of the queues made since the last clear
 std::size_t firstRecorded = 0;    // the number of the first of those queues
-AudioQueueFailures failures;
+AudioQueueFailures outputFailures;
 
-int32_t injectedFailure(const std::string& operation) { return failures.take(operation); }
+int32_t injectedOutputFailure(const std::string& operation) { return outputFailures.take(operation); }
 
 std::size_t newRecord() {
-  std::lock_guard lock(testSideLock);
+  std::lock_guard lock(outputTestSideLock);
   played.emplace_back();
   return firstRecorded + played.size() - 1;
 }
@@ -33,7 +33,7 @@ void record(std::size_t entry, const uint8_t* bytes, std::size_t size, float vol
     sample = static_cast<int16_t>(std::clamp<long>(scaled, INT16_MIN, INT16_MAX));
     std::memcpy(out.data() + i, &sample, 2);
   }
-  std::lock_guard lock(testSideLock);
+  std::lock_guard lock(outputTestSideLock);
   if (entry >= firstRecorded && entry - firstRecorded < played.size()) played[entry - firstRecorded] += out;
 }
 
@@ -41,7 +41,7 @@ void record(std::size_t entry, const uint8_t* bytes, std::size_t size, float vol
 
 int32_t AudioOutputQueue::newOutput(const AudioStreamFormat& format, OutputHandler handler,
                                     std::shared_ptr<AudioOutputQueue>& queue) {
-  if (const int32_t status = injectedFailure("new")) return status;
+  if (const int32_t status = injectedOutputFailure("new")) return status;
   if (!isPackedPcm16(format) || !handler) return kAudioQueueInvalidParameter;
   queue = std::make_shared<AudioOutputQueue>(format, std::move(handler));
   return kAudioQueueOk;
@@ -53,7 +53,7 @@ AudioOutputQueue::AudioOutputQueue(const AudioStreamFormat& format, OutputHandle
 AudioOutputQueue::~AudioOutputQueue() { dispose(); }
 
 int32_t AudioOutputQueue::allocateBuffer(uint32_t bytes, AudioQueueBuffer*& buffer) {
-  if (const int32_t status = injectedFailure("allocate")) return status;
+  if (const int32_t status = injectedOutputFailure("allocate")) return status;
   std::lock_guard lock(lock_);
   if (disposed_) return kAudioQueueDisposed;
   if (bytes < format_.bytesPerFrame) return kAudioQueueInvalidParameter;
@@ -62,7 +62,7 @@ int32_t AudioOutputQueue::allocateBuffer(uint32_t bytes, AudioQueueBuffer*& buff
 }
 
 int32_t AudioOutputQueue::enqueueBuffer(AudioQueueBuffer* buffer) {
-  if (const int32_t status = injectedFailure("enqueue")) return status;
+  if (const int32_t status = injectedOutputFailure("enqueue")) return status;
   {
     std::lock_guard lock(lock_);
     if (disposed_) return kAudioQueueDisposed;
@@ -89,7 +89,7 @@ float AudioOutputQueue::volume() const {
 }
 
 int32_t AudioOutputQueue::start() {
-  if (const int32_t status = injectedFailure("start")) return status;
+  if (const int32_t status = injectedOutputFailure("start")) return status;
   {
     std::lock_guard lock(lock_);
     if (disposed_) return kAudioQueueDisposed;
@@ -113,7 +113,7 @@ int32_t AudioOutputQueue::pause() {
 }
 
 int32_t AudioOutputQueue::stop() {
-  const int32_t status = injectedFailure("stop");
+  const int32_t status = injectedOutputFailure("stop");
   if (status != kAudioQueueOk) return status;
   halt(true);
   // A handler running on the queue's thread finishes before the stop returns.
@@ -167,18 +167,18 @@ void AudioOutputQueue::finishPlaying(uint64_t generation) {
 }
 
 std::vector<std::string> AudioOutputQueue::playedForTest() {
-  std::lock_guard lock(testSideLock);
+  std::lock_guard lock(outputTestSideLock);
   return played;
 }
 
 void AudioOutputQueue::clearPlayedForTest() {
-  std::lock_guard lock(testSideLock);
+  std::lock_guard lock(outputTestSideLock);
   firstRecorded += played.size();
   played.clear();
 }
 
 void AudioOutputQueue::failNextForTest(std::string operation, int32_t status) {
-  failures.failNext(std::move(operation), status);
+  outputFailures.failNext(std::move(operation), status);
 }
 
 }  // namespace media

@@ -264,8 +264,6 @@ TEST_F(MediaMessages, DeletingAReceivedMessageSendsItsServerIdAndReportsRefusals
   EXPECT_EQ(sentId, "12");
 }
 
-}  // namespace
-
 // A completion that asks again may be handed the answered number: by then the answered record
 // is gone, and the new request's record stays.
 TEST_F(MediaMessages, ACompletionThatAsksAgainMeetsNoOldRecordAndKeepsItsNewOne) {
@@ -298,3 +296,5 @@ TEST_F(MediaMessages, ACompletionThatAsksAgainMeetsNoOldRecordAndKeepsItsNewOne)
     registry->removeCallBackForClientNo(kAnsweredNo);
   }
 }
+
+}  // namespace

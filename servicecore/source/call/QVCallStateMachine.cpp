@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/base/clock.h"
 #include "servicecore/source/call/CallScript.h"
 #include "servicecore/source/call/QVcallProtobufLayer.h"
 #include "servicecore/source/servicecore.h"
@@ -20,6 +21,7 @@ std::atomic<uint32_f> g_callSessionIdCounter{1};
 
 // The longest wait of an idle event thread, and its pause between passes while timers wait.
 constexpr int32_t kCallIdleWaitSeconds = 86400;
+constexpr double kReleaseWaitSeconds = 1.0;
 constexpr int32_t kCallTimerPollMicroseconds = 100000;
 constexpr int32_t kCallWaitFailedMicroseconds = 1000000;
 
@@ -106,6 +108,7 @@ void QVCallStateMachine::PostCallMsg(const CallMsg& message) {
   {
     std::lock_guard guard(m_QueueMutex);
     m_MsgQueue.push_back(message);
+    ++m_PostedCount;
   }
   WakeUpEventThread();
 }
@@ -165,6 +168,11 @@ bool QVCallStateMachine::DispatchPending() {
     CallMsg message(0, 0);
     if (GetCallMessage(message) != 0) break;
     ProcessMessage(message);
+    {
+      std::lock_guard guard(m_QueueMutex);
+      ++m_HandledCount;
+    }
+    m_MessageHandled.notify_all();
     QV_TRACE("CallEventProcessTherad not empty\n");
   }
   QV_TRACE("CallEventProcessTherad empty\n");
@@ -192,6 +200,22 @@ void* QVCallStateMachine::DoCallEventProcessTherad(void* argument) {
   return nullptr;
 }
 
+// The hang-ups must leave before the caller logs out: waits until the event thread has handled
+// everything posted so far, at most a second. The clock may be a test's, which moves only when
+// the test moves it, so a real-time bound keeps this from waiting for good.
+void QVCallStateMachine::WaitUntilHandled() {
+  auto& clock = foundation::clock();
+  const double deadline = clock.now() + kReleaseWaitSeconds;
+  const auto realDeadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(kReleaseWaitSeconds);
+  std::unique_lock lock(m_QueueMutex);
+  const uint64_t target = m_PostedCount;
+  while (m_HandledCount < target && m_IsProcessing.load() == PROCESS_STATUS_RUNNING &&
+         clock.now() < deadline && std::chrono::steady_clock::now() < realDeadline) {
+    m_MessageHandled.wait_for(lock, std::chrono::milliseconds(10));
+  }
+}
+
 void QVCallStateMachine::ReleaseAllCalls() {
   releaseVideoConference();
   std::vector<std::string> callIds;
@@ -205,8 +229,7 @@ void QVCallStateMachine::ReleaseAllCalls() {
       bye.m_CallID = callId;
       PostCallMsg(bye);
     }
-    // Gives the event thread time to send the hang-ups before the caller logs out.
-    SleepMicroseconds(1000000);
+    WaitUntilHandled();
   }
   std::lock_guard guard(m_TimerMutex);
   m_Timers.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -285,6 +286,7 @@ class QVCallStateMachine : public QVCallControl, public fsm::CFsmService<CallMsg
   std::string InviteUserData();
 
  private:
+  void WaitUntilHandled();
   // The sessions' media procedures read the camera, network and codec tables directly.
   friend class QVcallsession;
 
@@ -408,6 +410,9 @@ class QVCallStateMachine : public QVCallControl, public fsm::CFsmService<CallMsg
   std::map<std::string, int> videoConferencePairSipChannel;
 
   std::deque<CallMsg> m_MsgQueue;
+  uint64_t m_PostedCount = 0;   // under m_QueueMutex, like the two below
+  uint64_t m_HandledCount = 0;
+  std::condition_variable m_MessageHandled;
   std::vector<CallTimer> m_Timers;  // latest due first: the back is due soonest
   std::map<std::string, std::unique_ptr<QVcallsession>> m_SessionMap;
   std::atomic<QVcallsession*> m_pCurrentSession{nullptr};
