@@ -36,7 +36,7 @@ std::atomic<bool> traceOn{false};
 std::atomic<int32_t> traceLevel{0};
 std::atomic<QVTraceLineCallback> lineCallback{nullptr};
 
-bool hasText(const char* text) { return text && *text; }
+bool isNonEmpty(const char* text) { return text && *text; }
 
 void closeFileLocked() {
   if (state().file) std::fclose(state().file);
@@ -156,16 +156,16 @@ void qv_trace_configure(bool enable, const char* logPath, int32_t level, const c
   {
     std::lock_guard lock(traceLock());
     TraceState& trace = state();
-    if (hasText(logPath)) {
+    if (isNonEmpty(logPath)) {
       trace.filePath.assign(logPath, strnlen(logPath, kPathMax));
       trace.logUpload.logFiles[0] = logPath;
     }
-    if (hasText(logPath2)) trace.logUpload.logFiles[1] = logPath2;
-    if (hasText(logPath3)) trace.logUpload.logFiles[2] = logPath3;
+    if (isNonEmpty(logPath2)) trace.logUpload.logFiles[1] = logPath2;
+    if (isNonEmpty(logPath3)) trace.logUpload.logFiles[2] = logPath3;
     trace.logUpload.deadline = timeOutStamp;
   }
   qv_trace_file_open();
-  if (hasText(logPath)) {
+  if (isNonEmpty(logPath)) {
     const char* slash = std::strrchr(logPath, '/');
     std::string directory = slash ? std::string(logPath, slash + 1) : std::string("./");
     std::lock_guard lock(traceLock());
@@ -173,7 +173,7 @@ void qv_trace_configure(bool enable, const char* logPath, int32_t level, const c
   }
 }
 
-const char* qv_trace_secret(const char* secret) { return hasText(secret) ? "******" : ""; }
+const char* qv_trace_secret(const char* secret) { return isNonEmpty(secret) ? "******" : ""; }
 
 void qv_trace_reset() {
   traceOn.store(false);
