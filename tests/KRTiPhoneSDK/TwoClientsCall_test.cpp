@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -51,15 +50,10 @@ constexpr uint64_t kVp8CodecNumber = 7;
 constexpr int64_t kVideoCallType = 1;
 constexpr const char* kCallerSawVideo = "/a-saw-video";
 
-// Drives the facade until `done`, moving the virtual clock on a little while nothing happens.
-// False when `seconds` of real time passed first.
+// driveUntil moving the virtual clock on only a little while nothing happens: a call's timers
+// stay close to its media's real time.
 bool driveCallUntil(testkit::Harness& h, const std::function<bool()>& done, double seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (h.pumpUntil(done, 0.02)) return true;
-    h.advance(0.05);
-  }
-  return false;
+  return driveUntil(h, done, seconds, 0.05);
 }
 
 void talkFor(testkit::Harness& h, double seconds) { driveCallUntil(h, [] { return false; }, seconds); }
