@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -53,6 +54,26 @@ std::optional<Bitmap> decodePng(std::string_view bytes) {
   return bitmap;
 }
 
+// Every 8x8 block of every component of a JPEG is coded in at least one bit, as a Huffman code is
+// at least a bit long. A file shorter than its declared picture's blocks is cut short or made up:
+// decoding it would allocate and fill the whole declared picture from next to nothing (170 bytes
+// declaring 16135 x 2770, a panorama's size, cost 300 MB and seconds). Arithmetic coding, which
+// neither cameras nor this app write, goes below a bit a block only for pictures of next to no
+// content; those are refused too. Real pictures take far more: a flat colour takes some five bits
+// a block, a photo tens.
+constexpr std::uint64_t kMinJpegBitsPerBlock = 1;
+
+bool jpegDataHoldsPicture(const jpeg_decompress_struct& info, std::size_t fileBytes) {
+  std::uint64_t blocks = 0;
+  for (int i = 0; i < info.num_components; ++i) {
+    blocks += std::uint64_t{info.comp_info[i].width_in_blocks} * info.comp_info[i].height_in_blocks;
+  }
+  if (std::uint64_t{fileBytes} * 8 >= blocks * kMinJpegBitsPerBlock) return true;
+  foundation::logf("JPEG of %ux%u pixels in %zu bytes is too short for its %llu blocks", info.image_width,
+                   info.image_height, fileBytes, static_cast<unsigned long long>(blocks));
+  return false;
+}
+
 // libjpeg reports errors by calling error_exit, which must not return: it jumps back here.
 struct JpegError {
   jpeg_error_mgr manager;
@@ -79,7 +100,8 @@ bool decodeJpegInto(std::string_view bytes, std::vector<std::uint8_t>& rgb, int&
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
-  if (!fitsDecodeLimit(info.image_width, info.image_height)) {
+  // Both before jpeg_start_decompress, which allocates for the declared picture.
+  if (!fitsDecodeLimit(info.image_width, info.image_height) || !jpegDataHoldsPicture(info, bytes.size())) {
     jpeg_destroy_decompress(&info);
     return false;
   }

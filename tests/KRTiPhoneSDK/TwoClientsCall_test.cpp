@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +19,6 @@
 #include <vector>
 
 #include "KRTiPhoneSDK/QVDevice.h"
-#include "KRTiPhoneSDK/QVLoginInfo.h"
 #include "media/QVMedia.h"
 #include "media/engine/audio_device/file_audio_device.h"
 #include "media/engine/audio_device/synthetic_voice.h"
@@ -30,11 +28,8 @@
 #include "media/engine/voice/environment.h"
 #include "media/engine/voice/voice_engine_impl.h"
 #include "platform/foundation/files.h"
-#include "servicecore/source/call/QVCallStateMachine.h"
-#include "servicecore/source/servicecore.h"
 #include "tests/KRTiPhoneSDK/call_fixture.h"
-#include "tests/KRTiPhoneSDK/peer_process_fixture.h"
-#include "tests/servicecore/fakes/fake_services.h"
+#include "tests/KRTiPhoneSDK/two_clients_fixture.h"
 #include "tests/servicecore/loopback/LoopbackCalls.h"
 
 namespace {
@@ -55,15 +50,10 @@ constexpr uint64_t kVp8CodecNumber = 7;
 constexpr int64_t kVideoCallType = 1;
 constexpr const char* kCallerSawVideo = "/a-saw-video";
 
-// Drives the facade until `done`, moving the virtual clock on a little while nothing happens.
-// False when `seconds` of real time passed first.
+// driveUntil moving the virtual clock on only a little while nothing happens: a call's timers
+// stay close to its media's real time.
 bool driveCallUntil(testkit::Harness& h, const std::function<bool()>& done, double seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (h.pumpUntil(done, 0.02)) return true;
-    h.advance(0.05);
-  }
-  return false;
+  return driveUntil(h, done, seconds, 0.05);
 }
 
 void talkFor(testkit::Harness& h, double seconds) { driveCallUntil(h, [] { return false; }, seconds); }
@@ -102,18 +92,13 @@ using SentPayloads = std::array<std::atomic<int>, 128>;
 // One side of a call: the facade over the real call control and voice engine, speaking the
 // synthetic voice and keeping what it plays. With video, the video engine too, a test camera
 // filming numbered pictures and a view recording what the peer films.
-class CallPeerTest : public DeviceTest {
+class CallPeerTest : public TwoClientsTest {
  protected:
   explicit CallPeerTest(bool video = false) : video_(video) {}
 
   void SetUp() override {
-    DeviceTest::SetUp();
-    qvcore_set_services({
-        QVCallStateMachine::create,
-        [](QVCore& core) -> std::unique_ptr<QVFileClient> { return std::make_unique<FakeFileClient>(core); },
-    });
+    TwoClientsTest::SetUp();
     mediaengine::Environment environment;
-    environment.bindAddress = "127.0.0.1";
     environment.audioDevice = [this]() -> std::unique_ptr<mediaengine::AudioDeviceModule> {
       auto device = mediaengine::FileAudioDevice::voice();
       device_ = device.get();
@@ -136,27 +121,18 @@ class CallPeerTest : public DeviceTest {
       };
       videoEngine = mediaengine::createVideoEngine;
     }
-    mediaengine::setEnvironment(environment);
-    mediaengine::setEngineFactory({mediaengine::createVoiceEngine, videoEngine});
+    useRealCalls(environment, videoEngine);
   }
 
   void TearDown() override {
-    DeviceTest::TearDown();
+    TwoClientsTest::TearDown();
     camera_->stop();
-    mediaengine::setEngineFactory({});
-    mediaengine::setEnvironment({});
   }
 
+  bool drive(const std::function<bool()>& done, double seconds) override { return driveCallUntil(h(), done, seconds); }
+
   void logIn(const char* account, const char* token) {
-    auto login = foundation::make<QVLoginInfo>();
-    login->setUsername(account);
-    login->setAppKey(kAppId);
-    login->setAppToken(token);
-    int64_t loggedIn = 0;
-    facade().setDelegate(delegate_);
-    facade().login(login, [&loggedIn](const QVError& error) { loggedIn = error.errorCode(); });
-    ASSERT_TRUE(driveCallUntil(h(), [&] { return loggedIn != 0; }, 20));
-    ASSERT_EQ(loggedIn, 200);
+    ASSERT_NO_FATAL_FAILURE(logInAs(account, token, delegate_));
     // What arrives is compared with what was said: gain control, echo control and noise
     // suppression would change it, so they are off.
     for (uint64_t type = 0; type <= 2; ++type) voip().setAudioConfigEnabledWithType(type, false, 0);
@@ -279,18 +255,17 @@ class TwoClientsCall : public CallPeerTest {
     calls_ = std::make_unique<loopback::LoopbackCalls>(*service_, *comm_);
   }
 
-  // The caller goes first: after a failed assertion it may still be calling, and the service
-  // and core below would wait for it.
+  // The caller goes before the call relay: it may still be calling.
   void TearDown() override {
-    caller_.stop();
+    peer_.stop();
     calls_.reset();
     CallPeerTest::TearDown();
   }
 
   void startCaller(const char* filter = kCallerFilter) {
-    ASSERT_TRUE(caller_.start(filter,
-                              {std::string(kCallerPortVariable) + "=" + std::to_string(service_->port()),
-                               std::string(kCallerFolderVariable) + "=" + h().sandboxRoot()}));
+    ASSERT_TRUE(peer_.start(filter,
+                            {std::string(kCallerPortVariable) + "=" + std::to_string(service_->port()),
+                             std::string(kCallerFolderVariable) + "=" + h().sandboxRoot()}));
   }
 
   // The call id of the newest incoming call; empty before one came.
@@ -303,7 +278,6 @@ class TwoClientsCall : public CallPeerTest {
     return line.substr(0, line.find('|'));
   }
 
-  PeerProcess caller_;
   std::unique_ptr<loopback::LoopbackCalls> calls_;
 };
 
@@ -370,7 +344,7 @@ TEST_F(TwoClientsCall, VoiceFlowsBothWaysDigitsArriveAndABusyRefusalIsReported) 
   EXPECT_EQ(voip().rejectCall(incomingCall(), kQVReleaseReasonBusy), 0);
 
   int status = -1;
-  ASSERT_TRUE(driveCallUntil(h(), [&] { return (status = caller_.status()) >= 0; }, 60)) << "the caller did not finish";
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return (status = peer_.status()) >= 0; }, 60)) << "the caller did not finish";
   EXPECT_EQ(status, 0);
   EXPECT_EQ(calls_->relayed().front(), std::string(kAccount) + " -> " + kPeer + " 1");
 
@@ -409,7 +383,7 @@ TEST_F(TwoClientsVideoCall, H264FlowsBothWaysUntilTheAnswererHangsUp) {
   }, 20)) << view_->count() << " pictures here";
   EXPECT_EQ(voip().releaseCall(call), 0);
   int status = -1;
-  ASSERT_TRUE(driveCallUntil(h(), [&] { return (status = caller_.status()) >= 0; }, 60)) << "the caller did not finish";
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return (status = peer_.status()) >= 0; }, 60)) << "the caller did not finish";
   EXPECT_EQ(status, 0) << "A saw B's pictures and the release";
   EXPECT_FALSE(hasEvent(*delegate_, kVoIPCallReleased)) << "the side that hangs up is not told";
   EXPECT_EQ(voip().getCurrentCall(), std::nullopt);

@@ -3,56 +3,39 @@
 // side below, pointed at the parent's service.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "KRTiPhoneSDK/QVDevice.h"
-#include "KRTiPhoneSDK/QVLoginInfo.h"
 #include "KRTiPhoneSDK/QVManagerImplement.h"
 #include "KRTiPhoneSDK/QVMessage.h"
 #include "KRTiPhoneSDK/QVMessageBody.h"
 #include "platform/foundation/files.h"
-#include "platform/foundation/format.h"
 #include "tests/KRTiPhoneSDK/message_fixture.h"
+#include "tests/KRTiPhoneSDK/two_clients_fixture.h"
 
 namespace {
 
 constexpr int kTwoClientsMessages = 500;
-constexpr const char* kSenderPortVariable = "VELQO_TWO_CLIENTS_PORT";
-constexpr const char* kSenderCountVariable = "VELQO_TWO_CLIENTS_COUNT";
 // A file whose existence lets the sender go on past kTwoClientsGateAt: the receiver's restart
 // falls between the two halves.
 constexpr const char* kSenderGateVariable = "VELQO_TWO_CLIENTS_GATE";
 constexpr int kTwoClientsGateAt = 300;
-constexpr const char* kSenderFilter = "--gtest_filter=TwoClientsSender.SendsEveryMessageInTurn";
-
-std::string twoClientsText(int n) { return foundation::format("m%04d", n); }
 
 // The sending side, A, in the child process. Skipped when run on its own.
-class TwoClientsSender : public DeviceTest {};
+class TwoClientsSender : public TwoClientsTest {};
 
 TEST_F(TwoClientsSender, SendsEveryMessageInTurn) {
-  const char* port = std::getenv(kSenderPortVariable);
-  const char* count = std::getenv(kSenderCountVariable);
+  const char* port = std::getenv(kTwoClientsPortVariable);
+  const char* count = std::getenv(kTwoClientsCountVariable);
   if (!port || !count) GTEST_SKIP() << "the sending side of TwoClients, started by it";
   // Before the facade starts: it reads the file at start-up.
   foundation::files::writeAtomic(sdkBundle() + "/ServerAddr.xml", serverFile("127.0.0.1", std::atoi(port)));
-
-  auto login = foundation::make<QVLoginInfo>();
-  login->setUsername(kAccount);
-  login->setAppKey(kAppId);
-  login->setAppToken(kToken);
-  int64_t loggedIn = 0;
-  facade().login(login, [&loggedIn](const QVError& error) { loggedIn = error.errorCode(); });
-  ASSERT_TRUE(driveUntil(h(), [&] { return loggedIn != 0; }, 20));
-  ASSERT_EQ(loggedIn, 200);
+  ASSERT_NO_FATAL_FAILURE(logInAs(kAccount, kToken, nullptr));
 
   // One at a time, each until the service took it: a message lost with a cut link is sent
   // again, and the order holds.
@@ -80,56 +63,20 @@ TEST_F(TwoClientsSender, SendsEveryMessageInTurn) {
 }
 
 // The receiving side, B, in this process.
-class TwoClients : public MessageTest {
+class TwoClients : public TwoClientsTest {
  protected:
-  void TearDown() override {
-    if (sender_ > 0) {
-      kill(sender_, SIGKILL);
-      waitpid(sender_, nullptr, 0);
-    }
-    MessageTest::TearDown();
-  }
-
   void startSender() {
-    sender_ = startThisTestBinary(kSenderFilter, {std::string(kSenderPortVariable) + "=" + std::to_string(service_->port()),
-                                                  std::string(kSenderCountVariable) + "=" + std::to_string(kTwoClientsMessages),
-                                                  std::string(kSenderGateVariable) + "=" + gate()});
-    ASSERT_GT(sender_, 0);
+    ASSERT_TRUE(peer_.start(kTwoClientsSenderFilter,
+                            {std::string(kTwoClientsPortVariable) + "=" + std::to_string(service_->port()),
+                             std::string(kTwoClientsCountVariable) + "=" + std::to_string(kTwoClientsMessages),
+                             std::string(kSenderGateVariable) + "=" + gate()}));
   }
 
   std::string gate() { return h().sandboxRoot() + "/two-clients-gate"; }
 
-  // The sender's exit status once it ended; -1 while it runs.
-  int senderStatus() {
-    int status = 0;
-    if (sender_ <= 0 || waitpid(sender_, &status, WNOHANG) != sender_) return -1;
-    sender_ = 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-  }
+  void logInAsReceiver() { logInAs(kPeer, "bob-token", listener_); }
 
-  void logInAsReceiver() {
-    auto login = foundation::make<QVLoginInfo>();
-    login->setUsername(kPeer);
-    login->setAppKey(kAppId);
-    login->setAppToken("bob-token");
-    int64_t loggedIn = 0;
-    facade().setDelegate(listener_);
-    facade().login(login, [&loggedIn](const QVError& error) { loggedIn = error.errorCode(); });
-    ASSERT_TRUE(driveUntil(h(), [&] { return loggedIn != 0; }, 20));
-    ASSERT_EQ(loggedIn, 200);
-  }
-
-  // Every text B was handed, offline and live, in the order it was handed.
-  std::vector<std::string> received() const {
-    std::vector<std::string> texts;
-    for (const auto& message : listener_->arrivals) {
-      const auto* body = dynamic_cast<const QVTextMessageBody*>(message->messageBody().get());
-      texts.push_back(body ? body->text() : "<not text>");
-    }
-    return texts;
-  }
-
-  pid_t sender_ = 0;
+  std::shared_ptr<MessageListener> listener_ = foundation::make<MessageListener>();
 };
 
 TEST_F(TwoClients, EveryMessageArrivesOnceAndInOrderAcrossCutLinksAndARestart) {
@@ -151,14 +98,15 @@ TEST_F(TwoClients, EveryMessageArrivesOnceAndInOrderAcrossCutLinksAndARestart) {
   logInAsReceiver();
 
   int status = -1;
-  ASSERT_TRUE(driveUntil(h(), [&] { return (status = senderStatus()) >= 0; }, 120)) << "the sender did not finish";
+  ASSERT_TRUE(driveUntil(h(), [&] { return (status = peer_.status()) >= 0; }, 120)) << "the sender did not finish";
   EXPECT_EQ(status, 0);
   ASSERT_TRUE(driveUntil(h(), [&] { return listener_->arrivals.size() >= kTwoClientsMessages; }, 60));
   h().runUntilIdle();
 
   std::vector<std::string> expected;
   for (int n = 1; n <= kTwoClientsMessages; ++n) expected.push_back(twoClientsText(n));
-  EXPECT_EQ(received(), expected);
+  // Every text B was handed, offline and live, in the order it was handed.
+  EXPECT_EQ(listener_->arrivalTexts(), expected);
   EXPECT_LE(beforeRestart, static_cast<std::size_t>(kTwoClientsGateAt));
   EXPECT_FALSE(listener_->offline.empty()) << "what came while B was away came as offline messages";
   EXPECT_EQ(listener_->completions, std::vector<bool>{true});

@@ -93,11 +93,11 @@ std::size_t processThreads() {
   return count;
 }
 
-bool driveUntil(testkit::Harness& h, const std::function<bool()>& done, double seconds) {
+bool driveUntil(testkit::Harness& h, const std::function<bool()>& done, double seconds, double step) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < deadline) {
     if (h.pumpUntil(done, 0.02)) return true;
-    h.advance(0.5);
+    h.advance(step);
   }
   return false;
 }

@@ -59,10 +59,10 @@ class DeviceTest : public ::testing::Test {
 // Threads of this process now.
 std::size_t processThreads();
 
-// Drives this process's facade until `done`, moving the virtual clock on while nothing
-// happens, so that the core's timers (time-outs, reconnection, heartbeats) run. False when
-// `seconds` of real time passed first.
-bool driveUntil(testkit::Harness& h, const std::function<bool()>& done, double seconds);
+// Drives this process's facade until `done`, moving the virtual clock on by `step` seconds
+// while nothing happens, so that the core's timers (time-outs, reconnection, heartbeats) run.
+// False when `seconds` of real time passed first.
+bool driveUntil(testkit::Harness& h, const std::function<bool()>& done, double seconds, double step = 0.5);
 // Starts this test binary again in a child process that runs only the tests of `filter`
 // ("--gtest_filter=..."), with this process's environment and the `extra` "NAME=value" entries
 // (the core is one per process: a second client needs a process of its own). Its pid, or -1.

@@ -11,14 +11,22 @@
 #include "servicecore/source/QVprotobuf/login/MessageRequests.h"
 #include "servicecore/source/QVprotobuf/login/SyncMsg.pb.h"
 
-std::vector<std::string> MessageListener::liveTexts() const {
+namespace {
+
+std::vector<std::string> textsOfMessages(const std::vector<std::shared_ptr<QVMessage>>& messages) {
   std::vector<std::string> texts;
-  for (const auto& message : live) {
+  for (const auto& message : messages) {
     const auto* body = dynamic_cast<const QVTextMessageBody*>(message->messageBody().get());
     texts.push_back(body ? body->text() : "<not text>");
   }
   return texts;
 }
+
+}  // namespace
+
+std::vector<std::string> MessageListener::liveTexts() const { return textsOfMessages(live); }
+
+std::vector<std::string> MessageListener::arrivalTexts() const { return textsOfMessages(arrivals); }
 
 void MessageTest::SetUp() {
   DeviceTest::SetUp();

@@ -32,8 +32,9 @@ class MessageListener : public foundation::Object, public QVDeviceDelegate {
   }
   int64_t onGetOfflineMessage() override { return wanted; }
 
-  // The texts of the live messages (text bodies only).
+  // The texts of the live messages, and of all handed over (text bodies only).
   std::vector<std::string> liveTexts() const;
+  std::vector<std::string> arrivalTexts() const;
 
   std::vector<std::shared_ptr<QVMessage>> live;
   std::vector<std::shared_ptr<QVMessage>> offline;

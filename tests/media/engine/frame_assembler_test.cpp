@@ -23,6 +23,14 @@ mediaengine::AssembledPacket wholeFramePacket(uint32_t timestamp, bool key) {
   return piece(timestamp, true, key, true);
 }
 
+// A stream begun as a sender begins it: its key frame, then a delta frame. Whether both came out.
+bool beganWithKeyFrame(mediaengine::FrameAssembler& assembler) {
+  mediaengine::AssembledFrame frame;
+  assembler.insert(0, wholeFramePacket(0, true));
+  assembler.insert(1, wholeFramePacket(3000, false));
+  return assembler.pop(frame) && assembler.pop(frame);
+}
+
 TEST(FrameAssembler, AReceiverThatMissedTheKeyFrameWantsOneUntilItComes) {
   mediaengine::FrameAssembler assembler;
   mediaengine::AssembledFrame frame;
@@ -45,11 +53,7 @@ TEST(FrameAssembler, AReceiverThatMissedTheKeyFrameWantsOneUntilItComes) {
 
 TEST(FrameAssembler, AStreamThatBeginsWithItsKeyFrameNeedsNothing) {
   mediaengine::FrameAssembler assembler;
-  mediaengine::AssembledFrame frame;
-  assembler.insert(0, wholeFramePacket(0, true));
-  assembler.insert(1, wholeFramePacket(3000, false));
-  ASSERT_TRUE(assembler.pop(frame));
-  ASSERT_TRUE(assembler.pop(frame));
+  ASSERT_TRUE(beganWithKeyFrame(assembler));
   EXPECT_FALSE(assembler.blocked());
 }
 
@@ -71,10 +75,7 @@ TEST(FrameAssembler, APacketMissingFromTheFirstKeyFrameIsAskedFor) {
 TEST(FrameAssembler, AKeyFrameThatCannotBeFinishedIsGivenUpForTheNextWholeOne) {
   mediaengine::FrameAssembler assembler;
   mediaengine::AssembledFrame frame;
-  assembler.insert(0, wholeFramePacket(0, true));
-  assembler.insert(1, wholeFramePacket(3000, false));
-  ASSERT_TRUE(assembler.pop(frame));
-  ASSERT_TRUE(assembler.pop(frame));
+  ASSERT_TRUE(beganWithKeyFrame(assembler));
   // A second key frame loses its middle packet; a delta frame follows it.
   assembler.insert(2, piece(6000, true, true, false));
   assembler.insert(4, piece(6000, false, true, true));

@@ -9,6 +9,7 @@
 #include "media/engine/video_coding/h264_encoder.h"
 #include "media/engine/video_coding/h264_sps.h"
 #include "media/engine/video_coding/vp8_codec.h"
+#include "video_codec_fixture.h"
 
 namespace mediaengine {
 namespace {
@@ -45,24 +46,12 @@ class CollectDecoded final : public DecodedImageCallback {
   std::vector<I420Frame> pictures;
 };
 
-VideoCodec cifCodec(VideoCodecType type) {
-  VideoCodec codec;
-  codec.codecType = type;
-  codec.width = 352;
-  codec.height = 288;
-  codec.startBitrate = 300;
-  codec.maxBitrate = 1000;
-  codec.minBitrate = 30;
-  codec.maxFramerate = 15;
-  return codec;
-}
-
 // Encodes frames with the H.264 encoder, parses its payloads as a receiver would and decodes
 // each picture.
 class H264CodecPair : public ::testing::Test {
  protected:
   void SetUp() override {
-    const VideoCodec codec = cifCodec(kVideoCodecH264);
+    const VideoCodec codec = cifTestCodec(kVideoCodecH264);
     ASSERT_EQ(encoder_.InitEncode(&codec, 1, 1400), 0);
     encoder_.RegisterEncodeCompleteCallback(&encoded_);
     ASSERT_EQ(decoder_.InitDecode(&codec, 1), 0);
@@ -147,7 +136,7 @@ TEST_F(H264CodecPair, SizeChangeReopensWithAnIdrAndTheDecoderFollows) {
 TEST_F(H264CodecPair, FrameCounterGoesOnAcrossReinitialisation) {
   roundTrip(0);
   roundTrip(1);
-  const VideoCodec codec = cifCodec(kVideoCodecH264);
+  const VideoCodec codec = cifTestCodec(kVideoCodecH264);
   ASSERT_EQ(encoder_.Release(), 0);
   ASSERT_EQ(encoder_.InitEncode(&codec, 1, 1400), 0);
   const auto payloads = roundTrip(2);
@@ -157,7 +146,7 @@ TEST_F(H264CodecPair, FrameCounterGoesOnAcrossReinitialisation) {
 
 TEST(H264Encoder, RefusesBadSettingsAndRates) {
   tolvanewebrtc::H264Encoder encoder;
-  VideoCodec codec = cifCodec(kVideoCodecH264);
+  VideoCodec codec = cifTestCodec(kVideoCodecH264);
   EXPECT_EQ(encoder.SetRates(300, 15), kVideoCodecUninitialized);
   VideoCodec noRate = codec;
   noRate.maxFramerate = 0;
@@ -180,7 +169,7 @@ TEST(H264Encoder, RefusesBadSettingsAndRates) {
 TEST(H264Decoder, ParameterSetsAloneGiveNoPictureButTheLargerSize) {
   tolvanewebrtc::H264Decoder decoder;
   CollectDecoded decoded;
-  const VideoCodec codec = cifCodec(kVideoCodecH264);
+  const VideoCodec codec = cifTestCodec(kVideoCodecH264);
   ASSERT_EQ(decoder.InitDecode(&codec, 1), 0);
   // The parameter sets of a 640×480 stream alone: no picture yet, but a larger size.
   tolvanewebrtc::H264Encoder encoder;
@@ -231,7 +220,7 @@ TEST(Vp8Codec, PicturesSurviveAndKeyFramesOnRequest) {
   Vp8Decoder decoder;
   CollectEncoded encoded;
   CollectDecoded decoded;
-  const VideoCodec codec = cifCodec(kVideoCodecVP8);
+  const VideoCodec codec = cifTestCodec(kVideoCodecVP8);
   ASSERT_EQ(encoder.InitEncode(&codec, 1, 1400), 0);
   ASSERT_EQ(decoder.InitDecode(&codec, 1), 0);
   encoder.RegisterEncodeCompleteCallback(&encoded);

@@ -21,6 +21,7 @@
 #include "media/engine/video_coding/h264_decoder.h"
 #include "media/engine/video_coding/vp8_codec.h"
 #include "media/testing/free_ports.h"
+#include "video_codec_fixture.h"
 #include "voice_engine_fixture.h"
 
 namespace mediaengine {
@@ -95,20 +96,10 @@ class CountDecoded final : public DecodedImageCallback {
   int pictures = 0;
 };
 
-VideoCodec cif(VideoCodecType type) {
-  VideoCodec codec;
-  codec.codecType = type;
-  codec.width = 352;
-  codec.height = 288;
-  codec.maxFramerate = 15;
-  codec.startBitrate = 300;
-  return codec;
-}
-
 // What a decoder opened at 352 x 288 answers to the bytes, and how many pictures it gave.
 int decodeAtCif(VideoDecoder& decoder, VideoCodecType type, std::vector<uint8_t>& bytes, int& pictures) {
   CountDecoded decoded;
-  const VideoCodec codec = cif(type);
+  const VideoCodec codec = cifTestCodec(type);
   if (decoder.InitDecode(&codec, 1) != kVideoCodecOk) return kVideoCodecUninitialized;
   decoder.RegisterDecodeCompleteCallback(&decoded);
   EncodedImage image;
@@ -195,7 +186,7 @@ TEST(VideoSizeLimit, AReceivingChannelRefusesTheDatagramAndAsksForAKeyFrame) {
   ASSERT_EQ(engine.SetLocalReceiver(channel, port, port + 1, nullptr), 0);
   ASSERT_EQ(engine.SetSendDestination(channel, "127.0.0.1", peer, peer + 1, 0, 0), 0);
   const VideoCodec codec = [] {
-    VideoCodec vp8 = cif(kVideoCodecVP8);
+    VideoCodec vp8 = cifTestCodec(kVideoCodecVP8);
     vp8.plType = 120;
     return vp8;
   }();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/foundation/base64.h"
 #include "platform/foundation/bundle.h"
 #include "platform/testing/harness.h"
 #include "platform/ui/image_codec.h"
@@ -59,6 +60,31 @@ TEST(ImageCodec, AHeaderClaimingAHugeImageFailsToDecodeInsteadOfAllocatingIt) {
   ASSERT_TRUE(ImageCodec::decode(pngClaiming(1, 1))) << "the mended header still reads";
   EXPECT_FALSE(ImageCodec::decode(pngClaiming(1000000, 1000000)));
   EXPECT_FALSE(ui::Image::fromData(pngClaiming(1000000, 1000000)));
+}
+
+// 170 bytes of progressive JPEG whose header declares 16135 x 2770 pixels, as fuzzing found it.
+constexpr char kTinyPanoramaJpeg[] =
+    "/9gAAP5/nf8AEEpGSUYAAQARAAkAAP/bAEMACAYpBwYFCAcHBwkJCAwUKA0MCwsMGRITDxQdGh///2AAAAR2QCc0NAD/AMkA/"
+    "TIyMjIyMjIyMjIyMjIyMjI0NDQ0/8IAEQgK0j8HAwEiAAIRAQMRAwEAAgD/xAAWEAADAAAAAAAAAAAAAAAAAAARIf/"
+    "aAAAIAAAAAAQAAAAAAIkAAP/aAAgBAQABPxCa/9k=";
+
+TEST(ImageCodec, AJpegTooShortForItsDeclaredPictureIsRefusedAndOneThatHoldsItDecodes) {
+  const auto tiny = foundation::base64::decode(kTinyPanoramaJpeg);
+  ASSERT_TRUE(tiny);
+  ASSERT_EQ(tiny->size(), 170u);
+  EXPECT_FALSE(ImageCodec::decode(*tiny));
+
+  // A flat colour is the least a real picture takes: some five bits for each of its 73728 blocks
+  // (2048 x 1536 with half-size colour planes). Cut, it decodes as long as a bit a block is left.
+  constexpr size_t kFlatBlocks = 256 * 192 + 2 * 128 * 96;
+  const std::string flat = ImageCodec::encodeJpeg(ui::Bitmap(2048, 1536, Color::white()), 0.5);
+  ASSERT_GT(flat.size(), kFlatBlocks / 2);
+  const auto decoded = ImageCodec::decode(flat);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->width, 2048);
+  EXPECT_EQ(decoded->height, 1536);
+  EXPECT_TRUE(ImageCodec::decode(flat.substr(0, kFlatBlocks / 8))) << "what is missing is filled in";
+  EXPECT_FALSE(ImageCodec::decode(flat.substr(0, kFlatBlocks / 8 - 1)));
 }
 
 TEST(ImageCodec, PngIsLosslessAndJpegFollowsQuality) {
