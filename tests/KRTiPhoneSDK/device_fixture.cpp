@@ -100,7 +100,7 @@ bool driveUntil(testkit::Harness& h, const std::function<bool()>& done, double s
     if (h.pumpUntil(done, 0.02)) return true;
     h.advance(0.5);
   }
-  return false;
+  return done();  // the last move of the clock may have brought it
 }
 
 pid_t startThisTestBinary(const std::string& filter, const std::vector<std::string>& extra) {
