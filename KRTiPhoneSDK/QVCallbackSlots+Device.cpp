@@ -9,6 +9,7 @@
 #include "KRTiPhoneSDK/QVShareData.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/format.h"
+#include "platform/foundation/shared.h"
 #include "platform/foundation/text.h"
 #include "platform/foundation/user_defaults.h"
 #include "servicecore/source/KRTClient.h"
@@ -35,9 +36,11 @@ void onPrintLog(const char* text) {
 
 void onReportDevice(uint32_t clientNo, int32_t reason) {
   printWithCurrentDevice(foundation::format("onReportDevice clientNo=%d,reason=%d", clientNo, reason));
-  auto& defaults = foundation::UserDefaults::standard();
-  defaults.set(kQVDeviceInfoReportKey, reason == 0 ? kAnswerOk : reason);
-  defaults.synchronize();
+  // Held, not borrowed: the report comes on a file client's thread, and the end of main may drop
+  // the shared defaults while it writes.
+  const auto defaults = foundation::Shared<foundation::UserDefaults>::instance();
+  defaults->set(kQVDeviceInfoReportKey, reason == 0 ? kAnswerOk : reason);
+  defaults->synchronize();
 }
 
 void onGetMessageVersion(uint64_t* version) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <utility>
 
 #include "platform/base/dispatch.h"
 
@@ -213,10 +214,31 @@ void CaptureSession::stopRunning() {
   if (pacer_.joinable()) pacer_.join();
 }
 
+namespace {
+
+// A picture handed to the delegate's queue and not yet done with: the item holds it, so it ends
+// when the item ran or was dropped with its queue.
+class PictureInFlight {
+ public:
+  explicit PictureInFlight(std::shared_ptr<std::atomic<bool>> waiting) : waiting_(std::move(waiting)) {}
+  PictureInFlight(const PictureInFlight&) = delete;
+  PictureInFlight& operator=(const PictureInFlight&) = delete;
+  ~PictureInFlight() { *waiting_ = false; }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> waiting_;
+};
+
+}  // namespace
+
 // Films at the connection's frame duration (15 a second when none is set) until stopped; the
 // pictures go to the delegate's queue, which the delegate keeps alive through its own pointer.
+// Like the phone's output, which discards late pictures, a picture filmed while the last one
+// still waits for the delegate or is being handled is dropped: a delegate slower than the
+// camera gets fewer pictures, not a queue that grows without end.
 void CaptureSession::pace() {
   auto due = std::chrono::steady_clock::now();
+  const auto waiting = std::make_shared<std::atomic<bool>>(false);
   std::unique_lock guard(runLock_);
   while (running_) {
     guard.unlock();
@@ -230,10 +252,12 @@ void CaptureSession::pace() {
         seconds = static_cast<double>(connection.maxFrameDurationValue) / connection.maxFrameDurationScale;
       std::weak_ptr<SampleBufferDelegate> weak = delegate;
       delegate.reset();
-      if (queue)
-        queue->async([weak, picture, connection] {
+      if (queue && !waiting->exchange(true)) {
+        auto inFlight = std::make_shared<PictureInFlight>(waiting);
+        queue->async([weak, picture, connection, inFlight] {
           if (auto target = weak.lock()) target->captureOutput(*picture, connection);
         });
+      }
     }
     due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
     guard.lock();

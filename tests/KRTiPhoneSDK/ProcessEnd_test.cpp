@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVManagerImplement.h"
@@ -63,10 +64,22 @@ int childStatus(pid_t child, double seconds) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The child's environment for one way. A process left running ends with the threads of its
+// jobs never joined, which is that way's point: ThreadSanitizer's report of finished threads
+// nobody joined stays on for the way that shuts the facade down, and off for this one only.
+std::vector<std::string> childEnvironment(const std::string& way) {
+  std::vector<std::string> environment{std::string(kProcessEndVariable) + "=" + way};
+  if (way == "left running") {
+    const char* options = std::getenv("TSAN_OPTIONS");
+    environment.push_back(std::string("TSAN_OPTIONS=") + (options ? options : "") + ":report_thread_leaks=0");
+  }
+  return environment;
+}
+
 TEST(ProcessEnd, TheFacadeEndsCleanlyEitherWay) {
   for (const char* way : {"left running", "shut down by main"}) {
     SCOPED_TRACE(way);
-    const pid_t child = startThisTestBinary(kProcessEndFilter, {std::string(kProcessEndVariable) + "=" + way});
+    const pid_t child = startThisTestBinary(kProcessEndFilter, childEnvironment(way));
     ASSERT_GT(child, 0);
     EXPECT_EQ(childStatus(child, 120), 0) << "3: the child's checks failed; above 128: a signal; -1: it hung";
   }

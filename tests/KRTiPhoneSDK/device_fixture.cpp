@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string_view>
@@ -99,7 +100,7 @@ bool driveUntil(testkit::Harness& h, const std::function<bool()>& done, double s
     if (h.pumpUntil(done, 0.02)) return true;
     h.advance(step);
   }
-  return false;
+  return done();  // the last move of the clock may have brought it
 }
 
 pid_t startThisTestBinary(const std::string& filter, const std::vector<std::string>& extra) {
@@ -107,11 +108,18 @@ pid_t startThisTestBinary(const std::string& filter, const std::vector<std::stri
   const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
   if (length <= 0) return -1;
   self[length] = '\0';
+  const auto givenInExtra = [&extra](std::string_view variable) {
+    const std::string_view name = variable.substr(0, variable.find('='));
+    return std::any_of(extra.begin(), extra.end(), [name](const std::string& entry) {
+      return std::string_view(entry).substr(0, entry.find('=')) == name;
+    });
+  };
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) {
     // The child runs the tests its filter names, not this process's share of a sharded run.
     const std::string_view variable(*entry);
     if (variable.starts_with("GTEST_TOTAL_SHARDS=") || variable.starts_with("GTEST_SHARD_")) continue;
+    if (givenInExtra(variable)) continue;
     environment.emplace_back(*entry);
   }
   environment.insert(environment.end(), extra.begin(), extra.end());

@@ -64,6 +64,7 @@ std::size_t processThreads();
 // False when `seconds` of real time passed first.
 bool driveUntil(testkit::Harness& h, const std::function<bool()>& done, double seconds, double step = 0.5);
 // Starts this test binary again in a child process that runs only the tests of `filter`
-// ("--gtest_filter=..."), with this process's environment and the `extra` "NAME=value" entries
-// (the core is one per process: a second client needs a process of its own). Its pid, or -1.
+// ("--gtest_filter=..."), with this process's environment and the `extra` "NAME=value" entries,
+// which replace inherited ones of the same name (the core is one per process: a second client
+// needs a process of its own). Its pid, or -1.
 pid_t startThisTestBinary(const std::string& filter, const std::vector<std::string>& extra);

@@ -83,7 +83,11 @@ void QVIOSCaptureKRT::openDevice(const char* uniqueId) {
 
 int QVIOSCaptureKRT::setCaptureHeight(int height, int width, int frameRate) {
   const int angle = captureOrientationAngle(ui::Device::current().orientation());
-  if (angle >= 0) mDeviceOrientation = angle;
+  {
+    // The call's thread sets it while the camera's pictures read it.
+    std::lock_guard guard(monitor_);
+    if (angle >= 0) mDeviceOrientation = angle;
+  }
   setSize({width, height});
   setFps(static_cast<float>(frameRate));
   return 0;
@@ -194,6 +198,7 @@ int QVIOSCaptureKRT::stop() {
 void QVIOSCaptureKRT::deviceOrientationNotify() {
   int angle = captureOrientationAngle(ui::Device::current().orientation());
   if (angle < 0) angle = 0;
+  std::lock_guard guard(monitor_);
   if (angle == mDeviceOrientation) return;
   mDeviceOrientation = angle;
   setSize(getSize());

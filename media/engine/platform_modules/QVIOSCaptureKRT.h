@@ -56,7 +56,7 @@ class QVIOSCaptureKRT : public ui::View, public media::SampleBufferDelegate {
   void initIOSCapture();
   void applyFpsContext();
 
-  std::recursive_mutex monitor_;  // the picture path, start, stop, setSize and setFps
+  std::recursive_mutex monitor_;  // the picture path, start, stop, setSize, setFps and the orientation
   std::mutex mutex_;              // the picture buffer against resizing
   std::shared_ptr<media::CaptureSession> session_ = std::make_shared<media::CaptureSession>();
   std::string videoGravity_ = "AVLayerVideoGravityResizeAspect";

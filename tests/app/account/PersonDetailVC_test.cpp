@@ -14,6 +14,7 @@
 #include "app/shell/ChatScreen.h"
 #include "app/shell/testing/AlbumHandlers.h"
 #include "app/shell/testing/DiscoveryHandlers.h"
+#include "app/shell/testing/EconomyHandlers.h"
 #include "app/shell/testing/PeopleHandlers.h"
 #include "platform/services/analytics.h"
 #include "platform/ui/font.h"
@@ -215,8 +216,13 @@ TEST_F(PersonPage, ContactOpensTheChatOnceAndReturnsToAnOpenOne) {
 }
 
 TEST_F(PersonPage, AGiftSendsItsMessageReloadsThePageAndOpensTheChat) {
+  // The panel stays only with a list to pick from: it is looked for once its answer is in, not
+  // in the moment before an answer that closes it again.
+  auto economy = app::testing::EconomyHandlers::install(*loopback);
+  economy->setGifts({{{"id", 11}, {"gift_name", "玫瑰"}, {"gift_code", "rose01"}, {"price", 10}}});
   auto page = open(kPeer);
   ASSERT_TRUE(h.tap(page->viewBottom()->subviews().front()));
+  settle();
   EXPECT_TRUE(h.find<ShowGiftView>()) << "the gift button opens the gift panel";
   const std::size_t loads = received(kFriendInfoPath).size();
   h.notifications().clear();

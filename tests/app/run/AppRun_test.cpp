@@ -242,7 +242,7 @@ TEST_F(AppRun, TwoAppsExchangeATextAndAVoiceCall) {
   }
   const RunResult caller = run("calling", calling);
   const RunResult callee = finish("called", *calledApp);
-  ASSERT_EQ(caller.status, 0) << caller.err;
+  ASSERT_EQ(caller.status, 0) << caller.err << "\n小雨's app:\n" << callee.err;
   ASSERT_EQ(callee.status, 0) << callee.err;
   EXPECT_NE(callee.out.find("晚安"), std::string::npos) << "小雨 sees the text:\n" << callee.out;
   EXPECT_NE(callee.out.find("text=\"00:0"), std::string::npos) << "小雨's call runs:\n" << callee.out;

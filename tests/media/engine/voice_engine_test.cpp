@@ -319,8 +319,11 @@ TEST_F(VoiceLoopbackTest, WithNackOnTheReceiverAsksForTheLostPacketsOnly) {
   runUntil([&] { return !engineA_->GetNackedByPeer(channelA_).empty(); }, 10'000);
   const std::vector<uint16_t> asked = engineA_->GetNackedByPeer(channelA_);
   EXPECT_FALSE(asked.empty());
-  std::lock_guard guard(lock);
-  for (const uint16_t sequence : asked) EXPECT_TRUE(dropped.count(sequence)) << sequence;
+  {
+    // Not held into the engine: its sending thread takes this lock under the channel's.
+    std::lock_guard guard(lock);
+    for (const uint16_t sequence : asked) EXPECT_TRUE(dropped.count(sequence)) << sequence;
+  }
   EXPECT_TRUE(engineB_->GetNackedByPeer(channelB_).empty());
   EXPECT_EQ(engineA_->SetNACKStatus(99, true, 1000), -1);
 }

@@ -53,6 +53,7 @@ TEST_F(FileClientTest, DownloadResumesFromWhatTheFileHolds) {
 }
 
 TEST_F(FileClientTest, DownloadAnswersThatAreNoFile) {
+  makeClient(kIdleLimitMs);  // the stalled peer ends its jobs after the short limit
   struct Case {
     std::string answer;
     bool hang;

@@ -140,6 +140,7 @@ TEST_F(FileClientTest, AFullUrlCarriesItsOwnHostAndPort) {
 }
 
 TEST_F(FileClientTest, ANumberStillRunningIsNotReused) {
+  makeClient(kIdleLimitMs);  // the stalled peer ends its jobs after the short limit
   RawHttpPeer silent("", /*hang=*/true);
   client_->SetFileServerAddr("127.0.0.1", silent.port());
   const std::string path = makeFile("a.bin", 10);
@@ -190,6 +191,7 @@ TEST_F(FileClientTest, AMissingFileAndAMissingServerAreReported) {
 }
 
 TEST_F(FileClientTest, VoiceClipsGoOneAtATimeWhileImagesRunAtOnce) {
+  makeClient(kIdleLimitMs);  // the stalled peer ends its jobs after the short limit
   RawHttpPeer slow("", /*hang=*/true);
   client_->SetFileServerAddr("127.0.0.1", slow.port());
   const std::string path = makeFile("a.bin", 10);
@@ -213,7 +215,6 @@ TEST_F(FileClientTest, VoiceClipsGoOneAtATimeWhileImagesRunAtOnce) {
 }
 
 TEST_F(FileClientTest, ManyConcurrentUploadsEachEndOnce) {
-  makeClient(kFileClientIdleLimitMs);  // a busy listener may take a while to accept
   const std::string path = makeFile("small.bin", 300);
   constexpr int kUploads = 200;
   for (int i = 0; i < kUploads; ++i) {
@@ -232,6 +233,7 @@ TEST_F(FileClientTest, ManyConcurrentUploadsEachEndOnce) {
 }
 
 TEST_F(FileClientTest, DestroyingTheClientStopsAndJoinsRunningJobs) {
+  makeClient(kIdleLimitMs);  // the stalled peer ends its jobs after the short limit
   RawHttpPeer silent("", /*hang=*/true);
   client_->SetFileServerAddr("127.0.0.1", silent.port());
   const std::string path = makeFile("a.bin", 10);

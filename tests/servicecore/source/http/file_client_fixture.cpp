@@ -138,7 +138,7 @@ void FileClientTest::SetUp() {
   callbacks_.deviceDetailDone = recordDetail;
   callbacks_.netCheckDone = recordNetCheck;
   callbacks_.fileTransferProgress = recordProgress;
-  makeClient(kIdleLimitMs);
+  makeClient(kFileClientIdleLimitMs);
 }
 
 void FileClientTest::makeClient(int32_t idleLimitMs) {

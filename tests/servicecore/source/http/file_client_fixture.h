@@ -58,7 +58,9 @@ class RawHttpPeer {
 };
 
 // A file client whose table records every report, against a loopback file server, in a scratch
-// folder; the client's idle limit is short so that stalled peers end jobs quickly.
+// folder. The client keeps its own idle limit: a loopback server on a loaded machine (or under
+// ThreadSanitizer) may take longer than a moment to answer. Tests of stalled peers make a client
+// with the short limit, so that those peers end their jobs quickly.
 class FileClientTest : public ::testing::Test {
  protected:
   static constexpr int32_t kIdleLimitMs = 400;
