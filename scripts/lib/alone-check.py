@@ -18,16 +18,15 @@ A hub is itself checked alone when it is precompiled. What this leaves unchecked
 uses a name above the #include that declares it, when that header is also in its hub.
 It takes about an hour of processor time: scripts/test runs it only with VELQO_ALONE_CHECK=1."""
 import concurrent.futures
+import importlib.util
 import json
 import os
 import re
-import shlex
 import subprocess
 import sys
 import tempfile
 from collections import defaultdict
 
-KEPT_PREFIXES = ("-D", "-I", "-isystem", "-std=", "-include")
 SOURCE_FOLDERS = ("app", "bench", "KRTiPhoneSDK", "media", "platform", "servicecore", "tests")
 UNITY_SOURCE = re.compile(r'^#include "(.*)"', re.M)
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
@@ -36,19 +35,16 @@ LIBRARY_WEIGHT = {"gtest/gtest.h": 400_000, "gmock/gmock.h": 500_000, "nlohmann/
 DEFAULT_LIBRARY_WEIGHT = 40_000
 
 
-def clang_flags(entry):
-    words = shlex.split(entry["command"]) if "command" in entry else list(entry["arguments"])
-    kept, take_next = [], False
-    for word in words[1:]:
-        if take_next:
-            kept.append(word)
-            take_next = False
-        elif word in ("-isystem", "-I", "-D", "-include"):
-            kept.append(word)
-            take_next = True
-        elif word.startswith(KEPT_PREFIXES):
-            kept.append(word)
-    return tuple(kept)
+def batch_check():
+    """scripts/lib/clang-check.py, whose flag filter this shares."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "clang-check.py")
+    spec = importlib.util.spec_from_file_location("clang_check", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+clang_flags = batch_check().clang_flags
 
 
 class IncludeGraph:
