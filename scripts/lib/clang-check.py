@@ -14,7 +14,8 @@ import sys
 KEPT_PREFIXES = ("-D", "-I", "-isystem", "-std=", "-include")
 
 
-def clang_command(entry):
+def clang_flags(entry):
+    """The flags of a compile_commands.json entry that decide what clang parses."""
     words = shlex.split(entry["command"]) if "command" in entry else list(entry["arguments"])
     kept, take_next = [], False
     for word in words[1:]:
@@ -26,7 +27,11 @@ def clang_command(entry):
             take_next = True
         elif word.startswith(KEPT_PREFIXES):
             kept.append(word)
-    return ["clang++", "-fsyntax-only", "-w", *kept, entry["file"]]
+    return tuple(kept)
+
+
+def clang_command(entry):
+    return ["clang++", "-fsyntax-only", "-w", *clang_flags(entry), entry["file"]]
 
 
 def is_product(path, build, root):

@@ -55,7 +55,10 @@ TEST_F(PeopleScreens, AReportHoldsTwoThousandUnitsAndCountsInIdeographs) {
   EXPECT_EQ(report->labelCount()->text(), "0/1000");
   auto text = report->textView();
   ASSERT_TRUE(text->becomeFirstResponder());
-  h.type(text, repeatedText("字", 1000));
+  // All but the last character in one paste; the keystrokes that matter are those at the limit.
+  ASSERT_TRUE(text->simulateTyping(repeatedText("字", 999)));
+  EXPECT_EQ(report->labelCount()->text(), "999/1000");
+  EXPECT_EQ(h.type(text, "字"), 1u) << "the 2000th unit";
   EXPECT_EQ(report->labelCount()->text(), "1000/1000");
   EXPECT_TRUE(report->labelPlaceHolder()->isHidden());
   EXPECT_EQ(h.type(text, "字"), 0u) << "past 2000 units";
@@ -63,7 +66,8 @@ TEST_F(PeopleScreens, AReportHoldsTwoThousandUnitsAndCountsInIdeographs) {
   EXPECT_EQ(report->labelCount()->text(), "999/1000");
 
   text->setText("");
-  h.type(text, repeatedText("a", 2000));
+  ASSERT_TRUE(text->simulateTyping(repeatedText("a", 1999)));
+  EXPECT_EQ(h.type(text, "a"), 1u);
   EXPECT_EQ(report->labelCount()->text(), "1000/1000");
   EXPECT_EQ(h.type(text, "b"), 0u);
 }

@@ -81,20 +81,35 @@ TEST_F(GradePanel, AHouseWithoutPartnerShowsOnlyTheCreatorInACompactBox) {
   EXPECT_EQ(panel->labelExperience()->text(), "经验值：0/1");
 }
 
+// The countdown keeps its own hours, minutes and seconds and takes one off each tick: each
+// case starts just before a carry (a minute, an hour, the end), so that it runs a few ticks,
+// not the hours between.
 TEST_F(GradePanel, TheCountdownTicksDownToSigningInAndStops) {
-  storeSignIns("7", 1, 2 * 3600 - 2);
-  auto panel = openPanel();
-  EXPECT_EQ(panel->btnAsign()->title(), "01:59:58后可签到");
-  EXPECT_TRUE(panel->isCounting());
-  h.advance(1);
-  EXPECT_EQ(panel->btnAsign()->title(), "01:59:57后可签到");
-  h.advance(60);
-  EXPECT_EQ(panel->btnAsign()->title(), "01:58:57后可签到");
-  h.advance(7197 - 61);
-  EXPECT_EQ(panel->btnAsign()->title(), "00:00:01后可签到");
-  h.advance(1);
-  EXPECT_EQ(panel->btnAsign()->title(), "签到升级");
-  EXPECT_FALSE(panel->isCounting());
+  struct Tick {
+    double seconds;
+    const char* title;
+  };
+  struct Case {
+    double waitSeconds;
+    const char* firstTitle;
+    std::vector<Tick> ticks;
+    bool countingAtTheEnd;
+  } cases[] = {
+      {2 * 3600 - 2, "01:59:58后可签到", {{1, "01:59:57后可签到"}, {60, "01:58:57后可签到"}}, true},
+      {3600 + 1, "01:00:01后可签到", {{1, "01:00:00后可签到"}, {1, "00:59:59后可签到"}, {59, "00:59:00后可签到"}}, true},
+      {2, "00:00:02后可签到", {{1, "00:00:01后可签到"}, {1, "签到升级"}}, false},
+  };
+  for (const auto& c : cases) {
+    storeSignIns("7", 1, c.waitSeconds);
+    auto panel = openPanel();
+    EXPECT_EQ(panel->btnAsign()->title(), c.firstTitle);
+    EXPECT_TRUE(panel->isCounting());
+    for (const auto& tick : c.ticks) {
+      h.advance(tick.seconds);
+      EXPECT_EQ(panel->btnAsign()->title(), tick.title) << "from " << c.firstTitle;
+    }
+    EXPECT_EQ(panel->isCounting(), c.countingAtTheEnd) << "from " << c.firstTitle;
+  }
 }
 
 TEST_F(GradePanel, ATapDuringTheCountdownOnlyCloses) {
