@@ -273,7 +273,7 @@ void ChatViewController::getSensitiveWords() {
       {}, kSensitiveWordsPath, [weak, dayKey](const foundation::Value& reply, const auto&) {
         auto screen = weak.lock();
         const auto& config = foundation::get(reply, "config");
-        if (!screen || foundation::intValue(foundation::get(reply, "result")) != 1 || !config.is_string()) return;
+        if (!screen || replyResult(reply) != kResultSuccess || !config.is_string()) return;
         const std::string text = foundation::textOf(config);
         if (text.empty()) return;
         screen->dicSensitive_ = AppGeneral::dictionaryWithJsonString(text).value_or(foundation::Value());
@@ -400,14 +400,14 @@ void ChatViewController::giveGift(const std::shared_ptr<GiftItems>& gift, std::i
         if (error) HYActivityIndicator::stopActivityAnimation();
         auto screen = weak.lock();
         if (!screen) return;
-        const int result = foundation::intValue(foundation::get(reply, "result"));
-        if (result == 1) {
+        const std::int64_t result = replyResult(reply);
+        if (result == kResultSuccess) {
           screen->sendGiftMessage(gift, count);
           if (screen->chatPower_->isSendGift() == 0) screen->getChatPower();
         } else if (result == kResultCoinsShort) {
           screen->showCoin();
         } else {
-          const std::string msg = foundation::textOf(foundation::get(reply, "msg"));
+          const std::string msg = replyMessage(reply);
           if (!msg.empty()) AppGeneral::showMessage(msg, kChatToastSeconds);
         }
       });
