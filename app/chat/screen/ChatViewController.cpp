@@ -22,6 +22,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/text_field.h"
+#include "servicecore/source/qverrors.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ void ChatViewController::registerObservers() {
   });
   on(kNotificationDownloadMessageCompletion, [](ChatViewController& s, const foundation::Notification& n) {
     auto message = std::dynamic_pointer_cast<QVMessage>(n.userObject(kChatMessageKey));
-    if (!message || chatErrorOf(foundation::get(n.userInfo, kChatErrorKey)).errorCode() != 200) return;
+    if (!message || chatErrorOf(foundation::get(n.userInfo, kChatErrorKey)).errorCode() != kAnswerOk) return;
     s.updateListedMessage(message->sessionId(), message->messageId(),
                           [message](std::shared_ptr<QVMessage>& entry) { entry = message; });
   });
