@@ -1,6 +1,6 @@
 #include "app/economy/ShowGuardView.h"
 
-#include "app/economy/GiftMD.h"
+#include "app/shell/GiftMD.h"
 #include "app/economy/GuardMD.h"
 #include "app/economy/RedMarkup.h"
 #include "app/shell/AppGeneral.h"

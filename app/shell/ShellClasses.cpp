@@ -1,6 +1,8 @@
 #include "app/shell/ShellClasses.h"
 
 #include "app/shell/AppDelegate.h"
+#include "app/shell/GiftItems.h"
+#include "app/shell/GiftMD.h"
 #include "app/shell/PersonInfoModel.h"
 #include "app/shell/TempModel.h"
 #include "app/shell/UserModel.h"
@@ -10,6 +12,8 @@ namespace shell {
 
 void registerClasses() {
   foundation::ClassRegistry::add<AppDelegate>();
+  foundation::ClassRegistry::add<GiftItems>();
+  foundation::ClassRegistry::add<GiftMD>();
   foundation::ClassRegistry::add<PersonInfoModel>();
   foundation::ClassRegistry::add<TempModel>();
   foundation::ClassRegistry::add<UserModel>();

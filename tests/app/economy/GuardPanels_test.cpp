@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/economy/AngleCell.h"
-#include "app/economy/GiftMD.h"
+#include "app/shell/GiftMD.h"
 #include "app/economy/GuardMD.h"
 #include "app/economy/GuardPanelTexts.h"
 #include "app/economy/RedMarkup.h"
