@@ -1,6 +1,7 @@
 #include "app/account/EditImgViewController.h"
 
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/CyHudView.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
@@ -74,7 +75,7 @@ void EditImgViewController::btnRightClicked() {
   NetWorkConnect::manager()->postDataWith(
       foundation::Value{{"images", images}}, kSavePath,
       [weak](const foundation::Value& reply, const std::optional<net::Error>&) {
-        if (foundation::intValue(foundation::get(reply, "result")) != 1) return;
+        if (replyResult(reply) != kResultSuccess) return;
         AppGeneral::showMessage(kSaved, kSavedToastSeconds);
         foundation::NotificationCenter::defaultCenter().post(kNotificationRefreshAlbum);
         dispatch::Queue::main().after(kBackDelay, [weak] {

@@ -6,6 +6,7 @@
 // need not be linked.
 #include "app/house/HouseDetailMD.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
@@ -147,7 +148,7 @@ void EditInfoVC::saveHouseName(const std::string& name) {
   std::weak_ptr<EditInfoVC> weak = weakSelf<EditInfoVC>();
   NetWorkConnect::manager()->postDataWith(
       Value{{"name", name}, {"house_id", houseMD_->houseID()}}, kHouseNamePath, [weak](const Value& reply, const auto&) {
-        if (foundation::longLongValue(foundation::get(reply, "result")) != 1) return;
+        if (replyResult(reply) != kResultSuccess) return;
         AppGeneral::showMessage("设置成功", kShortToast);
         foundation::NotificationCenter::defaultCenter().post(kNotificationRefreshHouseDetail);
         if (auto self = weak.lock()) self->backLater();

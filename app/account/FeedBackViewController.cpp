@@ -6,6 +6,7 @@
 #include "app/account/InputLimit.h"
 #include "app/account/MoreViewController.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/CyHudView.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/base/dispatch.h"
@@ -94,8 +95,8 @@ void FeedBackViewController::addComment() {
       foundation::Value{{"user_id", userID_}, {"desc", textView_->text()}}, kReportPath,
       [weak = weakSelf<FeedBackViewController>()](const foundation::Value& reply, const std::optional<net::Error>&) {
         auto self = weak.lock();
-        if (!self || foundation::longLongValue(foundation::get(reply, "result")) != 1) return;
-        self->alert_ = foundation::make<ui::AlertView>("提示", foundation::textOf(foundation::get(reply, "msg")),
+        if (!self || replyResult(reply) != kResultSuccess) return;
+        self->alert_ = foundation::make<ui::AlertView>("提示", replyMessage(reply),
                                                        std::weak_ptr<ui::AlertViewDelegate>{}, "我知道了",
                                                        std::vector<std::string>{});
         self->alert_->show();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/ui/application.h"
@@ -45,7 +46,7 @@ void upload(ui::View& host, const std::shared_ptr<ui::Image>& image, std::functi
       "file",
       [uploaded = std::move(uploaded)](const foundation::Value& reply, const std::optional<net::Error>&) {
         HYActivityIndicator::stopActivityAnimation();
-        if (foundation::longLongValue(foundation::get(reply, "result")) != 1 || !uploaded) return;
+        if (replyResult(reply) != kResultSuccess || !uploaded) return;
         uploaded(foundation::textOf(foundation::get(reply, "img_path")));
       });
 }

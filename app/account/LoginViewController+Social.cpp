@@ -9,6 +9,7 @@
 #include "app/account/EditPersonInfoVC.h"
 #include "app/account/LoginViewController.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/CyHudView.h"
 #include "app/shell/HYActivityIndicator.h"
@@ -151,8 +152,8 @@ void LoginViewController::onSocialLoginReply(const Value& reply, bool failed) {
     CyHudView::showMessage(kLoginTimeoutText);
     return;
   }
-  const auto result = foundation::longLongValue(foundation::get(reply, "result"));
-  if (result == 204) {
+  const auto result = replyResult(reply);
+  if (result == kResultProfileIncomplete) {
     const auto sex = foundation::longLongValue(foundation::get(reply, "sex"));
     if (sex != 0) {
       pushThirdProfileForm(sex);
@@ -165,7 +166,7 @@ void LoginViewController::onSocialLoginReply(const Value& reply, bool failed) {
     if (!alertSex_->isVisible()) alertSex_->show();
     return;
   }
-  if (result != 1) return;
+  if (result != kResultSuccess) return;
   foundation::NotificationCenter::defaultCenter().post(kNotificationGetUserInfo);
   auto& defaults = foundation::UserDefaults::standard();
   UserModel::SaveLogIN(true);

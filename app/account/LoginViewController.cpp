@@ -5,6 +5,7 @@
 #include "app/account/FieldLimit.h"
 #include "app/account/RegisterViewController.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/CMD5.h"
 #include "app/shell/ChatLink.h"
 #include "app/shell/CyHudView.h"
@@ -235,14 +236,14 @@ void LoginViewController::onLoginReply(const Value& reply, bool failed) {
     CyHudView::showMessage(kLoginTimeoutText);
     return;
   }
-  const auto result = foundation::longLongValue(foundation::get(reply, "result"));
-  if (result == 204) {
+  const auto result = replyResult(reply);
+  if (result == kResultProfileIncomplete) {
     if (auto navigation = navigationController()) {
       navigation->pushViewController(foundation::make<EditPersonInfoVC>(), true);
     }
     return;
   }
-  if (result != 1) return;
+  if (result != kResultSuccess) return;
   foundation::NotificationCenter::defaultCenter().post(kNotificationGetUserInfo);
   UserModel::SaveLogIN(true);
   UserModel::setPsw(fieldPWD_ ? fieldPWD_->text() : "");

@@ -4,6 +4,7 @@
 #include "app/account/FieldLimit.h"
 #include "app/account/RegisterViewController.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/CMD5.h"
 #include "app/shell/CyHudView.h"
 #include "app/shell/NetWorkConnect.h"
@@ -84,7 +85,7 @@ void ModifyPassWordViewController::btnSaveClicked() {
 }
 
 void ModifyPassWordViewController::onChangeReply(const foundation::Value& reply, const std::string& newPassword) {
-  if (foundation::longLongValue(foundation::get(reply, "result")) != 1) return;
+  if (replyResult(reply) != kResultSuccess) return;
   UserModel::reloadWithModel(*UserModel::modelObjectWithDictionary(reply));
   UserModel::setPsw(newPassword);
   AppGeneral::showMessage(kPasswordChangedText, kChangedToastSeconds);

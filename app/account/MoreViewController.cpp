@@ -7,6 +7,7 @@
 #include "app/account/MoreListCell.h"
 #include "app/account/ModifyPassWordViewController.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
@@ -160,7 +161,7 @@ void MoreViewController::postSwitch(const char* path, const char* key, int on) {
   HYActivityIndicator::startActivityAnimation(*view());
   NetWorkConnect::manager()->postDataWith(
       foundation::Value{{key, on}}, path, [](const foundation::Value& reply, const std::optional<net::Error>&) {
-        if (foundation::longLongValue(foundation::get(reply, "result")) != 1) return;
+        if (replyResult(reply) != kResultSuccess) return;
         AppGeneral::showMessage("设置成功", kToastSeconds);
         foundation::NotificationCenter::defaultCenter().post(kNotificationGetUserInfo);
       });

@@ -11,6 +11,7 @@
 #include "app/shell/ShowGiftView.h"
 #include "app/economy/ShowGuardView.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/ChatLink.h"
 #include "app/shell/ChatScreen.h"
 #include "app/shell/HYActivityIndicator.h"
@@ -49,8 +50,6 @@ std::shared_ptr<ui::ImageView> barSeparator(double x) {
   line->setImage(ui::Image::named("write"));
   return line;
 }
-
-long long resultOf(const Value& reply) { return foundation::longLongValue(foundation::get(reply, "result")); }
 
 }  // namespace
 
@@ -133,7 +132,7 @@ void PersonDetailVC::follow() {
       Value{{"user_id", userID_}, {"type", following ? 1 : 0}}, kFollowPath,
       [weak = weakSelf<PersonDetailVC>(), following](const Value& reply, const std::optional<net::Error>&) {
         auto self = weak.lock();
-        if (!self || resultOf(reply) != 1) return;
+        if (!self || replyResult(reply) != kResultSuccess) return;
         AppGeneral::showMessage(following ? "关注成功" : "取消关注成功", kPersonToast);
         self->personModel_->setIsFans(following);
         self->setBottomBtn();
@@ -177,13 +176,13 @@ void PersonDetailVC::giveGift(const std::shared_ptr<GiftItems>& gift, std::int64
       [weak = weakSelf<PersonDetailVC>(), gift, count](const Value& reply, const std::optional<net::Error>& error) {
         auto self = weak.lock();
         if (!self || error) return;
-        const long long result = resultOf(reply);
-        if (result == 1) {
+        const std::int64_t result = replyResult(reply);
+        if (result == kResultSuccess) {
           self->sendGiftMessage(*gift, count);
         } else if (result == kResultCoinsShort) {
           self->showCoin();
         } else {
-          AppGeneral::showMessage(foundation::textOf(foundation::get(reply, "msg")), kGiftFailureToast);
+          AppGeneral::showMessage(replyMessage(reply), kGiftFailureToast);
         }
       });
 }
@@ -253,7 +252,7 @@ void PersonDetailVC::postBlack(const std::string& kind) {
       Value{{"kind", kind}, {"user_id", userID_}}, kBlackUserPath,
       [weak = weakSelf<PersonDetailVC>(), kind](const Value& reply, const std::optional<net::Error>&) {
         auto self = weak.lock();
-        if (!self || resultOf(reply) != 1) return;
+        if (!self || replyResult(reply) != kResultSuccess) return;
         self->showAlert(kind == "1" ? "已加入黑名单" : "已移除黑名单");
         foundation::NotificationCenter::defaultCenter().post(kNotificationRefreshBlackList);
         self->personModel_->setIsInMyblack(!self->personModel_->isInMyblack());

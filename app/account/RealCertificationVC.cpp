@@ -4,6 +4,7 @@
 
 #include "app/account/AccountForm.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/View+AddLayer.h"
@@ -126,7 +127,7 @@ void RealCertificationVC::setImg(const std::shared_ptr<ui::Image>& image) {
 }
 
 void RealCertificationVC::uploaded(const foundation::Value& reply) {
-  if (foundation::longLongValue(foundation::get(reply, "result")) == 1) {
+  if (replyResult(reply) == kResultSuccess) {
     imgLink_ = foundation::textOf(foundation::get(reply, "img_path"));
   } else {
     imgCert_->setImage(ui::Image::named("realcert_default"));
@@ -145,7 +146,7 @@ void RealCertificationVC::btnSureClicked() {
 }
 
 void RealCertificationVC::applied(const foundation::Value& reply) {
-  if (foundation::longLongValue(foundation::get(reply, "result")) == 1) {
+  if (replyResult(reply) == kResultSuccess) {
     foundation::NotificationCenter::defaultCenter().post(kNotificationGetUserInfo);
     foundation::make<ui::AlertView>("", kAppliedText, std::weak_ptr<ui::AlertViewDelegate>(), kAlertButton,
                                     std::vector<std::string>{})
@@ -155,7 +156,7 @@ void RealCertificationVC::applied(const foundation::Value& reply) {
     });
     return;
   }
-  foundation::make<ui::AlertView>("", foundation::textOf(foundation::get(reply, "msg")),
+  foundation::make<ui::AlertView>("", replyMessage(reply),
                                   std::weak_ptr<ui::AlertViewDelegate>(), kAlertButton, std::vector<std::string>{})
       ->show();
 }

@@ -2,6 +2,7 @@
 
 #include "app/account/EditPersonInfoVC.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/CMD5.h"
 #include "app/shell/CyHudView.h"
 #include "app/shell/HYActivityIndicator.h"
@@ -24,8 +25,6 @@ constexpr double kAgreementToastSeconds = 0.4;
 constexpr double kRegisteredToastSeconds = 1.5;
 // "type" of a code request for a registration.
 constexpr const char* kRegisterCodeType = "1";
-
-std::int64_t replyResult(const Value& reply) { return foundation::longLongValue(foundation::get(reply, "result")); }
 
 }  // namespace
 
@@ -78,8 +77,8 @@ void RegisterViewController::getCode() {
 }
 
 void RegisterViewController::onCodeReply(const Value& reply) {
-  if (replyResult(reply) == 1) {
-    verificationCocde_ = foundation::textOf(foundation::get(reply, "msg"));
+  if (replyResult(reply) == kResultSuccess) {
+    verificationCocde_ = replyMessage(reply);
     return;
   }
   setUpTimerOpenState(false);
@@ -143,7 +142,7 @@ void RegisterViewController::registerUser() {
 }
 
 void RegisterViewController::onRegisterReply(const Value& reply, const Value& sent) {
-  if (replyResult(reply) != 1) return;
+  if (replyResult(reply) != kResultSuccess) return;
   AppGeneral::showMessage(foundation::format(kRegisteredText, foundation::Bundle::main().name()),
                           kRegisteredToastSeconds);
   loginWithPhone(foundation::textOf(sent["mobile"]), foundation::textOf(sent["pwd"]));
@@ -154,7 +153,7 @@ void RegisterViewController::loginWithPhone(const std::string& phone, const std:
   if (const std::string& token = AppGeneral::sharedInstance()->token(); !token.empty()) parameters["token"] = token;
   std::weak_ptr<RegisterViewController> weak = weakSelf<RegisterViewController>();
   NetWorkConnect::manager()->postDataWith(parameters, kLoginPath, [weak](const Value& reply, const auto&) {
-    const bool loggedIn = replyResult(reply) == 1;
+    const bool loggedIn = replyResult(reply) == kResultSuccess;
     if (loggedIn) UserModel::SaveLogIN(true);
     if (auto self = weak.lock()) self->pushProfileForm(!loggedIn);
   });

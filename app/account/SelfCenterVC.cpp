@@ -273,7 +273,7 @@ void SelfCenterVC::setPersonRecordVoice(const std::string& path, int seconds) {
       [weak = weakSelf<SelfCenterVC>()](const Value& reply, const std::optional<net::Error>&) {
         HYActivityIndicator::stopActivityAnimation();
         auto self = weak.lock();
-        if (!self || foundation::longLongValue(foundation::get(reply, "result")) != 1) return;
+        if (!self || replyResult(reply) != kResultSuccess) return;
         self->dicParams_["audio_sign"] = foundation::get(reply, "audio_value");
         self->upDatePersonInfo();
       });

@@ -7,6 +7,7 @@
 #include "app/account/LoginViewController.h"
 #include "app/account/RegisterViewController.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/CMD5.h"
 #include "app/shell/CyHudView.h"
 #include "app/shell/HYActivityIndicator.h"
@@ -19,8 +20,6 @@
 namespace {
 
 using foundation::Value;
-
-std::int64_t recoveryResult(const Value& reply) { return foundation::longLongValue(foundation::get(reply, "result")); }
 
 }  // namespace
 
@@ -117,8 +116,8 @@ void SettingPSWViewController::getCode() {
 }
 
 void SettingPSWViewController::onCodeReply(const Value& reply) {
-  if (recoveryResult(reply) == 1) {
-    verificationCocde_ = foundation::textOf(foundation::get(reply, "msg"));
+  if (replyResult(reply) == kResultSuccess) {
+    verificationCocde_ = replyMessage(reply);
     setUpTimerOpenState(true);
     return;
   }
@@ -160,7 +159,7 @@ void SettingPSWViewController::resetPSW() {
       {"mobile", strPhoneNum_}, {"code", filedCheck_->text()}, {"pwd", CMD5::md532BitLower(filedPSW_->text())}};
   std::weak_ptr<SettingPSWViewController> weak = weakSelf<SettingPSWViewController>();
   NetWorkConnect::manager()->postDataWith(parameters, kFindPasswordPath, [weak](const Value& reply, const auto&) {
-    if (recoveryResult(reply) != 1 || weak.expired()) return;
+    if (replyResult(reply) != kResultSuccess || weak.expired()) return;
     AppGeneral::showMessage(kPasswordResetText, kResetToastSeconds);
     dispatch::Queue::main().after(kResetToastSeconds, [weak] {
       if (auto self = weak.lock()) self->goBack();

@@ -5,6 +5,7 @@
 #include "app/account/ProfileUpdate.h"
 #include "app/account/WordButton.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
@@ -68,7 +69,7 @@ void TopicInterestVC::getHobby() {
   std::weak_ptr<TopicInterestVC> weak = weakSelf<TopicInterestVC>();
   NetWorkConnect::manager()->postDataWith(Value(), kTopicCataloguePath, [weak](const Value& reply, const auto&) {
     auto self = weak.lock();
-    if (!self || foundation::longLongValue(foundation::get(reply, "result")) != 1) return;
+    if (!self || replyResult(reply) != kResultSuccess) return;
     const auto categories = AppGeneral::dictionaryWithJsonString(foundation::textOf(foundation::get(reply, "hobby")));
     if (!categories || !categories->is_array()) return;
     self->arrayHobby_ = *categories;

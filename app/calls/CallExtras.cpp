@@ -6,6 +6,7 @@
 #include "app/chat/DeviceChatHelper.h"
 #include "app/shell/GiftItems.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
@@ -102,8 +103,8 @@ void sendGift(ui::View& host, const std::string& peer, const std::shared_ptr<Gif
   NetWorkConnect::manager()->postDataWith(
       parameters, kSendGiftPath,
       [peer, gift, count, sent = std::move(sent)](const foundation::Value& reply, const auto&) {
-        if (foundation::longLongValue(foundation::get(reply, "result")) != 1) {
-          AppGeneral::showMessage(foundation::textOf(foundation::get(reply, "msg")), kGiftFailureToast);
+        if (replyResult(reply) != kResultSuccess) {
+          AppGeneral::showMessage(replyMessage(reply), kGiftFailureToast);
           return;
         }
         const std::string text = gift->giftMessageText(UserModel::sharedInstance()->userID(), count);
@@ -149,7 +150,7 @@ void toggleFollow(ui::View& host, const std::shared_ptr<PersonInfoModel>& partne
   NetWorkConnect::manager()->postDataWith(
       {{"user_id", partner->userId()}, {"type", following ? 0 : 1}}, kFollowPath,
       [partner, following, changed = std::move(changed)](const foundation::Value& reply, const auto&) {
-        if (foundation::longLongValue(foundation::get(reply, "result")) != 1) return;
+        if (replyResult(reply) != kResultSuccess) return;
         AppGeneral::showMessage(following ? "取消关注成功" : "关注成功", kFollowToast);
         partner->setIsFans(!following);
         if (changed) changed();

@@ -2,6 +2,7 @@
 
 #include "app/calls/EvaluationScreen.h"
 #include "app/calls/VoipCallController.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/format.h"
@@ -19,7 +20,7 @@ void postStatusReport(const std::string& caller, const std::string& callee, int 
 
 std::optional<std::string> acceptedChatId(const foundation::Value& reply) {
   const foundation::Value& chatId = foundation::get(reply, "chat_id");
-  if (foundation::longLongValue(foundation::get(reply, "result")) != 1 || chatId.is_null()) return std::nullopt;
+  if (replyResult(reply) != kResultSuccess || chatId.is_null()) return std::nullopt;
   return foundation::textOf(chatId);
 }
 

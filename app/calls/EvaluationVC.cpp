@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/PersonInfoModel.h"
@@ -87,7 +88,7 @@ void EvaluationVC::evaluate(int eval) {
   NetWorkConnect::manager()->postDataWith(params, kEvaluatePath, [weak](const foundation::Value& reply, const auto&) {
     HYActivityIndicator::stopActivityAnimation();
     // Anything but a success was told by the request layer; the user may answer again.
-    if (foundation::intValue(foundation::get(reply, "result")) != 1) return;
+    if (replyResult(reply) != kResultSuccess) return;
     AppGeneral::showMessage(kEvalDone, kDoneToastSeconds);
     dispatch::Queue::main().after(kLeaveDelay, [weak] {
       if (auto screen = weak.lock()) screen->btnLeftClicked();

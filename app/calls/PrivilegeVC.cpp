@@ -2,6 +2,7 @@
 
 #include "app/calls/PrivilegeCell.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
@@ -39,7 +40,7 @@ ui::AttributedString privilegeNotice() {
 
 // Whether the request was answered with a success; any other answer the request layer told.
 bool privilegeSucceeded(const foundation::Value& reply) {
-  return foundation::intValue(foundation::get(reply, "result")) == 1;
+  return replyResult(reply) == kResultSuccess;
 }
 
 }  // namespace

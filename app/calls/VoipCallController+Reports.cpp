@@ -1,6 +1,7 @@
 // The call status reports, the coin cut-off and the online-kind report.
 #include "app/calls/VoipCallController.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "platform/foundation/notification_center.h"
 
 namespace {
@@ -23,7 +24,7 @@ void VoipCallController::submitPhoneSatus(int status) {
 // The answer to an end report ends nothing: the end report comes from ending the call, so
 // ending again on a refusal would report and hang up without end.
 void VoipCallController::onReportAnswer(int status, const foundation::Value& reply) {
-  const int64_t result = foundation::longLongValue(foundation::get(reply, "result"));
+  const int64_t result = replyResult(reply);
   if (auto chatId = call_reports::acceptedChatId(reply)) {
     if (!chatID_) chatID_ = std::move(chatId);
     if (status != kStatusSetUp) return;
@@ -66,6 +67,6 @@ void VoipCallController::userOnlineKind(int64_t kind) {
   AppGeneral::sharedInstance()->userOnlineKind(kind, [weak, kind](const foundation::Value& reply, const auto&) {
     auto self = weak.lock();
     if (!self || kind != kOnlineKindRandom) return;
-    if (foundation::longLongValue(foundation::get(reply, "result")) == 1) self->getRandomPerson();
+    if (replyResult(reply) == kResultSuccess) self->getRandomPerson();
   });
 }

@@ -12,6 +12,7 @@
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/store/IMMsgDBAccess.h"
 #include "platform/foundation/notification_center.h"
+#include "servicecore/source/qverrors.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void fetchChatGroupName(const std::string& groupId) {
   const auto manager = QVDevice::sharedInstance()->messageManagerImp();
   if (!manager) return;
   manager->getGroupDetail(groupId, [groupId](const QVError& error, const std::any& object) {
-    if (error.errorCode() != 200) return;
+    if (error.errorCode() != kAnswerOk) return;
     const auto* group = std::any_cast<std::shared_ptr<QVGroup>>(&object);
     if (!group || !*group || (*group)->name().empty()) return;
     IMMsgDBAccess::sharedInstance()->addGroupIDs({*group});

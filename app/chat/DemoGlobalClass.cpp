@@ -17,6 +17,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/services/keychain.h"
 #include "platform/services/remote_config.h"
+#include "servicecore/source/qverrors.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ void DemoGlobalClass::logIn() {
 
   QVDevice::sharedInstance()->login(info, [id](const QVError& error) {
     foundation::NotificationCenter::defaultCenter().post(kNotificationConnected, chatErrorValue(error));
-    if (error.errorCode() != 200) return;
+    if (error.errorCode() != kAnswerOk) return;
     sharedInstance()->setUserName(id);
     auto person = foundation::make<QVPersonInfo>();
     person->setNickName(UserModel::sharedInstance()->nicename());

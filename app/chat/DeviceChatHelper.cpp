@@ -16,10 +16,10 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/shared.h"
 #include "platform/ui/alert_view.h"
+#include "servicecore/source/qverrors.h"
 
 namespace {
 
-constexpr std::int64_t kChatSendOk = 200;
 constexpr std::int64_t kChatTextTooLong = 170001;
 constexpr std::int64_t kChatMutedCode = 580010;
 constexpr std::int64_t kChatMutedSendCode = 560073;
@@ -91,7 +91,7 @@ std::string DeviceChatHelper::hand(const std::shared_ptr<QVMessage>& message, Re
 
 void DeviceChatHelper::didSend(const QVError& error, const std::shared_ptr<QVMessage>& message, Relogin relogin) {
   const std::int64_t code = error.errorCode();
-  if (code == kChatSendOk) {
+  if (code == kAnswerOk) {
     playSendMsgSound();
   } else if (code == kChatMutedCode || code == kChatMutedSendCode) {
     showChatAlert(kChatMutedText);
@@ -124,7 +124,7 @@ std::shared_ptr<QVMessage> DeviceChatHelper::sendVirtualTextMessage(const std::s
   auto message = buildMessage(body, to);
   message->setUserData(userData);
   playSendMsgSound();
-  postChatResult(kNotificationSendMessageCompletion, QVError::errorWithCode(kChatSendOk), message);
+  postChatResult(kNotificationSendMessageCompletion, QVError::errorWithCode(kAnswerOk), message);
   DeviceDBHelper::sharedInstance()->addNewMessage(message, message->sessionId());
   return message;
 }
@@ -174,7 +174,7 @@ void DeviceChatHelper::downloadMediaMessage(const std::shared_ptr<QVMessage>& me
       message, progress, [completion = std::move(completion)](const QVError& error, const std::shared_ptr<QVMessage>& got) {
         const auto file = got ? std::dynamic_pointer_cast<QVFileMessageBody>(got->messageBody()) : nullptr;
         if (file) {
-          if (error.errorCode() != kChatSendOk) file->setLocalPath("");
+          if (error.errorCode() != kAnswerOk) file->setLocalPath("");
           IMMsgDBAccess::sharedInstance()->updateMessageLocalPath(
               got->messageId(), file->localPath(), static_cast<std::int64_t>(file->mediaDownloadStatus()),
               got->sessionId());

@@ -20,6 +20,7 @@
 #include "platform/foundation/format.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/shared.h"
+#include "servicecore/source/qverrors.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ void DeviceDelegateHelper::onRecordingAmplitude(double amplitude) {
 
 void DeviceDelegateHelper::onConnectState(int64_t state, const std::optional<QVError>& failed) {
   if (state == kQVConnectStateConnected) {
-    chatCenter().post(kNotificationConnected, chatErrorValue(QVError::errorWithCode(200)));
+    chatCenter().post(kNotificationConnected, chatErrorValue(QVError::errorWithCode(kAnswerOk)));
   } else if (state == kQVConnectStateConnecting) {
     chatCenter().post(kNotificationConnected, chatErrorValue(QVError::errorWithCode(100)));
   } else if (state == kQVConnectStateFailed) {
@@ -221,7 +222,7 @@ void DeviceDelegateHelper::onServicePersonVersion(uint64_t version) {
   }
   if (stored >= version) return;
   QVDevice::sharedInstance()->getPersonInfo([](const QVError& error, std::shared_ptr<QVPersonInfo> info) {
-    if (error.errorCode() != 200 || !info) return;
+    if (error.errorCode() != kAnswerOk || !info) return;
     const auto holder = DemoGlobalClass::sharedInstance();
     holder->setDataVersion(info->version());
     holder->setBirth(info->birth());

@@ -7,6 +7,7 @@
 #include "app/discovery/ThrowBottleVC.h"
 #include "app/economy/CoinStoreVC.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/services/analytics.h"
 #include "platform/ui/navigation_bar.h"
@@ -103,7 +104,7 @@ void DriftBottleVC::getDrift() {
 void DriftBottleVC::onCatch(const foundation::Value& reply) {
   bottleMD_ = BottleMD::modelObjectWithDictionary(reply);
   const int result = static_cast<int>(bottleMD_->result());
-  const std::string msg = foundation::textOf(foundation::get(reply, "msg"));
+  const std::string msg = replyMessage(reply);
   if (result == kConfirmNeeded) {
     if (alertCoin_) alertCoin_->dismiss(alertCoin_->cancelButtonIndex(), true);
     if (!alertMsg_) {
@@ -122,7 +123,7 @@ void DriftBottleVC::onCatch(const foundation::Value& reply) {
                                                    std::vector<std::string>{"去购买"});
     }
     alertCoin_->show();
-  } else if (result == 1) {
+  } else if (result == kResultSuccess) {
     if (bottleMD_->internalBaseClassIdentifier() == "0") {
       AppGeneral::showMessage(kNothingCaught, kNothingCaughtSeconds);
       return;

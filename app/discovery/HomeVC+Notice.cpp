@@ -1,6 +1,7 @@
 #include "app/discovery/HomeVC.h"
 
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/WebviewDetailsVC.h"
 #include "platform/foundation/bundle.h"
@@ -34,8 +35,8 @@ void HomeVC::getNotice() {
   std::weak_ptr<HomeVC> weak = weakSelf<HomeVC>();
   NetWorkConnect::manager()->postDataWith({}, kNoticeConfigPath, [weak](const foundation::Value& reply, const auto&) {
     auto screen = weak.lock();
-    if (!screen || foundation::intValue(foundation::get(reply, "result")) != 1) return;
-    screen->dicPush_ = AppGeneral::dictionaryWithJsonString(foundation::textOf(foundation::get(reply, "msg")));
+    if (!screen || replyResult(reply) != kResultSuccess) return;
+    screen->dicPush_ = AppGeneral::dictionaryWithJsonString(replyMessage(reply));
     if (screen->dicPush_ && !screen->dicPush_->is_object()) screen->dicPush_.reset();
     screen->setHeader();
   });

@@ -5,6 +5,7 @@
 #include "app/discovery/DriftBottleDetailsVC.h"
 #include "app/discovery/DriftMD.h"
 #include "app/discovery/SecertCell.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/ui/navigation_controller.h"
@@ -117,7 +118,7 @@ void MyDriftBottleListVC::deleteDrift(const std::string& driftID, ui::IndexPath 
 // request client does) and a failure nothing, and the row stays for another try. The row is
 // found again by its item, as the list may have been reloaded meanwhile.
 void MyDriftBottleListVC::onDelete(const foundation::Value& reply, const std::weak_ptr<DriftItems>& item) {
-  if (foundation::intValue(foundation::get(reply, "result")) != 1) return;
+  if (replyResult(reply) != kResultSuccess) return;
   auto deleted = item.lock();
   auto& rows = muArrayData();
   auto found = std::find(rows.begin(), rows.end(), std::static_pointer_cast<foundation::Object>(deleted));

@@ -7,6 +7,7 @@
 #include "app/discovery/BottleText.h"
 #include "app/discovery/SecertDetailCell.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/base/dispatch.h"
@@ -134,7 +135,7 @@ void ScoopVC::throwBack() {
 // The request client shows the server's message for a refusal; a failure shows nothing. The
 // screen stays open for both.
 void ScoopVC::onAnswer(const foundation::Value& reply, const char* done) {
-  if (foundation::intValue(foundation::get(reply, "result")) != 1) return;
+  if (replyResult(reply) != kResultSuccess) return;
   AppGeneral::showMessage(done, kScoopDoneSeconds);
   std::weak_ptr<ScoopVC> weak = weakSelf<ScoopVC>();
   dispatch::Queue::main().after(kLeaveDelay, [weak] {

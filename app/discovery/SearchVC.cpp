@@ -6,6 +6,7 @@
 #include "app/account/FigureMD.h"
 #include "app/account/PersonDetailVC.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
@@ -252,7 +253,7 @@ void SearchVC::searchSome(const std::string& text) {
                                           [weak, text](const foundation::Value& reply, const auto&) {
                                             auto screen = weak.lock();
                                             if (!screen) return;
-                                            if (foundation::intValue(foundation::get(reply, "result")) == 1) {
+                                            if (replyResult(reply) == kResultSuccess) {
                                               auto page = foundation::make<PersonDetailVC>();
                                               page->setUserID(text);
                                               if (auto navigation = screen->navigationController())

@@ -5,6 +5,7 @@
 
 #include "app/economy/CoinStoreVC.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/user_defaults.h"
@@ -118,14 +119,14 @@ void ShakeVC::getNie() {
 // shows and the user may shake again. The shake sound stays for later shakes, whatever was
 // won.
 void ShakeVC::onShake(const foundation::Value& reply) {
-  const int result = foundation::intValue(foundation::get(reply, "result"));
-  const std::string msg = foundation::textOf(foundation::get(reply, "msg"));
+  const std::int64_t result = replyResult(reply);
+  const std::string msg = replyMessage(reply);
   if (result == kNoShakesLeft) {
     auto alert =
         foundation::make<ui::AlertView>("", msg.empty() ? kShakeLimitText : msg, std::weak_ptr<ui::AlertViewDelegate>(),
                                         "我知道了", std::vector<std::string>{});
     alert->show();
-  } else if (result == 1) {
+  } else if (result == kResultSuccess) {
     shakeView_ = ShowShakeCoinView::ShowShakeCoin(reply);
     if (shakeView_ && shakeView_->btnBottom()) {
       shakeView_->btnBottom()->addTarget(weakSelf<ShakeVC>(), &ShakeVC::btnChargeClicked,

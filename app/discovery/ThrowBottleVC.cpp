@@ -5,6 +5,7 @@
 #include "app/discovery/BottleText.h"
 #include "app/economy/CoinStoreVC.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/CyHudView.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/base/dispatch.h"
@@ -137,8 +138,8 @@ void ThrowBottleVC::throwDriftBottle() {
 
 // A failed request comes without a reply: nothing shows.
 void ThrowBottleVC::onThrow(const foundation::Value& reply) {
-  const int result = foundation::intValue(foundation::get(reply, "result"));
-  const std::string msg = foundation::textOf(foundation::get(reply, "msg"));
+  const std::int64_t result = replyResult(reply);
+  const std::string msg = replyMessage(reply);
   if (result == kConfirmNeeded) {
     // Closed as well as dropped: a coin alert left up would offer a button that no longer acts.
     if (alertCoin_) alertCoin_->dismiss(alertCoin_->cancelButtonIndex(), true);
@@ -156,7 +157,7 @@ void ThrowBottleVC::onThrow(const foundation::Value& reply) {
                                                    std::vector<std::string>{"去购买"});
     }
     alertCoin_->show();
-  } else if (result == 1) {
+  } else if (result == kResultSuccess) {
     AppGeneral::showMessage(kSent, kThrowSentSeconds);
     std::weak_ptr<ThrowBottleVC> weak = weakSelf<ThrowBottleVC>();
     dispatch::Queue::main().after(kThrowLeaveDelay, [weak] {

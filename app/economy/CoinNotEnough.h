@@ -15,8 +15,7 @@
 // while it is up changes nothing the user sees, but the buy button then acts on the latest
 // caller's screen.
 //
-//   CoinNotEnough::ShowLackCoinAlertWithVC(*this, foundation::intValue(reply["result"]),
-//                                          foundation::textOf(foundation::get(reply, "msg")));
+//   CoinNotEnough::ShowLackCoinAlertWithVC(*this, replyResult(reply), replyMessage(reply));
 //
 // The shared instance lives from the first call until its alert is dismissed. Main thread
 // only (the slot itself is locked).

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
@@ -171,8 +172,8 @@ void GetMoneyVC::btnSureClicked(ui::Button&) {
 }
 
 void GetMoneyVC::onWithdraw(const foundation::Value& reply) {
-  if (foundation::longLongValue(foundation::get(reply, "result")) != 1) return;
-  foundation::make<ui::AlertView>("提示", foundation::textOf(foundation::get(reply, "msg")),
+  if (replyResult(reply) != kResultSuccess) return;
+  foundation::make<ui::AlertView>("提示", replyMessage(reply),
                                   std::weak_ptr<ui::AlertViewDelegate>(), "我知道了", std::vector<std::string>{})
       ->show();
   foundation::NotificationCenter::defaultCenter().post(kNotificationGetUserInfo);
@@ -203,7 +204,7 @@ void GetMoneyVC::bundAccount() {
 }
 
 void GetMoneyVC::onBind(const std::string& account, const foundation::Value& reply) {
-  if (foundation::longLongValue(foundation::get(reply, "result")) != 1) return;
+  if (replyResult(reply) != kResultSuccess) return;
   AppGeneral::showMessage("绑定成功", kCashToastSeconds);
   auto user = UserModel::sharedInstance();
   user->setAlipayAccont(account);

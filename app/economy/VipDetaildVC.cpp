@@ -5,6 +5,7 @@
 #include "app/economy/PurchaseRecordsVC.h"
 #include "app/economy/VipCell.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
@@ -211,8 +212,8 @@ void VipDetaildVC::exChangeVIP(int rechargeType) {
 }
 
 void VipDetaildVC::onExchange(const foundation::Value& reply) {
-  const auto result = foundation::longLongValue(foundation::get(reply, "result"));
-  if (result == 1) {
+  const auto result = replyResult(reply);
+  if (result == kResultSuccess) {
     AppGeneral::showMessage("兑换成功", kExchangeToastSeconds);
     foundation::NotificationCenter::defaultCenter().post(kNotificationGetUserInfo);
     std::weak_ptr<VipDetaildVC> weak = weakSelf<VipDetaildVC>();

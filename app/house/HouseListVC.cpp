@@ -171,12 +171,12 @@ void HouseListVC::buyHouseWithKind(const std::string& kind) {
   NetWorkConnect::manager()->postDataWith({{"kind", kind}}, kBuyHousePath, [weak](const foundation::Value& reply, const auto&) {
     auto screen = weak.lock();
     if (!screen) return;
-    const auto result = foundation::longLongValue(foundation::get(reply, "result"));
-    if (result == 1) {
+    const auto result = replyResult(reply);
+    if (result == kResultSuccess) {
       AppGeneral::showMessage("购买成功", 0.4);
       screen->headerRereshing();
     } else {
-      CoinNotEnough::ShowLackCoinAlertWithVC(*screen, result, foundation::textOf(foundation::get(reply, "msg")));
+      CoinNotEnough::ShowLackCoinAlertWithVC(*screen, result, replyMessage(reply));
     }
   });
 }

@@ -6,6 +6,7 @@
 #include "app/house/ShowHouseGradeView.h"
 #include "app/house/ShowInvitateOtherView.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/foundation/value.h"
@@ -65,10 +66,10 @@ void gradeHouse(ui::ViewController& screen, std::int64_t kind, const std::string
   auto answered = [weak, kind, houseID, upgraded = std::move(upgraded)](const foundation::Value& reply, const auto&) {
     auto shown = weak.lock();
     if (!shown) return;
-    const auto result = foundation::longLongValue(foundation::get(reply, "result"));
+    const auto result = replyResult(reply);
     if (kind == ShowHouseGradeView::kCoinUpgrade) {
-      if (result != 1) {
-        CoinNotEnough::ShowLackCoinAlertWithVC(*shown, result, foundation::textOf(foundation::get(reply, "msg")));
+      if (result != kResultSuccess) {
+        CoinNotEnough::ShowLackCoinAlertWithVC(*shown, result, replyMessage(reply));
         return;
       }
       AppGeneral::showMessage("升级成功", 0.4);
@@ -76,7 +77,7 @@ void gradeHouse(ui::ViewController& screen, std::int64_t kind, const std::string
       HouseSignBook::recordUpgrade(houseID);
       return;
     }
-    if (result != 1) return;
+    if (result != kResultSuccess) return;
     AppGeneral::showMessage("签到成功", 0.4);
     HouseSignBook::recordSignIn(houseID);
   };

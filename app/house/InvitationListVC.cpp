@@ -6,6 +6,7 @@
 #include "app/house/HouseNotifications.h"
 #include "app/house/HouseScreenActions.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/foundation/format.h"
@@ -116,7 +117,7 @@ void InvitationListVC::replyInvitation(const std::shared_ptr<HouseInviteItems>& 
   NetWorkConnect::manager()->postDataWith(
       {{"id", invitation->itemsIdentifier()}, {"status", status}}, kReplyPath,
       [screen, invitation, status](const foundation::Value& reply, const auto&) {
-        if (foundation::longLongValue(foundation::get(reply, "result")) != 1) return;
+        if (replyResult(reply) != kResultSuccess) return;
         const char* text = status == kAccept ? kAcceptedText : kRejectedText;
         AppGeneral::showMessage(foundation::format(text, invitation->nickName()), 0.5);
         if (screen) screen->getInvitationList();

@@ -153,14 +153,14 @@ void MyHouseItemVC::buyFurniture(const std::string& furnitureIDs) {
 // The purchase is a quiet path: the alert is the only message. An answer without a message (a
 // request that failed on its way) gets the client's data-error text, never an empty alert.
 void MyHouseItemVC::onBought(const foundation::Value& reply) {
-  const auto result = foundation::longLongValue(foundation::get(reply, "result"));
-  if (result == 1) {
+  const auto result = replyResult(reply);
+  if (result == kResultSuccess) {
     AppGeneral::showMessage(kBoughtText, 0.5);
     getMyfurniture();
     foundation::NotificationCenter::defaultCenter().post(kNotificationRefreshHouseDetail);
     return;
   }
-  const std::string message = foundation::textOf(foundation::get(reply, "msg"));
+  const std::string message = replyMessage(reply);
   CoinNotEnough::ShowLackCoinAlertWithVC(*this, result, message.empty() ? kDataErrorText : message);
 }
 

@@ -6,6 +6,7 @@
 #include "app/house/HousePopup.h"
 #include "app/house/InvitatePersonCell.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/WebviewDetailsVC.h"
@@ -155,7 +156,7 @@ void ShowInvitateOtherView::btnInvitateClicked(ui::Button& sender) {
   HYActivityIndicator::startActivityAnimation(*this);
   NetWorkConnect::manager()->postDataWith({{"user_id", user->userID()}, {"house_id", houseID_}}, kInvitationPath,
                                           [](const foundation::Value& reply, const auto&) {
-                                            if (foundation::intValue(foundation::get(reply, "result")) != 1) return;
+                                            if (replyResult(reply) != kResultSuccess) return;
                                             AppGeneral::showMessage(kInvitedText, 0.5);
                                             auto& center = foundation::NotificationCenter::defaultCenter();
                                             center.post(kNotificationRefreshHouseDetail);

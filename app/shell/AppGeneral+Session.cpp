@@ -24,8 +24,6 @@ Value stateReport(const char* state, std::int64_t kind) {
       {"state", state}, {"online_kind", kind}, {"push_opened", AppGeneral::sharedInstance()->isClosePush() ? 0 : 1}};
 }
 
-std::int64_t resultOf(const Value& reply) { return foundation::longLongValue(foundation::get(reply, "result")); }
-
 }  // namespace
 
 void AppGeneral::LogOut() {
@@ -43,7 +41,7 @@ void AppGeneral::loginWithPhone(const std::string& phone, const std::string& pwd
   Value parameters{{"mobile", phone}, {"pwd", pwd}};
   if (const std::string& token = sharedInstance()->token(); !token.empty()) parameters["token"] = token;
   NetWorkConnect::manager()->postDataWith(parameters, kLoginPath, [](const Value& reply, const auto&) {
-    if (resultOf(reply) == 1) UserModel::SaveLogIN(true);
+    if (replyResult(reply) == kResultSuccess) UserModel::SaveLogIN(true);
   });
 }
 
@@ -78,7 +76,7 @@ void AppGeneral::userOnline() {
   }
   NetWorkConnect::manager()->postDataWith(
       stateReport("1", kOnlineKindIdle), kOnlineStatePath, [](const Value& reply, const auto&) {
-        if (resultOf(reply) != 1) return;
+        if (replyResult(reply) != kResultSuccess) return;
         foundation::NotificationCenter::defaultCenter().post(kNotificationRefreshHomeList, kKeepSexFilter);
       });
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "platform/foundation/value.h"
 
 // Result codes of the application server's replies ("result") that the app acts on.
 inline constexpr std::int64_t kResultSuccess = 1;
@@ -10,6 +13,17 @@ inline constexpr std::int64_t kResultDisabled = 202;
 inline constexpr std::int64_t kResultDisabledToo = 203;
 inline constexpr std::int64_t kResultProfileIncomplete = 204;
 inline constexpr std::int64_t kResultCoinsShort = 212;
+
+// A reply's "result" as foundation::longLongValue reads it (a text by its leading number, so "1"
+// is a success too); 0 when there is no reply, no "result", or a null, list or dictionary there.
+inline std::int64_t replyResult(const foundation::Value& reply) {
+  return foundation::longLongValue(foundation::get(reply, "result"));
+}
+
+// A reply's "msg" as text; "" when the reply has none.
+inline std::string replyMessage(const foundation::Value& reply) {
+  return foundation::textOf(foundation::get(reply, "msg"));
+}
 
 // Application-server paths that the shell itself treats specially (quiet failures, peer lookups,
 // the session's own requests) or that more than one subsystem asks: each has its one name here.

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/shell/AppServerApi.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/CMD5.h"
 #include "app/shell/CyHudView.h"
@@ -85,7 +86,7 @@ void NetWorkConnect::onPlainFormReply(const net::Response& response, const std::
   CyHudView::stopShareView();
   const Value reply = replyObject(response.body, Scrambling::Plain);
   if (result) result(reply, std::nullopt);
-  const std::int64_t code = foundation::longLongValue(foundation::get(reply, "result"));
+  const std::int64_t code = replyResult(reply);
   if (code == kResultSuccess) return;
   if (!isDontMessageURL(path)) {
     CyHudView::showMessage(manager()->messageWithReturnCode(code, reply));

@@ -120,7 +120,7 @@ void NetWorkConnect::onFormReply(const net::Response& response, const std::strin
 }
 
 void NetWorkConnect::actOnResult(Operation operation, const Value& reply, std::string_view path) {
-  const std::int64_t code = foundation::longLongValue(foundation::get(reply, "result"));
+  const std::int64_t code = replyResult(reply);
   if (code == kResultSuccess) return;
   auto showResultMessage = [&] { CyHudView::showMessage(manager()->messageWithReturnCode(code, reply)); };
   const bool isFormPost = operation == Operation::FormPost;

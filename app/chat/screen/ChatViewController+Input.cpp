@@ -19,6 +19,7 @@
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/screen.h"
+#include "servicecore/source/qverrors.h"
 
 namespace {
 
@@ -382,7 +383,7 @@ void ChatViewController::recordButtonTouchUpInside() {
     auto screen = weak.lock();
     if (!screen) return;
     screen->view()->sendSubviewToBack(screen->amplitudeImageView_.get());
-    if (error.errorCode() == 200) {
+    if (error.errorCode() == kAnswerOk) {
       screen->sendMediaMessage(body);
     } else if (error.errorCode() == kVoiceClipTooShort) {
       screen->showTextBanner("录音时间过短", 2);

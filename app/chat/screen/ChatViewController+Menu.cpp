@@ -5,6 +5,7 @@
 #include "app/account/LoginViewController.h"
 #include "app/chat/screen/ChatViewController.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/foundation/notification_center.h"
@@ -59,7 +60,7 @@ void ChatViewController::addBlack(const std::string& kind) {
       [weak, kind](const foundation::Value& reply, const std::optional<net::Error>& error) {
         if (error) HYActivityIndicator::stopActivityAnimation();
         auto screen = weak.lock();
-        if (!screen || foundation::intValue(foundation::get(reply, "result")) != 1) return;
+        if (!screen || replyResult(reply) != kResultSuccess) return;
         foundation::make<ui::AlertView>("提示", kind == "1" ? "已加入黑名单" : "已移除黑名单",
                                         std::weak_ptr<ui::AlertViewDelegate>(), "我知道了",
                                         std::vector<std::string>{})

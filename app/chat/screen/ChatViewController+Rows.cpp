@@ -44,6 +44,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/pasteboard.h"
 #include "platform/ui/web_image.h"
+#include "servicecore/source/qverrors.h"
 
 namespace {
 
@@ -344,7 +345,7 @@ void ChatViewController::videoCellPlayVideoTap(const std::shared_ptr<QVMessage>&
         auto screen = weak.lock();
         if (!screen) return;
         if (auto shown = weakHud.lock()) shown->hide(true);
-        if (error.errorCode() != 200) return;
+        if (error.errorCode() != kAnswerOk) return;
         // The download may hand back a new message object: its body has the file.
         auto file = downloaded ? std::dynamic_pointer_cast<QVFileMessageBody>(downloaded->messageBody()) : nullptr;
         const std::string path = file && !file->localPath().empty() ? file->localPath() : body->localPath();
@@ -421,7 +422,7 @@ void ChatViewController::voiceCellBubbleViewTap(const std::shared_ptr<QVMessage>
     auto screen = weak.lock();
     if (!screen) return;
     if (auto shown = weakHud.lock()) shown->hide(true);
-    if (error.errorCode() != 200) screen->showTextBanner("获取文件失败", 2);
+    if (error.errorCode() != kAnswerOk) screen->showTextBanner("获取文件失败", 2);
   });
 }
 
@@ -489,7 +490,7 @@ void ChatViewController::imageCellBubbleViewTap(const std::shared_ptr<QVMessage>
         auto screen = weak.lock();
         if (!screen) return;
         if (auto shown = weakHud.lock()) shown->hide(true);
-        if (error.errorCode() != 200) {
+        if (error.errorCode() != kAnswerOk) {
           screen->showTextBanner("获取文件失败", 2);
           return;
         }

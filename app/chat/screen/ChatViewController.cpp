@@ -22,6 +22,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/text_field.h"
+#include "servicecore/source/qverrors.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ void ChatViewController::registerObservers() {
   });
   on(kNotificationDownloadMessageCompletion, [](ChatViewController& s, const foundation::Notification& n) {
     auto message = std::dynamic_pointer_cast<QVMessage>(n.userObject(kChatMessageKey));
-    if (!message || chatErrorOf(foundation::get(n.userInfo, kChatErrorKey)).errorCode() != 200) return;
+    if (!message || chatErrorOf(foundation::get(n.userInfo, kChatErrorKey)).errorCode() != kAnswerOk) return;
     s.updateListedMessage(message->sessionId(), message->messageId(),
                           [message](std::shared_ptr<QVMessage>& entry) { entry = message; });
   });
@@ -273,7 +274,7 @@ void ChatViewController::getSensitiveWords() {
       {}, kSensitiveWordsPath, [weak, dayKey](const foundation::Value& reply, const auto&) {
         auto screen = weak.lock();
         const auto& config = foundation::get(reply, "config");
-        if (!screen || foundation::intValue(foundation::get(reply, "result")) != 1 || !config.is_string()) return;
+        if (!screen || replyResult(reply) != kResultSuccess || !config.is_string()) return;
         const std::string text = foundation::textOf(config);
         if (text.empty()) return;
         screen->dicSensitive_ = AppGeneral::dictionaryWithJsonString(text).value_or(foundation::Value());
@@ -400,14 +401,14 @@ void ChatViewController::giveGift(const std::shared_ptr<GiftItems>& gift, std::i
         if (error) HYActivityIndicator::stopActivityAnimation();
         auto screen = weak.lock();
         if (!screen) return;
-        const int result = foundation::intValue(foundation::get(reply, "result"));
-        if (result == 1) {
+        const std::int64_t result = replyResult(reply);
+        if (result == kResultSuccess) {
           screen->sendGiftMessage(gift, count);
           if (screen->chatPower_->isSendGift() == 0) screen->getChatPower();
         } else if (result == kResultCoinsShort) {
           screen->showCoin();
         } else {
-          const std::string msg = foundation::textOf(foundation::get(reply, "msg"));
+          const std::string msg = replyMessage(reply);
           if (!msg.empty()) AppGeneral::showMessage(msg, kChatToastSeconds);
         }
       });
