@@ -1,31 +1,34 @@
-#include "app/calls/CallsVoIP.h"
+#include "app/shell/CallsVoIP.h"
 
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVManagers.h"
-#include "app/chat/DeviceDelegateHelper.h"
+#include "app/shell/ChatLink.h"
 #include "platform/foundation/value.h"
 #include "platform/foundation/shared.h"
 
 namespace {
 
-struct InstalledVoIPManager {
-  std::shared_ptr<QVVoIPManager> manager;
+struct VoIPState {
+  std::shared_ptr<QVVoIPManager> installed;
+  bool callBusy = false;
 };
 
 }  // namespace
 
 std::shared_ptr<QVVoIPManager> CallsVoIP::manager() {
-  if (auto installed = foundation::Shared<InstalledVoIPManager>::instance()->manager) return installed;
+  if (auto installed = foundation::Shared<VoIPState>::instance()->installed) return installed;
   return QVDevice::sharedInstance()->VoIPManager();
 }
 
 void CallsVoIP::install(std::shared_ptr<QVVoIPManager> manager) {
-  foundation::Shared<InstalledVoIPManager>::instance()->manager = std::move(manager);
+  foundation::Shared<VoIPState>::instance()->installed = std::move(manager);
 }
 
-void CallsVoIP::restoreDelegate() {
-  if (auto device = QVDevice::current()) device->setDelegate(DeviceDelegateHelper::sharedInstance());
-}
+void CallsVoIP::restoreDelegate() { ChatLink::current()->restoreDelegate(); }
+
+bool CallsVoIP::isCallBusy() { return foundation::Shared<VoIPState>::instance()->callBusy; }
+
+void CallsVoIP::setCallBusy(bool busy) { foundation::Shared<VoIPState>::instance()->callBusy = busy; }
 
 VoIPCall callOfEvent(const foundation::Value& value) {
   VoIPCall call;
