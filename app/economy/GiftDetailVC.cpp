@@ -1,6 +1,6 @@
 #include "app/economy/GiftDetailVC.h"
 
-#include "app/account/PersonDetailVC.h"
+#include "app/shell/PersonScreen.h"
 #include "app/economy/GiftItems.h"
 #include "app/economy/GiftListCell.h"
 #include "app/economy/GiftMD.h"
@@ -89,10 +89,7 @@ void GiftDetailVC::didSelectRow(ui::TableView& table, ui::IndexPath path) {
   auto navigation = navigationController();
   if (navigation && path.row >= 0 && static_cast<size_t>(path.row) < rows.size()) {
     if (auto gift = std::dynamic_pointer_cast<GiftItems>(rows[static_cast<size_t>(path.row)])) {
-      auto page = foundation::make<PersonDetailVC>();
-      page->setUserID(gift->senderID());
-      page->setHidesBottomBarWhenPushed(true);
-      navigation->pushViewController(page, true);
+      PersonScreen::push(*this, gift->senderID());
     }
   }
   table.deselectRow(path, true);
