@@ -2,9 +2,9 @@
 
 #include "KRTiPhoneSDK/QVManagers.h"
 #include "app/calls/CallsVoIP.h"
-#include "app/chat/ChatNotifications.h"
+#include "app/shell/ChatNotifications.h"
 #include "app/chat/DeviceChatHelper.h"
-#include "app/economy/GiftItems.h"
+#include "app/shell/GiftItems.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/calls/MessgeView.h"
-#include "app/chat/cells/ChatGiftCell.h"
+#include "app/shell/ChatGiftCell.h"
 #include "app/shell/AppServerApi.h"
 #include "app/shell/BaseViewController.h"
 #include "app/shell/PersonInfoModel.h"

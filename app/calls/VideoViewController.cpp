@@ -3,7 +3,7 @@
 #include "KRTiPhoneSDK/QVManagers.h"
 #include "app/calls/CallsVoIP.h"
 #include "app/calls/VoipCallController.h"
-#include "app/chat/ChatNotifications.h"
+#include "app/shell/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "platform/foundation/format.h"
 #include "platform/foundation/notification_center.h"

@@ -2,8 +2,8 @@
 // sent gifts for kind-1 partners.
 #include "app/calls/CallExtras.h"
 #include "app/calls/VoipCallController.h"
-#include "app/economy/GiftItems.h"
-#include "app/economy/ShowGiftView.h"
+#include "app/shell/GiftItems.h"
+#include "app/shell/ShowGiftView.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
 

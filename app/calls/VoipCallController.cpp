@@ -4,7 +4,7 @@
 #include "KRTiPhoneSDK/QVManagers.h"
 #include "app/calls/CallExtras.h"
 #include "app/calls/CallsVoIP.h"
-#include "app/chat/ChatNotifications.h"
+#include "app/shell/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppGeneral.h"

@@ -11,7 +11,7 @@
 #include "app/calls/CallReports.h"
 #include "app/calls/MessgeView.h"
 #include "app/calls/RandomPhoneMD.h"
-#include "app/chat/cells/ChatGiftCell.h"
+#include "app/shell/ChatGiftCell.h"
 #include "app/shell/AppServerApi.h"
 #include "app/shell/BaseViewController.h"
 #include "app/shell/CallScreen.h"

@@ -5,8 +5,8 @@
 #include "app/calls/CallsVoIP.h"
 #include "app/calls/VoipIncomingViewController.h"
 #include "app/chat/DemoGlobalClass.h"
-#include "app/economy/GiftItems.h"
-#include "app/economy/ShowGiftView.h"
+#include "app/shell/GiftItems.h"
+#include "app/shell/ShowGiftView.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/UserModel.h"
 

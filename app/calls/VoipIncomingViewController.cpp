@@ -3,7 +3,7 @@
 
 #include "app/calls/CallExtras.h"
 #include "app/calls/CallsVoIP.h"
-#include "app/chat/ChatNotifications.h"
+#include "app/shell/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/shell/AppGeneral.h"
 #include "platform/foundation/notification_center.h"

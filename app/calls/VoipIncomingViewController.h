@@ -9,7 +9,7 @@
 #include "app/calls/CallReports.h"
 #include "app/calls/IncomingCallScreen.h"
 #include "app/calls/MessgeView.h"
-#include "app/chat/cells/ChatGiftCell.h"
+#include "app/shell/ChatGiftCell.h"
 #include "app/shell/BaseViewController.h"
 #include "app/shell/PersonInfoModel.h"
 #include "platform/base/timer.h"

@@ -1,7 +1,7 @@
 #include "app/chat/ChatClasses.h"
 
 #include "app/chat/ChatShellLink.h"
-#include "app/chat/cells/ChatGiftCell.h"
+#include "app/shell/ChatGiftCell.h"
 #include "app/chat/EmojiConvertor.h"
 #include "app/shell/CommonTools.h"
 #include "app/chat/MessageCell.h"

@@ -3,7 +3,7 @@
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVLoginInfo.h"
 #include "KRTiPhoneSDK/QVPersonInfo.h"
-#include "app/chat/ChatNotifications.h"
+#include "app/shell/ChatNotifications.h"
 #include "app/chat/DeviceDBHelper.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/UserModel.h"

@@ -4,7 +4,7 @@
 #include "KRTiPhoneSDK/QVLoginInfo.h"
 #include "KRTiPhoneSDK/QVManagers.h"
 #include "app/chat/ChatMessageConventions.h"
-#include "app/chat/ChatNotifications.h"
+#include "app/shell/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceDBHelper.h"
 #include "app/chat/store/IMMsgDBAccess.h"

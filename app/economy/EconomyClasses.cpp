@@ -15,8 +15,6 @@
 #include "app/economy/MakeMoneyVC.h"
 #include "app/economy/MyDiscipleVC.h"
 #include "app/economy/GiftListCell.h"
-#include "app/economy/GiftItems.h"
-#include "app/economy/GiftMD.h"
 #include "app/economy/PurchaseRecordsVC.h"
 #include "app/economy/RecordItems.h"
 #include "app/economy/VipCell.h"
@@ -31,8 +29,6 @@ void registerClasses() {
   foundation::ClassRegistry::add<WalletVC>();
   foundation::ClassRegistry::add<GetMoneyVC>();
   foundation::ClassRegistry::add<GiftDetailVC>();
-  foundation::ClassRegistry::add<GiftMD>();
-  foundation::ClassRegistry::add<GiftItems>();
   foundation::ClassRegistry::add<CoinModel>();
   foundation::ClassRegistry::add<CoinCoinList>();
   foundation::ClassRegistry::add<IntergalItems>();

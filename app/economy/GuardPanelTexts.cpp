@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/economy/GiftMD.h"
+#include "app/shell/GiftMD.h"
 #include "app/shell/GuardMD.h"
 #include "platform/foundation/format.h"
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/economy/GiftItems.h"
-#include "app/economy/GiftMD.h"
+#include "app/shell/GiftItems.h"
+#include "app/shell/GiftMD.h"
 #include "app/shell/GuardView.h"
 #include "app/shell/BaseTableViewController.h"
 #include "app/shell/ParallaxHeaderView.h"

@@ -1,6 +1,6 @@
 #include "app/economy/ShowGuardView.h"
 
-#include "app/economy/GiftMD.h"
+#include "app/shell/GiftMD.h"
 #include "app/shell/GuardMD.h"
 #include "app/shell/RedMarkup.h"
 #include "app/shell/AppGeneral.h"

@@ -62,6 +62,23 @@ std::string AppGeneral::getPerSonAge(std::string_view birthday) {
   return foundation::format("%ld岁", static_cast<long>(std::max(years, 0)));
 }
 
+std::string AppGeneral::messageTimeText(std::int64_t milliseconds) {
+  const auto date = Date::since1970(static_cast<double>(milliseconds / 1000));
+  const auto calendar = foundation::Calendar::current();
+  const auto shown = calendar.components(date);
+  const auto now = calendar.components(Date::now());
+  const char* pattern = "yyyy-MM-dd HH:mm:ss";
+  if (shown.year == now.year) {
+    pattern = "MM-dd HH:mm:ss";
+    if (shown.month == now.month && shown.day == now.day) {
+      pattern = "今天 HH:mm:ss";
+    } else if (shown.month == now.month && shown.day == now.day - 1) {
+      pattern = "昨天 HH:mm:ss";
+    }
+  }
+  return DateFormatter(pattern).string(date);
+}
+
 std::string AppGeneral::getUnixStr() {
   return foundation::format("%lld", static_cast<long long>(std::trunc(Date::now().secondsSince1970)));
 }

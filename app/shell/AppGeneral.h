@@ -135,6 +135,9 @@ class AppGeneral : public foundation::Object, public ui::TabBarControllerDelegat
   static std::int64_t dateReductionofdate(std::string_view date);
   // "%ld岁" with the whole years since a "yyyy-MM-dd" birthday (never negative); "未知" for "".
   static std::string getPerSonAge(std::string_view birthday);
+  // The time strip of a chat row, for milliseconds since 1970: "今天 HH:mm:ss", "昨天 HH:mm:ss",
+  // "MM-dd HH:mm:ss" within this year, else "yyyy-MM-dd HH:mm:ss".
+  static std::string messageTimeText(std::int64_t milliseconds);
   // Seconds since 1970, fraction cut off, in decimal.
   static std::string getUnixStr();
   // Per-day user-defaults keys of the logged-in user: "<user id>_<yyyy-MM-dd>", the shake

@@ -6,6 +6,8 @@
 #include "app/shell/FigureMD.h"
 #include "app/shell/FigureTypes.h"
 #include "app/shell/FurnitureCategory.h"
+#include "app/shell/GiftItems.h"
+#include "app/shell/GiftMD.h"
 #include "app/shell/GuardMD.h"
 #include "app/shell/HomeModel.h"
 #include "app/shell/HomeUsers.h"
@@ -22,6 +24,8 @@ namespace shell {
 
 void registerClasses() {
   foundation::ClassRegistry::add<AppDelegate>();
+  foundation::ClassRegistry::add<GiftItems>();
+  foundation::ClassRegistry::add<GiftMD>();
   foundation::ClassRegistry::add<PersonInfoModel>();
   foundation::ClassRegistry::add<TempModel>();
   foundation::ClassRegistry::add<UserModel>();

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "app/chat/ChatNotifications.h"
+#include "app/shell/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceDelegateHelper.h"
 #include "app/shell/UserModel.h"

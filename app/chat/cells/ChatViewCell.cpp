@@ -6,10 +6,8 @@
 #include "app/chat/cells/ChatCellEvents.h"
 #include "app/chat/cells/ChatCellImages.h"
 #include "app/chat/cells/QVMessage+Flags.h"
+#include "app/shell/AppGeneral.h"
 #include "app/shell/Responder+Custom.h"
-#include "platform/base/date.h"
-#include "platform/foundation/calendar.h"
-#include "platform/foundation/date_formatter.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/activity_indicator_view.h"
 #include "platform/ui/button.h"
@@ -147,20 +145,7 @@ void ChatViewCell::updateMessageSendStatus(int64_t state) {
 }
 
 std::string ChatViewCell::getDateDisplayString(int64_t milliseconds) {
-  const auto date = foundation::Date::since1970(static_cast<double>(milliseconds / 1000));
-  const auto calendar = foundation::Calendar::current();
-  const auto shown = calendar.components(date);
-  const auto today = calendar.components(foundation::Date::now());
-  const char* pattern = "yyyy-MM-dd HH:mm:ss";
-  if (shown.year == today.year) {
-    pattern = "MM-dd HH:mm:ss";
-    if (shown.month == today.month && shown.day == today.day) {
-      pattern = "今天 HH:mm:ss";
-    } else if (shown.month == today.month && shown.day == today.day - 1) {
-      pattern = "昨天 HH:mm:ss";
-    }
-  }
-  return foundation::DateFormatter(pattern).string(date);
+  return AppGeneral::messageTimeText(milliseconds);
 }
 
 double ChatViewCell::getHightOfCellViewWith(const std::shared_ptr<QVMessageBody>& /*body*/) { return 0; }

@@ -2,12 +2,12 @@
 
 #include "app/calls/VoipCallController.h"  // the call screens' coins notification
 #include "app/chat/ChatMessageConventions.h"
-#include "app/chat/ChatNotifications.h"
+#include "app/shell/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceDBHelper.h"
 #include "app/chat/DeviceDelegateHelper.h"
-#include "app/economy/GiftItems.h"
-#include "app/economy/ShowGiftView.h"
+#include "app/shell/GiftItems.h"
+#include "app/shell/ShowGiftView.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppServerApi.h"
 #include "app/shell/AppSettings.h"

@@ -8,9 +8,9 @@
 
 #include "app/account/FeedBackViewController.h"
 #include "app/account/PlayVoiceView.h"
-#include "app/economy/GiftItems.h"
+#include "app/shell/GiftItems.h"
 #include "app/shell/GuardMD.h"
-#include "app/economy/ShowGiftView.h"
+#include "app/shell/ShowGiftView.h"
 #include "app/shell/ChatScreen.h"
 #include "app/shell/testing/AlbumHandlers.h"
 #include "app/shell/testing/DiscoveryHandlers.h"

@@ -7,7 +7,7 @@
 #include "KRTiPhoneSDK/QVMessage.h"
 #include "KRTiPhoneSDK/QVMessageBody.h"
 #include "app/calls/CallExtras.h"
-#include "app/economy/ShowGiftView.h"
+#include "app/shell/ShowGiftView.h"
 #include "app/shell/AppGeneral.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/testing/find.h"

@@ -14,7 +14,7 @@
 #include "app/calls/IncomingCallScreen.h"
 #include "app/calls/VoipCallController.h"
 #include "app/calls/VoipIncomingViewController.h"
-#include "app/economy/GiftItems.h"
+#include "app/shell/GiftItems.h"
 #include "platform/foundation/class_registry.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceDelegateHelper.h"

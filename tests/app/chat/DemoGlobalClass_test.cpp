@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/chat/ChatNotifications.h"
+#include "app/shell/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/shell/UserModel.h"
 #include "platform/foundation/files.h"

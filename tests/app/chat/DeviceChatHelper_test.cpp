@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/chat/ChatMessageConventions.h"
-#include "app/chat/ChatNotifications.h"
+#include "app/shell/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceChatHelper.h"
 #include "app/shell/UserModel.h"

@@ -7,7 +7,7 @@
 
 #include "KRTiPhoneSDK/QVGroup.h"
 #include "app/chat/ChatMessageConventions.h"
-#include "app/chat/ChatNotifications.h"
+#include "app/shell/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/MessageCell.h"
 #include "app/chat/MessageRecordView.h"

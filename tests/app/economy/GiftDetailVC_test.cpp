@@ -4,7 +4,7 @@
 
 #include "app/account/PersonDetailVC.h"
 #include "app/economy/GiftListCell.h"
-#include "app/economy/GiftMD.h"
+#include "app/shell/GiftMD.h"
 #include "tests/app/economy/economy_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/AngleCell.h"
-#include "app/economy/GiftMD.h"
+#include "app/shell/GiftMD.h"
 #include "app/shell/GuardMD.h"
 #include "app/economy/GuardPanelTexts.h"
 #include "app/shell/RedMarkup.h"

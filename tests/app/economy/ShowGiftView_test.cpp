@@ -1,8 +1,8 @@
-#include "app/economy/ShowGiftView.h"
+#include "app/shell/ShowGiftView.h"
 
 #include <gtest/gtest.h>
 
-#include "app/economy/GiftItems.h"
+#include "app/shell/GiftItems.h"
 #include "app/shell/BaseViewController.h"
 #include "platform/services/analytics.h"
 #include "platform/ui/application.h"

@@ -1,4 +1,4 @@
-#include "app/chat/cells/ChatGiftCell.h"
+#include "app/shell/ChatGiftCell.h"
 
 #include "app/shell/UserModel.h"
 #include "chat_cell_fixture.h"

@@ -19,7 +19,7 @@
 #include "KRTiPhoneSDK/QVMessage.h"
 #include "KRTiPhoneSDK/QVMessageBody.h"
 #include "app/chat/ChatMessageConventions.h"
-#include "app/chat/ChatNotifications.h"
+#include "app/shell/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceChatHelper.h"
 #include "app/chat/DeviceDBHelper.h"

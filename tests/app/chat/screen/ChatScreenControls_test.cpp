@@ -8,7 +8,7 @@
 
 #include "app/account/FeedBackViewController.h"
 #include "app/calls/VoipCallController.h"
-#include "app/chat/ChatNotifications.h"
+#include "app/shell/ChatNotifications.h"
 #include "app/chat/cells/ChatViewVideoCell.h"
 #include "app/chat/screen/ChatMoviePlayerController.h"
 #include "app/shell/AppSettings.h"

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "app/chat/ChatNotifications.h"
+#include "app/shell/ChatNotifications.h"
 #include "app/chat/cells/QVMessage+Flags.h"
 #include "app/chat/screen/Sensitive.h"
 #include "app/shell/AppGeneral.h"

@@ -1,4 +1,4 @@
-#include "app/economy/GiftItems.h"
+#include "app/shell/GiftItems.h"
 
 #include "platform/foundation/format.h"
 

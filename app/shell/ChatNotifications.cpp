@@ -1,4 +1,4 @@
-#include "app/chat/ChatNotifications.h"
+#include "app/shell/ChatNotifications.h"
 
 foundation::Value chatErrorValue(const QVError& error) {
   foundation::Value value = foundation::Value::object();

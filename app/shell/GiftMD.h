@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/economy/GiftItems.h"
+#include "app/shell/GiftItems.h"
 #include "app/shell/ReplyModel.h"
 
 // The answer of every gift list: the gift catalogue, the received gifts and a user's guard

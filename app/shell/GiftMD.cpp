@@ -1,4 +1,4 @@
-#include "app/economy/GiftMD.h"
+#include "app/shell/GiftMD.h"
 
 const reply::Fields<GiftMD>& GiftMD::replyFields() {
   using F = reply::Field<GiftMD>;

@@ -1,9 +1,9 @@
-#include "app/chat/cells/ChatGiftCell.h"
+#include "app/shell/ChatGiftCell.h"
 
 #include <utility>
 #include <vector>
 
-#include "app/chat/cells/ChatViewCell.h"
+#include "app/shell/AppGeneral.h"
 #include "app/shell/UserModel.h"
 #include "platform/foundation/format.h"
 #include "platform/foundation/text.h"
@@ -111,5 +111,5 @@ void ChatGiftCell::placeCard(double y) {
 }
 
 std::string ChatGiftCell::getDateDisplayString(int64_t milliseconds) {
-  return ChatViewCell::getDateDisplayString(milliseconds);
+  return AppGeneral::messageTimeText(milliseconds);
 }

@@ -25,7 +25,8 @@ class ChatGiftCell : public ui::TableViewCell {
   static constexpr double kTimeStripHeight = 20;
 
   ChatGiftCell();
-  // Registers the interface layout; part of the chat's registerClasses().
+  // Registers the interface layout; part of the chat's registerClasses() (loadFromNib registers it
+  // when missing).
   static void registerLayout();
   // A new cell from the layout.
   static std::shared_ptr<ChatGiftCell> loadFromNib();

@@ -1,9 +1,9 @@
-#include "app/economy/ShowGiftView.h"
+#include "app/shell/ShowGiftView.h"
 
 #include <cmath>
 #include <string>
 
-#include "app/economy/GiftMD.h"
+#include "app/shell/GiftMD.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/foundation/format.h"
