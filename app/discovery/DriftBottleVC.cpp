@@ -5,7 +5,7 @@
 #include "app/discovery/MyDriftBottleListVC.h"
 #include "app/discovery/ScoopVC.h"
 #include "app/discovery/ThrowBottleVC.h"
-#include "app/economy/CoinStoreVC.h"
+#include "app/shell/NamedScreens.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/services/analytics.h"
@@ -139,6 +139,6 @@ void DriftBottleVC::clickedButton(ui::AlertView& alert, int buttonIndex) {
     confirm_ = 1;
     getDrift();
   } else if (&alert == alertCoin_.get()) {
-    CoinStoreVC::pushFrom(*this);
+    shell::pushScreenNamed(*this, kCoinStoreScreen);
   }
 }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/house/HouseDetailMD.h"
+#include "app/shell/HouseDetailMD.h"
 #include "app/shell/BaseTableViewController.h"
 #include "app/shell/HouseScreen.h"
 #include "platform/ui/button.h"
