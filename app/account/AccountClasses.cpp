@@ -5,21 +5,17 @@
 #include "app/account/AgreementViewController.h"
 #include "app/account/BlackListVC.h"
 #include "app/account/FeedBackViewController.h"
-#include "app/account/MoreListCell.h"
 #include "app/account/MoreViewController.h"
 #include "app/account/PersonDetailVC.h"
 #include "app/account/PlayVoiceView.h"
-#include "app/account/UserInfoView.h"
+#include "app/shell/UserInfoView.h"
 #include "app/account/AlbumMD.h"
-#include "app/account/ImgModel.h"
 #include "app/account/DDNavBrowserViewController.h"
 #include "app/account/DDPageCtrlViewController.h"
 #include "app/account/EditImgViewController.h"
 #include "app/account/EditInfoVC.h"
 #include "app/account/EditPersonInfoVC.h"
 #include "app/account/BuildCharaterVC.h"
-#include "app/account/FigureMD.h"
-#include "app/account/FigureTypes.h"
 #include "app/account/LoginViewController.h"
 #include "app/account/ModifyPassWordViewController.h"
 #include "app/account/PhotoCell.h"
@@ -40,7 +36,6 @@ void registerClasses() {
   foundation::ClassRegistry::add<FeedBackViewController>();
   foundation::ClassRegistry::add<MoreViewController>();
   foundation::ClassRegistry::add<PersonDetailVC>();
-  foundation::ClassRegistry::add<AlbumImages>();
   foundation::ClassRegistry::add<AlbumMD>();
   foundation::ClassRegistry::add<DDNavBrowserViewController>();
   foundation::ClassRegistry::add<DDPageCtrlViewController>();
@@ -48,10 +43,6 @@ void registerClasses() {
   foundation::ClassRegistry::add<EditInfoVC>();
   foundation::ClassRegistry::add<EditPersonInfoVC>();
   foundation::ClassRegistry::add<BuildCharaterVC>();
-  foundation::ClassRegistry::add<FigureItems>();
-  foundation::ClassRegistry::add<FigureMD>();
-  foundation::ClassRegistry::add<FigureTypes>();
-  foundation::ClassRegistry::add<ImgModel>();
   foundation::ClassRegistry::add<LoginViewController>();
   foundation::ClassRegistry::add<ModifyPassWordViewController>();
   foundation::ClassRegistry::add<RealCertificationVC>();
@@ -62,7 +53,6 @@ void registerClasses() {
   foundation::ClassRegistry::add<UserCenterVC>();
   foundation::ClassRegistry::add<PhotoCell>();
   PhotoCell::registerLayout();
-  MoreListCell::registerLayout();
   AccountLink::install(std::make_shared<AccountShellLink>());
 }
 

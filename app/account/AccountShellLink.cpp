@@ -1,6 +1,9 @@
 #include "app/account/AccountShellLink.h"
 
+#include "app/account/BuildCharaterVC.h"
+#include "app/account/DDNavBrowserViewController.h"
 #include "app/account/DDPageCtrlViewController.h"
+#include "app/account/EditInfoVC.h"
 #include "app/account/EditPersonInfoVC.h"
 #include "app/account/LoginViewController.h"
 
@@ -25,6 +28,19 @@ std::shared_ptr<ui::ViewController> AccountShellLink::profileCompletionForm(std:
   return form;
 }
 
+std::shared_ptr<ui::ViewController> AccountShellLink::characterChooser(const std::string& figureLabel) {
+  auto chooser = foundation::make<BuildCharaterVC>();
+  chooser->setStrFigureLabel(figureLabel);
+  chooser->setIsNeedGetInfo(true);
+  return chooser;
+}
+
+std::shared_ptr<ui::ViewController> AccountShellLink::houseNameForm(std::shared_ptr<HouseDetailMD> house) {
+  auto editor = foundation::make<EditInfoVC>();
+  editor->setHouseMD(std::move(house));
+  return editor;
+}
+
 std::shared_ptr<PhotoPager> AccountShellLink::showPhotoPager(BaseViewController& controller,
                                                              std::vector<std::string> dataArray,
                                                              std::vector<std::string> oriFrames,
@@ -36,4 +52,10 @@ std::shared_ptr<PhotoPager> AccountShellLink::showPhotoPager(BaseViewController&
 
 void AccountShellLink::logInStateCheck(ui::ViewController& ctrl, std::function<void(bool loggedIn)> done) {
   LoginViewController::LogInStateCheckWithCtrl(ctrl, std::move(done));
+}
+
+void AccountShellLink::showImageBrowser(BaseViewController& controller, const std::shared_ptr<AppendImgView>& strip,
+                                        std::vector<std::shared_ptr<AppendImgEntry>> entries,
+                                        std::size_t currentPage) {
+  DDNavBrowserViewController::showBrowserView(controller, strip, std::move(entries), currentPage);
 }

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "app/account/CaretScroll.h"
-#include "app/account/InputLimit.h"
+#include "app/shell/InputLimit.h"
 #include "app/shell/AppGeneral.h"
 #include "platform/foundation/format.h"
 #include "platform/foundation/text.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/account/AlbumImages.h"
+#include "app/shell/AlbumImages.h"
 #include "app/shell/ReplyModel.h"
 
 // The "velqo/imagealbum" reply: a user's album photos in reply order, the result (1 success)

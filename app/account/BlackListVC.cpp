@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "app/account/PersonDetailVC.h"
-#include "app/discovery/HomeModel.h"
-#include "app/discovery/HomeUsers.h"
-#include "app/discovery/PersonCell.h"
+#include "app/shell/HomeModel.h"
+#include "app/shell/HomeUsers.h"
+#include "app/shell/PersonCell.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/foundation/notification_center.h"

@@ -1,6 +1,6 @@
 #include "app/account/BuildCharaterVC.h"
 
-#include "app/account/FigureMD.h"
+#include "app/shell/FigureMD.h"
 #include "app/account/ProfileUpdate.h"
 #include "app/account/WordButton.h"
 #include "app/shell/AppGeneral.h"

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "app/account/FigureTypes.h"
+#include "app/shell/FigureTypes.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/BaseViewController.h"
 #include "platform/ui/button.h"
 
-inline constexpr const char* kCharacterTypesPath = "/velqo/usertypelist";
 // The toast of a save without a chosen type, and the screen's title.
 inline constexpr const char* kCharacterTypeTitle = "性格类型";
 

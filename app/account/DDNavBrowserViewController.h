@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/account/AppendImgView.h"
+#include "app/shell/AppendImgView.h"
 #include "app/account/DDPhotoPageViewController.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/account/AlbumImages.h"
-#include "app/account/AppendImgView.h"
+#include "app/shell/AlbumImages.h"
+#include "app/shell/AppendImgView.h"
 #include "app/shell/BaseViewController.h"
 #include "platform/ui/scroll_view.h"
 

@@ -1,10 +1,10 @@
 #include "app/account/EditInfoVC.h"
 
-#include "app/account/InputLimit.h"
+#include "app/shell/InputLimit.h"
 #include "app/account/ProfileUpdate.h"
 // Only the record's inline accessors are used: the house library, which builds on this one,
 // need not be linked.
-#include "app/house/HouseDetailMD.h"
+#include "app/shell/HouseDetailMD.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/account/InputLimit.h"
+#include "app/shell/InputLimit.h"
 #include "app/account/MoreViewController.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppServerApi.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/shell/BaseViewController.h"
+#include "app/shell/ReportScreen.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
@@ -13,11 +14,10 @@
 // characters, sent to the server; after the server took it the screen goes back (to the
 // settings screen when that is below). Also opens the feedback service's own screen for
 // feedback to the app's makers. Main thread only.
-class FeedBackViewController : public BaseViewController, public ui::TextViewDelegate {
+class FeedBackViewController : public BaseViewController, public ReportScreen, public ui::TextViewDelegate {
   FOUNDATION_CLASS(FeedBackViewController)
 
  public:
-  static constexpr int kReportStyle = 1;
   static constexpr const char* kReportPath = "/velqo/reportuser";
   static constexpr const char* kEmptyReasonText = "请输入举报原因";
   static constexpr double kReturnDelay = 0.3;
@@ -25,9 +25,9 @@ class FeedBackViewController : public BaseViewController, public ui::TextViewDel
   // Presents the feedback service's screen modally from the navigation controller.
   static void presentServiceFeedback(ui::NavigationController& navigation);
 
-  void setUpStytle(int style) { upStytle_ = style; }
+  void setUpStytle(int style) override { upStytle_ = style; }
   int upStytle() const { return upStytle_; }
-  void setUserID(std::string userID) { userID_ = std::move(userID); }
+  void setUserID(std::string userID) override { userID_ = std::move(userID); }
   const std::string& userID() const { return userID_; }
 
   void viewDidLoad() override;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/account/InputLimit.h"
+#include "app/shell/InputLimit.h"
 #include "app/shell/AppServerApi.h"
 #include "app/shell/BaseViewController.h"
 #include "platform/foundation/value.h"

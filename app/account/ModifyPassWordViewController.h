@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/account/InputLimit.h"
+#include "app/shell/InputLimit.h"
 #include "app/shell/BaseViewController.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/button.h"

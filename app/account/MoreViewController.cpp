@@ -4,7 +4,7 @@
 
 #include "app/account/AboutUsViewController.h"
 #include "app/account/BlackListVC.h"
-#include "app/account/MoreListCell.h"
+#include "app/shell/MoreListCell.h"
 #include "app/account/ModifyPassWordViewController.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppServerApi.h"

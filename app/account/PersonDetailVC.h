@@ -11,6 +11,7 @@
 #include "app/shell/BaseTableViewController.h"
 #include "app/shell/ParallaxHeaderView.h"
 #include "app/shell/PersonInfoModel.h"
+#include "app/shell/PersonScreen.h"
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/alert_view.h"
 
@@ -26,6 +27,7 @@ class PlayVoiceView;
 // and a menu (report, blacklist, unfollow). The opener sets the user id before pushing it.
 // Main thread only.
 class PersonDetailVC : public BaseTableViewController,
+                       public PersonScreen,
                        public ui::ActionSheetDelegate,
                        public ui::AlertViewDelegate {
   FOUNDATION_CLASS(PersonDetailVC)
@@ -43,8 +45,8 @@ class PersonDetailVC : public BaseTableViewController,
 
   ~PersonDetailVC() override;
 
-  void setUserID(std::string userID) { userID_ = std::move(userID); }
-  const std::string& userID() const { return userID_; }
+  void setUserID(std::string userID) override { userID_ = std::move(userID); }
+  const std::string& userID() const override { return userID_; }
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/account/AlbumImages.h"
+#include "app/shell/AlbumImages.h"
 #include "app/shell/BaseViewController.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"

@@ -7,15 +7,11 @@
 #include "app/account/PersonDetailVC.h"
 #include "app/account/ProfileUpdate.h"
 #include "app/account/SelfCenterVC.h"
-#include "app/economy/CoinExchangeVC.h"
-#include "app/economy/GiftDetailVC.h"
-#include "app/economy/MakeMoneyVC.h"
-#include "app/economy/RedMarkup.h"
-#include "app/economy/VipDetaildVC.h"
-#include "app/economy/WalletVC.h"
+#include "app/shell/RedMarkup.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/HYActivityIndicator.h"
+#include "app/shell/NamedScreens.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
 #include "app/shell/WebviewDetailsVC.h"
@@ -205,10 +201,7 @@ std::shared_ptr<ui::TableViewCell> UserCenterVC::cellForRow(ui::TableView& table
 }
 
 void UserCenterVC::push(std::shared_ptr<ui::ViewController> screen) {
-  auto navigation = navigationController();
-  if (!screen || !navigation) return;
-  screen->setHidesBottomBarWhenPushed(true);
-  navigation->pushViewController(screen, true);
+  shell::pushHidingTabBar(*this, screen);
 }
 
 void UserCenterVC::didSelectRow(ui::TableView& table, ui::IndexPath path) {
@@ -218,17 +211,17 @@ void UserCenterVC::didSelectRow(ui::TableView& table, ui::IndexPath path) {
   if (title == "个人信息") {
     push(foundation::make<SelfCenterVC>());
   } else if (title == "收礼清单") {
-    push(foundation::make<GiftDetailVC>());
+    push(shell::makeScreen("GiftDetailVC"));
   } else if (title == "会员特权") {
     analytics.event("VipClicked");
-    push(foundation::make<VipDetaildVC>());
+    push(shell::makeScreen("VipDetaildVC"));
   } else if (title == "积分兑换") {
-    push(foundation::make<CoinExchangeVC>());
+    push(shell::makeScreen("CoinExchangeVC"));
   } else if (title == "收费设置") {
     analytics.event("ChargingSetClicked");
     push(foundation::ClassRegistry::create<ui::ViewController>(kPriceSettingsClass));
   } else if (title.find("赚取") != std::string::npos) {
-    push(foundation::make<MakeMoneyVC>());
+    push(shell::makeScreen("MakeMoneyVC"));
   } else if (title == "新手指导") {
     analytics.event("NewGuideClicked");
     auto guide = foundation::make<WebviewDetailsVC>();
@@ -251,7 +244,7 @@ void UserCenterVC::btnInfoClicked() {
   push(page);
 }
 
-void UserCenterVC::btnWalletClicked() { push(foundation::make<WalletVC>()); }
+void UserCenterVC::btnWalletClicked() { push(shell::makeScreen("WalletVC")); }
 
 void UserCenterVC::didScroll(ui::ScrollView& scroll) {
   if (headView_) headView_->layoutHeaderViewForScrollViewOffset(scroll.contentOffset());

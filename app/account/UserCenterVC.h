@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/account/MoreListCell.h"
+#include "app/shell/MoreListCell.h"
 #include "app/shell/BaseTableViewController.h"
 #include "app/shell/ParallaxHeaderView.h"
 

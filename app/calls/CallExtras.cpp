@@ -1,12 +1,12 @@
 #include "app/calls/CallExtras.h"
 
 #include "KRTiPhoneSDK/QVManagers.h"
-#include "app/calls/CallsVoIP.h"
+#include "app/shell/CallsVoIP.h"
 #include "app/shell/ChatNotifications.h"
-#include "app/chat/DeviceChatHelper.h"
 #include "app/shell/GiftItems.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppServerApi.h"
+#include "app/shell/ChatLink.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
@@ -108,7 +108,7 @@ void sendGift(ui::View& host, const std::string& peer, const std::shared_ptr<Gif
           return;
         }
         const std::string text = gift->giftMessageText(UserModel::sharedInstance()->userID(), count);
-        auto message = DeviceChatHelper::sharedInstance()->sendTextMessage(text, peer, UserModel::getUserData());
+        auto message = ChatLink::current()->sendTextMessage(text, peer, UserModel::getUserData());
         foundation::NotificationCenter::defaultCenter().post(kNotificationMessageChanged, {}, {}, message);
         if (sent) sent(text);
       });

@@ -1,5 +1,6 @@
 #include "app/calls/CallsClasses.h"
 
+#include "app/calls/CallsShellLink.h"
 #include "app/calls/EvaluationVC.h"
 #include "app/calls/InCallMD.h"
 #include "app/calls/OnPhoneCell.h"
@@ -30,6 +31,7 @@ void registerClasses() {
   foundation::ClassRegistry::add<RandomPhoneMD>();
   foundation::ClassRegistry::add<RandomPhoneOtherPeople>();
   foundation::ClassRegistry::add<RandomCallViewController>();
+  CallLink::install(std::make_shared<CallsShellLink>());
 }
 
 }  // namespace calls

@@ -1,10 +1,9 @@
 #include "app/calls/VideoViewController.h"
 
 #include "KRTiPhoneSDK/QVManagers.h"
-#include "app/calls/CallsVoIP.h"
+#include "app/shell/CallsVoIP.h"
 #include "app/calls/VoipCallController.h"
 #include "app/shell/ChatNotifications.h"
-#include "app/chat/DemoGlobalClass.h"
 #include "platform/foundation/format.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/application.h"
@@ -58,7 +57,7 @@ std::string videoCallFailureText(int64_t reason) {
 VideoViewController::~VideoViewController() {
   foundation::NotificationCenter::defaultCenter().removeObserver(this);
   foundation::stopTimer(timer_);
-  DemoGlobalClass::sharedInstance()->setIsCallBusy(false);
+  CallsVoIP::setCallBusy(false);
 }
 
 void VideoViewController::initWithCallerName(const std::string& callerName, const std::string& voipNo,
@@ -242,7 +241,6 @@ void VideoViewController::answer() {
 
 void VideoViewController::onCallEvents(const VoIPCall& call) {
   if (call.callID.empty() || call.callID != callID_) return;
-  auto global = DemoGlobalClass::sharedInstance();
   switch (call.callStatus) {
     case kVoIPCallProceeding:
       statusLabel_->setText("呼叫中...");
@@ -251,12 +249,12 @@ void VideoViewController::onCallEvents(const VoIPCall& call) {
       statusLabel_->setText("等待对方接听");
       break;
     case kVoIPCallFailed:
-      global->setIsCallBusy(false);
+      CallsVoIP::setCallBusy(false);
       statusLabel_->setText(videoCallFailureText(call.reason));
       later(kFailedHangupDelay, &VideoViewController::hangup);
       break;
     case kVoIPCallAnswered:
-      global->setIsCallBusy(true);
+      CallsVoIP::setCallBusy(true);
       buildCallBar();
       statusLabel_->setText("通话中...");
       timeLabel_->setText("00:00");
@@ -264,7 +262,7 @@ void VideoViewController::onCallEvents(const VoIPCall& call) {
       if (auto voip = videoVoIP()) voip->enableLoudsSpeaker(true);
       break;
     case kVoIPCallReleased:
-      global->setIsCallBusy(false);
+      CallsVoIP::setCallBusy(false);
       statusLabel_->setText(kVideoHangingUpText);
       later(kReleasedLeaveDelay, &VideoViewController::leave);
       break;
@@ -302,7 +300,7 @@ void VideoViewController::hangup() {
 }
 
 void VideoViewController::releaseCall() {
-  DemoGlobalClass::sharedInstance()->setIsCallBusy(false);
+  CallsVoIP::setCallBusy(false);
   if (callID_.empty()) return;
   if (auto voip = videoVoIP()) voip->releaseCall(callID_);
 }

@@ -2,9 +2,8 @@
 // hands-free switch and hanging up.
 #include "KRTiPhoneSDK/QVManagers.h"
 #include "app/calls/CallExtras.h"
-#include "app/calls/CallsVoIP.h"
+#include "app/shell/CallsVoIP.h"
 #include "app/calls/VoipCallController.h"
-#include "app/chat/DemoGlobalClass.h"
 #include "platform/foundation/format.h"
 #include "platform/ui/color.h"
 
@@ -93,7 +92,6 @@ void VoipCallController::callPhone() {
 
 void VoipCallController::onCallEvents(const VoIPCall& call) {
   if (!callid_ || call.callID != *callid_) return;
-  auto global = DemoGlobalClass::sharedInstance();
   switch (call.callStatus) {
     case kVoIPCallProceeding:
       showStatus("呼叫中...");
@@ -105,7 +103,7 @@ void VoipCallController::onCallEvents(const VoIPCall& call) {
       setFunctionButtons(false);
       break;
     case kVoIPCallAnswered: {
-      global->setIsCallBusy(true);
+      CallsVoIP::setCallBusy(true);
       submitPhoneSatus(kStatusRunning);
       reStartTimerPhone();
       showStatus("00:00");
@@ -127,7 +125,7 @@ void VoipCallController::onCallEvents(const VoIPCall& call) {
       break;
     case kVoIPCallReleased:
       stopTick();
-      global->setIsCallBusy(false);
+      CallsVoIP::setCallBusy(false);
       showStatus(kCallHangingUpText);
       closeTimerPhone();
       if (userKind_ != 1) submitPhoneSatus(kStatusEnded);
@@ -139,7 +137,7 @@ void VoipCallController::onCallEvents(const VoIPCall& call) {
       }
       break;
     case kVoIPCallFailed:
-      global->setIsCallBusy(false);
+      CallsVoIP::setCallBusy(false);
       showStatus(callFailureText(call.reason, isRandom_));
       functionAreaView_->setHidden(false);
       handfreeButton_->setEnabled(false);
@@ -187,7 +185,7 @@ void VoipCallController::hangupCall() {
 }
 
 void VoipCallController::releaseCall() {
-  DemoGlobalClass::sharedInstance()->setIsCallBusy(false);
+  CallsVoIP::setCallBusy(false);
   if (!callid_) return;
   if (auto voip = CallsVoIP::manager()) voip->releaseCall(*callid_);
 }

@@ -2,9 +2,8 @@
 #include <cmath>
 
 #include "KRTiPhoneSDK/QVManagers.h"
-#include "app/calls/CallsVoIP.h"
+#include "app/shell/CallsVoIP.h"
 #include "app/calls/VoipCallController.h"
-#include "app/chat/DemoGlobalClass.h"
 #include "app/shell/LoadingView.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
@@ -38,7 +37,7 @@ void VoipCallController::setViews() {
 void VoipCallController::getRandomPerson() {
   if (!isRandom_) return;
   setViews();
-  if (DemoGlobalClass::sharedInstance()->isCallBusy()) {
+  if (CallsVoIP::isCallBusy()) {
     closeTimer();
     return;
   }

@@ -3,9 +3,8 @@
 
 #include "KRTiPhoneSDK/QVManagers.h"
 #include "app/calls/CallExtras.h"
-#include "app/calls/CallsVoIP.h"
+#include "app/shell/CallsVoIP.h"
 #include "app/shell/ChatNotifications.h"
-#include "app/chat/DemoGlobalClass.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/NoticeView.h"
@@ -32,7 +31,7 @@ constexpr const char* kCallReturnScreens[] = {"ChatViewController", "PhoneVC"};
 
 VoipCallController::~VoipCallController() {
   foundation::NotificationCenter::defaultCenter().removeObserver(this);
-  DemoGlobalClass::sharedInstance()->setIsCallBusy(false);
+  CallsVoIP::setCallBusy(false);
   foundation::stopTimer(timerRandom_);
   foundation::stopTimer(timerPhone_);
   foundation::stopTimer(timer_);
@@ -148,7 +147,7 @@ void VoipCallController::viewDidDisappear(bool animated) {
   std::shared_ptr<ui::ViewController> root = self<ui::ViewController>();
   while (auto parent = root->parentViewController()) root = parent;
   if (root->presentedViewController()) return;
-  DemoGlobalClass::sharedInstance()->setIsCallBusy(false);
+  CallsVoIP::setCallBusy(false);
 }
 
 // The first report decides; later ones only ask again while the call has not started, so a

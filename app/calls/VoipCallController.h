@@ -223,6 +223,5 @@ std::string callFailureText(int64_t reason, bool random);
 
 // The application-server path of random matching (the call report is the shell's kCallReportPath).
 inline constexpr const char* kRandomPhonePath = "velqo/randomphone";
-// Notifications of the call screens.
+// Notifications of the call screens (the coin alert's is the shell's kNotificationShowAlertCoin).
 inline constexpr const char* kNotificationAcceptPhone = "NOTIFICATION_ACCEPT_PHONE";
-inline constexpr const char* kNotificationShowAlertCoin = "NOTIFICATION_SHOW_ALERT_COIN";

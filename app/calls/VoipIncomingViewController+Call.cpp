@@ -2,9 +2,8 @@
 // the loudspeaker, hanging up, gifts and follows.
 #include "KRTiPhoneSDK/QVManagers.h"
 #include "app/calls/CallExtras.h"
-#include "app/calls/CallsVoIP.h"
+#include "app/shell/CallsVoIP.h"
 #include "app/calls/VoipIncomingViewController.h"
-#include "app/chat/DemoGlobalClass.h"
 #include "app/shell/GiftItems.h"
 #include "app/shell/ShowGiftView.h"
 #include "app/shell/AppGeneral.h"
@@ -66,7 +65,7 @@ void VoipIncomingViewController::onCallEvents(const VoIPCall& call) {
       break;
     case kVoIPCallFailed:
       // The screen stays for the user to hang up; a failed call is not billed on.
-      DemoGlobalClass::sharedInstance()->setIsCallBusy(false);
+      CallsVoIP::setCallBusy(false);
       foundation::stopTimer(timerPhone_);
       break;
     case kVoIPCallAnswered:
@@ -109,7 +108,7 @@ void VoipIncomingViewController::submitPhoneSatus(int status) {
 void VoipIncomingViewController::endCall() {
   if (ended_) return;
   ended_ = true;
-  DemoGlobalClass::sharedInstance()->setIsCallBusy(false);
+  CallsVoIP::setCallBusy(false);
   if (auto voip = CallsVoIP::manager()) voip->releaseCall(callID_);
   foundation::stopTimer(timerPhone_);
   submitPhoneSatus(kReportEnded);

@@ -2,9 +2,8 @@
 #include "app/calls/VoipIncomingViewController.h"
 
 #include "app/calls/CallExtras.h"
-#include "app/calls/CallsVoIP.h"
+#include "app/shell/CallsVoIP.h"
 #include "app/shell/ChatNotifications.h"
-#include "app/chat/DemoGlobalClass.h"
 #include "app/shell/AppGeneral.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/color.h"
@@ -22,7 +21,7 @@ VoipIncomingViewController::~VoipIncomingViewController() {
   foundation::NotificationCenter::defaultCenter().removeObserver(this);
   foundation::stopTimer(timer_);
   foundation::stopTimer(timerPhone_);
-  DemoGlobalClass::sharedInstance()->setIsCallBusy(false);
+  CallsVoIP::setCallBusy(false);
   CallsVoIP::restoreDelegate();
 }
 
@@ -119,7 +118,7 @@ void VoipIncomingViewController::viewWillDisappear(bool animated) {
 
 void VoipIncomingViewController::viewDidDisappear(bool animated) {
   BaseViewController::viewDidDisappear(animated);
-  DemoGlobalClass::sharedInstance()->setIsCallBusy(false);
+  CallsVoIP::setCallBusy(false);
   foundation::NotificationCenter::defaultCenter().post(kNotificationGetUserInfo);
 }
 

@@ -18,6 +18,10 @@ void ChatShellLink::didFinishLaunching(bool autoLogin) {
   if (autoLogin) DeviceDBHelper::sharedInstance()->openDataBasePath(global->userName());
 }
 
+void ChatShellLink::restoreDelegate() {
+  if (auto device = QVDevice::current()) device->setDelegate(DeviceDelegateHelper::sharedInstance());
+}
+
 void ChatShellLink::didBecomeActive() { DeviceDelegateHelper::sharedInstance()->setPreDate(foundation::Date::now()); }
 
 void ChatShellLink::didEnterBackground() {

@@ -11,6 +11,7 @@ class ChatShellLink : public ChatLink {
  public:
   std::string userName() override;
   void didFinishLaunching(bool autoLogin) override;
+  void restoreDelegate() override;
   void didBecomeActive() override;
   void didEnterBackground() override;
   void logIn() override;

@@ -6,6 +6,7 @@
 #include "app/shell/ChatNotifications.h"
 #include "app/chat/DeviceDBHelper.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/CallsVoIP.h"
 #include "app/shell/UserModel.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/files.h"
@@ -175,5 +176,8 @@ void DemoGlobalClass::logOut() {
     chatDefaults().synchronize();
   });
 }
+
+bool DemoGlobalClass::isCallBusy() const { return CallsVoIP::isCallBusy(); }
+void DemoGlobalClass::setIsCallBusy(bool busy) { CallsVoIP::setCallBusy(busy); }
 
 bool DemoGlobalClass::isSDKSupportVoIP() { return QVDevice::sharedInstance()->VoIPManager() != nullptr; }

@@ -89,8 +89,9 @@ class DemoGlobalClass : public foundation::Object {
   // The ids of the open intercoms, kept by the intercom notices.
   std::vector<std::string>& interphoneArray() { return interphoneArray_; }
   void setInterphoneArray(std::vector<std::string> intercoms) { interphoneArray_ = std::move(intercoms); }
-  bool isCallBusy() const { return isCallBusy_; }
-  void setIsCallBusy(bool busy) { isCallBusy_ = busy; }
+  // The shell's CallsVoIP keeps the flag: the call screens set and clear it.
+  bool isCallBusy() const;
+  void setIsCallBusy(bool busy);
 
   // --- Peers ---
   // The shown name of a peer id: the special accounts, a group's stored name (else its id, and
@@ -114,5 +115,4 @@ class DemoGlobalClass : public foundation::Object {
   bool isNeedSetData_ = false;
   bool isNeedUpdate_ = false;
   std::vector<std::string> interphoneArray_;
-  bool isCallBusy_ = false;
 };

@@ -1,6 +1,6 @@
-// The call and meeting events of the communication client's delegate: routing a new call to the
-// screen that takes it (or rejecting it while another runs), the busy flag, and the notifications
-// that reach the call screens.
+// The call and meeting events of the communication client's delegate: handing a new call to the
+// call screens (CallLink), or rejecting it while another runs, the busy flag, and the
+// notifications that reach the call screens.
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -8,20 +8,13 @@
 
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVManagers.h"
-#include "app/calls/CallsVoIP.h"
-#include "app/calls/IncomingCallScreen.h"
-#include "app/calls/MediaSwitchPrompt.h"
-#include "app/calls/VideoViewController.h"
-#include "app/calls/VoipCallController.h"
-#include "app/shell/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceDelegateHelper.h"
 #include "app/shell/AppDelegate.h"
-#include "app/shell/AppGeneral.h"
-#include "app/shell/CusTabBarController.h"
-#include "platform/foundation/class_registry.h"
+#include "app/shell/CallLink.h"
+#include "app/shell/CallsVoIP.h"
+#include "app/shell/ChatNotifications.h"
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/navigation_controller.h"
 
 namespace {
 
@@ -31,89 +24,9 @@ constexpr uint64_t kInterphoneClosed = 204;
 
 // Rejects the call when another one runs; true when it did.
 bool rejectedAsBusy(const std::string& callId) {
-  if (!DemoGlobalClass::sharedInstance()->isCallBusy()) return false;
+  if (!CallsVoIP::isCallBusy()) return false;
   if (const auto voip = CallsVoIP::manager()) voip->rejectCall(callId, kChatCallBusyReason);
   return true;
-}
-
-void setCallBusy() { DemoGlobalClass::sharedInstance()->setIsCallBusy(true); }
-
-// The navigation stack of the main tab bar's selected tab.
-std::shared_ptr<ui::NavigationController> currentCallStack() {
-  auto tabs = AppGeneral::rootTabBar();
-  return tabs ? std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController()) : nullptr;
-}
-
-// The first call screen on the messages tab's stack, when it runs random calls.
-std::shared_ptr<VoipCallController> randomScreenOfMessagesTab() {
-  auto tabs = AppGeneral::rootTabBar();
-  if (!tabs || tabs->viewControllers().size() <= CusTabBarController::kMessagesTab) return nullptr;
-  auto stack = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[CusTabBarController::kMessagesTab]);
-  if (!stack) return nullptr;
-  for (const auto& screen : stack->viewControllers()) {
-    if (auto call = std::dynamic_pointer_cast<VoipCallController>(screen)) return call->isRandom() ? call : nullptr;
-  }
-  return nullptr;
-}
-
-// A random screen answers on its own only the partner it was matched with; anyone else rings
-// on the incoming screen like any call.
-bool callsFromMatchedPartner(const VoipCallController& screen, const std::string& caller) {
-  const auto& match = screen.randomPerson();
-  const auto partner = match ? match->otherPeople() : nullptr;
-  return partner && !caller.empty() && partner->userId() == caller;
-}
-
-void handOverToRandomScreen(const std::string& callId, const std::string& caller) {
-  foundation::Value call = foundation::Value::object();
-  call["CALLID"] = callId;
-  call["CALLNO"] = caller;
-  foundation::NotificationCenter::defaultCenter().post(kNotificationAcceptPhone, call);
-  setCallBusy();
-}
-
-void presentVideoScreen(const std::string& name, const std::string& account, const std::string& callId) {
-  auto stack = currentCallStack();
-  if (!stack) return;
-  auto video = foundation::make<VideoViewController>();
-  video->initWithCallerName(name, account, VideoViewController::kIncomingCall);
-  video->setCallID(callId);
-  stack->presentViewController(foundation::make<ui::NavigationController>(video), true);
-  setCallBusy();
-}
-
-// Made by name: without an incoming screen in the build nothing opens and the call keeps ringing.
-void pushIncomingScreen(const std::string& name, const std::string& phone, const std::string& callId,
-                        const std::string& account) {
-  auto stack = currentCallStack();
-  auto made = foundation::ClassRegistry::create(kIncomingCallScreenClass);
-  auto screen = std::dynamic_pointer_cast<ui::ViewController>(made);
-  auto* incoming = dynamic_cast<IncomingCallScreen*>(made.get());
-  if (!stack || !screen || !incoming) return;
-  incoming->initWithName(name, phone, callId);
-  incoming->setContactVoip(account);
-  incoming->setStatus(kIncomingCallRinging);
-  screen->setHidesBottomBarWhenPushed(true);
-  stack->pushViewController(screen, true);
-  setCallBusy();
-}
-
-// A voice call by what the current stack shows: a random screen takes its partner's call, a
-// ringing outgoing call gives way, anything else gets the incoming screen.
-void routeVoiceCall(const std::string& callId, const std::string& caller, const std::string& phone,
-                    const std::string& name) {
-  auto stack = currentCallStack();
-  auto top = stack ? std::dynamic_pointer_cast<VoipCallController>(stack->topViewController()) : nullptr;
-  if (top && top->isRandom()) {
-    if (callsFromMatchedPartner(*top, caller)) return handOverToRandomScreen(callId, caller);
-  } else if (top) {
-    top->hangupCall();
-    stack->popViewController(true);
-  } else if (auto random = randomScreenOfMessagesTab(); random && callsFromMatchedPartner(*random, caller)) {
-    AppGeneral::sharedInstance()->setCusTabbarSelectIndex(CusTabBarController::kMessagesTab);
-    return handOverToRandomScreen(callId, caller);
-  }
-  pushIncomingScreen(name, phone, callId, caller);
 }
 
 foundation::Value callEventValue(const VoIPCall& call) {
@@ -138,15 +51,15 @@ std::optional<std::string> DeviceDelegateHelper::onIncomingCallReceived(const st
   if (auto app = AppDelegate::shareInstance()) app->setCallid("");
   if (rejectedAsBusy(callId)) return std::string();
   if (callType == kChatVideoCallType) {
-    presentVideoScreen(callerName, callerAccount, callId);
+    CallLink::current()->presentVideoCall(callerName, callerAccount, callId);
   } else {
-    routeVoiceCall(callId, callerAccount, callerPhone, callerName);
+    CallLink::current()->routeVoiceCall(callId, callerAccount, callerPhone, callerName);
   }
   return std::nullopt;
 }
 
 void DeviceDelegateHelper::onCallEvents(const VoIPCall& call) {
-  if (call.callStatus == kVoIPCallAnswered) DemoGlobalClass::sharedInstance()->setIsCallBusy(true);
+  if (call.callStatus == kVoIPCallAnswered) CallsVoIP::setCallBusy(true);
   foundation::NotificationCenter::defaultCenter().post(kNotificationCallEvent, callEventValue(call));
 }
 
@@ -157,16 +70,16 @@ std::optional<std::string> DeviceDelegateHelper::onMeetingCallReceived(const std
   const std::string name = foundation::textOf(foundation::get(meetingData, "QVMeetingDelegate_CallerName"));
   const std::string phone = foundation::textOf(foundation::get(meetingData, "QVMeetingDelegate_CallerPhone"));
   if (callType == kChatVideoCallType) {
-    presentVideoScreen(name, phone, callId);
+    CallLink::current()->presentVideoCall(name, phone, callId);
   } else {
-    pushIncomingScreen(name, phone, callId,
-                       foundation::textOf(foundation::get(meetingData, "QVMeetingDelegate_CallerConfId")));
+    CallLink::current()->pushIncomingCall(name, phone, callId,
+                                          foundation::textOf(foundation::get(meetingData, "QVMeetingDelegate_CallerConfId")));
   }
   return std::nullopt;
 }
 
 void DeviceDelegateHelper::onSwitchCallMediaTypeRequest(const std::string& callId, int64_t mediaType) {
-  MediaSwitchPrompt::ask(callId, mediaType);
+  CallLink::current()->askMediaSwitch(callId, mediaType);
 }
 
 std::optional<std::string> DeviceDelegateHelper::onGetOfflineCallId() {

@@ -43,10 +43,10 @@ class DeviceDelegateHelper : public foundation::Object, public QVDeviceDelegate 
   void onSoftVersion(const std::string& version, int64_t updateMode, const std::string& desc) override;
 
   // Calls and meetings: a new one while a call runs is rejected (kChatCallBusyReason) and rings
-  // nowhere; a video call opens the video call screen; a voice call goes to an open random
-  // screen when it comes from its matched partner, else to the incoming screen (a ringing
-  // outgoing call gives way). An answered call marks the app busy; the events go to the call
-  // screens as notifications.
+  // nowhere; else the call screens take it (CallLink): a video call opens the video call
+  // screen; a voice call goes to an open random screen when it comes from its matched partner,
+  // else to the incoming screen (a ringing outgoing call gives way). An answered call marks the
+  // app busy; the events go to the call screens as notifications.
   std::optional<std::string> onIncomingCallReceived(const std::string& callId, const std::string& callerAccount,
                                                     const std::string& callerPhone, const std::string& callerName,
                                                     int64_t callType) override;

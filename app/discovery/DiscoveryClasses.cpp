@@ -4,10 +4,7 @@
 #include "app/discovery/FindCell.h"
 #include "app/discovery/FindVC.h"
 #include "app/discovery/FriendListVC.h"
-#include "app/discovery/HomeModel.h"
-#include "app/discovery/HomeUsers.h"
 #include "app/discovery/HomeVC.h"
-#include "app/discovery/PersonCell.h"
 #include "app/discovery/RankCell.h"
 #include "app/discovery/RankingVC.h"
 #include "app/discovery/SearchVC.h"
@@ -27,10 +24,7 @@ void registerClasses() {
   foundation::ClassRegistry::add<SearchVC>();
   foundation::ClassRegistry::add<ShakeVC>();
   foundation::ClassRegistry::add<DriftBottleVC>();
-  foundation::ClassRegistry::add<HomeModel>();
-  foundation::ClassRegistry::add<HomeUsers>();
   foundation::ClassRegistry::add<TelephoneBookVC>();
-  PersonCell::registerLayout();
   FindCell::registerLayout();
   RankCell::registerLayout();
   SecertCell::registerLayout();

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/account/PersonDetailVC.h"
+#include "app/shell/PersonScreen.h"
 #include "app/discovery/SecertDetailCell.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/NetWorkConnect.h"
@@ -72,8 +72,5 @@ double DriftBottleDetailsVC::heightForRow(ui::TableView&, ui::IndexPath path) {
 
 void DriftBottleDetailsVC::tapClicked(ui::GestureRecognizer& tap) {
   if (!driftMD_ || !tap.view()) return;
-  auto page = foundation::make<PersonDetailVC>();
-  page->setUserID(tap.view()->tag() == 0 ? driftMD_->senderId() : driftMD_->catcherId());
-  page->setHidesBottomBarWhenPushed(true);
-  if (auto navigation = navigationController()) navigation->pushViewController(page, true);
+  PersonScreen::push(*this, tap.view()->tag() == 0 ? driftMD_->senderId() : driftMD_->catcherId());
 }

@@ -5,7 +5,7 @@
 #include "app/discovery/MyDriftBottleListVC.h"
 #include "app/discovery/ScoopVC.h"
 #include "app/discovery/ThrowBottleVC.h"
-#include "app/economy/CoinStoreVC.h"
+#include "app/shell/NamedScreens.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppServerApi.h"
 #include "app/shell/NetWorkConnect.h"
@@ -140,6 +140,6 @@ void DriftBottleVC::clickedButton(ui::AlertView& alert, int buttonIndex) {
     confirm_ = 1;
     getDrift();
   } else if (&alert == alertCoin_.get()) {
-    CoinStoreVC::pushFrom(*this);
+    shell::pushScreenNamed(*this, kCoinStoreScreen);
   }
 }

@@ -1,9 +1,9 @@
 #include "app/discovery/FriendsView.h"
 
-#include "app/account/PersonDetailVC.h"
-#include "app/discovery/HomeModel.h"
-#include "app/discovery/HomeUsers.h"
-#include "app/discovery/PersonCell.h"
+#include "app/shell/PersonScreen.h"
+#include "app/shell/HomeModel.h"
+#include "app/shell/HomeUsers.h"
+#include "app/shell/PersonCell.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppServerApi.h"
 #include "app/shell/NetWorkConnect.h"
@@ -155,10 +155,7 @@ void FriendsView::didSelectRow(ui::TableView& table, ui::IndexPath path) {
   auto screen = weakVC_.lock();
   auto navigation = screen ? screen->navigationController() : nullptr;
   if (navigation && path.section >= 0 && static_cast<size_t>(path.section) < muArrayData_.size()) {
-    auto page = foundation::make<PersonDetailVC>();
-    page->setUserID(muArrayData_[static_cast<size_t>(path.section)]->userID());
-    page->setHidesBottomBarWhenPushed(true);
-    navigation->pushViewController(page, true);
+    PersonScreen::push(*screen, muArrayData_[static_cast<size_t>(path.section)]->userID());
   }
   table.deselectRow(path, true);
 }

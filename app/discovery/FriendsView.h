@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/discovery/ListPages.h"
+#include "app/shell/ListPages.h"
 #include "app/shell/BaseViewController.h"
 #include "app/shell/DefaultView.h"
 #include "platform/foundation/value.h"

@@ -1,10 +1,9 @@
 #include "app/discovery/HomeVC.h"
 
-#include "app/account/BuildCharaterVC.h"
-#include "app/account/LoginViewController.h"
-#include "app/account/PersonDetailVC.h"
-#include "app/discovery/HomeModel.h"
-#include "app/discovery/PersonCell.h"
+#include "app/shell/AccountLink.h"
+#include "app/shell/PersonScreen.h"
+#include "app/shell/HomeModel.h"
+#include "app/shell/PersonCell.h"
 #include "app/discovery/SearchVC.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppGeneral.h"
@@ -164,10 +163,7 @@ void HomeVC::tapLeftClicked() {
 
 void HomeVC::clickedButton(ui::AlertView& alert, int buttonIndex) {
   if (&alert != alertFigure_.get() || buttonIndex == alert.cancelButtonIndex()) return;
-  auto chooser = foundation::make<BuildCharaterVC>();
-  chooser->setStrFigureLabel(UserModel::sharedInstance()->figurelabel());
-  chooser->setIsNeedGetInfo(true);
-  pushScreen(chooser);
+  pushScreen(AccountLink::current()->characterChooser(UserModel::sharedInstance()->figurelabel()));
 }
 
 void HomeVC::btnRightClicked() { checkLogin(&HomeVC::toFriend); }
@@ -176,7 +172,7 @@ void HomeVC::btnRightClicked() { checkLogin(&HomeVC::toFriend); }
 // closing it answers no, which is ignored.
 void HomeVC::checkLogin(void (HomeVC::*then)()) {
   std::weak_ptr<HomeVC> weak = weakSelf<HomeVC>();
-  LoginViewController::LogInStateCheckWithCtrl(*this, [weak, then](bool loggedIn) {
+  AccountLink::current()->logInStateCheck(*this, [weak, then](bool loggedIn) {
     auto self = weak.lock();
     if (loggedIn && self) ((*self).*then)();
   });
@@ -194,9 +190,7 @@ std::shared_ptr<ui::TableViewCell> HomeVC::cellForRow(ui::TableView& table, ui::
 
 void HomeVC::didSelectRow(ui::TableView& table, ui::IndexPath path) {
   if (const auto user = userOfSection(path.section)) {
-    auto page = foundation::make<PersonDetailVC>();
-    page->setUserID(user->userID());
-    pushScreen(page);
+    pushScreen(PersonScreen::make(user->userID()));
   }
   table.deselectRow(path, true);
 }

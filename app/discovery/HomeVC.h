@@ -5,10 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "app/account/FigureTypes.h"
-#include "app/discovery/ListPages.h"
+#include "app/shell/FigureTypes.h"
+#include "app/shell/ListPages.h"
 #include "app/shell/BaseTableViewController.h"
 #include "app/shell/DefaultView.h"
+#include "app/shell/NamedScreens.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/alert_view.h"
 
@@ -17,8 +18,6 @@ class HomeUsers;
 // The application-server paths of the home list.
 inline constexpr const char* kUserListPath = "/velqo/userlist";
 inline constexpr const char* kNoticeConfigPath = "/velqo/noticeconfig";
-// The class name of the coin store screen, which the economy screens register.
-inline constexpr const char* kCoinStoreScreen = "CoinStoreVC";
 
 // The home tab, titled "在线": a paged list of other users filtered by sex or by personality
 // type, with a notice banner that the server configures. The left bar button shows the filter

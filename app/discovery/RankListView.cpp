@@ -1,6 +1,6 @@
 #include "app/discovery/RankListView.h"
 
-#include "app/account/PersonDetailVC.h"
+#include "app/shell/PersonScreen.h"
 #include "app/discovery/RankCell.h"
 #include "app/discovery/RankHouseMD.h"
 #include "app/discovery/RankPerItems.h"
@@ -92,8 +92,5 @@ void RankListView::btnRankClicked(ui::Button& button) {
   auto screen = weakVC_.lock();
   auto navigation = screen ? screen->navigationController() : nullptr;
   if (!person || !navigation) return;
-  auto page = foundation::make<PersonDetailVC>();
-  page->setUserID(person->userId());
-  page->setHidesBottomBarWhenPushed(true);
-  navigation->pushViewController(page, true);
+  PersonScreen::push(*screen, person->userId());
 }

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/account/PersonDetailVC.h"
+#include "app/shell/PersonScreen.h"
 
 #include "app/discovery/BottleText.h"
 #include "app/discovery/SecertDetailCell.h"
@@ -85,10 +85,7 @@ double ScoopVC::heightForRow(ui::TableView&, ui::IndexPath) {
 }
 
 void ScoopVC::tapClicked() {
-  auto page = foundation::make<PersonDetailVC>();
-  page->setUserID(bottleMD_->senderId());
-  page->setHidesBottomBarWhenPushed(true);
-  if (auto navigation = navigationController()) navigation->pushViewController(page, true);
+  PersonScreen::push(*this, bottleMD_->senderId());
 }
 
 void ScoopVC::buttonClicked(ui::Button& button) {

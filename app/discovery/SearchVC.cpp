@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "app/account/BuildCharaterVC.h"
-#include "app/account/FigureMD.h"
-#include "app/account/PersonDetailVC.h"
-#include "app/shell/AppGeneral.h"
 #include "app/shell/AppServerApi.h"
+#include "app/shell/FigureMD.h"
+#include "app/shell/PersonScreen.h"
+#include "app/shell/AppGeneral.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
@@ -254,10 +253,9 @@ void SearchVC::searchSome(const std::string& text) {
                                             auto screen = weak.lock();
                                             if (!screen) return;
                                             if (replyResult(reply) == kResultSuccess) {
-                                              auto page = foundation::make<PersonDetailVC>();
-                                              page->setUserID(text);
-                                              if (auto navigation = screen->navigationController())
-                                                navigation->pushViewController(page, true);
+                                              auto page = PersonScreen::make(text);
+                                              auto navigation = screen->navigationController();
+                                              if (page && navigation) navigation->pushViewController(page, true);
                                             } else {
                                               AppGeneral::showMessage("查无此人", 0.4);
                                             }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/account/FigureTypes.h"
+#include "app/shell/FigureTypes.h"
 #include "app/shell/BaseTableViewController.h"
 #include "app/shell/PersonInfoModel.h"
 #include "platform/ui/button.h"

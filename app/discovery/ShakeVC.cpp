@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numbers>
 
-#include "app/economy/CoinStoreVC.h"
+#include "app/shell/NamedScreens.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppServerApi.h"
 #include "app/shell/NetWorkConnect.h"
@@ -140,5 +140,5 @@ void ShakeVC::onShake(const foundation::Value& reply) {
 
 void ShakeVC::btnChargeClicked() {
   if (shakeView_) shakeView_->hiddenShareView();
-  CoinStoreVC::pushFrom(*this);
+  shell::pushScreenNamed(*this, kCoinStoreScreen);
 }

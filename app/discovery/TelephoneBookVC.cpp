@@ -1,9 +1,9 @@
 #include "app/discovery/TelephoneBookVC.h"
 
-#include "app/account/PersonDetailVC.h"
-#include "app/discovery/HomeModel.h"
-#include "app/discovery/HomeUsers.h"
-#include "app/discovery/PersonCell.h"
+#include "app/shell/PersonScreen.h"
+#include "app/shell/HomeModel.h"
+#include "app/shell/HomeUsers.h"
+#include "app/shell/PersonCell.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppServerApi.h"
 #include "app/shell/NetWorkConnect.h"
@@ -92,10 +92,7 @@ void TelephoneBookVC::didSelectRow(ui::TableView& table, ui::IndexPath path) {
   auto navigation = navigationController();
   if (navigation && path.section >= 0 && static_cast<std::size_t>(path.section) < muArrayData().size()) {
     if (auto user = std::dynamic_pointer_cast<HomeUsers>(muArrayData()[static_cast<std::size_t>(path.section)])) {
-      auto page = foundation::make<PersonDetailVC>();
-      page->setUserID(user->userID());
-      page->setHidesBottomBarWhenPushed(true);
-      navigation->pushViewController(page, true);
+      PersonScreen::push(*this, user->userID());
     }
   }
   table.deselectRow(path, true);

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/discovery/BottleText.h"
-#include "app/economy/CoinStoreVC.h"
+#include "app/shell/NamedScreens.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppServerApi.h"
 #include "app/shell/CyHudView.h"
@@ -182,6 +182,6 @@ void ThrowBottleVC::clickedButton(ui::AlertView& alert, int buttonIndex) {
     dicParameter_["confirm"] = "1";
     throwDriftBottle();
   } else if (&alert == alertCoin_.get()) {
-    CoinStoreVC::pushFrom(*this);
+    shell::pushScreenNamed(*this, kCoinStoreScreen);
   }
 }

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/account/AppendImgView.h"
+#include "app/shell/AppendImgView.h"
 #include "app/shell/AppServerApi.h"
 #include "app/shell/BaseViewController.h"
 #include "platform/foundation/value.h"

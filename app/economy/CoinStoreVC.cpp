@@ -1,7 +1,7 @@
 #include "app/economy/CoinStoreVC.h"
 
 #include "app/shell/DefaultView.h"
-#include "platform/ui/navigation_controller.h"
+#include "app/shell/NamedScreens.h"
 #include "platform/ui/screen.h"
 
 void CoinStoreVC::viewDidLoad() {
@@ -11,10 +11,4 @@ void CoinStoreVC::viewDidLoad() {
   view()->addSubview(foundation::make<DefaultView>(ui::Rect{0, 104, width, 300}, "poor", kNotOfferedText, ""));
 }
 
-void CoinStoreVC::pushFrom(ui::ViewController& from) {
-  auto navigation = from.navigationController();
-  if (!navigation) return;
-  auto store = foundation::make<CoinStoreVC>();
-  store->setHidesBottomBarWhenPushed(true);
-  navigation->pushViewController(store, true);
-}
+void CoinStoreVC::pushFrom(ui::ViewController& from) { shell::pushHidingTabBar(from, foundation::make<CoinStoreVC>()); }

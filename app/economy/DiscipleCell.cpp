@@ -1,6 +1,6 @@
 #include "app/economy/DiscipleCell.h"
 
-#include "app/discovery/HomeUsers.h"
+#include "app/shell/HomeUsers.h"
 #include "app/shell/AppGeneral.h"
 #include "platform/ui/image.h"
 #include "platform/ui/nib.h"

@@ -1,6 +1,5 @@
 #include "app/economy/EconomyClasses.h"
 
-#include "app/economy/AngleCell.h"
 #include "app/economy/CoinCoinList.h"
 #include "app/economy/CoinExchangeVC.h"
 #include "app/economy/CoinModel.h"
@@ -9,7 +8,6 @@
 #include "app/economy/ExperienceVC.h"
 #include "app/economy/GetMoneyVC.h"
 #include "app/economy/GiftDetailVC.h"
-#include "app/economy/GuardMD.h"
 #include "app/economy/GuardPersonVC.h"
 #include "app/economy/DiscipleCell.h"
 #include "app/economy/IntegralWallVC.h"
@@ -37,8 +35,6 @@ void registerClasses() {
   foundation::ClassRegistry::add<ExperienceItems>();
   foundation::ClassRegistry::add<PurchaseRecordItems>();
   foundation::ClassRegistry::add<PurchaseRecordMD>();
-  foundation::ClassRegistry::add<GuardMD>();
-  foundation::ClassRegistry::add<GuardItems>();
   foundation::ClassRegistry::add<VipDetaildVC>();
   foundation::ClassRegistry::add<PurchaseRecordsVC>();
   foundation::ClassRegistry::add<IntergalMD>();
@@ -52,7 +48,6 @@ void registerClasses() {
   foundation::ClassRegistry::add<IntegralWallVC>();
   DetailCell::registerLayout();
   VipCell::registerLayout();
-  AngleCell::registerLayout();
   GiftListCell::registerLayout();
   DiscipleCell::registerLayout();
   MakeMoneyCell::registerLayout();

@@ -2,6 +2,7 @@
 
 #include "app/account/PersonDetailVC.h"
 #include "app/shell/GiftItems.h"
+#include "app/shell/PersonScreen.h"
 #include "app/economy/GiftListCell.h"
 #include "app/shell/GiftMD.h"
 #include "app/shell/NetWorkConnect.h"
@@ -89,10 +90,7 @@ void GiftDetailVC::didSelectRow(ui::TableView& table, ui::IndexPath path) {
   auto navigation = navigationController();
   if (navigation && path.row >= 0 && static_cast<size_t>(path.row) < rows.size()) {
     if (auto gift = std::dynamic_pointer_cast<GiftItems>(rows[static_cast<size_t>(path.row)])) {
-      auto page = foundation::make<PersonDetailVC>();
-      page->setUserID(gift->senderID());
-      page->setHidesBottomBarWhenPushed(true);
-      navigation->pushViewController(page, true);
+      PersonScreen::push(*this, gift->senderID());
     }
   }
   table.deselectRow(path, true);

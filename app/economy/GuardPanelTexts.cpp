@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/shell/GiftMD.h"
-#include "app/economy/GuardMD.h"
+#include "app/shell/GuardMD.h"
 #include "platform/foundation/format.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/economy/RedMarkup.h"
+#include "app/shell/RedMarkup.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"

@@ -5,7 +5,7 @@
 #include "app/economy/AppShare.h"
 #include "app/economy/IntegralWallVC.h"
 #include "app/economy/MyDiscipleVC.h"
-#include "app/economy/RedMarkup.h"
+#include "app/shell/RedMarkup.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/UserModel.h"
 #include "platform/foundation/bundle.h"

@@ -1,8 +1,8 @@
 #include "app/economy/ShowGuardView.h"
 
 #include "app/shell/GiftMD.h"
-#include "app/economy/GuardMD.h"
-#include "app/economy/RedMarkup.h"
+#include "app/shell/GuardMD.h"
+#include "app/shell/RedMarkup.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/UserModel.h"
 #include "platform/ui/application.h"

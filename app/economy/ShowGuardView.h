@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/economy/GuardPanelTexts.h"
-#include "app/economy/GuardView.h"
+#include "app/shell/GuardView.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/view.h"

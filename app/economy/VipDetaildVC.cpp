@@ -1,6 +1,6 @@
 #include "app/economy/VipDetaildVC.h"
 
-#include "app/account/MoreListCell.h"
+#include "app/shell/MoreListCell.h"
 #include "app/economy/CoinStoreVC.h"
 #include "app/economy/PurchaseRecordsVC.h"
 #include "app/economy/VipCell.h"

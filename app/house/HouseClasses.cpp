@@ -1,9 +1,7 @@
 #include "app/house/HouseClasses.h"
 
-#include "app/house/FurnitureCategory.h"
 #include "app/house/FurnitureItems.h"
 #include "app/house/FurnitureMD.h"
-#include "app/house/HouseDetailMD.h"
 #include "app/house/HouseDetailVC.h"
 #include "app/house/HouseHoldCell.h"
 #include "app/house/HouseInviteItems.h"
@@ -26,11 +24,9 @@ void registerClasses() {
   foundation::ClassRegistry::add<MyHouseItemVC>();
   foundation::ClassRegistry::add<HouseMD>();
   foundation::ClassRegistry::add<HouseItems>();
-  foundation::ClassRegistry::add<HouseDetailMD>();
   foundation::ClassRegistry::add<HouseSign>();
   foundation::ClassRegistry::add<FurnitureMD>();
   foundation::ClassRegistry::add<FurnitureItems>();
-  foundation::ClassRegistry::add<FurnitureCategory>();
   foundation::ClassRegistry::add<HouseInviteMD>();
   foundation::ClassRegistry::add<HouseInviteItems>();
   HouseHoldCell::registerLayout();

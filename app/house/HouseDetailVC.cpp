@@ -1,7 +1,8 @@
 #include "app/house/HouseDetailVC.h"
 
-#include "app/account/EditInfoVC.h"
-#include "app/house/FurnitureCategory.h"
+#include "app/shell/AccountLink.h"
+#include "app/shell/NamedScreens.h"
+#include "app/shell/FurnitureCategory.h"
 #include "app/house/HouseHoldCell.h"
 #include "app/house/HouseNotifications.h"
 #include "app/house/HouseScreenActions.h"
@@ -142,10 +143,7 @@ void HouseDetailVC::btnItemClicked(ui::Button& sender) {
 void HouseDetailVC::btnRightClicked() {
   auto navigation = navigationController();
   if (!houseDetail_ || !navigation || foundation::longLongValue(foundation::Value(houseID_)) <= 0) return;
-  auto editor = foundation::make<EditInfoVC>();
-  editor->setHouseMD(houseDetail_);
-  editor->setHidesBottomBarWhenPushed(true);
-  navigation->pushViewController(editor, true);
+  shell::pushHidingTabBar(*this, AccountLink::current()->houseNameForm(houseDetail_));
 }
 
 void HouseDetailVC::btnOwnerClicked(ui::Button&) {

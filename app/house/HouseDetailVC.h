@@ -4,8 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "app/house/HouseDetailMD.h"
+#include "app/shell/HouseDetailMD.h"
 #include "app/shell/BaseTableViewController.h"
+#include "app/shell/HouseScreen.h"
 #include "platform/ui/button.h"
 #include "platform/ui/view.h"
 
@@ -17,7 +18,7 @@ class FurnitureCategory;
 // button that renames the house. Opened from the house list and from a chat text that names a
 // house between two "[bf]" marks; the opener sets the house id before pushing. Reloads on
 // "NOTIFICATION_REFREASH_HOUSE_DETAIL". Main thread only.
-class HouseDetailVC : public BaseTableViewController {
+class HouseDetailVC : public BaseTableViewController, public HouseScreen {
   FOUNDATION_CLASS(HouseDetailVC)
 
  public:
@@ -33,7 +34,7 @@ class HouseDetailVC : public BaseTableViewController {
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
 
-  void setHouseID(std::string houseID) { houseID_ = std::move(houseID); }
+  void setHouseID(std::string houseID) override { houseID_ = std::move(houseID); }
   const std::string& houseID() const { return houseID_; }
 
   void getHouseDetail();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/house/HouseDetailMD.h"
+#include "app/shell/HouseDetailMD.h"
 #include "app/house/HouseInviteItems.h"
 #include "app/house/HouseItems.h"
 #include "app/shell/AppGeneral.h"

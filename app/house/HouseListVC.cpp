@@ -1,6 +1,6 @@
 #include "app/house/HouseListVC.h"
 
-#include "app/economy/CoinNotEnough.h"
+#include "app/shell/CoinNotEnough.h"
 #include "app/house/HouseDetailVC.h"
 #include "app/house/HouseHoldCell.h"
 #include "app/house/HouseItems.h"

@@ -1,7 +1,7 @@
 #include "app/house/HouseScreenActions.h"
 
-#include "app/account/PersonDetailVC.h"
-#include "app/economy/CoinNotEnough.h"
+#include "app/shell/PersonScreen.h"
+#include "app/shell/CoinNotEnough.h"
 #include "app/house/HouseSignBook.h"
 #include "app/house/ShowHouseGradeView.h"
 #include "app/house/ShowInvitateOtherView.h"
@@ -39,12 +39,7 @@ void restoreBar(BaseViewController& screen) {
 }
 
 void pushPerson(ui::ViewController& from, const std::string& userID) {
-  auto navigation = from.navigationController();
-  if (!navigation) return;
-  auto page = foundation::make<PersonDetailVC>();
-  page->setUserID(userID);
-  page->setHidesBottomBarWhenPushed(true);
-  navigation->pushViewController(page, true);
+  PersonScreen::push(from, userID);
 }
 
 void invite(ui::ViewController& from, const ui::Button& sender, const std::string& houseID) {

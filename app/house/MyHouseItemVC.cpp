@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "app/economy/CoinNotEnough.h"
-#include "app/house/FurnitureCategory.h"
+#include "app/shell/CoinNotEnough.h"
+#include "app/shell/FurnitureCategory.h"
 #include "app/house/FurnitureItems.h"
 #include "app/house/FurnitureMD.h"
-#include "app/house/HouseDetailMD.h"
+#include "app/shell/HouseDetailMD.h"
 #include "app/house/HouseNotifications.h"
 #include "app/house/HousePopup.h"
 #include "app/house/HouseScreenActions.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/house/FurnitureCategory.h"
+#include "app/shell/FurnitureCategory.h"
 #include "app/house/FurnitureItems.h"
 #include "app/house/FurnitureMD.h"
 #include "app/house/HousePopup.h"

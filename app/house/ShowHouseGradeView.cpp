@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/economy/RedMarkup.h"
+#include "app/shell/RedMarkup.h"
 #include "app/house/HouseSign.h"
 #include "app/house/HousePopup.h"
 #include "app/house/HouseSignBook.h"

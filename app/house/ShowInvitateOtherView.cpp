@@ -1,7 +1,7 @@
 #include "app/house/ShowInvitateOtherView.h"
 
-#include "app/discovery/HomeModel.h"
-#include "app/discovery/HomeUsers.h"
+#include "app/shell/HomeModel.h"
+#include "app/shell/HomeUsers.h"
 #include "app/house/HouseNotifications.h"
 #include "app/house/HousePopup.h"
 #include "app/house/InvitatePersonCell.h"

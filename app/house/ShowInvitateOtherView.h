@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/discovery/ListPages.h"
+#include "app/shell/ListPages.h"
 #include "app/shell/AppServerApi.h"
 #include "app/shell/DefaultView.h"
 #include "platform/foundation/value.h"

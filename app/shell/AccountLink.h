@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,7 +12,10 @@
 #include "platform/ui/image.h"
 #include "platform/ui/view_controller.h"
 
+class AppendImgView;
 class BaseViewController;
+class HouseDetailMD;
+struct AppendImgEntry;
 
 // The account screens the shell opens. Account builds on the shell, so the shell cannot make its
 // screens: account installs its link when it registers its classes (account::registerClasses).
@@ -31,6 +35,13 @@ class AccountLink {
   // A new profile form, with the sex (1 male, 2 female) preset, to be presented over the main
   // screens: after saving it goes away instead of switching the window's root.
   virtual std::shared_ptr<ui::ViewController> profileCompletionForm(std::int64_t /*sex*/) { return nullptr; }
+  // A new personality-type chooser that fetches the own profile first, with the type titled
+  // `figureLabel` preselected.
+  virtual std::shared_ptr<ui::ViewController> characterChooser(const std::string& /*figureLabel*/) { return nullptr; }
+  // A new form renaming the house.
+  virtual std::shared_ptr<ui::ViewController> houseNameForm(std::shared_ptr<HouseDetailMD> /*house*/) {
+    return nullptr;
+  }
   // Runs `done` with true at once for a logged-in user; else asks for a login over `ctrl` and
   // tells the outcome. Without account screens nothing runs.
   virtual void logInStateCheck(ui::ViewController& /*ctrl*/, std::function<void(bool loggedIn)> /*done*/) {}
@@ -43,4 +54,9 @@ class AccountLink {
                                                      int /*currentIndex*/) {
     return nullptr;
   }
+  // Presents the album browser of an image strip over `controller` at page `currentPage` of
+  // `entries` (the strip's photos, in strip order); a delete there takes the photo out of the
+  // strip.
+  virtual void showImageBrowser(BaseViewController& /*controller*/, const std::shared_ptr<AppendImgView>& /*strip*/,
+                                std::vector<std::shared_ptr<AppendImgEntry>> /*entries*/, std::size_t /*currentPage*/) {}
 };

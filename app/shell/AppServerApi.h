@@ -42,6 +42,8 @@ inline constexpr const char* kFriendListPath = "velqo/friendlist";
 inline constexpr const char* kFollowPath = "/velqo/fansuser";
 inline constexpr const char* kBlackUserPath = "/velqo/blackuser";
 inline constexpr const char* kMyInfoPath = "/velqo/myinfo/";
+// The personality types the server keeps for a sex.
+inline constexpr const char* kCharacterTypesPath = "/velqo/usertypelist";
 
 // Chat and calls.
 inline constexpr const char* kChatReportPath = "velqo/sendchatinfo";

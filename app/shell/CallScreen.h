@@ -7,6 +7,10 @@
 #include "platform/foundation/class_registry.h"
 #include "platform/ui/view_controller.h"
 
+// Posted by the call screens when the user's coins run short; the chat screen shows its coin
+// alert.
+inline constexpr const char* kNotificationShowAlertCoin = "NOTIFICATION_SHOW_ALERT_COIN";
+
 // What the shell and the screens of other subsystems ask of the outgoing call screen (the calls
 // subsystem's VoipCallController, which builds on them): they make it by class name and open it
 // through this. Main thread.

@@ -24,6 +24,8 @@ class ChatLink {
   // At launch, with whether a user is remembered: the communication client gets its delegate
   // and the remembered user's chat store opens.
   virtual void didFinishLaunching(bool /*autoLogin*/) {}
+  // The chat's delegate becomes the communication client's delegate again, when the client runs.
+  virtual void restoreDelegate() {}
   // A return from the background holds the message sound back for a moment.
   virtual void didBecomeActive() {}
   virtual void didEnterBackground() {}

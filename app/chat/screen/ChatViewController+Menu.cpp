@@ -1,13 +1,13 @@
 // The chat menu of the navigation bar's more button: the peer's page, the report, the
 // blacklist and clearing the history.
 
-#include "app/account/FeedBackViewController.h"
-#include "app/account/LoginViewController.h"
 #include "app/chat/screen/ChatViewController.h"
+#include "app/shell/AccountLink.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
+#include "app/shell/ReportScreen.h"
 #include "platform/foundation/notification_center.h"
 
 void ChatViewController::clickedButton(ui::ActionSheet& sheet, int buttonIndex) {
@@ -22,12 +22,12 @@ void ChatViewController::clickedButton(ui::ActionSheet& sheet, int buttonIndex) 
   }
   std::weak_ptr<ChatViewController> weak = weakSelf<ChatViewController>();
   if (choice == "举报") {
-    LoginViewController::LogInStateCheckWithCtrl(*this, [weak](bool loggedIn) {
+    AccountLink::current()->logInStateCheck(*this, [weak](bool loggedIn) {
       if (auto screen = weak.lock(); screen && loggedIn) screen->toFeedBack();
     });
   } else if (choice.find("黑名单") != std::string::npos) {
     const std::string kind = choice == "加入黑名单" ? "1" : "2";
-    LoginViewController::LogInStateCheckWithCtrl(*this, [weak, kind](bool loggedIn) {
+    AccountLink::current()->logInStateCheck(*this, [weak, kind](bool loggedIn) {
       if (auto screen = weak.lock(); screen && loggedIn) screen->addBlack(kind);
     });
   } else if (choice == "清空聊天记录") {
@@ -46,10 +46,7 @@ void ChatViewController::clickedButton(ui::ActionSheet& sheet, int buttonIndex) 
 }
 
 void ChatViewController::toFeedBack() {
-  auto report = foundation::make<FeedBackViewController>();
-  report->setUpStytle(FeedBackViewController::kReportStyle);
-  report->setUserID(personModel_->userId());
-  pushScreen(std::move(report));
+  pushScreen(ReportScreen::make(personModel_->userId()));
 }
 
 void ChatViewController::addBlack(const std::string& kind) {

@@ -22,10 +22,8 @@
 #include "app/chat/screen/ChatMoviePlayerController.h"
 #include "app/chat/screen/ChatViewController.h"
 #include "app/chat/store/IMMsgDBAccess.h"
-#include "app/economy/VipDetaildVC.h"
-#include "app/house/HouseDetailVC.h"
-#include "app/house/InvitationListVC.h"
 #include "app/shell/AppSettings.h"
+#include "app/shell/HouseScreen.h"
 #include "app/shell/String+containsString.h"
 #include "app/shell/UserModel.h"
 #include <algorithm>
@@ -378,12 +376,12 @@ void ChatViewController::openAssistantLinks(const std::shared_ptr<QVMessage>& me
   }
   const auto houses = splitChatText(text, kChatHouseMarker);
   if (houses.size() == 3 && text.ends_with(kChatHouseMarker)) {
-    auto house = foundation::make<HouseDetailVC>();
-    house->setHouseID(houses[1]);
-    pushScreen(house);
+    pushScreen(HouseScreen::make(houses[1]));
     return;
   }
-  if (text.ends_with(kChatInviteListMarker)) pushScreen(foundation::make<InvitationListVC>());
+  if (text.ends_with(kChatInviteListMarker)) {
+    pushScreen(foundation::ClassRegistry::create<ui::ViewController>("InvitationListVC"));
+  }
 }
 
 void ChatViewController::toPersonDetails(const std::string& userId) {
@@ -545,7 +543,7 @@ void ChatViewController::clickedButton(ui::AlertView& alert, int buttonIndex) {
     messageArray_.push_back(message);
     tableView_->reloadData();
   } else if (alert.tag() == kVipAlertTag) {
-    pushScreen(foundation::make<VipDetaildVC>());
+    pushScreen(foundation::ClassRegistry::create<ui::ViewController>("VipDetaildVC"));
   } else if (&alert == alettClear_.get()) {
     clearHistory();
   }

@@ -1,6 +1,5 @@
 #include "app/chat/screen/ChatViewController.h"
 
-#include "app/calls/VoipCallController.h"  // the call screens' coins notification
 #include "app/chat/ChatMessageConventions.h"
 #include "app/shell/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
@@ -11,6 +10,7 @@
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppServerApi.h"
 #include "app/shell/AppSettings.h"
+#include "app/shell/CallScreen.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NoticeView.h"
 #include "app/shell/NetWorkConnect.h"

@@ -1,4 +1,4 @@
-#include "app/account/FlagsView.h"
+#include "app/shell/FlagsView.h"
 
 #include <gtest/gtest.h>
 

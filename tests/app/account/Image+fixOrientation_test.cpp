@@ -1,4 +1,4 @@
-#include "app/account/Image+fixOrientation.h"
+#include "app/shell/Image+fixOrientation.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "app/account/FeedBackViewController.h"
 #include "app/account/PlayVoiceView.h"
 #include "app/shell/GiftItems.h"
-#include "app/economy/GuardMD.h"
+#include "app/shell/GuardMD.h"
 #include "app/shell/ShowGiftView.h"
 #include "app/shell/ChatScreen.h"
 #include "app/shell/testing/AlbumHandlers.h"

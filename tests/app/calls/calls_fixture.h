@@ -9,7 +9,7 @@
 
 #include "KRTiPhoneSDK/QVManagers.h"
 #include "app/calls/CallsClasses.h"
-#include "app/calls/CallsVoIP.h"
+#include "app/shell/CallsVoIP.h"
 #include "app/calls/EvaluationScreen.h"
 #include "app/calls/IncomingCallScreen.h"
 #include "app/calls/VoipCallController.h"

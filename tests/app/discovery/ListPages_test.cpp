@@ -1,4 +1,4 @@
-#include "app/discovery/ListPages.h"
+#include "app/shell/ListPages.h"
 
 #include <gtest/gtest.h>
 

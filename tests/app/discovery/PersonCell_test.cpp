@@ -1,8 +1,8 @@
-#include "app/discovery/PersonCell.h"
+#include "app/shell/PersonCell.h"
 
 #include <gtest/gtest.h>
 
-#include "app/discovery/HomeUsers.h"
+#include "app/shell/HomeUsers.h"
 #include "app/shell/PersonInfoModel.h"
 #include "platform/ui/nib.h"
 #include "platform/ui/web_image.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/account/BuildCharaterVC.h"
-#include "app/account/FigureMD.h"
+#include "app/shell/FigureMD.h"
 #include "app/account/PersonDetailVC.h"
 #include "app/shell/AppGeneral.h"
 #include "platform/ui/navigation_controller.h"

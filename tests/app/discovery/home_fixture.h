@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/discovery/HomeUsers.h"
+#include "app/shell/HomeUsers.h"
 #include "app/discovery/HomeVC.h"
 #include "app/shell/testing/HomeListHandlers.h"
 #include "platform/ui/bar_button_item.h"

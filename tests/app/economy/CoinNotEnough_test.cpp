@@ -1,4 +1,4 @@
-#include "app/economy/CoinNotEnough.h"
+#include "app/shell/CoinNotEnough.h"
 
 #include <gtest/gtest.h>
 

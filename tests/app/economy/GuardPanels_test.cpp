@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "app/economy/AngleCell.h"
+#include "app/shell/AngleCell.h"
 #include "app/shell/GiftMD.h"
-#include "app/economy/GuardMD.h"
+#include "app/shell/GuardMD.h"
 #include "app/economy/GuardPanelTexts.h"
-#include "app/economy/RedMarkup.h"
+#include "app/shell/RedMarkup.h"
 #include "app/economy/ShowGuardView.h"
-#include "app/economy/ShowPersonView.h"
+#include "app/shell/ShowPersonView.h"
 #include "app/shell/BaseViewController.h"
 #include "app/shell/AppGeneral.h"
 #include "platform/testing/harness.h"

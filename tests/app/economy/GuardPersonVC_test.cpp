@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/economy/RedMarkup.h"
+#include "app/shell/RedMarkup.h"
 #include "app/shell/PhotoPager.h"
 #include "platform/ui/image_effects.h"
 #include "platform/ui/image_view.h"

@@ -1,4 +1,4 @@
-#include "app/economy/GuardView.h"
+#include "app/shell/GuardView.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/account/MoreListCell.h"
+#include "app/shell/MoreListCell.h"
 #include "app/economy/CoinStoreVC.h"
 #include "app/economy/DetailCell.h"
 #include "app/economy/PurchaseRecordsVC.h"

@@ -7,7 +7,7 @@
 
 #include "app/account/EditInfoVC.h"
 #include "app/account/PersonDetailVC.h"
-#include "app/house/FurnitureCategory.h"
+#include "app/shell/FurnitureCategory.h"
 #include "app/house/HouseHoldCell.h"
 #include "app/house/HouseListVC.h"
 #include "app/house/MyHouseItemVC.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/house/HouseDetailMD.h"
+#include "app/shell/HouseDetailMD.h"
 #include "app/house/HouseInviteItems.h"
 #include "app/house/HouseItems.h"
 #include "platform/foundation/json.h"

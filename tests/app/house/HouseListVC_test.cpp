@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/discovery/FindVC.h"
-#include "app/economy/CoinNotEnough.h"
+#include "app/shell/CoinNotEnough.h"
 #include "app/house/HouseDetailVC.h"
 #include "app/house/HouseHoldCell.h"
 #include "app/house/HouseItems.h"

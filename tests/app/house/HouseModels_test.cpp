@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/house/FurnitureMD.h"
-#include "app/house/HouseDetailMD.h"
+#include "app/shell/HouseDetailMD.h"
 #include "app/house/HouseInviteMD.h"
 #include "app/house/HouseMD.h"
 #include "app/house/HouseSign.h"

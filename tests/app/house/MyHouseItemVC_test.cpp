@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/economy/CoinNotEnough.h"
-#include "app/house/FurnitureCategory.h"
-#include "app/house/HouseDetailMD.h"
+#include "app/shell/CoinNotEnough.h"
+#include "app/shell/FurnitureCategory.h"
+#include "app/shell/HouseDetailMD.h"
 #include "app/house/ShowBuyItemView.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/NetWorkConnect.h"

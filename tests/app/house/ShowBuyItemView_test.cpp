@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/house/FurnitureCategory.h"
+#include "app/shell/FurnitureCategory.h"
 #include "app/house/ShowHouseItemView.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/view_controller.h"

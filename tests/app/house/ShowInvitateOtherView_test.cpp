@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/discovery/HomeUsers.h"
+#include "app/shell/HomeUsers.h"
 #include "app/house/InvitatePersonCell.h"
 #include "app/shell/BaseViewController.h"
 #include "app/shell/WebviewDetailsVC.h"

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/ui/view_controller.h"
+
+// Screens of the app's subsystems that other subsystems open. Each subsystem builds on the
+// shell alone, so it makes another's screens by the class name they are registered under
+// (foundation::ClassRegistry); while none is registered there is no such screen.
+inline constexpr const char* kCoinStoreScreen = "CoinStoreVC";
+
+namespace shell {
+
+// A new screen of the registered class; null when no class of that name is registered.
+std::shared_ptr<ui::ViewController> makeScreen(std::string_view className);
+
+// Pushes `screen` onto the navigation controller of `from`, animated, the tab bar hidden;
+// nothing without a screen or a navigation controller.
+void pushHidingTabBar(ui::ViewController& from, const std::shared_ptr<ui::ViewController>& screen);
+
+// The two together.
+void pushScreenNamed(ui::ViewController& from, std::string_view className);
+
+}  // namespace shell
