@@ -3,7 +3,6 @@
 
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVManagerImplement.h"
-#include "app/account/PersonDetailVC.h"
 #include "app/chat/ChatMessageConventions.h"
 #include "app/shell/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
@@ -24,6 +23,7 @@
 #include "app/chat/store/IMMsgDBAccess.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/HouseScreen.h"
+#include "app/shell/PersonScreen.h"
 #include "app/shell/String+containsString.h"
 #include "app/shell/UserModel.h"
 #include <algorithm>
@@ -370,9 +370,7 @@ void ChatViewController::openAssistantLinks(const std::shared_ptr<QVMessage>& me
   const std::string& text = body->text();
   const auto users = splitChatText(text, kChatUserMarker);
   if (users.size() == 3) {
-    auto page = foundation::make<PersonDetailVC>();
-    page->setUserID(users[1]);
-    pushScreen(page);
+    pushScreen(PersonScreen::make(users[1]));
   }
   const auto houses = splitChatText(text, kChatHouseMarker);
   if (houses.size() == 3 && text.ends_with(kChatHouseMarker)) {
@@ -392,15 +390,13 @@ void ChatViewController::toPersonDetails(const std::string& userId) {
   auto navigation = navigationController();
   if (userId != UserModel::sharedInstance()->userID() && navigation) {
     for (const auto& screen : navigation->viewControllers()) {
-      if (dynamic_cast<PersonDetailVC*>(screen.get())) {
+      if (dynamic_cast<PersonScreen*>(screen.get())) {
         navigation->popToViewController(screen.get(), true);
         return;
       }
     }
   }
-  auto page = foundation::make<PersonDetailVC>();
-  page->setUserID(userId);
-  pushScreen(page);
+  pushScreen(PersonScreen::make(userId));
 }
 
 // --- Voice clips ---
