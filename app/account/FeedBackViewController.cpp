@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/shell/InputLimit.h"
 #include "app/account/MoreViewController.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/CyHudView.h"
+#include "app/shell/InputLimit.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/base/dispatch.h"
 #include "platform/foundation/format.h"

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "app/discovery/BottleText.h"
-#include "app/shell/NamedScreens.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/CyHudView.h"
+#include "app/shell/NamedScreens.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/base/dispatch.h"
 #include "platform/foundation/text.h"
