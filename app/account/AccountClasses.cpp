@@ -8,7 +8,6 @@
 #include "app/account/MoreViewController.h"
 #include "app/account/PersonDetailVC.h"
 #include "app/account/PlayVoiceView.h"
-#include "app/shell/UserInfoView.h"
 #include "app/account/AlbumMD.h"
 #include "app/account/DDNavBrowserViewController.h"
 #include "app/account/DDPageCtrlViewController.h"
@@ -25,6 +24,7 @@
 #include "app/account/SettingPSWViewController.h"
 #include "app/account/TopicInterestVC.h"
 #include "app/account/UserCenterVC.h"
+#include "app/shell/UserInfoView.h"
 #include "platform/foundation/class_registry.h"
 
 namespace account {

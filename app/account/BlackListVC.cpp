@@ -3,11 +3,11 @@
 #include <optional>
 
 #include "app/account/PersonDetailVC.h"
+#include "app/shell/HYActivityIndicator.h"
 #include "app/shell/HomeModel.h"
 #include "app/shell/HomeUsers.h"
-#include "app/shell/PersonCell.h"
-#include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
+#include "app/shell/PersonCell.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/reusable_cell.h"

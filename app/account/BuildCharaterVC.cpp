@@ -1,9 +1,9 @@
 #include "app/account/BuildCharaterVC.h"
 
-#include "app/shell/FigureMD.h"
 #include "app/account/ProfileUpdate.h"
 #include "app/account/WordButton.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/FigureMD.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"

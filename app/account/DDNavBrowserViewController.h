@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/shell/AppendImgView.h"
 #include "app/account/DDPhotoPageViewController.h"
+#include "app/shell/AppendImgView.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 

@@ -1,13 +1,13 @@
 #include "app/account/EditInfoVC.h"
 
-#include "app/shell/InputLimit.h"
 #include "app/account/ProfileUpdate.h"
+#include "app/shell/InputLimit.h"
 // Only the record's inline accessors are used: the house library, which builds on this one,
 // need not be linked.
-#include "app/shell/HouseDetailMD.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
+#include "app/shell/HouseDetailMD.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
 #include "platform/base/dispatch.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/shell/InputLimit.h"
 #include "app/account/MoreViewController.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppServerApi.h"
 #include "app/shell/CyHudView.h"
+#include "app/shell/InputLimit.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/base/dispatch.h"
 #include "platform/foundation/format.h"

@@ -4,11 +4,11 @@
 
 #include "app/account/AboutUsViewController.h"
 #include "app/account/BlackListVC.h"
-#include "app/shell/MoreListCell.h"
 #include "app/account/ModifyPassWordViewController.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
+#include "app/shell/MoreListCell.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
 #include "app/shell/WebviewDetailsVC.h"

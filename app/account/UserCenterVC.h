@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/MoreListCell.h"
 #include "app/shell/BaseTableViewController.h"
+#include "app/shell/MoreListCell.h"
 #include "app/shell/ParallaxHeaderView.h"
 
 // The root screen of the user-centre tab: the own user's header (head, name with level and VIP,

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/FigureTypes.h"
-#include "app/shell/ListPages.h"
 #include "app/shell/BaseTableViewController.h"
 #include "app/shell/DefaultView.h"
+#include "app/shell/FigureTypes.h"
+#include "app/shell/ListPages.h"
 #include "app/shell/NamedScreens.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/alert_view.h"

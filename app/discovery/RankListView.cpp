@@ -1,6 +1,5 @@
 #include "app/discovery/RankListView.h"
 
-#include "app/shell/PersonScreen.h"
 #include "app/discovery/RankCell.h"
 #include "app/discovery/RankHouseMD.h"
 #include "app/discovery/RankPerItems.h"
@@ -8,6 +7,7 @@
 #include "app/discovery/RankingVC.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
+#include "app/shell/PersonScreen.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/reusable_cell.h"
 #include "platform/ui/screen.h"

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "app/shell/AppGeneral.h"
 #include "app/shell/AppServerApi.h"
 #include "app/shell/FigureMD.h"
-#include "app/shell/PersonScreen.h"
-#include "app/shell/AppGeneral.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
+#include "app/shell/PersonScreen.h"
 #include "app/shell/UserModel.h"
 #include "app/shell/View+AddLayer.h"
 #include "platform/base/dispatch.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/FigureTypes.h"
 #include "app/shell/BaseTableViewController.h"
+#include "app/shell/FigureTypes.h"
 #include "app/shell/PersonInfoModel.h"
 #include "platform/ui/button.h"
 #include "platform/ui/scroll_view.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <numbers>
 
-#include "app/shell/NamedScreens.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppServerApi.h"
+#include "app/shell/NamedScreens.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/user_defaults.h"

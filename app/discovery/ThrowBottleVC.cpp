@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "app/discovery/BottleText.h"
-#include "app/shell/NamedScreens.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppServerApi.h"
 #include "app/shell/CyHudView.h"
+#include "app/shell/NamedScreens.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/base/dispatch.h"
 #include "platform/foundation/text.h"

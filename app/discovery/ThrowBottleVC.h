@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/AppendImgView.h"
 #include "app/shell/AppServerApi.h"
+#include "app/shell/AppendImgView.h"
 #include "app/shell/BaseViewController.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/alert_view.h"

@@ -1,11 +1,10 @@
 #include "app/economy/GiftDetailVC.h"
 
-#include "app/account/PersonDetailVC.h"
 #include "app/shell/GiftItems.h"
-#include "app/shell/PersonScreen.h"
 #include "app/economy/GiftListCell.h"
 #include "app/shell/GiftMD.h"
 #include "app/shell/NetWorkConnect.h"
+#include "app/shell/PersonScreen.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/reusable_cell.h"
 #include "platform/ui/screen.h"

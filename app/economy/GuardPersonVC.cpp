@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/RedMarkup.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/NetWorkConnect.h"
+#include "app/shell/RedMarkup.h"
 #include "app/shell/UserModel.h"
 #include "platform/foundation/format.h"
 #include "platform/ui/button.h"

@@ -4,8 +4,8 @@
 
 #include "app/shell/GiftItems.h"
 #include "app/shell/GiftMD.h"
-#include "app/shell/GuardView.h"
 #include "app/shell/BaseTableViewController.h"
+#include "app/shell/GuardView.h"
 #include "app/shell/ParallaxHeaderView.h"
 #include "app/shell/PersonInfoModel.h"
 #include "platform/foundation/value.h"

@@ -1,12 +1,12 @@
 #include "app/economy/VipDetaildVC.h"
 
-#include "app/shell/MoreListCell.h"
 #include "app/economy/CoinStoreVC.h"
 #include "app/economy/PurchaseRecordsVC.h"
 #include "app/economy/VipCell.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
+#include "app/shell/MoreListCell.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
 #include "platform/base/dispatch.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/HouseDetailMD.h"
 #include "app/shell/BaseTableViewController.h"
+#include "app/shell/HouseDetailMD.h"
 #include "app/shell/HouseScreen.h"
 #include "platform/ui/button.h"
 #include "platform/ui/view.h"

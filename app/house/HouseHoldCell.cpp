@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shell/HouseDetailMD.h"
 #include "app/house/HouseInviteItems.h"
 #include "app/house/HouseItems.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/Button+Attribute.h"
+#include "app/shell/HouseDetailMD.h"
 #include "app/shell/UserModel.h"
 #include "platform/foundation/format.h"
 #include "platform/foundation/value.h"

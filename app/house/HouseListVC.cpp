@@ -1,6 +1,5 @@
 #include "app/house/HouseListVC.h"
 
-#include "app/shell/CoinNotEnough.h"
 #include "app/house/HouseDetailVC.h"
 #include "app/house/HouseHoldCell.h"
 #include "app/house/HouseItems.h"
@@ -12,6 +11,7 @@
 #include "app/house/ShowHouseView.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppServerApi.h"
+#include "app/shell/CoinNotEnough.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/foundation/format.h"

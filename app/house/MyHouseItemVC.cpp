@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include "app/shell/CoinNotEnough.h"
-#include "app/shell/FurnitureCategory.h"
 #include "app/house/FurnitureItems.h"
 #include "app/house/FurnitureMD.h"
-#include "app/shell/HouseDetailMD.h"
 #include "app/house/HouseNotifications.h"
 #include "app/house/HousePopup.h"
 #include "app/house/HouseScreenActions.h"
@@ -14,7 +11,10 @@
 #include "app/house/ShowBuyItemView.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppServerApi.h"
+#include "app/shell/CoinNotEnough.h"
+#include "app/shell/FurnitureCategory.h"
 #include "app/shell/HYActivityIndicator.h"
+#include "app/shell/HouseDetailMD.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/WebviewDetailsVC.h"
 #include "platform/foundation/format.h"

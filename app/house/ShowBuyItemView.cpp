@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shell/FurnitureCategory.h"
 #include "app/house/FurnitureItems.h"
 #include "app/house/FurnitureMD.h"
 #include "app/house/HousePopup.h"
 #include "app/house/HouseTiles.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/FurnitureCategory.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/foundation/format.h"

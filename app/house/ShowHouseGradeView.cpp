@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shell/RedMarkup.h"
 #include "app/house/HouseSign.h"
 #include "app/house/HousePopup.h"
 #include "app/house/HouseSignBook.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
+#include "app/shell/RedMarkup.h"
 #include "app/shell/UserModel.h"
 #include "platform/foundation/format.h"
 #include "platform/services/analytics.h"

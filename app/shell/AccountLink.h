@@ -17,9 +17,9 @@ class BaseViewController;
 class HouseDetailMD;
 struct AppendImgEntry;
 
-// The account screens the shell opens. Account builds on the shell, so the shell cannot make its
-// screens: account installs its link when it registers its classes (account::registerClasses).
-// Until one is installed there are no such screens. Main thread.
+// The account screens the shell and the other subsystems open. Account builds on the shell, so
+// neither can make its screens: account installs its link when it registers its classes
+// (account::registerClasses). Until one is installed there are no such screens. Main thread.
 class AccountLink {
  public:
   virtual ~AccountLink() = default;

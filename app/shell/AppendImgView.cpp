@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "app/shell/AccountLink.h"
-#include "app/shell/Image+fixOrientation.h"
-#include "app/shell/ImgModel.h"
 #include "app/shell/CyHudView.h"
 #include "app/shell/HYActivityIndicator.h"
+#include "app/shell/Image+fixOrientation.h"
+#include "app/shell/ImgModel.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/base/dispatch.h"
 #include "platform/foundation/text.h"

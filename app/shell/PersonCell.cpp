@@ -1,7 +1,7 @@
 #include "app/shell/PersonCell.h"
 
-#include "app/shell/HomeUsers.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/HomeUsers.h"
 #include "app/shell/UserModel.h"
 #include "app/shell/View+AddLayer.h"
 #include "platform/foundation/value.h"

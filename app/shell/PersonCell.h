@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/CharmView.h"
 #include "app/shell/FlagsView.h"
 #include "app/shell/GuardView.h"
-#include "app/shell/CharmView.h"
 #include "app/shell/LevelView.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"

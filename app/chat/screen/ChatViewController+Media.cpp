@@ -2,9 +2,9 @@
 // photos written upright as 960-high JPEGs with a thumbnail, GIFs copied byte for byte,
 // movies converted to MP4. Every file goes to the caches folder.
 
-#include "app/shell/Image+fixOrientation.h"
 #include "app/chat/screen/ChatViewController.h"
 #include "app/shell/CommonTools.h"
+#include "app/shell/Image+fixOrientation.h"
 #include "app/shell/UserModel.h"
 #include "platform/base/dispatch.h"
 #include "platform/foundation/date_formatter.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/shell/FigureMD.h"
 #include "app/account/LoginViewController.h"
+#include "app/shell/FigureMD.h"
 #include "app/shell/testing/DiscoveryHandlers.h"
 #include "tests/app/account/profile_fixture.h"
 

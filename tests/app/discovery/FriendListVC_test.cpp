@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/account/PersonDetailVC.h"
-#include "app/shell/HomeUsers.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/HomeUsers.h"
 #include "app/shell/testing/FriendListHandlers.h"
 #include "tests/app/discovery/home_fixture.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/account/BuildCharaterVC.h"
-#include "app/shell/FigureMD.h"
 #include "app/account/PersonDetailVC.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/FigureMD.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/view_controller.h"
 #include "tests/app/discovery/discovery_fixture.h"

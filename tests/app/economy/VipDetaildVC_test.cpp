@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/MoreListCell.h"
 #include "app/economy/CoinStoreVC.h"
 #include "app/economy/DetailCell.h"
 #include "app/economy/PurchaseRecordsVC.h"
 #include "app/economy/VipCell.h"
+#include "app/shell/MoreListCell.h"
 #include "app/shell/testing/VipHandlers.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/notification_center.h"

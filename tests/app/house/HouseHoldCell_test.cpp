@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/HouseDetailMD.h"
 #include "app/house/HouseInviteItems.h"
 #include "app/house/HouseItems.h"
+#include "app/shell/HouseDetailMD.h"
 #include "platform/foundation/json.h"
 #include "platform/ui/web_image.h"
 #include "tests/app/house/house_fixture.h"

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/discovery/FindVC.h"
-#include "app/shell/CoinNotEnough.h"
 #include "app/house/HouseDetailVC.h"
 #include "app/house/HouseHoldCell.h"
 #include "app/house/HouseItems.h"
@@ -17,6 +16,7 @@
 #include "app/house/ShowHouseView.h"
 #include "app/house/ShowInvitateOtherView.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/CoinNotEnough.h"
 #include "app/shell/LocalNotificationManger.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/house/FurnitureMD.h"
-#include "app/shell/HouseDetailMD.h"
 #include "app/house/HouseInviteMD.h"
 #include "app/house/HouseMD.h"
 #include "app/house/HouseSign.h"
+#include "app/shell/HouseDetailMD.h"
 #include "platform/foundation/json.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/house/ShowBuyItemView.h"
+#include "app/shell/AppGeneral.h"
 #include "app/shell/CoinNotEnough.h"
 #include "app/shell/FurnitureCategory.h"
 #include "app/shell/HouseDetailMD.h"
-#include "app/house/ShowBuyItemView.h"
-#include "app/shell/AppGeneral.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/WebviewDetailsVC.h"
 #include "tests/app/house/house_fixture.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/FurnitureCategory.h"
 #include "app/house/ShowHouseItemView.h"
+#include "app/shell/FurnitureCategory.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/view_controller.h"
 #include "tests/app/house/house_fixture.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/HomeUsers.h"
 #include "app/house/InvitatePersonCell.h"
 #include "app/shell/BaseViewController.h"
+#include "app/shell/HomeUsers.h"
 #include "app/shell/WebviewDetailsVC.h"
 #include "platform/services/analytics.h"
 #include "tests/app/house/house_fixture.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/economy/GuardPanelTexts.h"
+#include "app/shell/GuardPanelTexts.h"
 #include "app/shell/GuardView.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"

@@ -1,9 +1,9 @@
-#include "app/economy/ShowGuardView.h"
+#include "app/shell/ShowGuardView.h"
 
+#include "app/shell/AppGeneral.h"
 #include "app/shell/GiftMD.h"
 #include "app/shell/GuardMD.h"
 #include "app/shell/RedMarkup.h"
-#include "app/shell/AppGeneral.h"
 #include "app/shell/UserModel.h"
 #include "platform/ui/application.h"
 #include "platform/ui/gesture_recognizer.h"

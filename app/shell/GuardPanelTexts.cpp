@@ -1,4 +1,4 @@
-#include "app/economy/GuardPanelTexts.h"
+#include "app/shell/GuardPanelTexts.h"
 
 #include <cmath>
 
