@@ -1,0 +1,31 @@
+# The app's feature libraries stand side by side on the shell: one feature opens another's
+# screens by class name and reaches it through the shell's link interfaces, so none links or
+# includes another. Checked at configure time, so a slip fails at once, whatever is built.
+set(VELQO_APP_FEATURES chat calls account discovery economy house)
+
+function(velqo_check_app_layers)
+  foreach(feature IN LISTS VELQO_APP_FEATURES)
+    set(others ${VELQO_APP_FEATURES})
+    list(REMOVE_ITEM others ${feature})
+    list(JOIN others "|" others_pattern)
+
+    if(TARGET app_${feature})
+      get_target_property(links app_${feature} LINK_LIBRARIES)
+      foreach(link IN LISTS links)
+        if(link MATCHES "^app_(${others_pattern})$")
+          message(FATAL_ERROR "app_${feature} links ${link}: a feature library links only the shell and below")
+        endif()
+      endforeach()
+    endif()
+
+    file(GLOB_RECURSE sources ${PROJECT_SOURCE_DIR}/app/${feature}/*.h ${PROJECT_SOURCE_DIR}/app/${feature}/*.cpp)
+    foreach(source IN LISTS sources)
+      file(STRINGS ${source} includes REGEX "^#include \"app/(${others_pattern})/")
+      if(includes)
+        file(RELATIVE_PATH shown ${PROJECT_SOURCE_DIR} ${source})
+        list(GET includes 0 first)
+        message(FATAL_ERROR "${shown}: ${first}: a feature includes only the shell and below")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
