@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/account/PersonDetailVC.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/HomeModel.h"
 #include "app/shell/HomeUsers.h"
@@ -57,7 +58,7 @@ void BlackListVC::getUserList() {
         auto self = weak.lock();
         if (!self) return;
         auto model = HomeModel::modelObjectWithDictionary(reply);
-        if (model->result() == 1) {
+        if (model->result() == kResultSuccess) {
           auto& rows = self->muArrayData();
           rows.clear();
           rows.insert(rows.end(), model->users().begin(), model->users().end());

@@ -8,6 +8,7 @@
 #include "app/account/ProfileUpdate.h"
 #include "app/account/TopicInterestVC.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/ChatLink.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
@@ -153,7 +154,7 @@ void EditPersonInfoVC::getInfo() {
         auto self = weak.lock();
         if (!self) return;
         auto user = UserModel::modelObjectWithDictionary(reply);
-        if (user->result() != 1) return;
+        if (user->result() != kResultSuccess) return;
         UserModel::reloadWithModel(*user);
         const auto stored = UserModel::sharedInstance();
         self->dicParameter_ = stored->dicParams();
@@ -302,7 +303,7 @@ void EditPersonInfoVC::upDateInfo() {
 
 void EditPersonInfoVC::saved(const Value& reply) {
   auto user = UserModel::modelObjectWithDictionary(reply);
-  if (user->result() != 1) return;
+  if (user->result() != kResultSuccess) return;
   UserModel::reloadWithModel(*user);
   auto keepAlive = self<EditPersonInfoVC>();
   auto navigation = navigationController();

@@ -8,6 +8,7 @@
 #include "app/account/ProfileUpdate.h"
 #include "app/account/SelfCenterVC.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NamedScreens.h"
@@ -140,7 +141,7 @@ void UserCenterVC::getInfo() {
 
 void UserCenterVC::profileAnswered(const Value& reply) {
   auto user = UserModel::modelObjectWithDictionary(reply);
-  if (user->result() != 1) return;
+  if (user->result() != kResultSuccess) return;
   UserModel::reloadWithModel(*user);
   setDataSource();
   if (infoView_) {

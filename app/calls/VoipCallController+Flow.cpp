@@ -2,6 +2,7 @@
 // hands-free switch and hanging up.
 #include "KRTiPhoneSDK/QVManagers.h"
 #include "app/calls/CallExtras.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/CallsVoIP.h"
 #include "app/calls/VoipCallController.h"
 #include "platform/foundation/format.h"
@@ -70,7 +71,7 @@ void VoipCallController::getInfo() {
     auto self = weak.lock();
     if (!self) return;
     self->personModel_ = std::move(partner);
-    if (self->personModel_->result() != 1) return;
+    if (self->personModel_->result() != kResultSuccess) return;
     call_extras::showPartner(*self, *self->imgHead_, *self->personModel_);
     self->setMessageView();
     if (!self->isRandom_) self->submitPhoneSatus(kStatusSetUp);

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "KRTiPhoneSDK/QVManagers.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/CallsVoIP.h"
 #include "app/calls/VoipCallController.h"
 #include "app/shell/LoadingView.h"
@@ -48,7 +49,7 @@ void VoipCallController::getRandomPerson() {
                                             auto self = weak.lock();
                                             if (!self) return;
                                             auto match = RandomPhoneMD::modelObjectWithDictionary(reply);
-                                            if (match->result() == 1) {
+                                            if (match->result() == kResultSuccess) {
                                               self->randomPerson_ = match;
                                               self->detaildPhone();
                                             } else {

@@ -2,9 +2,10 @@
 #include "app/calls/VoipIncomingViewController.h"
 
 #include "app/calls/CallExtras.h"
+#include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/CallsVoIP.h"
 #include "app/shell/ChatNotifications.h"
-#include "app/shell/AppGeneral.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/color.h"
 #include "platform/ui/image.h"
@@ -95,7 +96,7 @@ void VoipIncomingViewController::getInfo() {
     auto self = weak.lock();
     if (!self) return;
     self->personModel_ = std::move(partner);
-    if (self->personModel_->result() != 1) return;
+    if (self->personModel_->result() != kResultSuccess) return;
     call_extras::showPartner(*self, *self->imgHead_, *self->personModel_);
     self->setMessageView();
   });

@@ -4,6 +4,7 @@
 #include "app/shell/AccountLink.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/HomeModel.h"
 #include "app/shell/NetWorkConnect.h"
@@ -93,7 +94,7 @@ void HomeVC::getUserList() {
 
 void HomeVC::onUserList(const ListPages::Ticket& ticket, const foundation::Value& reply) {
   const auto model = HomeModel::modelObjectWithDictionary(reply);
-  switch (pages_.land(ticket, model->result() == 1)) {
+  switch (pages_.land(ticket, model->result() == kResultSuccess)) {
     case ListPages::Landing::Stale:
       return;
     case ListPages::Landing::Replace:

@@ -110,7 +110,7 @@ void SearchVC::getUserType() {
                                             auto screen = weak.lock();
                                             if (!screen) return;
                                             const auto model = FigureMD::modelObjectWithDictionary(reply);
-                                            if (model->result() == 1 && !model->items().empty())
+                                            if (model->result() == kResultSuccess && !model->items().empty())
                                               screen->setTitles(model->items().front()->types());
                                           });
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/RedMarkup.h"
 #include "app/shell/UserModel.h"
@@ -149,7 +150,7 @@ void GuardPersonVC::getGiftList() {
 
 void GuardPersonVC::onGiftList(const foundation::Value& reply) {
   auto model = GiftMD::modelObjectWithDictionary(reply);
-  if (model->result() != 1 || model->items().empty()) return;
+  if (model->result() != kResultSuccess || model->items().empty()) return;
   giftMD_ = std::move(model);
   setFooterView();
   setGiftView();

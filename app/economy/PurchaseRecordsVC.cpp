@@ -2,6 +2,7 @@
 
 #include "app/economy/DetailCell.h"
 #include "app/economy/RecordItems.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/ui/screen.h"
@@ -32,7 +33,7 @@ void PurchaseRecordsVC::getList() {
 
 void PurchaseRecordsVC::onList(const foundation::Value& reply) {
   const auto model = PurchaseRecordMD::modelObjectWithDictionary(reply);
-  if (model->result() == 1) {
+  if (model->result() == kResultSuccess) {
     muArrayData().assign(model->items().begin(), model->items().end());
     tableView()->reloadData();
   }

@@ -175,7 +175,7 @@ void VipDetaildVC::getInfo() {
 
 void VipDetaildVC::onInfo(const foundation::Value& reply) {
   auto user = UserModel::modelObjectWithDictionary(reply);
-  if (user->result() == 1) {
+  if (user->result() == kResultSuccess) {
     UserModel::reloadWithModel(*user);
     setStatusHeader();
   }

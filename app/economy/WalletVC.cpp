@@ -7,6 +7,7 @@
 #include "app/economy/CoinStoreVC.h"
 #include "app/economy/DetailCell.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/foundation/format.h"
@@ -87,7 +88,7 @@ void WalletVC::getList() {
 
 void WalletVC::onList(int page, const foundation::Value& reply) {
   const auto model = CoinModel::modelObjectWithDictionary(reply);
-  if (model->result() == 1) {
+  if (model->result() == kResultSuccess) {
     if (page == 1) muArrayData().clear();
     muArrayData().insert(muArrayData().end(), model->coinList().begin(), model->coinList().end());
     if (auto label = labelCode()) {

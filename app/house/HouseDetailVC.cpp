@@ -7,6 +7,7 @@
 #include "app/house/MyHouseItemVC.h"
 #include "app/house/ShowHouseGradeView.h"
 #include "app/shell/AccountLink.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/FurnitureCategory.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NamedScreens.h"
@@ -74,7 +75,7 @@ void HouseDetailVC::getHouseDetail() {
 // card (an id that names no house).
 void HouseDetailVC::onHouseDetail(const foundation::Value& reply) {
   auto detail = HouseDetailMD::modelObjectWithDictionary(reply);
-  if (detail->result() == 1) {
+  if (detail->result() == kResultSuccess) {
     detail->setHouseID(houseID_);
     houseDetail_ = detail;
     setTableViewHead(houseDetail_->categoryList());

@@ -8,6 +8,7 @@
 #include "app/house/HousePopup.h"
 #include "app/house/HouseTiles.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/FurnitureCategory.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/NetWorkConnect.h"
@@ -81,7 +82,7 @@ void ShowBuyItemView::getFurnitureList() {
                                             auto shop = weak.lock();
                                             if (!shop) return;
                                             const auto list = FurnitureMD::modelObjectWithDictionary(reply);
-                                            if (list->result() == 1) shop->setFurnitureList(list->items());
+                                            if (list->result() == kResultSuccess) shop->setFurnitureList(list->items());
                                           });
 }
 

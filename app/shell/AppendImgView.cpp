@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/shell/AccountLink.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/CyHudView.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/Image+fixOrientation.h"
@@ -265,7 +266,7 @@ void AppendImgView::uploaded(const std::weak_ptr<AppendImgEntry>& weakEntry, con
   auto entry = weakEntry.lock();
   // A photo deleted while it uploaded takes its path with it.
   const bool present = entry && std::find(entries_.begin(), entries_.end(), entry) != entries_.end();
-  if (answer->result() == 1) {
+  if (answer->result() == kResultSuccess) {
     if (!present) return;
     entry->path = answer->imgPath();
     report();

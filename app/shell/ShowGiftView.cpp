@@ -5,6 +5,7 @@
 
 #include "app/shell/GiftMD.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppServerApi.h"
 #include "app/shell/NetWorkConnect.h"
 #include "platform/foundation/format.h"
 #include "platform/services/analytics.h"
@@ -67,7 +68,7 @@ void ShowGiftView::getGiftList() {
 
 void ShowGiftView::onGiftList(const foundation::Value& reply) {
   const auto model = GiftMD::modelObjectWithDictionary(reply);
-  if (model->result() != 1) {
+  if (model->result() != kResultSuccess) {
     // Nothing to pick from: the transparent cover must not stay over the window.
     removeFromSuperview();
     return;
