@@ -18,10 +18,10 @@ A hub is itself checked alone when it is precompiled. What this leaves unchecked
 uses a name above the #include that declares it, when that header is also in its hub.
 It takes about an hour of processor time: scripts/test runs it only with VELQO_ALONE_CHECK=1."""
 import concurrent.futures
-import importlib.util
 import json
 import os
 import re
+import runpy
 import subprocess
 import sys
 import tempfile
@@ -35,16 +35,8 @@ LIBRARY_WEIGHT = {"gtest/gtest.h": 400_000, "gmock/gmock.h": 500_000, "nlohmann/
 DEFAULT_LIBRARY_WEIGHT = 40_000
 
 
-def batch_check():
-    """scripts/lib/clang-check.py, whose flag filter this shares."""
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "clang-check.py")
-    spec = importlib.util.spec_from_file_location("clang_check", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
-
-clang_flags = batch_check().clang_flags
+# The flag filter of scripts/lib/clang-check.py (its name has a dash, so it is run, not imported).
+clang_flags = runpy.run_path(os.path.join(os.path.dirname(os.path.abspath(__file__)), "clang-check.py"))["clang_flags"]
 
 
 class IncludeGraph:
