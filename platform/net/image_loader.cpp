@@ -26,6 +26,20 @@ std::string diskPathOf(const std::string& url) {
   return ImageLoader::diskFolder() + "/" + foundation::crypto::md5Hex(url);
 }
 
+// A picture fetched before, by this run or an earlier one; an empty file counts as none.
+ImageLoader::Data readDisk(const std::string& url) {
+  auto bytes = foundation::files::read(diskPathOf(url));
+  if (!bytes || bytes->empty()) return nullptr;
+  return std::make_shared<const std::string>(std::move(*bytes));
+}
+
+void writeDisk(const std::string& url, const std::string& bytes) {
+  if (bytes.size() > ImageLoader::kMemoryLimit) return;
+  std::error_code error;
+  std::filesystem::create_directories(ImageLoader::diskFolder(), error);
+  if (!error) foundation::files::writeAtomic(diskPathOf(url), bytes, 0644, foundation::files::Durability::inKernel);
+}
+
 }  // namespace
 
 std::string ImageLoader::diskFolder() { return foundation::files::cachesDir() + "/" + kDiskFolder; }
@@ -61,10 +75,17 @@ ImageLoader::LoadId ImageLoader::load(const std::string& url, Done done) {
     });
     return id;
   }
+  if (auto kept = readDisk(url)) {
+    foundation::RunLoop::main().post([weak, id, url, kept] {
+      if (auto loader = weak.lock()) loader->finish(id, url, kept, std::nullopt);
+    });
+    return id;
+  }
   HttpClient().get(url, [weak, id, url](const Response& response) {
     auto loader = weak.lock();
     if (!loader) return;
     if (!response.ok()) return loader->finish(id, url, nullptr, response.error);
+    writeDisk(url, response.body);
     loader->finish(id, url, std::make_shared<const std::string>(response.body), std::nullopt);
   });
   return id;
@@ -83,9 +104,6 @@ void ImageLoader::finish(LoadId id, const std::string& url, Data data, std::opti
 
 void ImageLoader::keep(const std::string& url, Data data) {
   if (data->size() > kMemoryLimit) return;
-  std::error_code error;
-  std::filesystem::create_directories(diskFolder(), error);
-  if (!error) foundation::files::writeAtomic(diskPathOf(url), *data, 0644, foundation::files::Durability::inKernel);
   if (auto old = memory_.find(url); old != memory_.end()) {
     memorySize_ -= old->second->size();
     old->second = data;

@@ -15,9 +15,10 @@ namespace net {
 
 // Pictures from the web for views: fetches an http or https address with a GET and keeps the
 // bytes of what it fetched in memory, so that a list scrolled back shows its pictures at once.
-// Bytes are kept up to kMemoryLimit; the oldest go first. Every picture kept is also written to
-// the disk cache (kDiskFolder under the caches folder), which the settings screen measures and
-// clears; pictures are not read back from it yet. Only http and https are fetched: a
+// Bytes are kept up to kMemoryLimit; the oldest go first. Every picture fetched within that
+// limit is also written to the disk cache (kDiskFolder under the caches folder), which later
+// loads, in this run or the next, read instead of fetching again; the settings screen measures
+// and clears it. Only http and https are fetched: a
 // picture address comes from servers, and must not read local files. Main thread only;
 // completions run on the main loop.
 class ImageLoader : public std::enable_shared_from_this<ImageLoader> {

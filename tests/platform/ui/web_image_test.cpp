@@ -1,7 +1,10 @@
 #include "platform/ui/web_image.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
+#include "platform/foundation/files.h"
 #include "platform/net/image_loader.h"
 #include "platform/testing/harness.h"
 #include "platform/ui/button.h"
@@ -125,6 +128,40 @@ TEST_F(WebPictures, TheMemoryKeepsTheNewestWithinItsLimit) {
   h.runUntilIdle();
   EXPECT_FALSE(loader->cached("http://h/huge"));
   EXPECT_TRUE(loader->cached("http://h/3"));
+}
+
+TEST_F(WebPictures, ANextRunReadsWhatAnEarlierOneFetchedFromTheDisk) {
+  const std::string url = "http://img.velqo.cn/c.png";
+  net::ImageLoader::shared()->load(url, {});
+  ASSERT_TRUE(answer(url, 6, 6));
+
+  // Counts fetches of the address and tells what one load of a new loader (a new run) delivers.
+  auto loadInANewRun = [&] {
+    auto loader = std::make_shared<net::ImageLoader>();
+    net::ImageLoader::Data delivered;
+    loader->load(url, [&](net::ImageLoader::Data data, const auto&) { delivered = data; });
+    h.runUntilIdle();
+    if (auto call = h.http().expect(url)) {
+      call.respond(200, {}, pngOf(6, 6));
+      h.runUntilIdle();
+    }
+    EXPECT_TRUE(delivered);
+    return delivered;
+  };
+  auto fromDisk = loadInANewRun();
+  ASSERT_TRUE(fromDisk);
+  EXPECT_EQ(*fromDisk, pngOf(6, 6));
+  EXPECT_EQ(h.http().requests().size(), 1u) << "read from the disk, not fetched again";
+
+  net::ImageLoader::clearDisk();
+  loadInANewRun();
+  EXPECT_EQ(h.http().requests().size(), 2u) << "a cleared cache fetches again";
+
+  for (const auto& entry : std::filesystem::directory_iterator(net::ImageLoader::diskFolder())) {
+    ASSERT_TRUE(foundation::files::writeAtomic(entry.path().string(), ""));
+  }
+  loadInANewRun();
+  EXPECT_EQ(h.http().requests().size(), 3u) << "an empty file is no picture";
 }
 
 }  // namespace
