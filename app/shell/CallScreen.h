@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/foundation/class_registry.h"
+#include "app/shell/NamedScreens.h"
 #include "platform/ui/view_controller.h"
 
 // Posted by the call screens when the user's coins run short; the chat screen shows its coin
@@ -36,11 +36,9 @@ class CallScreen {
   // is registered.
   static std::shared_ptr<ui::ViewController> make(const std::string& callerName, const std::string& callerNo,
                                                   const std::string& voipNo, int64_t callType, int64_t kind) {
-    auto screen = foundation::ClassRegistry::create<ui::ViewController>(kClassName);
-    auto call = std::dynamic_pointer_cast<CallScreen>(screen);
-    if (!call) return nullptr;
-    call->initWithCallerName(callerName, callerNo, voipNo, callType);
-    call->setUserKind(kind);
-    return screen;
+    return shell::makeScreenAs<CallScreen>(kClassName, [&](CallScreen& call) {
+      call.initWithCallerName(callerName, callerNo, voipNo, callType);
+      call.setUserKind(kind);
+    });
   }
 };

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/foundation/class_registry.h"
+#include "app/shell/NamedScreens.h"
 #include "platform/ui/view_controller.h"
 
 // What other screens ask of the chat screen (chat's ChatViewController, registered by name).
@@ -24,10 +24,8 @@ class ChatScreen {
   // A new chat screen with that peer; null while no chat screen is registered.
   static std::shared_ptr<ui::ViewController> make(const std::string& sessionId, const std::string& headPath,
                                                   const std::string& name, std::int64_t sex) {
-    auto screen = foundation::ClassRegistry::create<ui::ViewController>(kClassName);
-    auto chat = std::dynamic_pointer_cast<ChatScreen>(screen);
-    if (!chat) return nullptr;
-    chat->initWithSessionId(sessionId, headPath, name, sex);
-    return screen;
+    return shell::makeScreenAs<ChatScreen>(kClassName, [&](ChatScreen& chat) {
+      chat.initWithSessionId(sessionId, headPath, name, sex);
+    });
   }
 };

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/foundation/class_registry.h"
+#include "app/shell/NamedScreens.h"
 #include "platform/ui/view_controller.h"
 
 // What other screens ask of a house's page (house's HouseDetailVC, registered by name). The
@@ -19,10 +19,8 @@ class HouseScreen {
 
   // A new page of that house; null while no house page is registered.
   static std::shared_ptr<ui::ViewController> make(const std::string& houseID) {
-    auto screen = foundation::ClassRegistry::create<ui::ViewController>(kClassName);
-    auto house = std::dynamic_pointer_cast<HouseScreen>(screen);
-    if (!house) return nullptr;
-    house->setHouseID(houseID);
-    return screen;
+    return shell::makeScreenAs<HouseScreen>(kClassName, [&](HouseScreen& house) {
+      house.setHouseID(houseID);
+    });
   }
 };

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "platform/ui/view_controller.h"
 
@@ -14,6 +15,18 @@ namespace shell {
 
 // A new screen of the registered class; null when no class of that name is registered.
 std::shared_ptr<ui::ViewController> makeScreen(std::string_view className);
+
+// A new screen of the registered class, handed to `setUp` as the interface `Screen` it is
+// reached through before it is returned; null when no class of that name is registered or the
+// screen lacks that interface.
+template <class Screen, class SetUp>
+std::shared_ptr<ui::ViewController> makeScreenAs(std::string_view className, SetUp&& setUp) {
+  auto screen = makeScreen(className);
+  auto typed = std::dynamic_pointer_cast<Screen>(screen);
+  if (!typed) return nullptr;
+  std::forward<SetUp>(setUp)(*typed);
+  return screen;
+}
 
 // Pushes `screen` onto the navigation controller of `from`, animated, the tab bar hidden;
 // nothing without a screen or a navigation controller.

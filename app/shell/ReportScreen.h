@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/foundation/class_registry.h"
+#include "app/shell/NamedScreens.h"
 #include "platform/ui/view_controller.h"
 
 // What other screens ask of the form that reports a user (account's FeedBackViewController in
@@ -21,11 +21,9 @@ class ReportScreen {
 
   // A new report form about that user; null while no such form is registered.
   static std::shared_ptr<ui::ViewController> make(const std::string& userID) {
-    auto screen = foundation::ClassRegistry::create<ui::ViewController>(kClassName);
-    auto report = std::dynamic_pointer_cast<ReportScreen>(screen);
-    if (!report) return nullptr;
-    report->setUpStytle(kReportStyle);
-    report->setUserID(userID);
-    return screen;
+    return shell::makeScreenAs<ReportScreen>(kClassName, [&](ReportScreen& report) {
+      report.setUpStytle(kReportStyle);
+      report.setUserID(userID);
+    });
   }
 };

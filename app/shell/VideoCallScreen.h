@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/foundation/class_registry.h"
+#include "app/shell/NamedScreens.h"
 #include "platform/ui/view_controller.h"
 
 // What the screens of other subsystems ask of the video call screen (the calls subsystem's
@@ -22,10 +22,8 @@ class VideoCallScreen {
   // A new video call screen; null while no video call screen is registered.
   static std::shared_ptr<ui::ViewController> make(const std::string& callerName, const std::string& voipNo,
                                                   int64_t callStatus) {
-    auto screen = foundation::ClassRegistry::create<ui::ViewController>(kClassName);
-    auto video = std::dynamic_pointer_cast<VideoCallScreen>(screen);
-    if (!video) return nullptr;
-    video->initWithCallerName(callerName, voipNo, callStatus);
-    return screen;
+    return shell::makeScreenAs<VideoCallScreen>(kClassName, [&](VideoCallScreen& video) {
+      video.initWithCallerName(callerName, voipNo, callStatus);
+    });
   }
 };

@@ -16,6 +16,7 @@
 #include "app/shell/testing/DiscoveryHandlers.h"
 #include "app/shell/testing/EconomyHandlers.h"
 #include "app/shell/testing/PeopleHandlers.h"
+#include "platform/foundation/class_registry.h"
 #include "platform/services/analytics.h"
 #include "platform/ui/font.h"
 #include "platform/ui/window.h"

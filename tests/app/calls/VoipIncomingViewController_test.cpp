@@ -9,6 +9,7 @@
 #include "app/calls/CallExtras.h"
 #include "app/shell/ShowGiftView.h"
 #include "app/shell/AppGeneral.h"
+#include "platform/foundation/class_registry.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/testing/find.h"
 #include "tests/app/calls/calls_fixture.h"

@@ -8,7 +8,7 @@
 #include "app/shell/WebviewDetailsVC.h"
 #include "platform/foundation/bundle.h"
 #include "platform/services/remote_config.h"
-#include "tests/app/economy/economy_fixture.h"
+#include "tests/app/shell/economy_fixture.h"
 
 namespace {
 

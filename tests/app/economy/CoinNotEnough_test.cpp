@@ -4,7 +4,7 @@
 
 #include "app/economy/CoinStoreVC.h"
 #include "app/shell/BaseViewController.h"
-#include "tests/app/economy/economy_fixture.h"
+#include "tests/app/shell/economy_fixture.h"
 
 namespace {
 

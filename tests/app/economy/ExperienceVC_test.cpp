@@ -5,7 +5,7 @@
 #include "app/economy/DetailCell.h"
 #include "app/economy/MactutorialViewController.h"
 #include "app/economy/RecordItems.h"
-#include "tests/app/economy/economy_fixture.h"
+#include "tests/app/shell/economy_fixture.h"
 
 namespace {
 

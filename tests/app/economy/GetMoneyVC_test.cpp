@@ -6,7 +6,7 @@
 #include "platform/foundation/base64.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/services/keychain.h"
-#include "tests/app/economy/economy_fixture.h"
+#include "tests/app/shell/economy_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "app/account/PersonDetailVC.h"
 #include "app/economy/GiftListCell.h"
 #include "app/shell/GiftMD.h"
-#include "tests/app/economy/economy_fixture.h"
+#include "tests/app/shell/economy_fixture.h"
 
 namespace {
 

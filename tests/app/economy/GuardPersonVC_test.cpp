@@ -6,7 +6,7 @@
 #include "app/shell/RedMarkup.h"
 #include "platform/ui/image_effects.h"
 #include "platform/ui/image_view.h"
-#include "tests/app/economy/economy_fixture.h"
+#include "tests/app/shell/economy_fixture.h"
 
 namespace {
 

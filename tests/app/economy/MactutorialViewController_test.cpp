@@ -4,7 +4,7 @@
 
 #include "platform/foundation/bundle.h"
 #include "platform/ui/screen.h"
-#include "tests/app/economy/economy_fixture.h"
+#include "tests/app/shell/economy_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "app/shell/testing/VipHandlers.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/notification_center.h"
-#include "tests/app/economy/economy_fixture.h"
+#include "tests/app/shell/economy_fixture.h"
 
 namespace {
 

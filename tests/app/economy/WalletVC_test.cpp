@@ -9,7 +9,7 @@
 #include "app/economy/RecordItems.h"
 #include "platform/services/analytics.h"
 #include "platform/ui/nib.h"
-#include "tests/app/economy/economy_fixture.h"
+#include "tests/app/shell/economy_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "app/shell/testing/MentoringHandlers.h"
 #include "platform/services/installed_apps.h"
 #include "platform/services/share.h"
-#include "tests/app/economy/economy_fixture.h"
+#include "tests/app/shell/economy_fixture.h"
 
 // The earning and apprentice screens, with the apprentices' server side and the outside apps
 // each test installs.

@@ -16,6 +16,7 @@
 #include "app/shell/NoticeView.h"
 #include "app/shell/VideoCallScreen.h"
 #include "platform/foundation/files.h"
+#include "platform/foundation/class_registry.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/media_library.h"

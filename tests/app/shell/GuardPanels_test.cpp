@@ -13,7 +13,7 @@
 #include "platform/ui/nib.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
-#include "tests/app/economy/economy_fixture.h"
+#include "tests/app/shell/economy_fixture.h"
 
 namespace {
 

@@ -1,21 +1,26 @@
 #include "app/shell/ChatGiftCell.h"
 
+#include <gtest/gtest.h>
+
 #include "app/shell/UserModel.h"
-#include "chat_cell_fixture.h"
+#include "platform/foundation/bundle.h"
+#include "platform/testing/harness.h"
+#include "platform/ui/font.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 
 namespace {
 
-class GiftRow : public ChatCellTest {
+class GiftRow : public ::testing::Test {
  protected:
   void SetUp() override {
-    ChatCellTest::SetUp();
     UserModel::sharedInstance()->setUserID("10001");
     foundation::Bundle::main().registerImage("gift_1", 80, 80);
     foundation::Bundle::main().registerImage("gift_9", 80, 80);
   }
+
+  testkit::Harness h;
 };
 
 TEST_F(GiftRow, CardSaysWhoGaveWhatAndHowMany) {
