@@ -110,21 +110,21 @@ void LossRelay::handle(const std::vector<uint8_t>& datagram) {
   packet.index = newest_ + delta;
   if (packet.index > newest_) newest_ = packet.index;
   packet.copy = copies_[packet.index]++;
-  ++seen_;
+  // Counted as seen only once its verdict is carried out: a test that finds every packet seen
+  // then finds every forwarded one counted too, and waits for the receiver to read it.
   const Verdict verdict = rule_ ? rule_(packet) : Verdict::kForward;
   if (verdict == Verdict::kDrop) {
     ++dropped_;
     droppedPackets_.push_back(std::move(packet));
-    return;
-  }
-  if (verdict == Verdict::kHoldOnePacket) {
+  } else if (verdict == Verdict::kHoldOnePacket) {
     if (held_) sendOn(*held_);
     held_ = datagram;
     heldPassed_ = false;
-    return;
+  } else {
+    sendOn(datagram);
+    if (held_) heldPassed_ = true;
   }
-  sendOn(datagram);
-  if (held_) heldPassed_ = true;
+  ++seen_;
 }
 
 LossRelay::Rule LossRelay::dropFirstCopies(std::set<int64_t> indices) {

@@ -85,6 +85,12 @@ size_t RecordingRenderer::count() const {
   return frames_.size() + unmeasured_.size();
 }
 
+int64_t RecordingRenderer::newestNumber() const {
+  std::lock_guard guard(lock_);
+  if (!unmeasured_.empty()) return readTestFrameNumber(unmeasured_.back());
+  return frames_.empty() ? -1 : frames_.back().number;
+}
+
 std::vector<RecordingRenderer::Rendered> RecordingRenderer::frames() const {
   std::lock_guard guard(lock_);
   for (const I420Frame& frame : unmeasured_) {

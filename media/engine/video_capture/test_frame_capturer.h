@@ -53,6 +53,8 @@ class RecordingRenderer final : public VideoRenderSink {
   void renderFrame(const I420Frame& frame) override;
   std::vector<Rendered> frames() const;
   size_t count() const;
+  // The number of the newest picture (-1 before the first), read without measuring anything.
+  int64_t newestNumber() const;
 
  private:
   mutable std::mutex lock_;

@@ -1,7 +1,6 @@
 #include "video_engine_fixture.h"
 
-#include <chrono>
-#include <thread>
+#include <cstdint>
 #include <tuple>
 
 #include "voice_engine_fixture.h"
@@ -59,6 +58,12 @@ void VideoLoopbackTest::TearDown() {
   engineB_.reset();
   relay_.reset();
   mediaengine::setEnvironment({});
+  if (timerClock_) foundation::setClock(nullptr);
+}
+
+void VideoLoopbackTest::holdTimers() {
+  timerClock_ = std::make_shared<foundation::VirtualClock>(1000.0);
+  foundation::setClock(timerClock_);
 }
 
 void VideoLoopbackTest::connect(int codecIndex, bool nack) {
@@ -120,13 +125,8 @@ void VideoLoopbackTest::connect(int codecIndex, bool nack) {
 
 void VideoLoopbackTest::runFrames(uint32_t frames) {
   camera_->limitFrames(frames);
-  waitFor([&] { return camera_->framesSent() >= frames; }, 10'000);
-  // Then until the last pictures are through (a loaded machine may lag behind the camera).
-  size_t rendered = view_->count();
-  for (int quiet = 0; quiet < 5 && rendered < frames;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const size_t now = view_->count();
-    quiet = now == rendered ? quiet + 1 : 0;
-    rendered = now;
-  }
+  EXPECT_TRUE(waitFor([&] { return camera_->framesSent() >= frames; }, 30'000)) << "the camera stalled";
+  const int64_t last = static_cast<int64_t>(frames) - 1;
+  EXPECT_TRUE(waitFor([&] { return view_->newestNumber() >= last; }, 30'000))
+      << "picture " << last << " never shown";
 }

@@ -11,6 +11,7 @@
 #include "media/engine/video/video_engine_impl.h"
 #include "media/engine/video_capture/test_frame_capturer.h"
 #include "media/testing/loss_relay.h"
+#include "platform/base/virtual_clock.h"
 
 // Initialises both engines, makes a channel on each and points them at each other on 127.0.0.1,
 // each on a free port pair of its own (the RTP ports: the pairs' first).
@@ -30,7 +31,11 @@ class VideoLoopbackTest : public ::testing::Test {
   void sendThroughRelay(LossRelay::Rule rule) { relayRule_ = std::move(rule); }
   // Creates both engines and channels and starts the call with the codec of that list entry.
   void connect(int codecIndex, bool nack);
-  // Waits until A's camera sent that many pictures, then until B renders no more.
+  // The engines' timers (NACK repair, key-frame requests, reports) stand still from here on,
+  // on a clock only the test could move: a loaded machine cannot run them out.
+  void holdTimers();
+  // Waits until A's camera sent that many pictures and B rendered the last of them, bounded
+  // generously (a loaded machine lags behind the camera).
   void runFrames(uint32_t frames);
 
   std::shared_ptr<mediaengine::TestFrameCapturer> camera_;
@@ -44,6 +49,7 @@ class VideoLoopbackTest : public ::testing::Test {
   int portA_ = 0, portB_ = 0;
   LossRelay::Rule relayRule_;
   std::unique_ptr<LossRelay> relay_;
+  std::shared_ptr<foundation::VirtualClock> timerClock_;
 
   // What B's size callback saw: (width, height, channel).
   static std::vector<std::tuple<int, int, int>> sizes();

@@ -36,6 +36,9 @@ TEST_P(VideoCall, FifteenFramesASecondArriveInOrderAndSharp) {
 }
 
 TEST_P(VideoCall, LostPacketIsResentWhenNackIsOn) {
+  // The repair then waits as long as the answer takes: a key-frame request could only come
+  // from a fault, never from a loaded machine's slow round trip.
+  holdTimers();
   dropSentPacket(40);
   connect(GetParam(), true);
   runFrames(60);

@@ -86,10 +86,7 @@ class VideoThroughRelay : public VideoLoopbackTest, public ::testing::WithParamI
     };
   }
 
-  int64_t lastRendered() const {
-    const auto frames = view_->frames();
-    return frames.empty() ? -1 : frames.back().number;
-  }
+  int64_t lastRendered() const { return view_->newestNumber(); }
   bool waitForPicture(int64_t number) {
     return waitFor([&] { return lastRendered() >= number; }, kWaitMs);
   }

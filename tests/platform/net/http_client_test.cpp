@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/net/curl_transport.h"
@@ -241,23 +244,32 @@ TEST_F(HttpClientStalls, ASilentServerTimesOut) {
 }
 
 TEST_F(HttpClientLoopback, TheTimeOutCountsIdleTimeNotTheWhole) {
-  server_.Get("/trickle", [](const httplib::Request&, httplib::Response& response) {
-    response.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
-      if (offset >= 8) {
+  // A byte every 20 ms for half as long again as the time-out: the whole lasts longer than the
+  // time-out whatever the load, and a pause as long as the time-out takes a stall of 50 gaps.
+  constexpr double kTimeOut = 1.0;
+  std::atomic<size_t> trickled{0};
+  server_.Get("/trickle", [&](const httplib::Request&, httplib::Response& response) {
+    const auto started = std::chrono::steady_clock::now();
+    response.set_chunked_content_provider("text/plain", [&, started](size_t, httplib::DataSink& sink) {
+      if (std::chrono::steady_clock::now() - started > std::chrono::duration<double>(1.5 * kTimeOut)) {
         sink.done();
       } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // The trickle itself.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // The trickle itself.
         sink.write("x", 1);
+        ++trickled;
       }
       return true;
     });
   });
   start();
   HttpClient client(ResponseReader::RawTextPlain);
-  client.setTimeout(0.3);
+  client.setTimeout(kTimeOut);
+  const auto started = std::chrono::steady_clock::now();
   const auto response = await([&](auto done) { client.get(url("/trickle"), done); });
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   ASSERT_TRUE(response.ok()) << response.error->description;
-  EXPECT_EQ(response.body, "xxxxxxxx") << "0.4 s in all, never 0.3 s without a byte";
+  EXPECT_GT(took, 1.5 * kTimeOut);
+  EXPECT_EQ(response.body, std::string(trickled.load(), 'x')) << "every byte, none lost to the time-out";
 }
 
 TEST_F(HttpClientLoopback, ARefusedConnectionFailsWithNoConnection) {
