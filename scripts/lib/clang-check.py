@@ -87,20 +87,20 @@ class IncludeGraph:
 
 def clusters(sources, graph):
     """Sources that reach mostly the same headers, each with the headers all of them reach (in
-    the order the first one reaches them): a source joins a cluster when that keeps two thirds
-    of the shared headers and two thirds of its own."""
-    found = []  # [shared headers, sources]
+    the order the first one reaches them): a source joins a cluster when the headers shared
+    stay two thirds of its own and of the first member's."""
+    found = []  # [headers of the first member, shared headers, sources]
     for source in sorted(sources, key=lambda source: -len(graph.headers(source))):
         own = set(graph.headers(source))
         for cluster in found:
-            common = own.intersection(cluster[0])
+            common = own.intersection(cluster[1])
             if 3 * len(common) >= 2 * max(len(cluster[0]), len(own)):
-                cluster[0] = [name for name in cluster[0] if name in common]
-                cluster[1].append(source)
+                cluster[1] = [name for name in cluster[1] if name in common]
+                cluster[2].append(source)
                 break
         else:
-            found.append([list(graph.headers(source)), [source]])
-    return [(headers if len(sources) > 1 else [], sources) for headers, sources in found]
+            found.append([own, list(graph.headers(source)), [source]])
+    return [(headers if len(sources) > 1 else [], sources) for _, headers, sources in found]
 
 
 def main():
@@ -111,11 +111,15 @@ def main():
     wanted = {os.path.realpath(os.path.join(root, name)) for name in sys.argv[3:]}
 
     ours = tuple(os.path.join(root, folder) + os.sep for folder in SOURCE_FOLDERS)
+    # The build compiled the first source of each batch with its own includes only: a test or
+    # benchmark there needs no check (a product source still needs clang to take it).
+    built_alone = tuple(os.path.join(root, folder) + os.sep for folder in ("tests", "bench"))
     groups, seen = defaultdict(list), set()
     for entry in entries:
-        for source in sources_of(entry):
+        for position, source in enumerate(sources_of(entry)):
             source = os.path.realpath(source)
-            if source in seen or not source.startswith(ours) or (wanted and source not in wanted):
+            if source in seen or not source.startswith(ours) or (wanted and source not in wanted) or \
+                    (position == 0 and source.startswith(built_alone) and not wanted):
                 continue
             seen.add(source)
             groups[(clang_flags(entry), entry["directory"])].append(source)
