@@ -1,16 +1,32 @@
 #!/usr/bin/env python3
-"""Checks that clang takes every product source of a build tree (scripts/fuzz builds with clang,
-and clang refuses some code g++ takes). Reads the tree's compile_commands.json and runs
-clang++ -fsyntax-only on each product translation unit (unity batches included), in parallel:
-a few minutes, against an hour for a cold clang build of the libraries.
-    clang-check.py BUILD_DIR SOURCE_ROOT"""
+"""Checks that every source of the tree compiles alone, with clang (syntax and semantics, no code):
+    clang-check.py BUILD_DIR SOURCE_ROOT [FILE...]
+FILEs (paths from SOURCE_ROOT) check only those sources.
+
+scripts/test builds in unity batches, which hide a source that uses what it does not include
+when an earlier file of its batch included it: a plain build (`cmake -B b -G Ninja && cmake
+--build b`) then fails. So each source (read out of the tree's unity batch files) is checked as
+a translation unit of its own. And scripts/fuzz builds with clang, which refuses some code g++
+takes: this keeps every source acceptable to clang too.
+
+Parsing each source's headers again would take most of an hour on two cores, so sources with
+the same flags that reach mostly the same headers share a precompiled header: the headers every
+one of them reaches by its own includes, in the order the first of them reaches them. A source
+thus sees nothing it would not see alone. What this leaves unchecked: a source or header using a
+name above the #include that declares it, when that header is in the shared part."""
 import concurrent.futures
 import json
 import os
+import re
 import shlex
 import subprocess
 import sys
+import tempfile
+from collections import defaultdict
 
+SOURCE_FOLDERS = ("app", "bench", "KRTiPhoneSDK", "media", "platform", "servicecore", "tests")
+UNITY_SOURCE = re.compile(r'^#include "(.*)"', re.M)
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 KEPT_PREFIXES = ("-D", "-I", "-isystem", "-std=", "-include")
 
 
@@ -30,32 +46,119 @@ def clang_flags(entry):
     return tuple(kept)
 
 
-def clang_command(entry):
-    return ["clang++", "-fsyntax-only", "-w", *clang_flags(entry), entry["file"]]
+def sources_of(entry):
+    if "/Unity/unity_" in entry["file"]:
+        with open(entry["file"]) as file:
+            return UNITY_SOURCE.findall(file.read())
+    return [entry["file"]]
 
 
-def is_product(path, build, root):
-    relative = os.path.relpath(path, build if path.startswith(build) else root)
-    return path.endswith((".cpp", ".cc", ".cxx")) and not relative.startswith(("tests/", "bench/"))
+class IncludeGraph:
+    """The headers a file reaches through its #include lines, in the order they are complete
+    (a header after the headers it includes). Library headers are kept as "<name>"."""
+
+    def __init__(self, bases):
+        self.bases, self.reached = bases, {}
+
+    def includes(self, path):
+        with open(path, encoding="utf-8", errors="replace") as file:
+            text = file.read()
+        for kind, name in INCLUDE.findall(text):
+            if kind == "<":
+                yield "<" + name
+                continue
+            for base in (os.path.dirname(path), *self.bases):
+                candidate = os.path.normpath(os.path.join(base, name))
+                if os.path.isfile(candidate):
+                    yield candidate
+                    break
+
+    def headers(self, path):
+        if path not in self.reached:
+            self.reached[path] = ()  # a cycle ends here, as #pragma once ends it
+            order = {}
+            for name in self.includes(path):
+                if not name.startswith("<"):
+                    order.update(dict.fromkeys(self.headers(name)))
+                order[name] = None
+            self.reached[path] = tuple(order)
+        return self.reached[path]
+
+
+def clusters(sources, graph):
+    """Sources that reach mostly the same headers, each with the headers all of them reach (in
+    the order the first one reaches them): a source joins a cluster when the headers shared
+    stay two thirds of its own and of the first member's."""
+    found = []  # [headers of the first member, shared headers, sources]
+    for source in sorted(sources, key=lambda source: -len(graph.headers(source))):
+        own = set(graph.headers(source))
+        for cluster in found:
+            common = own.intersection(cluster[1])
+            if 3 * len(common) >= 2 * max(len(cluster[0]), len(own)):
+                cluster[1] = [name for name in cluster[1] if name in common]
+                cluster[2].append(source)
+                break
+        else:
+            found.append([own, list(graph.headers(source)), [source]])
+    return [(headers if len(sources) > 1 else [], sources) for _, headers, sources in found]
 
 
 def main():
     build, root = (os.path.realpath(arg) for arg in sys.argv[1:3])
+    graph = IncludeGraph((root, os.path.join(build, "generated")))
     with open(os.path.join(build, "compile_commands.json")) as file:
-        entries = [entry for entry in json.load(file) if is_product(entry["file"], build, root)]
+        entries = json.load(file)
+    wanted = {os.path.realpath(os.path.join(root, name)) for name in sys.argv[3:]}
 
-    def check(entry):
-        run = subprocess.run(clang_command(entry), cwd=entry["directory"],
-                             capture_output=True, text=True)
-        return entry["file"], run.returncode, run.stderr
+    ours = tuple(os.path.join(root, folder) + os.sep for folder in SOURCE_FOLDERS)
+    # The build compiled the first source of each batch with its own includes only: a test or
+    # benchmark there needs no check (a product source still needs clang to take it).
+    built_alone = tuple(os.path.join(root, folder) + os.sep for folder in ("tests", "bench"))
+    groups, seen = defaultdict(list), set()
+    for entry in entries:
+        for position, source in enumerate(sources_of(entry)):
+            source = os.path.realpath(source)
+            if source in seen or not source.startswith(ours) or (wanted and source not in wanted) or \
+                    (position == 0 and source.startswith(built_alone) and not wanted):
+                continue
+            seen.add(source)
+            groups[(clang_flags(entry), entry["directory"])].append(source)
 
-    failed = 0
-    with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
-        for path, status, errors in pool.map(check, entries):
+    workers = len(os.sched_getaffinity(0))
+    with tempfile.TemporaryDirectory(prefix="clang-check-") as scratch, \
+            concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        def run(command, directory):
+            return subprocess.run(command, cwd=directory, capture_output=True, text=True)
+
+        def precompile(index, flags, directory, headers):
+            stub, pch = os.path.join(scratch, f"{index}.h"), os.path.join(scratch, f"{index}.pch")
+            with open(stub, "w") as file:
+                file.writelines(f"#include {name}>\n" if name.startswith("<") else f'#include "{name}"\n'
+                                for name in headers)
+            done = run(["clang++", "-x", "c++-header", "-w", "-fpch-instantiate-templates", *flags,
+                        stub, "-o", pch], directory)
+            return ["-include-pch", pch] if done.returncode == 0 else []  # then each parses all
+
+        def check(source, flags, directory, hub):
+            done = run(["clang++", "-fsyntax-only", "-w", *flags, *hub.result(), source], directory)
+            return source, done.returncode, done.stderr
+
+        hubs, checks = [], []
+        no_hub = concurrent.futures.Future()
+        no_hub.set_result([])
+        for (flags, directory), sources in groups.items():
+            for headers, cluster in clusters(sources, graph):
+                hub = pool.submit(precompile, len(hubs), flags, directory, headers) if headers else no_hub
+                hubs += [hub] if headers else []
+                checks += [(source, flags, directory, hub) for source in cluster]
+        failed = 0
+        for source, status, errors in pool.map(lambda args: check(*args), checks):
             if status:
                 failed += 1
-                print(f"clang refuses {path}:\n{errors}", file=sys.stderr)
-    print(f"clang check: {len(entries) - failed} of {len(entries)} product units taken")
+                print(f"clang refuses {os.path.relpath(source, root)} compiled alone (each file includes "
+                      f"what it uses: a unity batch can hide that it does not):\n{errors}", file=sys.stderr)
+    print(f"clang check: {len(checks) - failed} of {len(checks)} sources compile alone "
+          f"({sum(1 for hub in hubs if hub.result())} shared precompiled headers)")
     return 1 if failed else 0
 
 
