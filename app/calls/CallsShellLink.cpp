@@ -9,7 +9,7 @@
 #include "app/shell/AppGeneral.h"
 #include "app/shell/CallsVoIP.h"
 #include "app/shell/CusTabBarController.h"
-#include "platform/foundation/class_registry.h"
+#include "app/shell/NamedScreens.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/navigation_controller.h"
 
@@ -82,13 +82,13 @@ void CallsShellLink::routeVoiceCall(const std::string& callId, const std::string
 void CallsShellLink::pushIncomingCall(const std::string& callerName, const std::string& callerPhone,
                                       const std::string& callId, const std::string& account) {
   auto stack = currentCallStack();
-  auto made = foundation::ClassRegistry::create(kIncomingCallScreenClass);
-  auto screen = std::dynamic_pointer_cast<ui::ViewController>(made);
-  auto* incoming = dynamic_cast<IncomingCallScreen*>(made.get());
-  if (!stack || !screen || !incoming) return;
-  incoming->initWithName(callerName, callerPhone, callId);
-  incoming->setContactVoip(account);
-  incoming->setStatus(kIncomingCallRinging);
+  if (!stack) return;
+  auto screen = shell::makeScreenAs<IncomingCallScreen>(kIncomingCallScreenClass, [&](IncomingCallScreen& incoming) {
+    incoming.initWithName(callerName, callerPhone, callId);
+    incoming.setContactVoip(account);
+    incoming.setStatus(kIncomingCallRinging);
+  });
+  if (!screen) return;
   screen->setHidesBottomBarWhenPushed(true);
   stack->pushViewController(screen, true);
   CallsVoIP::setCallBusy(true);

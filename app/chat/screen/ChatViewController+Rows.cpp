@@ -23,6 +23,7 @@
 #include "app/chat/store/IMMsgDBAccess.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/HouseScreen.h"
+#include "app/shell/NamedScreens.h"
 #include "app/shell/PersonScreen.h"
 #include "app/shell/String+containsString.h"
 #include "app/shell/UserModel.h"
@@ -30,7 +31,6 @@
 #include <any>
 
 #include "platform/base/dispatch.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/format.h"
 #include "platform/foundation/notification_center.h"
@@ -378,13 +378,13 @@ void ChatViewController::openAssistantLinks(const std::shared_ptr<QVMessage>& me
     return;
   }
   if (text.ends_with(kChatInviteListMarker)) {
-    pushScreen(foundation::ClassRegistry::create<ui::ViewController>("InvitationListVC"));
+    pushScreen(shell::makeScreen("InvitationListVC"));
   }
 }
 
 void ChatViewController::toPersonDetails(const std::string& userId) {
   if (userId == AppSettings::current()->services.assistantAccount) {
-    if (auto about = foundation::ClassRegistry::create<ui::ViewController>("AboutUsViewController")) pushScreen(about);
+    if (auto about = shell::makeScreen("AboutUsViewController")) pushScreen(about);
     return;
   }
   auto navigation = navigationController();
@@ -539,7 +539,7 @@ void ChatViewController::clickedButton(ui::AlertView& alert, int buttonIndex) {
     messageArray_.push_back(message);
     tableView_->reloadData();
   } else if (alert.tag() == kVipAlertTag) {
-    pushScreen(foundation::ClassRegistry::create<ui::ViewController>("VipDetaildVC"));
+    pushScreen(shell::makeScreen("VipDetaildVC"));
   } else if (&alert == alettClear_.get()) {
     clearHistory();
   }
