@@ -29,6 +29,7 @@
 #include "media/engine/voice/voice_engine_impl.h"
 #include "platform/foundation/files.h"
 #include "tests/KRTiPhoneSDK/call_fixture.h"
+#include "tests/KRTiPhoneSDK/lockstep_fixture.h"
 #include "tests/KRTiPhoneSDK/two_clients_fixture.h"
 #include "tests/servicecore/loopback/LoopbackCalls.h"
 
@@ -38,8 +39,10 @@ constexpr const char* kCallerPortVariable = "VELQO_CALL_PEER_PORT";
 constexpr const char* kCallerFolderVariable = "VELQO_CALL_PEER_FOLDER";
 constexpr const char* kCallerFilter = "TwoClientsCaller.CallsHangsUpAndIsRefused";
 constexpr const char* kVideoCallerFilter = "TwoClientsVideoCaller.CallsWithVideoUntilThePeerHangsUp";
+constexpr const char* kLockstepFile = "/audio-lockstep";
+constexpr int kAnswererSide = 0, kCallerSide = 1;
 constexpr int kVoiceRate = 8000;
-constexpr double kTalkSeconds = 3.0;
+constexpr int64_t kTalkTicks = 300;  // three seconds of the engines' 10 ms ticks
 // Video calls: the test camera's first format, two seconds of its pictures each way, H.264 only.
 constexpr int kVideoWidth = 352;
 constexpr int kVideoHeight = 288;
@@ -99,11 +102,22 @@ class CallPeerTest : public TwoClientsTest {
   void SetUp() override {
     TwoClientsTest::SetUp();
     mediaengine::Environment environment;
-    environment.audioDevice = [this]() -> std::unique_ptr<mediaengine::AudioDeviceModule> {
-      auto device = mediaengine::FileAudioDevice::voice();
-      device_ = device.get();
-      return device;
+    auto device = [this]() -> std::unique_ptr<mediaengine::AudioDeviceModule> {
+      auto voice = mediaengine::FileAudioDevice::voice();
+      device_ = voice.get();
+      return voice;
     };
+    if (video_) {
+      environment.audioDevice = device;
+    } else {
+      // The two ends' voice is compared: both engines tick together (see AudioLockstep).
+      const char* callerFolder = std::getenv(kCallerFolderVariable);
+      lockstep_ = callerFolder
+                      ? std::make_unique<AudioLockstep>(std::string(callerFolder) + kLockstepFile, kCallerSide, false)
+                      : std::make_unique<AudioLockstep>(h().sandboxRoot() + kLockstepFile, kAnswererSide, true);
+      ASSERT_TRUE(lockstep_->mapped());
+      lockstep_->install(environment, device);
+    }
     std::function<mediaengine::VideoEngine*()> videoEngine;
     if (video_) {
       auto camera = camera_;
@@ -183,6 +197,7 @@ class CallPeerTest : public TwoClientsTest {
   std::shared_ptr<mediaengine::TestFrameCapturer> camera_ = std::make_shared<mediaengine::TestFrameCapturer>();
   std::shared_ptr<mediaengine::RecordingRenderer> view_ = std::make_shared<mediaengine::RecordingRenderer>();
   std::shared_ptr<SentPayloads> sent_ = std::make_shared<SentPayloads>();
+  std::unique_ptr<AudioLockstep> lockstep_;  // voice calls only
 };
 
 // The calling side, A, in the child process. Skipped when run on its own.
@@ -200,11 +215,14 @@ TEST_F(TwoClientsCaller, CallsHangsUpAndIsRefused) {
   ASSERT_TRUE(driveCallUntil(h(), [&] { return hasEvent(*delegate_, kVoIPCallAnswered); }, 20));
   const size_t spokenFrom = spoken().size();
   const size_t heardFrom = heard().size();
-  talkFor(h(), kTalkSeconds);
+  const int64_t talkFrom = lockstep_->ticks();
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return lockstep_->ticks() >= talkFrom + kTalkTicks; }, 60));
   writeSamples(std::string(folder) + "/a-spoken.raw", spoken(), spokenFrom);
   writeSamples(std::string(folder) + "/a-heard.raw", heard(), heardFrom);
   EXPECT_EQ(voip().sendDTMF(first, "7"), 0);
   talkFor(h(), 0.5);
+  // B goes on playing after A hangs up: it no longer waits for A.
+  lockstep_->withdraw();
   EXPECT_EQ(voip().releaseCall(first), 0);
   talkFor(h(), 0.5);
   delegate_->events.clear();
@@ -332,7 +350,8 @@ TEST_F(TwoClientsCall, VoiceFlowsBothWaysDigitsArriveAndABusyRefusalIsReported) 
   const std::vector<int16_t> aHeard = readSamples(h().sandboxRoot() + "/a-heard.raw");
   // The call's codec is G.729 (the answer takes the offer's first): 0.85 at the best lag.
   for (const VoiceMatch& way : {voiceMatch(aSpoken, bHeard), voiceMatch(bSpoken, aHeard)}) {
-    EXPECT_GE(way.correlation, 0.85) << "energy ratio " << way.energyRatio;
+    EXPECT_GE(way.correlation, 0.85) << "energy ratio " << way.energyRatio << "; waits given up here "
+                                     << lockstep_->giveUps();
     EXPECT_GT(way.energyRatio, 0.5);
     EXPECT_LT(way.energyRatio, 2.0);
   }
