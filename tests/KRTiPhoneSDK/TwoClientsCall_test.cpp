@@ -43,6 +43,7 @@ constexpr const char* kLockstepFile = "/audio-lockstep";
 constexpr int kAnswererSide = 0, kCallerSide = 1;
 constexpr int kVoiceRate = 8000;
 constexpr int64_t kTalkTicks = 300;  // three seconds of the engines' 10 ms ticks
+constexpr int64_t kDigitTicks = 50;  // the time a digit's packets take, and more
 // Video calls: the test camera's first format, two seconds of its pictures each way, H.264 only.
 constexpr int kVideoWidth = 352;
 constexpr int kVideoHeight = 288;
@@ -213,14 +214,18 @@ TEST_F(TwoClientsCaller, CallsHangsUpAndIsRefused) {
   // A voice call that B answers: three seconds of voice each way, a digit, then A hangs up.
   const std::string first = voip().makeCallWithType(0, kPeer);
   ASSERT_TRUE(driveCallUntil(h(), [&] { return hasEvent(*delegate_, kVoIPCallAnswered); }, 20));
-  const size_t spokenFrom = spoken().size();
-  const size_t heardFrom = heard().size();
-  const int64_t talkFrom = lockstep_->ticks();
-  ASSERT_TRUE(driveCallUntil(h(), [&] { return lockstep_->ticks() >= talkFrom + kTalkTicks; }, 60));
-  writeSamples(std::string(folder) + "/a-spoken.raw", spoken(), spokenFrom);
-  writeSamples(std::string(folder) + "/a-heard.raw", heard(), heardFrom);
+  lockstep_->markAnswered();
+  // Three seconds from when both sides know the call is answered.
+  int64_t answered = -1;
+  ASSERT_TRUE(driveCallUntil(h(), [&] {
+    answered = lockstep_->lastAnswerTick();
+    return answered >= 0 && lockstep_->ticks() >= answered + kTalkTicks;
+  }, 60)) << "answered at tick " << answered;
+  writeSamples(std::string(folder) + "/a-spoken.raw", spoken(), lockstep_->recordedAt(answered));
+  writeSamples(std::string(folder) + "/a-heard.raw", heard(), lockstep_->playedAt(answered));
   EXPECT_EQ(voip().sendDTMF(first, "7"), 0);
-  talkFor(h(), 0.5);
+  const int64_t digitSent = lockstep_->ticks();
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return lockstep_->ticks() >= digitSent + kDigitTicks; }, 60));
   // B goes on playing after A hangs up: it no longer waits for A.
   lockstep_->withdraw();
   EXPECT_EQ(voip().releaseCall(first), 0);
@@ -333,18 +338,21 @@ TEST_F(TwoClientsCall, VoiceFlowsBothWaysDigitsArriveAndABusyRefusalIsReported) 
   EXPECT_EQ(delegate_->incoming[0].substr(0, first.size() + 7), first + "|alice|") << "the caller's account";
   EXPECT_EQ(voip().acceptCallWithType(first, 0), 0);
   ASSERT_TRUE(driveCallUntil(h(), [&] { return hasEvent(*delegate_, kVoIPCallAnswered); }, 20));
-  const size_t spokenFrom = spoken().size();
-  const size_t heardFrom = heard().size();
-  ASSERT_TRUE(driveCallUntil(h(), [&] { return lastStatus(*delegate_) == kVoIPCallReleased; }, 30))
+  lockstep_->markAnswered();
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return lastStatus(*delegate_) == kVoIPCallReleased; }, 60))
       << "A hangs up after three seconds";
   EXPECT_EQ(delegate_->events.back().reason, 0);
   EXPECT_EQ(delegate_->others, std::vector<std::string>{"dtmf " + first + " 7"});
 
-  // Voice both ways: A's words in B's loudspeaker, B's in A's.
-  std::vector<int16_t> bSpoken = spoken();
-  bSpoken.erase(bSpoken.begin(), bSpoken.begin() + static_cast<std::ptrdiff_t>(spokenFrom));
-  std::vector<int16_t> bHeard = heard();
-  bHeard.erase(bHeard.begin(), bHeard.begin() + static_cast<std::ptrdiff_t>(heardFrom));
+  // Voice both ways: A's words in B's loudspeaker, B's in A's, each end's from the same moment.
+  const int64_t answered = lockstep_->lastAnswerTick();
+  ASSERT_GE(answered, 0) << "the answers were not marked while both engines ran";
+  const auto from = [](std::vector<int16_t> samples, size_t first) {
+    samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(std::min(first, samples.size())));
+    return samples;
+  };
+  const std::vector<int16_t> bSpoken = from(spoken(), lockstep_->recordedAt(answered));
+  const std::vector<int16_t> bHeard = from(heard(), lockstep_->playedAt(answered));
   ASSERT_TRUE(driveCallUntil(h(), [&] { return foundation::files::exists(h().sandboxRoot() + "/a-heard.raw"); }, 10));
   const std::vector<int16_t> aSpoken = readSamples(h().sandboxRoot() + "/a-spoken.raw");
   const std::vector<int16_t> aHeard = readSamples(h().sandboxRoot() + "/a-heard.raw");

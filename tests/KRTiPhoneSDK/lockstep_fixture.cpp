@@ -47,6 +47,8 @@ struct AudioLockstep::Shared {
     std::atomic<int32_t> engaged;  // an engine runs and the side has not withdrawn
     std::atomic<int64_t> lastSent;  // the newest sent packet's extended sequence number; 0: none
     std::array<std::atomic<int64_t>, kRing> sentAt;  // lastSent as each tick ended
+    std::atomic<int64_t> answeredTick;  // plus one; 0: not answered
+    std::atomic<int64_t> answeredPairing;  // the pairing word then
   };
   std::array<Side, 2> sides;
   std::atomic<int64_t> pairing;
@@ -100,7 +102,10 @@ class AudioLockstep::Device final : public mediaengine::AudioDeviceModule {
   int startRecording() override { return inner_->startRecording(); }
   void stopRecording() override { inner_->stopRecording(); }
   bool recordingInitialized() const override { return inner_->recordingInitialized(); }
-  void record(int16_t* block) override { inner_->record(block); }
+  void record(int16_t* block) override {
+    lockstep_.recording();
+    inner_->record(block);
+  }
   void play(const int16_t* block) override {
     inner_->play(block);
     lockstep_.ticked();
@@ -153,11 +158,51 @@ bool AudioLockstep::bothEngaged() const {
   return shared_->sides[0].engaged.load() != 0 && shared_->sides[1].engaged.load() != 0;
 }
 
+void AudioLockstep::markAnswered() {
+  if (!shared_) return;
+  Shared::Side& mine = shared_->sides[side_];
+  mine.answeredPairing = shared_->pairing.load();
+  mine.answeredTick = mine.ticks.load() + 1;
+}
+
+int64_t AudioLockstep::lastAnswerTick() const {
+  if (!shared_) return -1;
+  const int64_t pairing = shared_->sides[0].answeredPairing.load();
+  const int64_t now = shared_->pairing.load();
+  // Both answered in one pairing, and its base still stands (a later one would replace it).
+  if (phaseOf(pairing) != kPaired || shared_->sides[1].answeredPairing.load() != pairing ||
+      !(now == pairing || now == nextGeneration(pairing)))
+    return -1;
+  int64_t latest = 0;
+  for (int side = 0; side < 2; ++side) {
+    const int64_t answered = shared_->sides[side].answeredTick.load() - 1;
+    if (answered < 0) return -1;
+    latest = std::max(latest, answered - shared_->base[side].load());
+  }
+  return shared_->base[side_].load() + latest;
+}
+
+size_t AudioLockstep::recordedAt(int64_t tick) const {
+  const int64_t first = firstRecordTick_.load();
+  return first < 0 || tick < first ? 0 : static_cast<size_t>(tick - first) * mediaengine::AudioDeviceModule::kBlockSamples;
+}
+
+size_t AudioLockstep::playedAt(int64_t tick) const {
+  const int64_t first = firstPlayTick_.load();
+  return first < 0 || tick < first ? 0 : static_cast<size_t>(tick - first) * mediaengine::AudioDeviceModule::kBlockSamples;
+}
+
+void AudioLockstep::recording() {
+  // The block recorded now belongs to the tick being taken.
+  int64_t none = -1;
+  if (shared_) firstRecordTick_.compare_exchange_strong(none, shared_->sides[side_].ticks.load() + 1);
+}
+
 void AudioLockstep::engineUp() {
-  if (!shared_ || withdrawn_) return;
+  firstRecordTick_ = -1;
+  firstPlayTick_ = -1;
   highestReceived_ = 0;
-  shared_->sides[side_].lastSent = 0;
-  shared_->sides[side_].engaged = 1;
+  if (shared_) shared_->sides[side_].lastSent = 0;
 }
 
 void AudioLockstep::engineDown() {
@@ -167,7 +212,12 @@ void AudioLockstep::engineDown() {
 void AudioLockstep::ticked() {
   if (!shared_) return;
   Shared::Side& mine = shared_->sides[side_];
+  // The engine counts its ticks from a time it reads after its device starts: it joins once it
+  // ticked, so that every step of the clock from then on is a tick of it.
+  if (!withdrawn_ && mine.engaged.load() == 0) mine.engaged = 1;
   const int64_t tick = mine.ticks.load() + 1;
+  int64_t none = -1;
+  firstPlayTick_.compare_exchange_strong(none, tick);
   mine.sentAt[static_cast<size_t>(tick) % kRing] = mine.lastSent.load();
   mine.ticks = tick;
 }

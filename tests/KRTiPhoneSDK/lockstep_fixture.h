@@ -36,6 +36,14 @@ class AudioLockstep {
 
   // This side leaves the lockstep for good (before hanging up, while the other side still plays).
   void withdraw();
+  // Marks this side's call answered now. Once both sides marked theirs while their engines ran
+  // together, lastAnswerTick() is this side's tick at the later of the two answers: the same
+  // moment of the call at both ends, whatever the signalling took. -1 before.
+  void markAnswered();
+  int64_t lastAnswerTick() const;
+  // Where the samples of this side's tick begin in what its device recorded and played.
+  size_t recordedAt(int64_t tick) const;
+  size_t playedAt(int64_t tick) const;
   // Ticks this side's engines took so far.
   int64_t ticks() const;
   // Waits the other side gave up on after a long while (the other process stuck or gone).
@@ -55,12 +63,14 @@ class AudioLockstep {
   void received(uint16_t sequence);
   void engineUp();
   void engineDown();
+  void recording();
   void ticked();
 
   Shared* shared_ = nullptr;
   const int side_;
   std::shared_ptr<Clock> clock_;
   std::atomic<int64_t> highestReceived_{0};
+  std::atomic<int64_t> firstRecordTick_{-1}, firstPlayTick_{-1};  // of the running engine
   std::atomic<bool> withdrawn_{false};
   std::atomic<bool> stopping_{false};
   std::atomic<int> giveUps_{0};
