@@ -69,6 +69,14 @@ bool hasEvent(const RecordingCallDelegate& delegate, uint32_t status) {
   return false;
 }
 
+// "call status/reason" of each call event, for a failure's message.
+std::string eventsText(const RecordingCallDelegate& delegate) {
+  std::string text;
+  for (const VoIPCall& call : delegate.events)
+    text += call.callID + " " + std::to_string(call.callStatus) + "/" + std::to_string(call.reason) + "; ";
+  return text;
+}
+
 // The status of the newest call event; kVoIPCallProceeding before any.
 uint32_t lastStatus(const RecordingCallDelegate& delegate) {
   return delegate.events.empty() ? kVoIPCallProceeding : delegate.events.back().callStatus;
@@ -233,8 +241,9 @@ TEST_F(TwoClientsCaller, CallsHangsUpAndIsRefused) {
   delegate_->events.clear();
 
   // B refuses the next call as busy.
-  voip().makeCallWithType(0, kPeer);
-  ASSERT_TRUE(driveCallUntil(h(), [&] { return hasEvent(*delegate_, kVoIPCallFailed); }, 20));
+  const std::string second = voip().makeCallWithType(0, kPeer);
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return hasEvent(*delegate_, kVoIPCallFailed); }, 20))
+      << "call '" << second << "', events: " << eventsText(*delegate_);
   for (const VoIPCall& event : delegate_->events) {
     if (event.callStatus == kVoIPCallFailed) {
       EXPECT_EQ(event.reason, kQVReleaseReasonBusy);
