@@ -294,8 +294,8 @@ void VideoChannel::sendPayload(const uint8_t* payload, size_t length, bool marke
 void VideoChannel::handleRtcp(const std::vector<uint8_t>& datagram, double now) {
   const RtcpFeedback feedback = parseRtcpFeedback(datagram.data(), datagram.size());
   if (feedback.pli) {
+    keyFrameWanted_ = true;  // before the count: whoever sees the request counted sees it in force
     ++keyRequests_;
-    keyFrameWanted_ = true;
   }
   const RtcpReports reports = parseRtcpReports(datagram.data(), datagram.size());
   if (reports.senderReport || !reports.blocks.empty()) {

@@ -1,6 +1,7 @@
 #include "video_engine_fixture.h"
 
 #include <cstdint>
+#include <string>
 #include <tuple>
 
 #include "voice_engine_fixture.h"
@@ -39,6 +40,46 @@ void openLoopbackChannels(mediaengine::VideoEngineImpl& a, mediaengine::VideoEng
   if (rtpPortB) *rtpPortB = portB;
 }
 
+// Hands the test camera's pictures on once the fixture says B is ready for the next one.
+class VideoLoopbackTest::ViewPacedCamera final : public mediaengine::VideoCaptureDevice,
+                                                 private mediaengine::VideoFrameSink {
+ public:
+  ViewPacedCamera(std::shared_ptr<mediaengine::TestFrameCapturer> camera, VideoLoopbackTest& test)
+      : camera_(std::move(camera)), test_(test) {}
+  std::string name() const override { return camera_->name(); }
+  std::string uniqueId() const override { return camera_->uniqueId(); }
+  std::vector<mediaengine::CaptureCapability> capabilities() const override {
+    return camera_->capabilities();
+  }
+  int start(const mediaengine::CaptureCapability& capability,
+            mediaengine::VideoFrameSink* sink) override {
+    sink_ = sink;
+    return camera_->start(capability, this);
+  }
+  int stop() override { return camera_->stop(); }
+
+ private:
+  // The camera's thread.
+  void onCapturedFrame(const mediaengine::I420Frame& frame) override {
+    const int64_t picture = next_++;
+    EXPECT_TRUE(waitFor([&] { return test_.viewCaughtUpBefore(picture); }, 30'000))
+        << "B neither showed picture " << picture - 1 << " nor asked for a key frame";
+    test_.pictureSending_ = picture;
+    sink_->onCapturedFrame(frame);
+  }
+
+  const std::shared_ptr<mediaengine::TestFrameCapturer> camera_;
+  VideoLoopbackTest& test_;
+  mediaengine::VideoFrameSink* sink_ = nullptr;
+  int64_t next_ = 0;
+};
+
+bool VideoLoopbackTest::viewCaughtUpBefore(int64_t picture) const {
+  if (picture == 0 || pictureLosing_ == picture - 1 || view_->newestNumber() >= picture - 1) return true;
+  // B asks for a key frame only once it lost a packet; from then on A's next picture is one.
+  return engineA_->channel(channelA_)->keyFramesRequested() > 0;
+}
+
 std::vector<std::tuple<int, int, int>> VideoLoopbackTest::sizes() {
   std::lock_guard guard(videoSizeLock());
   return videoSizesSeen();
@@ -70,7 +111,8 @@ void VideoLoopbackTest::connect(int codecIndex, bool nack) {
   using namespace mediaengine;
   Environment environment;
   environment.bindAddress = "127.0.0.1";
-  auto camera = camera_;
+  std::shared_ptr<VideoCaptureDevice> camera = camera_;
+  if (pacedByView_) camera = std::make_shared<ViewPacedCamera>(camera_, *this);
   auto view = view_;
   environment.captureDevices = [camera] {
     return std::vector<std::shared_ptr<VideoCaptureDevice>>{camera};
@@ -81,7 +123,9 @@ void VideoLoopbackTest::connect(int codecIndex, bool nack) {
   environment.impairment = [this](uint8_t payloadType, uint16_t) {
     if (payloadType != payloadType_) ++wrongPayloadTypes_;
     const int index = sentPackets_++;
-    return index == dropIndex_;
+    if (index != dropIndex_) return false;
+    pictureLosing_ = pictureSending_.load();
+    return true;
   };
   setEnvironment(environment);
   engineA_ = std::make_unique<VideoEngineImpl>();

@@ -34,6 +34,11 @@ class VideoLoopbackTest : public ::testing::Test {
   // The engines' timers (NACK repair, key-frame requests, reports) stand still from here on,
   // on a clock only the test could move: a loaded machine cannot run them out.
   void holdTimers();
+  // A's camera sends a picture only once B showed the one before, or once A took a key-frame
+  // request of B's: how many pictures go while a request is on its way no longer depends on how
+  // fast a loaded machine answers. The picture after the one that lost dropSentPacket's packet
+  // goes at once, as B learns of a lost last packet only from the next picture's.
+  void paceCameraByView() { pacedByView_ = true; }
   // Waits until A's camera sent that many pictures and B rendered the last of them, bounded
   // generously (a loaded machine lags behind the camera).
   void runFrames(uint32_t frames);
@@ -45,6 +50,9 @@ class VideoLoopbackTest : public ::testing::Test {
   std::atomic<int> sentPackets_{0};
   std::atomic<int> dropIndex_{-1};
   std::atomic<int> wrongPayloadTypes_{0};
+  bool pacedByView_ = false;
+  std::atomic<int64_t> pictureSending_{-1};  // the camera's picture A encodes now
+  std::atomic<int64_t> pictureLosing_{-1};   // the picture that lost dropIndex_'s packet
   uint8_t payloadType_ = 0;
   int portA_ = 0, portB_ = 0;
   LossRelay::Rule relayRule_;
@@ -53,4 +61,8 @@ class VideoLoopbackTest : public ::testing::Test {
 
   // What B's size callback saw: (width, height, channel).
   static std::vector<std::tuple<int, int, int>> sizes();
+
+ private:
+  class ViewPacedCamera;
+  bool viewCaughtUpBefore(int64_t picture) const;
 };

@@ -51,6 +51,7 @@ TEST_P(VideoCall, LostPacketIsResentWhenNackIsOn) {
 }
 
 TEST_P(VideoCall, LostPacketBringsAKeyFrameWhenNackIsOff) {
+  paceCameraByView();
   dropSentPacket(40);
   connect(GetParam(), false);
   runFrames(60);

@@ -23,7 +23,7 @@ class Loopback : public ::testing::Test {
     ASSERT_GT(port_, 0);
     listener_ = std::thread([this] { server_.listen_after_bind(); });
     // A stop() before the listener runs would be lost, and TearDown would wait for good.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!server_.is_running() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     ASSERT_TRUE(server_.is_running());
   }
@@ -41,8 +41,9 @@ class Loopback : public ::testing::Test {
 
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
-  // Runs the main loop until `done` holds, for at most `seconds` of real time.
-  static bool pumpUntil(const std::function<bool()>& done, double seconds = 5) {
+  // Runs the main loop until `done` holds, for at most `seconds` of real time: generous, as the
+  // first request of a process took over 5 s under ThreadSanitizer on a loaded machine.
+  static bool pumpUntil(const std::function<bool()>& done, double seconds = 30) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;

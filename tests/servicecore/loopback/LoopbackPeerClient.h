@@ -18,7 +18,8 @@ namespace loopback {
 // and reads their answers, skipping pushes. One thread uses it; every read is bounded.
 class LoopbackPeerClient {
  public:
-  static constexpr std::chrono::milliseconds kDefaultWait{3000};
+  // For answers that must come: generous, as on a loaded machine under ThreadSanitizer.
+  static constexpr std::chrono::milliseconds kDefaultWait{30'000};
 
   LoopbackPeerClient() = default;
   ~LoopbackPeerClient();

@@ -56,7 +56,9 @@ class LoopbackService {
   using Handler = std::function<void(LoopbackLink& link, const MsgLiteInner& request)>;
 
   static constexpr uint64_t kNewestLink = 0;
-  static constexpr std::chrono::milliseconds kDefaultWait{3000};
+  // For what must come: generous, as a loaded two-core machine under ThreadSanitizer can take
+  // seconds over a large frame. A wait for what must not come passes a short bound of its own.
+  static constexpr std::chrono::milliseconds kDefaultWait{30'000};
 
   // Listens and starts the service thread; null when the port cannot be had.
   static std::unique_ptr<LoopbackService> start(Options options);

@@ -127,9 +127,10 @@ class CallStateMachineTest : public ::testing::Test {
     machine_->PostCallMsg(message);
   }
 
-  // Polls predicate for up to two seconds of real time (work of the event thread).
+  // Polls predicate for up to 30 seconds of real time (work of the event thread): two were too
+  // few under ThreadSanitizer on a loaded machine.
   static bool Eventually(const std::function<bool()>& predicate) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < until) {
       if (predicate()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -37,9 +37,10 @@ class LinkRecorder {
   static QVTransportOps ops();
   static void clear();
   static LinkLog log();
-  // Waits until the log satisfies `condition`: false when the time ran out.
+  // Waits until the log satisfies `condition`: false when the time ran out (generous: for what
+  // must come, on a loaded machine under ThreadSanitizer too).
   static bool waitFor(const std::function<bool(const LinkLog&)>& condition,
-                      std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+                      std::chrono::milliseconds timeout = std::chrono::seconds(30));
 };
 
 // The frame of a body: its varint length, then the body.
