@@ -267,8 +267,9 @@ TEST_F(TwoClientsVideoCaller, CallsWithVideoUntilThePeerHangsUp) {
 
   const std::string call = voip().makeCallWithType(kVideoCallType, kPeer);
   ASSERT_TRUE(driveCallUntil(h(), [&] { return hasEvent(*delegate_, kVoIPCallAnswered); }, 20));
-  // B hangs up once both sides have seen enough of the other's camera.
-  ASSERT_TRUE(driveCallUntil(h(), [&] { return view_->count() >= kVideoFrames; }, 20))
+  // B hangs up once both sides have seen enough of the other's camera and were told its size
+  // (the size is told from a thread of its own, which drops it once the call is gone).
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return view_->count() >= kVideoFrames && toldVideoSize(call); }, 20))
       << view_->count() << " pictures here";
   foundation::files::writeAtomic(std::string(folder) + kCallerSawVideo, "yes");
   ASSERT_TRUE(driveCallUntil(h(), [&] { return lastStatus(*delegate_) == kVoIPCallReleased; }, 30));
@@ -415,7 +416,8 @@ TEST_F(TwoClientsVideoCall, H264FlowsBothWaysUntilTheAnswererHangsUp) {
   EXPECT_EQ(voip().acceptCallWithType(call, kVideoCallType), 0);
   ASSERT_TRUE(driveCallUntil(h(), [&] { return hasEvent(*delegate_, kVoIPCallAnswered); }, 20));
   ASSERT_TRUE(driveCallUntil(h(), [&] {
-    return view_->count() >= kVideoFrames && foundation::files::exists(h().sandboxRoot() + kCallerSawVideo);
+    return view_->count() >= kVideoFrames && toldVideoSize(call) &&
+           foundation::files::exists(h().sandboxRoot() + kCallerSawVideo);
   }, 20)) << view_->count() << " pictures here";
   EXPECT_EQ(voip().releaseCall(call), 0);
   int status = -1;
