@@ -213,6 +213,9 @@ void CurlTransport::startLocked(std::unique_ptr<Transfer> transfer, Finished& fi
 }
 
 void CurlTransport::driveLocked(int socket, int events, Finished& finished) {
+  // curl reports its timer only when it changes, except that a timer run makes it report
+  // whatever timer is left, and nothing when none is: the run uses the timer up.
+  if (socket == CURL_SOCKET_TIMEOUT) curlDue_ = SteadyClock::time_point::max();
   int running = 0;
   curl_multi_socket_action(multi_, socket, events, &running);
   int queued = 0;
@@ -239,6 +242,7 @@ void CurlTransport::run() {
     {
       std::lock_guard lock(mutex_);
       if (stopping_) break;
+      ++workerWakeUps_;
       workerWakes_ = SteadyClock::time_point::min();  // awake: nothing needs to wake it
       for (int i = 0; i < ready; ++i) {
         if (events[i].data.fd == wake_) {
@@ -256,6 +260,11 @@ void CurlTransport::run() {
     }
     deliver(finished);
   }
+}
+
+std::uint64_t CurlTransport::workerWakeUps() {
+  std::lock_guard lock(mutex_);
+  return workerWakeUps_;
 }
 
 void CurlTransport::finishLocked(void* easy, int curlCode, Finished& finished) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,9 @@ class CurlTransport final : public Transport {
 
   void send(Request request, Done done) override;
 
+  // How often the worker has woken, for any reason (so tests can tell waiting from spinning).
+  std::uint64_t workerWakeUps();
+
  private:
   using SteadyClock = std::chrono::steady_clock;
   struct Transfer;
@@ -73,6 +77,7 @@ class CurlTransport final : public Transport {
   bool stopping_ = false;
   int epoll_ = -1;
   int wake_ = -1;  // eventfd in epoll_'s set
+  std::uint64_t workerWakeUps_ = 0;
 
   std::thread worker_;  // Last: starts once everything above exists.
 };

@@ -308,6 +308,20 @@ TEST_F(HttpClientLoopback, CompletionsWaitForTheMainLoop) {
   EXPECT_TRUE(called);
 }
 
+TEST_F(HttpClientStalls, AWaitingRequestLeavesTheWorkerAsleep) {
+  server_.Post("/silent", [&](const httplib::Request&, httplib::Response&) { held_.hold(); });
+  start();
+  auto transport = std::make_shared<net::CurlTransport>();
+  HttpClient client(ResponseReader::Raw, transport);
+  client.setTimeout(0.3);
+  const auto before = transport->workerWakeUps();
+  const auto response = await([&](auto done) { client.postForm(url("/silent"), {{"p", "x"}}, done); });
+  ASSERT_TRUE(response.error);
+  EXPECT_EQ(response.error->code, net::kErrorTimedOut);
+  // A few for the connection and the time-out; a worker polling curl's timer wakes thousands of times.
+  EXPECT_LT(transport->workerWakeUps() - before, 20u);
+}
+
 TEST_F(HttpClientStalls, RequestsRunAtOnceAndEachGetsItsOwnAnswer) {
   constexpr int kRequests = 4;  // Below the test server's listen backlog and thread count.
   server_.Post("/echo", [&](const httplib::Request& request, httplib::Response& response) {
