@@ -3,10 +3,12 @@
 #include <curl/curl.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <string_view>
 
 #include "platform/base/run_loop.h"
@@ -104,7 +106,10 @@ CurlTransport::CurlTransport() {
   sockets_ = epoll_create1(EPOLL_CLOEXEC);
   workerWaits_ = epoll_create1(EPOLL_CLOEXEC);
   wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  for (const int watched : {wake_, sockets_}) {
+  // steady_clock is CLOCK_MONOTONIC.
+  alarm_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+  armAlarmLocked(Rearm::Always);  // no other thread yet
+  for (const int watched : {wake_, alarm_, sockets_}) {
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.fd = watched;
@@ -136,6 +141,7 @@ CurlTransport::~CurlTransport() {
   }
   curl_multi_cleanup(multi_);
   ::close(wake_);
+  ::close(alarm_);
   ::close(workerWaits_);
   ::close(sockets_);
 }
@@ -181,7 +187,7 @@ void CurlTransport::send(Request request, Done done) {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
     startLocked(std::move(transfer), finished);
-    wakeWorkerIfDueLocked();
+    armAlarmLocked(Rearm::IfEarlier);
   }
   deliver(finished);
 }
@@ -246,35 +252,27 @@ void CurlTransport::driveReadySocketsLocked(Finished& finished) {
 }
 
 void CurlTransport::run() {
-  constexpr int kEventsPerWait = 2;  // wake_ and sockets_
+  constexpr int kEventsPerWait = 3;  // wake_, alarm_ and sockets_
   epoll_event events[kEventsPerWait];
   for (;;) {
-    int waitMs = 0;
-    {
-      std::lock_guard lock(mutex_);
-      if (stopping_) break;
-      workerWakes_ = nextWakeLocked();
-      waitMs = static_cast<int>(
-          std::chrono::ceil<std::chrono::milliseconds>(std::max(workerWakes_ - SteadyClock::now(), SteadyClock::duration{}))
-              .count());
-    }
-    const int ready = epoll_wait(workerWaits_, events, kEventsPerWait, waitMs);
+    const int ready = epoll_wait(workerWaits_, events, kEventsPerWait, -1);
     Finished finished;
     {
       std::lock_guard lock(mutex_);
       if (stopping_) break;
       ++workerWakeUps_;
-      workerWakes_ = SteadyClock::time_point::min();  // awake: nothing needs to wake it
       for (int i = 0; i < ready; ++i) {
-        if (events[i].data.fd == wake_) {
+        const int woken = events[i].data.fd;
+        if (woken == wake_ || woken == alarm_) {
           std::uint64_t count = 0;
-          [[maybe_unused]] const auto got = ::read(wake_, &count, sizeof count);
+          [[maybe_unused]] const auto got = ::read(woken, &count, sizeof count);
         } else {
           driveReadySocketsLocked(finished);
         }
       }
       if (SteadyClock::now() >= curlDue_) driveLocked(CURL_SOCKET_TIMEOUT, 0, finished);
       expireIdleLocked(finished);
+      armAlarmLocked(Rearm::Always);
     }
     deliver(finished);
   }
@@ -300,7 +298,7 @@ void CurlTransport::onIdleReadable() {
     std::lock_guard lock(mutex_);
     if (!socketsLent_) return;
     driveReadySocketsLocked(finished);
-    wakeWorkerIfDueLocked();  // curl's timer may have moved
+    armAlarmLocked(Rearm::IfEarlier);  // curl's timer may have moved
   }
   deliver(finished);
 }
@@ -355,11 +353,17 @@ CurlTransport::SteadyClock::time_point CurlTransport::nextWakeLocked() const {
   return wake;
 }
 
-void CurlTransport::wakeWorkerIfDueLocked() {
-  if (nextWakeLocked() >= workerWakes_) return;
-  workerWakes_ = SteadyClock::time_point::min();  // one wake-up is enough
-  const std::uint64_t one = 1;
-  [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+void CurlTransport::armAlarmLocked(Rearm rearm) {
+  const auto due = nextWakeLocked();
+  if (rearm == Rearm::IfEarlier && due >= alarmAt_) return;
+  alarmAt_ = due;
+  // An all-zero time would disarm the alarm instead.
+  const auto sinceEpoch = std::max(due.time_since_epoch(), SteadyClock::duration(1));
+  const auto whole = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
+  itimerspec alarm{};
+  alarm.it_value.tv_sec = static_cast<std::time_t>(whole.count());
+  alarm.it_value.tv_nsec = static_cast<long>(std::chrono::nanoseconds(sinceEpoch - whole).count());
+  timerfd_settime(alarm_, TFD_TIMER_ABSTIME, &alarm, nullptr);
 }
 
 void* CurlTransport::takeHandleLocked(const std::string& host) {

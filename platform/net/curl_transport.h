@@ -63,8 +63,10 @@ class CurlTransport final : public Transport, private foundation::IdleWatch {
   void finishLocked(void* easy, int curlCode, Finished& finished);
   void expireIdleLocked(Finished& finished);
   SteadyClock::time_point nextWakeLocked() const;
-  // Wakes the worker when something is due before it means to wake by itself.
-  void wakeWorkerIfDueLocked();
+  // Sets the worker's alarm for nextWakeLocked(): always from the worker itself; from other
+  // threads only to bring it forward, which needs no wake-up of the worker.
+  enum class Rearm { Always, IfEarlier };
+  void armAlarmLocked(Rearm rearm);
   void* takeHandleLocked(const std::string& host);
   void keepHandleLocked(const std::string& host, void* easy);
   static void deliver(Finished& finished);
@@ -83,12 +85,13 @@ class CurlTransport final : public Transport, private foundation::IdleWatch {
   std::map<std::string, std::vector<void*>> keptHandles_;  // Idle easy handles by host.
   // When curl wants its timer run; max() for never.
   SteadyClock::time_point curlDue_ = SteadyClock::time_point::max();
-  // When the worker wakes by itself at the latest.
-  SteadyClock::time_point workerWakes_ = SteadyClock::time_point::max();
+  // When alarm_ wakes the worker.
+  SteadyClock::time_point alarmAt_ = SteadyClock::time_point::max();
   bool stopping_ = false;
   int sockets_ = -1;     // epoll of the sockets curl watches
-  int workerWaits_ = -1;  // epoll the worker waits on: wake_, and sockets_ unless lent
-  int wake_ = -1;         // eventfd
+  int workerWaits_ = -1;  // epoll the worker waits on: wake_, alarm_, and sockets_ unless lent
+  int wake_ = -1;         // eventfd, for the stop
+  int alarm_ = -1;        // timerfd, for curl's timer and the time-outs
   bool socketsLent_ = false;  // to the main loop, which waits on sockets_ meanwhile
   std::uint64_t workerWakeUps_ = 0;
 
