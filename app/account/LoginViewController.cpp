@@ -10,9 +10,9 @@
 #include "app/shell/ChatLink.h"
 #include "app/shell/CyHudView.h"
 #include "app/shell/HYActivityIndicator.h"
+#include "app/shell/NamedScreens.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/base/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/shared.h"
@@ -279,7 +279,7 @@ void LoginViewController::btnLeftClicked() {
 }
 
 void LoginViewController::btnFindClicked() {
-  auto recovery = foundation::ClassRegistry::create<ui::ViewController>("SettingPSWViewController");
+  auto recovery = shell::makeScreen("SettingPSWViewController");
   auto navigation = navigationController();
   if (recovery && navigation) navigation->pushViewController(recovery, true);
 }

@@ -6,10 +6,10 @@
 #include "app/shell/CMD5.h"
 #include "app/shell/CyHudView.h"
 #include "app/shell/HYActivityIndicator.h"
+#include "app/shell/NamedScreens.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
 #include "platform/foundation/bundle.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/format.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/navigation_controller.h"
@@ -183,7 +183,7 @@ void RegisterViewController::btnSwitchClicked() {
 void RegisterViewController::btnReadClicked() { btnRead_->setSelected(!btnRead_->isSelected()); }
 
 void RegisterViewController::btnUserProtocolClicked() {
-  auto agreement = foundation::ClassRegistry::create<ui::ViewController>("AgreementViewController");
+  auto agreement = shell::makeScreen("AgreementViewController");
   auto navigation = navigationController();
   if (agreement && navigation) navigation->pushViewController(agreement, true);
 }

@@ -17,7 +17,6 @@
 #include "app/shell/UserModel.h"
 #include "app/shell/WebviewDetailsVC.h"
 #include "platform/foundation/bundle.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/format.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/notification_center.h"
@@ -220,7 +219,7 @@ void UserCenterVC::didSelectRow(ui::TableView& table, ui::IndexPath path) {
     push(shell::makeScreen("CoinExchangeVC"));
   } else if (title == "收费设置") {
     analytics.event("ChargingSetClicked");
-    push(foundation::ClassRegistry::create<ui::ViewController>(kPriceSettingsClass));
+    push(shell::makeScreen(kPriceSettingsClass));
   } else if (title.find("赚取") != std::string::npos) {
     push(shell::makeScreen("MakeMoneyVC"));
   } else if (title == "新手指导") {

@@ -3,8 +3,8 @@
 #include "app/calls/EvaluationScreen.h"
 #include "app/calls/VoipCallController.h"
 #include "app/shell/AppServerApi.h"
+#include "app/shell/NamedScreens.h"
 #include "app/shell/NetWorkConnect.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/format.h"
 
 namespace call_reports {
@@ -26,12 +26,10 @@ std::optional<std::string> acceptedChatId(const foundation::Value& reply) {
 
 std::shared_ptr<ui::ViewController> evaluationScreen(std::shared_ptr<PersonInfoModel> partner,
                                                      const std::string& chatId) {
-  auto evaluation = foundation::ClassRegistry::create<ui::ViewController>("EvaluationVC");
-  if (auto rating = std::dynamic_pointer_cast<EvaluationScreen>(evaluation)) {
-    rating->setPersonMD(std::move(partner));
-    rating->setChatID(chatId);
-  }
-  return evaluation;
+  return shell::makeScreenAs<EvaluationScreen>("EvaluationVC", [&](EvaluationScreen& rating) {
+    rating.setPersonMD(std::move(partner));
+    rating.setChatID(chatId);
+  });
 }
 
 }  // namespace call_reports

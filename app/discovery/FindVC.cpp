@@ -2,8 +2,8 @@
 
 #include "app/discovery/FindCell.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/NamedScreens.h"
 #include "app/shell/NetWorkConnect.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/navigation_controller.h"
@@ -99,12 +99,7 @@ std::shared_ptr<ui::TableViewCell> FindVC::cellForRow(ui::TableView& table, ui::
 void FindVC::didSelectRow(ui::TableView& table, ui::IndexPath path) {
   if (path.section >= 0 && path.section < static_cast<int>(rows_.size())) {
     const Entry& entry = rows_[static_cast<std::size_t>(path.section)];
-    auto screen = foundation::ClassRegistry::create<ui::ViewController>(entry.screen);
-    auto navigation = navigationController();
-    if (screen && navigation) {
-      screen->setHidesBottomBarWhenPushed(true);
-      navigation->pushViewController(screen, true);
-    }
+    shell::pushScreenNamed(*this, entry.screen);
   }
   table.deselectRow(path, true);
 }

@@ -7,11 +7,11 @@
 #include "app/shell/AppServerApi.h"
 #include "app/shell/HYActivityIndicator.h"
 #include "app/shell/HomeModel.h"
+#include "app/shell/NamedScreens.h"
 #include "app/shell/NetWorkConnect.h"
 #include "app/shell/PersonCell.h"
 #include "app/shell/PersonScreen.h"
 #include "app/shell/UserModel.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/format.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/navigation_controller.h"
@@ -240,7 +240,7 @@ void HomeVC::pushScreen(const std::shared_ptr<ui::ViewController>& screen) {
 }
 
 void HomeVC::pushScreenNamed(const char* className) {
-  pushScreen(foundation::ClassRegistry::create<ui::ViewController>(className));
+  pushScreen(shell::makeScreen(className));
 }
 
 void HomeVC::toPersonInfo() { pushScreenNamed("SelfCenterVC"); }

@@ -6,10 +6,10 @@
 #include "app/economy/IntegralWallVC.h"
 #include "app/economy/MyDiscipleVC.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/NamedScreens.h"
 #include "app/shell/RedMarkup.h"
 #include "app/shell/UserModel.h"
 #include "platform/foundation/bundle.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/format.h"
 #include "platform/services/analytics.h"
 #include "platform/services/remote_config.h"
@@ -191,7 +191,7 @@ void MakeMoneyVC::didSelectRow(ui::TableView&, ui::IndexPath path) {
   } else if (title.find(kTasks) != std::string::npos) {
     pushHidingTabs(foundation::make<IntegralWallVC>());
   } else if (title.find(kFollow) != std::string::npos) {
-    pushHidingTabs(foundation::ClassRegistry::create<ui::ViewController>("AboutUsViewController"));
+    pushHidingTabs(shell::makeScreen("AboutUsViewController"));
   }
 }
 

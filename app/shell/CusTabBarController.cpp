@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/shell/AppGeneral.h"
+#include "app/shell/NamedScreens.h"
 #include "platform/foundation/bundle.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/format.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
@@ -38,7 +38,7 @@ void CusTabBarController::createViewControllers() {
   if (list.is_array()) {
     for (const auto& entry : list) {
       const std::string className = foundation::textOf(foundation::get(entry, "controllerName"));
-      auto screen = foundation::ClassRegistry::create<ui::ViewController>(className);
+      auto screen = shell::makeScreen(className);
       if (!screen) {
         // A tab without a screen would break the tabs' positions as badly as a missing one.
         foundation::log("CustomTabBarList: no screen class \"%@\"", className);

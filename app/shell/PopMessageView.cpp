@@ -1,3 +1,4 @@
+#include "app/shell/NamedScreens.h"
 #include "app/shell/PopMessageView.h"
 
 #include "app/shell/AccountLink.h"
@@ -7,7 +8,6 @@
 #include "app/shell/View+AddLayer.h"
 #include "platform/base/date.h"
 #include "platform/foundation/bundle.h"
-#include "platform/foundation/class_registry.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/services/remote_config.h"
 #include "platform/ui/application.h"
@@ -127,7 +127,7 @@ void PopMessageView::openPaidPage(const char* screenClass) {
     if (!loggedIn || !tab) return;
     auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(tab);
     if (!navigation) navigation = tab->navigationController();
-    auto screen = foundation::ClassRegistry::create<ui::ViewController>(name);
+    auto screen = shell::makeScreen(name);
     if (!navigation || !screen) return;
     screen->setHidesBottomBarWhenPushed(true);
     navigation->pushViewController(screen, true);

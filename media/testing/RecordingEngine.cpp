@@ -14,7 +14,11 @@ using namespace mediaengine;
 struct RecordingEngine::State {
   mutable std::mutex lock;
   std::vector<std::string> calls;
-  std::map<std::string, int> results;
+  struct Answer {
+    int result = 0;
+    int times = -1;  // calls left to answer it; negative: all
+  };
+  std::map<std::string, Answer> results;
   std::set<std::string> unavailable;
   std::map<const void*, std::string> windowNames;
   bool voiceCreateFails = false;
@@ -71,7 +75,9 @@ struct RecordingEngine::State {
     line += ")";
     calls.push_back(line);
     auto found = results.find(method);
-    return found == results.end() ? 0 : found->second;
+    if (found == results.end() || found->second.times == 0) return 0;
+    if (found->second.times > 0) --found->second.times;
+    return found->second.result;
   }
 
   template <class Interface>
@@ -619,9 +625,9 @@ void RecordingEngine::clearCalls() {
   m_state->calls.clear();
 }
 
-void RecordingEngine::setResult(const std::string& method, int result) {
+void RecordingEngine::setResult(const std::string& method, int result, int times) {
   std::lock_guard guard(m_state->lock);
-  m_state->results[method] = result;
+  m_state->results[method] = {result, times};
 }
 
 void RecordingEngine::makeUnavailable(const std::string& interfaceName) {

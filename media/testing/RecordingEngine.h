@@ -43,8 +43,9 @@ class RecordingEngine {
   std::vector<std::string> calls(const std::string& prefix) const;
   void clearCalls();
 
-  // Answers: a call answers the result set for its "Interface::Method" name, else 0.
-  void setResult(const std::string& method, int result);
+  // Answers: a call answers the result set for its "Interface::Method" name, else 0; with
+  // `times`, only the next that many calls do.
+  void setResult(const std::string& method, int result, int times = -1);
   // GetInterface of that name ("VoEDtmf", "ViERender", ...) answers null.
   void makeUnavailable(const std::string& interfaceName);
   void setCreateFails(bool voice, bool video);

@@ -29,6 +29,7 @@
 #include "media/engine/voice/voice_engine_impl.h"
 #include "platform/foundation/files.h"
 #include "tests/KRTiPhoneSDK/call_fixture.h"
+#include "tests/KRTiPhoneSDK/lockstep_fixture.h"
 #include "tests/KRTiPhoneSDK/two_clients_fixture.h"
 #include "tests/servicecore/loopback/LoopbackCalls.h"
 
@@ -38,8 +39,11 @@ constexpr const char* kCallerPortVariable = "VELQO_CALL_PEER_PORT";
 constexpr const char* kCallerFolderVariable = "VELQO_CALL_PEER_FOLDER";
 constexpr const char* kCallerFilter = "TwoClientsCaller.CallsHangsUpAndIsRefused";
 constexpr const char* kVideoCallerFilter = "TwoClientsVideoCaller.CallsWithVideoUntilThePeerHangsUp";
+constexpr const char* kLockstepFile = "/audio-lockstep";
+constexpr int kAnswererSide = 0, kCallerSide = 1;
 constexpr int kVoiceRate = 8000;
-constexpr double kTalkSeconds = 3.0;
+constexpr int64_t kTalkTicks = 300;  // three seconds of the engines' 10 ms ticks
+constexpr int64_t kDigitTicks = 50;  // the time a digit's packets take, and more
 // Video calls: the test camera's first format, two seconds of its pictures each way, H.264 only.
 constexpr int kVideoWidth = 352;
 constexpr int kVideoHeight = 288;
@@ -63,6 +67,14 @@ bool hasEvent(const RecordingCallDelegate& delegate, uint32_t status) {
     if (call.callStatus == status) return true;
   }
   return false;
+}
+
+// "call status/reason" of each call event, for a failure's message.
+std::string eventsText(const RecordingCallDelegate& delegate) {
+  std::string text;
+  for (const VoIPCall& call : delegate.events)
+    text += call.callID + " " + std::to_string(call.callStatus) + "/" + std::to_string(call.reason) + "; ";
+  return text;
 }
 
 // The status of the newest call event; kVoIPCallProceeding before any.
@@ -99,11 +111,22 @@ class CallPeerTest : public TwoClientsTest {
   void SetUp() override {
     TwoClientsTest::SetUp();
     mediaengine::Environment environment;
-    environment.audioDevice = [this]() -> std::unique_ptr<mediaengine::AudioDeviceModule> {
-      auto device = mediaengine::FileAudioDevice::voice();
-      device_ = device.get();
-      return device;
+    auto device = [this]() -> std::unique_ptr<mediaengine::AudioDeviceModule> {
+      auto voice = mediaengine::FileAudioDevice::voice();
+      device_ = voice.get();
+      return voice;
     };
+    if (video_) {
+      environment.audioDevice = device;
+    } else {
+      // The two ends' voice is compared: both engines tick together (see AudioLockstep).
+      const char* callerFolder = std::getenv(kCallerFolderVariable);
+      lockstep_ = callerFolder
+                      ? std::make_unique<AudioLockstep>(std::string(callerFolder) + kLockstepFile, kCallerSide, false)
+                      : std::make_unique<AudioLockstep>(h().sandboxRoot() + kLockstepFile, kAnswererSide, true);
+      ASSERT_TRUE(lockstep_->mapped());
+      lockstep_->install(environment, device);
+    }
     std::function<mediaengine::VideoEngine*()> videoEngine;
     if (video_) {
       auto camera = camera_;
@@ -183,6 +206,7 @@ class CallPeerTest : public TwoClientsTest {
   std::shared_ptr<mediaengine::TestFrameCapturer> camera_ = std::make_shared<mediaengine::TestFrameCapturer>();
   std::shared_ptr<mediaengine::RecordingRenderer> view_ = std::make_shared<mediaengine::RecordingRenderer>();
   std::shared_ptr<SentPayloads> sent_ = std::make_shared<SentPayloads>();
+  std::unique_ptr<AudioLockstep> lockstep_;  // voice calls only
 };
 
 // The calling side, A, in the child process. Skipped when run on its own.
@@ -198,20 +222,28 @@ TEST_F(TwoClientsCaller, CallsHangsUpAndIsRefused) {
   // A voice call that B answers: three seconds of voice each way, a digit, then A hangs up.
   const std::string first = voip().makeCallWithType(0, kPeer);
   ASSERT_TRUE(driveCallUntil(h(), [&] { return hasEvent(*delegate_, kVoIPCallAnswered); }, 20));
-  const size_t spokenFrom = spoken().size();
-  const size_t heardFrom = heard().size();
-  talkFor(h(), kTalkSeconds);
-  writeSamples(std::string(folder) + "/a-spoken.raw", spoken(), spokenFrom);
-  writeSamples(std::string(folder) + "/a-heard.raw", heard(), heardFrom);
+  lockstep_->markAnswered();
+  // Three seconds from when both sides know the call is answered.
+  int64_t answered = -1;
+  ASSERT_TRUE(driveCallUntil(h(), [&] {
+    answered = lockstep_->lastAnswerTick();
+    return answered >= 0 && lockstep_->ticks() >= answered + kTalkTicks;
+  }, 60)) << "answered at tick " << answered;
+  writeSamples(std::string(folder) + "/a-spoken.raw", spoken(), lockstep_->recordedAt(answered));
+  writeSamples(std::string(folder) + "/a-heard.raw", heard(), lockstep_->playedAt(answered));
   EXPECT_EQ(voip().sendDTMF(first, "7"), 0);
-  talkFor(h(), 0.5);
+  const int64_t digitSent = lockstep_->ticks();
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return lockstep_->ticks() >= digitSent + kDigitTicks; }, 60));
+  // B goes on playing after A hangs up: it no longer waits for A.
+  lockstep_->withdraw();
   EXPECT_EQ(voip().releaseCall(first), 0);
   talkFor(h(), 0.5);
   delegate_->events.clear();
 
   // B refuses the next call as busy.
-  voip().makeCallWithType(0, kPeer);
-  ASSERT_TRUE(driveCallUntil(h(), [&] { return hasEvent(*delegate_, kVoIPCallFailed); }, 20));
+  const std::string second = voip().makeCallWithType(0, kPeer);
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return hasEvent(*delegate_, kVoIPCallFailed); }, 20))
+      << "call '" << second << "', events: " << eventsText(*delegate_);
   for (const VoIPCall& event : delegate_->events) {
     if (event.callStatus == kVoIPCallFailed) {
       EXPECT_EQ(event.reason, kQVReleaseReasonBusy);
@@ -315,24 +347,28 @@ TEST_F(TwoClientsCall, VoiceFlowsBothWaysDigitsArriveAndABusyRefusalIsReported) 
   EXPECT_EQ(delegate_->incoming[0].substr(0, first.size() + 7), first + "|alice|") << "the caller's account";
   EXPECT_EQ(voip().acceptCallWithType(first, 0), 0);
   ASSERT_TRUE(driveCallUntil(h(), [&] { return hasEvent(*delegate_, kVoIPCallAnswered); }, 20));
-  const size_t spokenFrom = spoken().size();
-  const size_t heardFrom = heard().size();
-  ASSERT_TRUE(driveCallUntil(h(), [&] { return lastStatus(*delegate_) == kVoIPCallReleased; }, 30))
+  lockstep_->markAnswered();
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return lastStatus(*delegate_) == kVoIPCallReleased; }, 60))
       << "A hangs up after three seconds";
   EXPECT_EQ(delegate_->events.back().reason, 0);
   EXPECT_EQ(delegate_->others, std::vector<std::string>{"dtmf " + first + " 7"});
 
-  // Voice both ways: A's words in B's loudspeaker, B's in A's.
-  std::vector<int16_t> bSpoken = spoken();
-  bSpoken.erase(bSpoken.begin(), bSpoken.begin() + static_cast<std::ptrdiff_t>(spokenFrom));
-  std::vector<int16_t> bHeard = heard();
-  bHeard.erase(bHeard.begin(), bHeard.begin() + static_cast<std::ptrdiff_t>(heardFrom));
+  // Voice both ways: A's words in B's loudspeaker, B's in A's, each end's from the same moment.
+  const int64_t answered = lockstep_->lastAnswerTick();
+  ASSERT_GE(answered, 0) << "the answers were not marked while both engines ran";
+  const auto from = [](std::vector<int16_t> samples, size_t first) {
+    samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(std::min(first, samples.size())));
+    return samples;
+  };
+  const std::vector<int16_t> bSpoken = from(spoken(), lockstep_->recordedAt(answered));
+  const std::vector<int16_t> bHeard = from(heard(), lockstep_->playedAt(answered));
   ASSERT_TRUE(driveCallUntil(h(), [&] { return foundation::files::exists(h().sandboxRoot() + "/a-heard.raw"); }, 10));
   const std::vector<int16_t> aSpoken = readSamples(h().sandboxRoot() + "/a-spoken.raw");
   const std::vector<int16_t> aHeard = readSamples(h().sandboxRoot() + "/a-heard.raw");
   // The call's codec is G.729 (the answer takes the offer's first): 0.85 at the best lag.
   for (const VoiceMatch& way : {voiceMatch(aSpoken, bHeard), voiceMatch(bSpoken, aHeard)}) {
-    EXPECT_GE(way.correlation, 0.85) << "energy ratio " << way.energyRatio;
+    EXPECT_GE(way.correlation, 0.85) << "energy ratio " << way.energyRatio << "; waits given up here "
+                                     << lockstep_->giveUps();
     EXPECT_GT(way.energyRatio, 0.5);
     EXPECT_LT(way.energyRatio, 2.0);
   }

@@ -14,8 +14,9 @@
 namespace {
 
 constexpr int kCallPacketTimeoutSeconds = 20;
-// A refused local port is replaced this many times; the call goes on with the last one tried.
-constexpr int kCallLocalPortRetries = 10;
+// A refused local port (another program holds it) is replaced by the next one, this many times
+// at most; a call that finds none ends rather than announce a port it does not receive on.
+constexpr int kCallLocalPortRetries = 1000;
 constexpr int32_t kCallRtcpNonCompound = 2;
 constexpr int32_t kCallEarlyAudioPayload = 0;  // PCMU
 
@@ -53,6 +54,11 @@ bool QVcallsession::SetUpAudioChannel(const char* handler) {
     m_AudioPort = m_LocalAudioPort = port;
     result = media.QVML_set_local_receiver(m_channelidAudio, port, static_cast<uint16_t>(port + 1));
   }
+  if (result != 0) {
+    QV_TRACE("<%-64s>%s,QVML_set_local_receiver,audio,port=%d,ret=%d", m_CallID.c_str(), handler, port, result);
+    SendToMyself(0);
+    return false;
+  }
   return true;
 }
 
@@ -73,6 +79,11 @@ bool QVcallsession::SetUpVideoChannel(const char* handler) {
     m_VideoPort = m_LocalVideoPort = port;
     result =
         media.QVML_video_set_local_receiver(m_channelidVideo, port, static_cast<uint16_t>(port + 1));
+  }
+  if (result != 0) {
+    QV_TRACE("<%-64s>%s,QVML_video_set_local_receiver,video,port=%d,ret=%d", m_CallID.c_str(), handler, port, result);
+    SendToMyself(0);
+    return false;
   }
   return true;
 }

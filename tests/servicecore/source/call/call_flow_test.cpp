@@ -317,13 +317,28 @@ TEST_F(CallFlowTest, TwoCallsGetTheirOwnPorts) {
   EXPECT_NE(one->m_channelidAudio, two->m_channelidAudio);
 }
 
-TEST_F(CallFlowTest, AnEngineRefusingEveryPortIsTriedElevenTimesAndTheCallGoesOn) {
+TEST_F(CallFlowTest, PortsOtherProgramsHoldArePassedOverAndTheCallAnnouncesTheOneItHolds) {
+  // The first port and the next ten are taken (say, by other apps on the same phone).
+  engine_->setResult("VoEBase::SetLocalReceiver", -1, 11);
+  machine_->makeCall("x", 0, "8002");
+  Run();
+  const Lines tried = TakeCalls("VoEBase::SetLocalReceiver");
+  ASSERT_EQ(tried.size(), 12u);
+  QVcallsession* call = machine_->FindSession("x");
+  ASSERT_TRUE(call);
+  const std::string port = std::to_string(call->m_LocalAudioPort);
+  EXPECT_EQ(tried.back(), "VoEBase::SetLocalReceiver(0," + port + "," + std::to_string(call->m_LocalAudioPort + 1) + ",null,null)");
+  EXPECT_EQ(Sent(), Lines{"15 0 sdp"});
+  EXPECT_EQ(StateOf("x"), "stOutSendInviteWaitCTAlerting");
+}
+
+TEST_F(CallFlowTest, ACallThatFindsNoFreePortEndsInsteadOfAnnouncingOne) {
   engine_->setResult("VoEBase::SetLocalReceiver", -1);
   machine_->makeCall("x", 0, "8002");
   Run();
-  EXPECT_EQ(TakeCalls("VoEBase::SetLocalReceiver").size(), 11u);
-  EXPECT_EQ(Sent(), Lines{"15 0 sdp"});
-  EXPECT_EQ(StateOf("x"), "stOutSendInviteWaitCTAlerting");
+  EXPECT_TRUE(Sent().empty()) << "an invite would send the peer's voice to a port this side does not hold";
+  EXPECT_EQ(TakeReports(), Lines{"released x 171505"}) << "the internal error, as without a channel";
+  EXPECT_EQ(StateOf("x"), "");
 }
 
 TEST_F(CallFlowTest, AcceptBeforeAlertingIsIgnored) {
