@@ -1,11 +1,18 @@
 #include "platform/base/run_loop.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <utility>
 #include <vector>
 
 #include "platform/base/clock.h"
 #include "platform/base/dispatch.h"
+#include "platform/base/idle_watch.h"
 #include "platform/base/timer.h"
 
 namespace foundation {
@@ -30,7 +37,10 @@ bool CancelKey::matches(const CancelKey& entry) const {
 }
 
 RunLoop::RunLoop() = default;
-RunLoop::~RunLoop() = default;
+
+RunLoop::~RunLoop() {
+  if (wakeDescriptor_ >= 0) ::close(wakeDescriptor_);
+}
 
 RunLoop& RunLoop::main() {
   static RunLoop* loop = new RunLoop();  // Lives until exit: other threads may still post to it.
@@ -47,11 +57,13 @@ RunLoop& RunLoop::current() {
 
 void RunLoop::post(std::function<void()> task) {
   if (!task) return;
+  bool sleepingOnDescriptors = false;
   {
     std::lock_guard lock(mutex_);
     posted_.push_back(std::move(task));
+    sleepingOnDescriptors = sleepingOnDescriptors_;
   }
-  wake();
+  wake(sleepingOnDescriptors);
 }
 
 TaskId RunLoop::postAfter(double delay, std::function<void()> task, CancelKey key) {
@@ -61,13 +73,15 @@ TaskId RunLoop::postAfter(double delay, std::function<void()> task, CancelKey ke
 TaskId RunLoop::postAt(double time, std::function<void()> task, CancelKey key) {
   if (!task) return 0;
   const TaskId id = nextTaskId++;
+  bool sleepingOnDescriptors = false;
   {
     std::lock_guard lock(mutex_);
     const DueKey dueKey{time, nextSequence_++};
     due_.emplace(dueKey, DueEntry{id, std::move(key), std::move(task)});
     dueById_.emplace(id, dueKey);
+    sleepingOnDescriptors = sleepingOnDescriptors_;
   }
-  wake();
+  wake(sleepingOnDescriptors);
   return id;
 }
 
@@ -161,20 +175,106 @@ void RunLoop::run() {
       if (untilDue <= 0) continue;
       if (untilDue < wait) wait = untilDue;
     }
-    wakeUp_.wait_for(lock, std::chrono::duration<double>(wait));
+    if (idleWatches_.empty()) {
+      wakeUp_.wait_for(lock, std::chrono::duration<double>(wait));
+    } else {
+      waitWithIdleWatches(lock, wait);
+    }
     if (std::exchange(stopped_, false)) return;
   }
 }
 
+void RunLoop::waitWithIdleWatches(std::unique_lock<std::mutex>& lock, double seconds) {
+  const auto until = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+  const std::vector<IdleWatch*> watches = idleWatches_;
+  inIdleWatches_ = true;
+  idleWaiter_ = std::this_thread::get_id();
+  lock.unlock();
+  std::vector<pollfd> descriptors{{wakeDescriptor_, POLLIN, 0}};
+  for (IdleWatch* watch : watches) descriptors.push_back({watch->beginIdleWait(), POLLIN, 0});
+  lock.lock();
+
+  // Waits on until something is posted or due, or stop() or removeIdleWatch() wake it: a
+  // watch's descriptor that woke it without posting anything (half an answer, say) is not
+  // a reason to run a batch.
+  while (posted_.empty() && !stopped_) {
+    const auto left = until - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) break;
+    const auto whole = std::chrono::duration_cast<std::chrono::seconds>(left);
+    const timespec timeout{static_cast<std::time_t>(whole.count()),
+                           static_cast<long>(std::chrono::nanoseconds(left - whole).count())};
+    // From here on a change that should end the wait writes the wake descriptor.
+    sleepingOnDescriptors_ = true;
+    lock.unlock();
+    ::ppoll(descriptors.data(), descriptors.size(), &timeout, nullptr);
+    lock.lock();
+    sleepingOnDescriptors_ = false;
+    lock.unlock();
+
+    const bool woken = descriptors[0].revents != 0;
+    if (woken) {
+      std::uint64_t count = 0;
+      [[maybe_unused]] const auto got = ::read(wakeDescriptor_, &count, sizeof count);
+    }
+    bool readable = false;
+    for (std::size_t i = 0; i < watches.size(); ++i) {
+      if (descriptors[i + 1].revents == 0) continue;
+      readable = true;
+      watches[i]->onIdleReadable();
+    }
+    lock.lock();
+    if (woken || !readable) break;
+  }
+
+  lock.unlock();
+  for (std::size_t i = 0; i < watches.size(); ++i) {
+    if (descriptors[i + 1].fd >= 0) watches[i]->endIdleWait();
+  }
+  lock.lock();
+  inIdleWatches_ = false;
+  idleWatchesLeft_.notify_all();
+}
+
 void RunLoop::stop() {
+  bool sleepingOnDescriptors = false;
   {
     std::lock_guard lock(mutex_);
     stopped_ = true;
+    sleepingOnDescriptors = sleepingOnDescriptors_;
   }
-  wakeUp_.notify_all();
+  wake(sleepingOnDescriptors);
 }
 
-void RunLoop::wake() { wakeUp_.notify_all(); }
+void RunLoop::wake(bool sleepingOnDescriptors) {
+  if (sleepingOnDescriptors) {
+    signalWakeDescriptor();
+  } else {
+    wakeUp_.notify_all();
+  }
+}
+
+void RunLoop::signalWakeDescriptor() const {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const auto written = ::write(wakeDescriptor_, &one, sizeof one);
+}
+
+void RunLoop::addIdleWatch(IdleWatch* watch) {
+  std::lock_guard lock(mutex_);
+  if (wakeDescriptor_ < 0) wakeDescriptor_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  // Without a descriptor to be woken through, the loop keeps to its condition variable.
+  if (wakeDescriptor_ >= 0) idleWatches_.push_back(watch);
+}
+
+void RunLoop::removeIdleWatch(IdleWatch* watch) {
+  std::unique_lock lock(mutex_);
+  std::erase(idleWatches_, watch);
+  // On the waiting thread itself (from inside a watch) there is nothing to wait for.
+  while (inIdleWatches_ && idleWaiter_ != std::this_thread::get_id()) {
+    signalWakeDescriptor();
+    idleWatchesLeft_.wait(lock);
+  }
+}
 
 std::optional<double> RunLoop::nextDueTime() const {
   std::lock_guard lock(mutex_);

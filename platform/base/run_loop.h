@@ -11,9 +11,11 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace foundation {
 
+class IdleWatch;
 class Timer;
 
 using TaskId = std::uint64_t;
@@ -75,6 +77,13 @@ class RunLoop {
   // Drops every queued task, due entry and timer (between tests).
   void resetForTest();
 
+  // While run() waits with nothing to do, its thread also waits on the watch's descriptor.
+  // May be called from any thread.
+  void addIdleWatch(IdleWatch* watch);
+  // Once this returns the loop no longer calls `watch`: a wait in it on another thread is
+  // ended first. May be called from any thread.
+  void removeIdleWatch(IdleWatch* watch);
+
  private:
   RunLoop();
   struct DueKey {
@@ -91,7 +100,12 @@ class RunLoop {
   };
 
   std::size_t runBatch();
-  void wake();
+  // After a change made under mutex_ (`sleepingOnDescriptors` read then).
+  void wake(bool sleepingOnDescriptors);
+  // run()'s wait for at most `seconds` when idle watches are set; `lock` is held on entry
+  // and on return.
+  void waitWithIdleWatches(std::unique_lock<std::mutex>& lock, double seconds);
+  void signalWakeDescriptor() const;
 
   mutable std::mutex mutex_;
   std::condition_variable wakeUp_;
@@ -102,6 +116,15 @@ class RunLoop {
   bool stopped_ = false;
   std::function<void()> batchObserver_;
   std::unordered_map<const Timer*, std::shared_ptr<Timer>> timers_;
+
+  std::vector<IdleWatch*> idleWatches_;
+  int wakeDescriptor_ = -1;  // eventfd, made with the first idle watch
+  // run() sleeps in poll: a change that should wake it writes wakeDescriptor_.
+  bool sleepingOnDescriptors_ = false;
+  // run() is between its watches' beginIdleWait and endIdleWait, on idleWaiter_.
+  bool inIdleWatches_ = false;
+  std::thread::id idleWaiter_;
+  std::condition_variable idleWatchesLeft_;
 };
 
 // True on the thread of the main loop, outside items of manual dispatch queues.

@@ -3,11 +3,15 @@
 #include <curl/curl.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <string_view>
+
+#include "platform/base/run_loop.h"
 
 namespace net {
 namespace {
@@ -99,16 +103,25 @@ CurlTransport::CurlTransport() {
   curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
   curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlTransport::onTimer);
   curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
-  epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  sockets_ = epoll_create1(EPOLL_CLOEXEC);
+  workerWaits_ = epoll_create1(EPOLL_CLOEXEC);
   wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  epoll_event event{};
-  event.events = EPOLLIN;
-  event.data.fd = wake_;
-  epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &event);
+  // steady_clock is CLOCK_MONOTONIC.
+  alarm_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+  armAlarmLocked(Rearm::Always);  // no other thread yet
+  for (const int watched : {wake_, alarm_, sockets_}) {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = watched;
+    epoll_ctl(workerWaits_, EPOLL_CTL_ADD, watched, &event);
+  }
   worker_ = std::thread([this] { run(); });
+  foundation::RunLoop::main().addIdleWatch(this);
 }
 
 CurlTransport::~CurlTransport() {
+  // First: once it returns, the main loop's thread is in none of the idle watch's calls.
+  foundation::RunLoop::main().removeIdleWatch(this);
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -128,21 +141,23 @@ CurlTransport::~CurlTransport() {
   }
   curl_multi_cleanup(multi_);
   ::close(wake_);
-  ::close(epoll_);
+  ::close(alarm_);
+  ::close(workerWaits_);
+  ::close(sockets_);
 }
 
 // curl says which sockets to watch, from inside the calls made under mutex_.
 int CurlTransport::onSocket(void*, int socket, int what, void* self, void*) {
   auto* transport = static_cast<CurlTransport*>(self);
   if (what == CURL_POLL_REMOVE) {
-    epoll_ctl(transport->epoll_, EPOLL_CTL_DEL, socket, nullptr);
+    epoll_ctl(transport->sockets_, EPOLL_CTL_DEL, socket, nullptr);
     return 0;
   }
   epoll_event event{};
   event.events = (what & CURL_POLL_IN ? EPOLLIN : 0u) | (what & CURL_POLL_OUT ? EPOLLOUT : 0u);
   event.data.fd = socket;
-  if (epoll_ctl(transport->epoll_, EPOLL_CTL_MOD, socket, &event) != 0) {
-    epoll_ctl(transport->epoll_, EPOLL_CTL_ADD, socket, &event);
+  if (epoll_ctl(transport->sockets_, EPOLL_CTL_MOD, socket, &event) != 0) {
+    epoll_ctl(transport->sockets_, EPOLL_CTL_ADD, socket, &event);
   }
   return 0;
 }
@@ -172,7 +187,7 @@ void CurlTransport::send(Request request, Done done) {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
     startLocked(std::move(transfer), finished);
-    wakeWorkerIfDueLocked();
+    armAlarmLocked(Rearm::IfEarlier);
   }
   deliver(finished);
 }
@@ -213,6 +228,9 @@ void CurlTransport::startLocked(std::unique_ptr<Transfer> transfer, Finished& fi
 }
 
 void CurlTransport::driveLocked(int socket, int events, Finished& finished) {
+  // curl reports its timer only when it changes, except that a timer run makes it report
+  // whatever timer is left, and nothing when none is: the run uses the timer up.
+  if (socket == CURL_SOCKET_TIMEOUT) curlDue_ = SteadyClock::time_point::max();
   int running = 0;
   curl_multi_socket_action(multi_, socket, events, &running);
   int queued = 0;
@@ -221,41 +239,79 @@ void CurlTransport::driveLocked(int socket, int events, Finished& finished) {
   }
 }
 
-void CurlTransport::run() {
+void CurlTransport::driveReadySocketsLocked(Finished& finished) {
   constexpr int kEventsPerWait = 16;
   epoll_event events[kEventsPerWait];
+  const int ready = epoll_wait(sockets_, events, kEventsPerWait, 0);
+  for (int i = 0; i < ready; ++i) {
+    const std::uint32_t what = events[i].events;
+    const int flags = (what & EPOLLIN ? CURL_CSELECT_IN : 0) | (what & EPOLLOUT ? CURL_CSELECT_OUT : 0) |
+                      (what & (EPOLLERR | EPOLLHUP) ? CURL_CSELECT_ERR : 0);
+    driveLocked(events[i].data.fd, flags, finished);
+  }
+}
+
+void CurlTransport::run() {
+  constexpr int kEventsPerWait = 3;  // wake_, alarm_ and sockets_
+  epoll_event events[kEventsPerWait];
   for (;;) {
-    int waitMs = 0;
-    {
-      std::lock_guard lock(mutex_);
-      if (stopping_) break;
-      workerWakes_ = nextWakeLocked();
-      waitMs = static_cast<int>(
-          std::chrono::ceil<std::chrono::milliseconds>(std::max(workerWakes_ - SteadyClock::now(), SteadyClock::duration{}))
-              .count());
-    }
-    const int ready = epoll_wait(epoll_, events, kEventsPerWait, waitMs);
+    const int ready = epoll_wait(workerWaits_, events, kEventsPerWait, -1);
     Finished finished;
     {
       std::lock_guard lock(mutex_);
       if (stopping_) break;
-      workerWakes_ = SteadyClock::time_point::min();  // awake: nothing needs to wake it
+      ++workerWakeUps_;
       for (int i = 0; i < ready; ++i) {
-        if (events[i].data.fd == wake_) {
+        const int woken = events[i].data.fd;
+        if (woken == wake_ || woken == alarm_) {
           std::uint64_t count = 0;
-          [[maybe_unused]] const auto got = ::read(wake_, &count, sizeof count);
-          continue;
+          [[maybe_unused]] const auto got = ::read(woken, &count, sizeof count);
+        } else {
+          driveReadySocketsLocked(finished);
         }
-        const std::uint32_t what = events[i].events;
-        const int flags = (what & EPOLLIN ? CURL_CSELECT_IN : 0) | (what & EPOLLOUT ? CURL_CSELECT_OUT : 0) |
-                          (what & (EPOLLERR | EPOLLHUP) ? CURL_CSELECT_ERR : 0);
-        driveLocked(events[i].data.fd, flags, finished);
       }
       if (SteadyClock::now() >= curlDue_) driveLocked(CURL_SOCKET_TIMEOUT, 0, finished);
       expireIdleLocked(finished);
+      armAlarmLocked(Rearm::Always);
     }
     deliver(finished);
   }
+}
+
+std::uint64_t CurlTransport::workerWakeUps() {
+  std::lock_guard lock(mutex_);
+  return workerWakeUps_;
+}
+
+// Lent only while a request runs: otherwise no answer can come that the main loop waits for.
+int CurlTransport::beginIdleWait() {
+  std::lock_guard lock(mutex_);
+  if (stopping_ || active_.empty()) return -1;
+  epoll_ctl(workerWaits_, EPOLL_CTL_DEL, sockets_, nullptr);
+  socketsLent_ = true;
+  return sockets_;
+}
+
+void CurlTransport::onIdleReadable() {
+  Finished finished;
+  {
+    std::lock_guard lock(mutex_);
+    if (!socketsLent_) return;
+    driveReadySocketsLocked(finished);
+    armAlarmLocked(Rearm::IfEarlier);  // curl's timer may have moved
+  }
+  deliver(finished);
+}
+
+// Back with the worker, which wakes at once for whatever came meanwhile.
+void CurlTransport::endIdleWait() {
+  std::lock_guard lock(mutex_);
+  if (!socketsLent_) return;
+  socketsLent_ = false;
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.fd = sockets_;
+  epoll_ctl(workerWaits_, EPOLL_CTL_ADD, sockets_, &event);
 }
 
 void CurlTransport::finishLocked(void* easy, int curlCode, Finished& finished) {
@@ -297,11 +353,17 @@ CurlTransport::SteadyClock::time_point CurlTransport::nextWakeLocked() const {
   return wake;
 }
 
-void CurlTransport::wakeWorkerIfDueLocked() {
-  if (nextWakeLocked() >= workerWakes_) return;
-  workerWakes_ = SteadyClock::time_point::min();  // one wake-up is enough
-  const std::uint64_t one = 1;
-  [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+void CurlTransport::armAlarmLocked(Rearm rearm) {
+  const auto due = nextWakeLocked();
+  if (rearm == Rearm::IfEarlier && due >= alarmAt_) return;
+  alarmAt_ = due;
+  // An all-zero time would disarm the alarm instead.
+  const auto sinceEpoch = std::max(due.time_since_epoch(), SteadyClock::duration(1));
+  const auto whole = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
+  itimerspec alarm{};
+  alarm.it_value.tv_sec = static_cast<std::time_t>(whole.count());
+  alarm.it_value.tv_nsec = static_cast<long>(std::chrono::nanoseconds(sinceEpoch - whole).count());
+  timerfd_settime(alarm_, TFD_TIMER_ABSTIME, &alarm, nullptr);
 }
 
 void* CurlTransport::takeHandleLocked(const std::string& host) {

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -31,6 +32,30 @@ class HttpClientLoopback : public Loopback {
     send([&](const net::Response& response) { result = response; });
     EXPECT_TRUE(pumpUntil([&] { return result.has_value(); })) << "no completion";
     return result.value_or(net::Response{});
+  }
+
+  // Runs the main loop as the app does (run(), which waits while idle) until something stops
+  // it. False if a watchdog had to, after a few seconds.
+  static bool runMainLoop() {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool returned = false;
+    bool watchdogStopped = false;
+    std::thread watchdog([&] {
+      std::unique_lock lock(mutex);
+      if (!changed.wait_for(lock, std::chrono::seconds(5), [&] { return returned; })) {
+        watchdogStopped = true;
+        foundation::RunLoop::main().stop();
+      }
+    });
+    foundation::RunLoop::main().run();
+    {
+      std::lock_guard lock(mutex);
+      returned = true;
+    }
+    changed.notify_all();
+    watchdog.join();
+    return !watchdogStopped;
   }
 };
 
@@ -306,6 +331,58 @@ TEST_F(HttpClientLoopback, CompletionsWaitForTheMainLoop) {
   EXPECT_FALSE(called) << "delivered while nobody pumped the main loop";
   foundation::RunLoop::main().runOnce();
   EXPECT_TRUE(called);
+}
+
+TEST_F(HttpClientLoopback, AnswersReachAMainLoopThatWaitsInRun) {
+  server_.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
+    response.set_content(request.get_param_value("n"), "text/plain");
+  });
+  start();
+  std::vector<std::string> answers;
+  std::size_t wanted = 0;
+  const auto post = [&](const std::string& n) {
+    ++wanted;
+    HttpClient().postForm(url("/echo"), {{"n", n}}, [&](const net::Response& response) {
+      answers.push_back(response.body);
+      if (answers.size() == wanted) foundation::RunLoop::main().stop();
+    });
+  };
+  post("1");
+  ASSERT_TRUE(runMainLoop());
+  post("2");
+  post("3");
+  ASSERT_TRUE(runMainLoop());
+  std::sort(answers.begin(), answers.end());  // the last two in either order
+  EXPECT_EQ(answers, (std::vector<std::string>{"1", "2", "3"}));
+}
+
+TEST_F(HttpClientStalls, ATimeOutReachesAMainLoopThatWaitsInRun) {
+  server_.Post("/silent", [&](const httplib::Request&, httplib::Response&) { held_.hold(); });
+  start();
+  HttpClient client;
+  client.setTimeout(0.2);
+  std::optional<net::Response> result;
+  client.postForm(url("/silent"), {{"p", "x"}}, [&](const net::Response& response) {
+    result = response;
+    foundation::RunLoop::main().stop();
+  });
+  ASSERT_TRUE(runMainLoop());
+  ASSERT_TRUE(result.has_value() && result->error);
+  EXPECT_EQ(result->error->code, net::kErrorTimedOut);
+}
+
+TEST_F(HttpClientStalls, AWaitingRequestLeavesTheWorkerAsleep) {
+  server_.Post("/silent", [&](const httplib::Request&, httplib::Response&) { held_.hold(); });
+  start();
+  auto transport = std::make_shared<net::CurlTransport>();
+  HttpClient client(ResponseReader::Raw, transport);
+  client.setTimeout(0.3);
+  const auto before = transport->workerWakeUps();
+  const auto response = await([&](auto done) { client.postForm(url("/silent"), {{"p", "x"}}, done); });
+  ASSERT_TRUE(response.error);
+  EXPECT_EQ(response.error->code, net::kErrorTimedOut);
+  // A few for the connection and the time-out; a worker polling curl's timer wakes thousands of times.
+  EXPECT_LT(transport->workerWakeUps() - before, 20u);
 }
 
 TEST_F(HttpClientStalls, RequestsRunAtOnceAndEachGetsItsOwnAnswer) {
