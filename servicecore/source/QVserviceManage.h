@@ -315,7 +315,13 @@ class QVserviceManage {
   void ReqMessageProcess();
   void SendRequest(const ServiceMessage& record);
   void RequestNotSent(const ServiceMessage& record, int code);
+  // The request-rate guard (QVserviceManage_guard.cpp): false when the record may not go now,
+  // it then being answered, or held for the next window.
   bool ProtectServerCheck(const ServiceMessage& record);
+  bool HoldForNextWindow(const ServiceMessage& record);
+  // The first held background request, once the guard admits background work again.
+  bool TakeHeldBackground(ServiceMessage& record);
+  int32_t SecondsToNextWindow() const;
   void ResMessageProcess();
   void PostCallEvent(const std::string& callId, int32_t messageId);
   int WakeRequestThread();
@@ -445,7 +451,9 @@ class QVserviceManage {
 
   // The request-rate guard's fixed window; touched by the request thread only.
   int32_t protectCount_ = 0;
+  int32_t protectBackgroundCount_ = 0;  // sync and confirmation requests among them
   int64_t protectWindowStart_ = 0;
+  std::deque<ServiceMessage> heldBackground_;  // waiting for the next window
 
   QVWakeupPipe requestWake_{"tool"};
   QVWakeupPipe responseWake_{"tool_1"};
