@@ -188,6 +188,16 @@ TEST_F(IncomingMessages, APushFarBelowRestartsTheCountAndOneCloseBelowIsCheckedA
   EXPECT_TRUE(store()->getUnsyncMessage().empty()) << "the old count's gaps are gone";
 }
 
+TEST_F(IncomingMessages, ARestartedCountEndsAnOfflinePhaseWaitingForAVersionOfTheOldOne) {
+  facade().executeParseLocked([] { QVDevice::current()->onConnectReport(200, "{\"version\":1000}"); });
+  h().runUntilIdle();
+  ASSERT_TRUE(facade().isHaveHistory());
+  QVShareData::sharedInstance()->setVersion(500);
+  push(40, record(40, "restarted"));
+  EXPECT_EQ(listener_->completions, std::vector<bool>{true});
+  EXPECT_EQ(listener_->liveTexts(), std::vector<std::string>{"restarted"});
+}
+
 TEST_F(IncomingMessages, AVersionNotAvailableThreeTimesIsGivenUp) {
   push(2, record(2, "two"));
   ASSERT_TRUE(waitForSyncRequests(1));
