@@ -13,8 +13,6 @@
 #include "servicecore/source/QVprotobuf/login/ReceivedMessages.h"
 #include "servicecore/source/QVprotobuf/login/SendMsg.pb.h"
 #include "servicecore/source/QVprotobuf/login/SessionRequests.h"
-#include "servicecore/source/QVprotobuf/login/SyncMsg.pb.h"
-#include "servicecore/source/QVprotobuf/login/SyncMsgResp.pb.h"
 #include "servicecore/source/QVprotobuf/login/UserAuth.pb.h"
 #include "servicecore/source/QVprotobuf/login/UserAuthRequest.h"
 #include "servicecore/source/QVprotobuf/login/UserAuthResp.pb.h"
@@ -318,38 +316,6 @@ void LoopbackCommService::onSendMessage(LoopbackLink& link, const MsgLiteInner& 
   if (online) service_.push(push.envelope, push.link);
 }
 
-void LoopbackCommService::onSyncMessage(LoopbackLink& link, const MsgLiteInner& request) {
-  SyncMsgInner sync;
-  if (!decode(request, sync)) {
-    link.reply(request, kUndecodableCode);
-    return;
-  }
-  SyncMsgRespInner answer;
-  {
-    std::lock_guard guard(lock_);
-    const std::string account = accountOf(link.id());
-    if (account.empty()) {
-      link.reply(request, kNotLoggedInCode);
-      return;
-    }
-    for (const StoredMessage& kept : mailbox_.select(account, sync.versionlist())) {
-      InstantMessage* message = answer.add_messages();
-      message->set_version(kept.version);
-      if (kept.hasMsgType) message->set_msgtype(kept.msgType);
-      message->set_msgid(kept.msgId);
-      message->set_msgcontent(kept.content);
-      message->set_msgsender(kept.sender);
-      message->set_msgreceiver(kept.receiver);
-      if (!kept.userData.empty()) message->set_msgdomain(kept.userData);
-      message->set_msgdatecreated(kept.dateCreated);
-      if (kept.contentLength != 0) message->set_msgcontentlen(kept.contentLength);
-      if (!kept.fileUrl.empty()) message->set_msgfileurl(kept.fileUrl);
-      if (!kept.fileName.empty()) message->set_msgfilename(kept.fileName);
-    }
-  }
-  link.reply(request, kOk, &answer);
-}
-
 void LoopbackCommService::onConfirm(LoopbackLink& link, const MsgLiteInner& request) {
   ConfirmMsgInner confirm;
   if (decode(request, confirm)) {
@@ -381,6 +347,13 @@ std::string LoopbackCommService::accountOf(uint64_t link) const {
 bool LoopbackCommService::pushFor(const StoredMessage& message, Push& push) const {
   const auto receiver = accountLinks_.find(message.receiver);
   if (receiver == accountLinks_.end()) return false;
+  push.link = receiver->second;
+  if (announceByNotice_) {
+    PushMsgNotifyInner notice;
+    notice.set_version(message.version);
+    push.envelope = pushEnvelope(qvproto::kMessageNoticeType, notice);
+    return true;
+  }
   PushMsgInner pushed;
   pushed.set_version(message.version);
   if (message.hasMsgType) pushed.set_msgtype(message.msgType);
@@ -393,7 +366,6 @@ bool LoopbackCommService::pushFor(const StoredMessage& message, Push& push) cons
   if (message.contentLength != 0) pushed.set_msgcontentlen(message.contentLength);
   if (!message.fileUrl.empty()) pushed.set_msgfileurl(message.fileUrl);
   if (!message.fileName.empty()) pushed.set_msgfilename(message.fileName);
-  push.link = receiver->second;
   push.envelope = pushEnvelope(qvproto::kPushedMessageType, pushed);
   return true;
 }
