@@ -213,14 +213,7 @@ std::optional<QVMsgVersionDBManager::Row> QVMsgVersionDBManager::uploadMessageRo
   std::lock_guard lock(lock_);
   if (!dataBasequeue_) return std::nullopt;
   // What was delivered is no longer to record, nor to be kept as known.
-  if (unrecorded_ && unrecorded_->first <= version) {
-    if (unrecorded_->last <= version) {
-      unrecorded_.reset();
-    } else {
-      unrecorded_->first = version + 1;
-    }
-  }
-  knownVersions_.erase(knownVersions_.begin(), knownVersions_.upper_bound(version));
+  forgetGapsThroughLocked(version);
   std::optional<Row> row;
   {
     auto select = dataBasequeue_->executeQuery(
@@ -326,14 +319,7 @@ std::optional<uint64_t> QVMsgVersionDBManager::gapTopAbove(uint64_t version) {
 
 void QVMsgVersionDBManager::giveUpVersionsThrough(uint64_t version) {
   std::lock_guard lock(lock_);
-  if (unrecorded_ && unrecorded_->first <= version) {
-    if (unrecorded_->last <= version) {
-      unrecorded_.reset();
-    } else {
-      unrecorded_->first = version + 1;
-    }
-  }
-  knownVersions_.erase(knownVersions_.begin(), knownVersions_.upper_bound(version));
+  forgetGapsThroughLocked(version);
   if (!dataBasequeue_) return;
   beginWriteLocked();
   dataBasequeue_->executeUpdate(versionTableSql("DELETE FROM %@ WHERE isGet=0 AND msgver<=?"), {versionValue(version)});
@@ -347,6 +333,17 @@ std::optional<QVMsgVersionDBManager::GapSearch> QVMsgVersionDBManager::gapSearch
 void QVMsgVersionDBManager::setGapSearch(std::optional<GapSearch> search) {
   std::lock_guard lock(lock_);
   gapSearch_ = search;
+}
+
+void QVMsgVersionDBManager::forgetGapsThroughLocked(uint64_t version) {
+  if (unrecorded_ && unrecorded_->first <= version) {
+    if (unrecorded_->last <= version) {
+      unrecorded_.reset();
+    } else {
+      unrecorded_->first = version + 1;
+    }
+  }
+  knownVersions_.erase(knownVersions_.begin(), knownVersions_.upper_bound(version));
 }
 
 void QVMsgVersionDBManager::forgetGapsLocked() {

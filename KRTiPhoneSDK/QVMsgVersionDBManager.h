@@ -130,6 +130,8 @@ class QVMsgVersionDBManager {
   void insertIntervalLocked(uint64_t first, uint64_t last);
   std::vector<uint64_t> lowestUnsyncLocked();
   void deleteInvalidLocked(uint64_t version);
+  // Forgets what the range still to record and the known versions hold up to `version`.
+  void forgetGapsThroughLocked(uint64_t version);
   // Forgets the gap bookkeeping kept in memory (the range still to record, the known versions,
   // the search).
   void forgetGapsLocked();

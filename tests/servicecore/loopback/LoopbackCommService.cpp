@@ -355,17 +355,7 @@ bool LoopbackCommService::pushFor(const StoredMessage& message, Push& push) cons
     return true;
   }
   PushMsgInner pushed;
-  pushed.set_version(message.version);
-  if (message.hasMsgType) pushed.set_msgtype(message.msgType);
-  pushed.set_msgid(message.msgId);
-  pushed.set_msgcontent(message.content);
-  pushed.set_msgsender(message.sender);
-  pushed.set_msgreceiver(message.receiver);
-  if (!message.userData.empty()) pushed.set_msgdomain(message.userData);
-  pushed.set_msgdatecreated(message.dateCreated);
-  if (message.contentLength != 0) pushed.set_msgcontentlen(message.contentLength);
-  if (!message.fileUrl.empty()) pushed.set_msgfileurl(message.fileUrl);
-  if (!message.fileName.empty()) pushed.set_msgfilename(message.fileName);
+  fillMessageRecord(pushed, message);
   push.envelope = pushEnvelope(qvproto::kPushedMessageType, pushed);
   return true;
 }

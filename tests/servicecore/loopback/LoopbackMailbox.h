@@ -28,6 +28,22 @@ struct StoredMessage {
   std::string fileName;
 };
 
+// A kept message's fields in a wire record of a message's shape (pushed or synchronised).
+template <class Record>
+void fillMessageRecord(Record& record, const StoredMessage& kept) {
+  record.set_version(kept.version);
+  if (kept.hasMsgType) record.set_msgtype(kept.msgType);
+  record.set_msgid(kept.msgId);
+  record.set_msgcontent(kept.content);
+  record.set_msgsender(kept.sender);
+  record.set_msgreceiver(kept.receiver);
+  if (!kept.userData.empty()) record.set_msgdomain(kept.userData);
+  record.set_msgdatecreated(kept.dateCreated);
+  if (kept.contentLength != 0) record.set_msgcontentlen(kept.contentLength);
+  if (!kept.fileUrl.empty()) record.set_msgfileurl(kept.fileUrl);
+  if (!kept.fileName.empty()) record.set_msgfilename(kept.fileName);
+}
+
 // The numbers of a version list ("3,4,5"), in its order; those that do not parse are left out.
 std::vector<uint64_t> versionsOf(const std::string& versionList);
 

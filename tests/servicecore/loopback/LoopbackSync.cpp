@@ -15,20 +15,6 @@ namespace {
 
 constexpr uint32_t kSyncAnswerOk = 200;
 
-void fill(InstantMessage& message, const StoredMessage& kept) {
-  message.set_version(kept.version);
-  if (kept.hasMsgType) message.set_msgtype(kept.msgType);
-  message.set_msgid(kept.msgId);
-  message.set_msgcontent(kept.content);
-  message.set_msgsender(kept.sender);
-  message.set_msgreceiver(kept.receiver);
-  if (!kept.userData.empty()) message.set_msgdomain(kept.userData);
-  message.set_msgdatecreated(kept.dateCreated);
-  if (kept.contentLength != 0) message.set_msgcontentlen(kept.contentLength);
-  if (!kept.fileUrl.empty()) message.set_msgfileurl(kept.fileUrl);
-  if (!kept.fileName.empty()) message.set_msgfilename(kept.fileName);
-}
-
 }  // namespace
 
 void LoopbackCommService::answerSyncGaps(SyncGaps gaps) {
@@ -48,19 +34,12 @@ void LoopbackCommService::announceByNotice(bool notices) {
 
 void LoopbackCommService::onSyncMessage(LoopbackLink& link, const MsgLiteInner& request) {
   SyncMsgInner sync;
-  if (!decode(request, sync)) {
-    link.reply(request, kUndecodableCode);
-    return;
-  }
+  std::string account;
+  if (!takeFromAccount(link, request, sync, account)) return;
   SyncMsgRespInner answer;
   uint32_t code = kSyncAnswerOk;
   {
     std::lock_guard guard(lock_);
-    const std::string account = accountOf(link.id());
-    if (account.empty()) {
-      link.reply(request, kNotLoggedInCode);
-      return;
-    }
     const std::vector<uint64_t> asked = versionsOf(sync.versionlist());
     std::vector<StoredMessage> found = mailbox_.select(account, sync.versionlist());
     if (found.size() < asked.size()) {
@@ -72,7 +51,7 @@ void LoopbackCommService::onSyncMessage(LoopbackLink& link, const MsgLiteInner& 
         }
       }
     }
-    for (const StoredMessage& kept : found) fill(*answer.add_messages(), kept);
+    for (const StoredMessage& kept : found) fillMessageRecord(*answer.add_messages(), kept);
   }
   link.reply(request, code, code == kSyncAnswerOk ? &answer : nullptr);
 }

@@ -180,12 +180,14 @@ TEST_F(ServiceManageTest, SyncAndConfirmationsBeyondTheirShareWaitForTheNextMinu
   const uint32_t heldSync = request(kSync);
   const uint32_t replacedConfirm = request(kConfirm);
   const uint32_t heldConfirm = request(kConfirm);
-  for (int i = 0; i < 59; ++i) request(16);
+  for (int i = 0; i < 58; ++i) request(16);
+  const uint32_t call = callRequest("call-in-burst");
   const uint32_t lastOfTheUser = request(kDeleteRead);
   ASSERT_TRUE(clientGets("25(" + std::to_string(lastOfTheUser) + ",171139)")) << "sent";
   const uint32_t refused = request(kDeleteRead);
   ASSERT_TRUE(clientGets("25(" + std::to_string(refused) + ",171144)"));
   EXPECT_EQ(sentCount(), 301u);
+  EXPECT_TRUE(sentOf(call)) << "call signalling is the user's";
   EXPECT_FALSE(sentOf(heldSync));
   const std::string heldSyncResult = "16(" + std::to_string(heldSync) + ",";
   for (const std::string& result : results()) EXPECT_FALSE(result.starts_with(heldSyncResult)) << "held, not answered";
