@@ -14,6 +14,9 @@ constexpr int kSentAudioOverhead = 54;
 constexpr int kReceivedOverhead = 42;
 constexpr int64_t kPlayoutMarginSamples = 320;  // 40 ms between arrival and playout
 constexpr int64_t kPlayoutMaxAheadSamples = 3200;  // sound further ahead restarts the play head
+// An event packet whose time stamp is this far behind the current event's belongs to an older
+// event (5 s); further back it is a new stream.
+constexpr uint32_t kEventAgeSamples = 40000;
 constexpr size_t kMinEventPacketBytes = 16;
 constexpr int kTicksPerEventPacket = TelephoneEventSender::kPacketMs / 10;
 
@@ -216,7 +219,9 @@ void VoiceChannel::handleTelephoneEvent(const RtpPacket& packet, ChannelCallback
   if (!dtmfCallback_ || packet.payloadType != kTelephoneEventPayloadType ||
       packet.packetBytes < kMinEventPacketBytes || packet.payload.empty())
     return;
-  if (hasEventTimestamp_ && packet.timestamp == lastEventTimestamp_) return;
+  if (hasEventTimestamp_ && packet.ssrc == lastEventSsrc_ &&
+      lastEventTimestamp_ - packet.timestamp < kEventAgeSamples)
+    return;  // the current event again, or a late packet of an earlier one
   consumed = true;
   const auto character = telephoneEventCharacter(packet.payload[0]);
   if (!character) return;
@@ -224,6 +229,7 @@ void VoiceChannel::handleTelephoneEvent(const RtpPacket& packet, ChannelCallback
   callbacks.digits.push_back(*character);
   hasEventTimestamp_ = true;
   lastEventTimestamp_ = packet.timestamp;
+  lastEventSsrc_ = packet.ssrc;
 }
 
 void VoiceChannel::decodeIntoPlayout(const RtpPacket& packet) {

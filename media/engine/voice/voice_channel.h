@@ -118,6 +118,7 @@ class VoiceChannel final : private AudioNackSender {
   DtmfCallback dtmfCallback_ = nullptr;
   bool hasEventTimestamp_ = false;
   uint32_t lastEventTimestamp_ = 0;
+  uint32_t lastEventSsrc_ = 0;
 
   MediaTimeoutCallback timeoutCallback_ = nullptr;
   double timeoutSeconds_ = 0.0;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -193,6 +194,26 @@ TEST_F(VoiceThroughRelay, WithAudioNackOnALostPacketIsResentAndPlayedInPlace) {
     if (lostForGood.count(packet)) continue;
     EXPECT_TRUE(playedInPlace(packet)) << "packet " << packet;
   }
+}
+
+TEST_F(VoiceThroughRelay, ALateEndPacketOfTheLastDigitIsNoNewDigit) {
+  // Each digit's last end packet comes after the next digit began.
+  std::map<uint32_t, int> endPackets;  // by event time stamp; the relay's thread alone reads it
+  relay_->setDelay([endPackets](const LossRelay::Packet& packet) mutable {
+    const RtpPacket& rtp = packet.rtp;
+    if (rtp.payloadType != kTelephoneEventPayloadType || rtp.payload.size() < 4 ||
+        !(rtp.payload[1] & 0x80))
+      return 0;
+    return ++endPackets[rtp.timestamp] == TelephoneEventSender::kEndPackets ? 2 : 0;
+  });
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(tick());
+  const std::string sent = "0123456789";
+  for (const char digit : sent) {
+    for (int i = 0; i < 100 && a_->sendTelephoneEvent(digit - '0', 160, 10) != 0; ++i)
+      ASSERT_TRUE(tick());
+  }
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(tick());
+  EXPECT_EQ(std::string(digits_.begin(), digits_.end()), sent);
 }
 
 }  // namespace
