@@ -12,8 +12,6 @@ namespace {
 // Booked per packet beside its bytes: IP, UDP and link overhead as the statistics count them.
 constexpr int kSentAudioOverhead = 54;
 constexpr int kReceivedOverhead = 42;
-constexpr int64_t kPlayoutMarginSamples = 320;  // 40 ms between arrival and playout
-constexpr int64_t kPlayoutMaxAheadSamples = 3200;  // sound further ahead restarts the play head
 // An event packet whose time stamp is this far behind the current event's belongs to an older
 // event (5 s); further back it is a new stream.
 constexpr uint32_t kEventAgeSamples = 40000;
@@ -76,8 +74,7 @@ bool VoiceChannel::sending() const {
 int VoiceChannel::setPlaying(bool on) {
   std::lock_guard guard(lock_);
   playing_ = on;
-  playout_.clear();
-  playoutStarted_ = false;
+  playout_.reset();
   timeoutFired_ = false;
   lastActivity_ = foundation::clock().now();
   return 0;
@@ -181,17 +178,7 @@ void VoiceChannel::sendBlock(const int16_t* block, double now) {
 bool VoiceChannel::playoutBlock(int16_t* block) {
   std::lock_guard guard(lock_);
   if (!playing_) return false;
-  std::fill(block, block + kVoiceTickSamples, int16_t{0});
-  if (!playoutStarted_) return true;
-  const int64_t from = playHead_, to = playHead_ + kVoiceTickSamples;
-  for (auto it = playout_.begin(); it != playout_.end() && it->first < to;) {
-    const int64_t start = it->first;
-    const int64_t end = start + static_cast<int64_t>(it->second.size());
-    for (int64_t at = std::max(start, from); at < std::min(end, to); ++at)
-      block[at - from] = it->second[static_cast<size_t>(at - start)];
-    it = end <= to ? playout_.erase(it) : std::next(it);
-  }
-  playHead_ = to;
+  playout_.play(block);
   return true;
 }
 
@@ -232,6 +219,10 @@ void VoiceChannel::handleTelephoneEvent(const RtpPacket& packet, ChannelCallback
   lastEventSsrc_ = packet.ssrc;
 }
 
+bool VoiceChannel::playsPayload(uint8_t payloadType) const {
+  return playing_ && receiveCodecs_.count(payloadType) > 0;
+}
+
 void VoiceChannel::decodeIntoPlayout(const RtpPacket& packet) {
   if (!playing_ || packet.payload.empty()) return;
   const auto codec = receiveCodecs_.find(packet.payloadType);
@@ -242,22 +233,7 @@ void VoiceChannel::decodeIntoPlayout(const RtpPacket& packet) {
   std::vector<int16_t> samples;
   if (!decoder->decode(packet.payload.data(), packet.payload.size(), samples) || samples.empty())
     return;
-  int64_t timestamp = 0;
-  if (!playoutStarted_) {
-    timestamp = packet.timestamp;
-  } else {
-    timestamp = lastTimestamp_ + static_cast<int32_t>(packet.timestamp - static_cast<uint32_t>(lastTimestamp_));
-  }
-  if (!playoutStarted_ || timestamp - playHead_ > kPlayoutMaxAheadSamples ||
-      timestamp + static_cast<int64_t>(samples.size()) < playHead_ - kPlayoutMaxAheadSamples) {
-    // First sound, or the sender's clock jumped: start over behind this packet.
-    playout_.clear();
-    playHead_ = timestamp - kPlayoutMarginSamples;
-    playoutStarted_ = true;
-  }
-  lastTimestamp_ = timestamp;
-  if (timestamp + static_cast<int64_t>(samples.size()) <= playHead_) return;  // too late
-  playout_[timestamp] = std::move(samples);
+  playout_.insert(packet.timestamp, std::move(samples));
 }
 
 void VoiceChannel::receiveWaiting(double now, ChannelCallbacks& callbacks) {
@@ -283,6 +259,8 @@ void VoiceChannel::receiveWaiting(double now, ChannelCallbacks& callbacks) {
     bool consumed = false;
     handleTelephoneEvent(packet, callbacks, consumed);
     if (!consumed) {
+      // How late sound comes sets the playout delay.
+      if (playsPayload(packet.payloadType)) playout_.arrived(packet.timestamp);
       const int rtt = transport_.roundTripMs();
       receiveModule_.IncomingPacket(packet, static_cast<uint16_t>(rtt > 65535 ? 65535 : rtt));
     }
@@ -347,6 +325,16 @@ void VoiceChannel::checkTimeout(double now, ChannelCallbacks& callbacks) {
   timeoutFired_ = true;
   callbacks.timeout = timeoutCallback_;
   callbacks.timedOut = true;
+}
+
+int VoiceChannel::playoutDelayMs() const {
+  std::lock_guard guard(lock_);
+  return playout_.delayMs();
+}
+
+uint64_t VoiceChannel::latePackets() const {
+  std::lock_guard guard(lock_);
+  return playout_.latePackets();
 }
 
 CallStatistics VoiceChannel::statistics() {

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,7 +31,7 @@ namespace {
 
 constexpr int kTickSamples = kVoiceTickSamples;
 constexpr int kPacketSamples = 2 * kTickSamples;
-constexpr int kMarginSamples = 320;  // what the playout keeps between arrival and play
+constexpr int kMarginSamples = PlayoutBuffer::kMinDelaySamples;  // the playout's least delay
 
 int ignoreDigit(int, char) { return 0; }
 
@@ -93,7 +95,7 @@ class VoiceThroughRelay : public ::testing::Test {
   // One tick of both sides; false when the network did not settle in time.
   bool tick() {
     const double now = clock_->now();
-    const std::vector<int16_t> block = toneBlock(ticks_);
+    const std::vector<int16_t> block = source_(ticks_);
     a_->sendBlock(block.data(), now);
     input_.insert(input_.end(), block.begin(), block.end());
     const bool settled = pumpUntil([&] { exchange(now); }, [&] { return quiet(); });
@@ -133,7 +135,43 @@ class VoiceThroughRelay : public ::testing::Test {
     return true;
   }
 
+  // Ticks until `count` packets went out (and were judged), for at most that many ticks more.
+  void sendPackets(int count) {
+    const auto until = a_->statistics().packetsSent + static_cast<uint32_t>(count);
+    for (int i = 0; i < 4 * count && a_->statistics().packetsSent < until; ++i)
+      ASSERT_TRUE(tick()) << "tick " << ticks_;
+  }
+
+  // Runs of at least 5 ms of zeros in B's playout from that sample on: sound that never played.
+  int silentGaps(size_t from) const {
+    int gaps = 0, run = 0;
+    for (size_t at = from; at < played_.size(); ++at) {
+      run = played_[at] == 0 ? run + 1 : 0;
+      if (run == 40) ++gaps;
+    }
+    return gaps;
+  }
+
+  // The largest step between neighbouring samples: a joint that clicks shows as a step larger
+  // than any in the signal sent.
+  static int largestStep(const std::vector<int16_t>& samples, size_t from) {
+    int largest = 0;
+    for (size_t at = std::max<size_t>(from, 1); at < samples.size(); ++at)
+      largest = std::max(largest, std::abs(samples[at] - samples[at - 1]));
+    return largest;
+  }
+
+  // How far B's playout trails what A sent over the last `count` samples sent but one second.
+  BestCorrelation lagAtEnd(int count) const {
+    const size_t start = input_.size() - 8000 - static_cast<size_t>(count);
+    const std::vector<int16_t> sent(input_.begin() + static_cast<long>(start),
+                                    input_.begin() + static_cast<long>(start) + count);
+    const std::vector<int16_t> heard(played_.begin() + static_cast<long>(start), played_.end());
+    return bestCorrelation(sent, heard, 1600);
+  }
+
   std::shared_ptr<foundation::VirtualClock> clock_;
+  std::function<std::vector<int16_t>(int tick)> source_ = toneBlock;
   std::unique_ptr<VoiceChannel> a_, b_;
   std::unique_ptr<LossRelay> relay_;
   int ticks_ = 0;
@@ -215,6 +253,57 @@ TEST_F(VoiceThroughRelay, ALateEndPacketOfTheLastDigitIsNoNewDigit) {
   for (int i = 0; i < 60; ++i) ASSERT_TRUE(tick());
   EXPECT_EQ(std::string(digits_.begin(), digits_.end()), sent);
 }
+
+// Late packets on a network that is otherwise on time: every `every`-th packet from the 51st
+// on, `count` times, goes just before the packet `waitPackets` after it.
+struct LateRow {
+  const char* name;
+  int waitPackets;
+  int every;
+  int count;
+  bool nack;
+  int lostAtMost;  // late packets that may come before the delay has grown
+};
+
+class LateVoicePackets : public VoiceThroughRelay, public ::testing::WithParamInterface<LateRow> {};
+
+TEST_P(LateVoicePackets, PlayOnceTheDelayHasGrownWhichComesBackDownWhenTheyStop) {
+  const LateRow& row = GetParam();
+  a_->setNack(row.nack);
+  b_->setNack(row.nack);
+  constexpr int64_t kFirstLate = 50;
+  std::set<int64_t> late;
+  for (int i = 0; i < row.count; ++i) late.insert(kFirstLate + i * row.every);
+  relay_->setDelay(LossRelay::delayFirstCopies(late, row.waitPackets));
+  const int lateMs = row.waitPackets * kPacketSamples / 8;
+  const int neededMs = std::max(lateMs, kMarginSamples / 8);
+  sendPackets(static_cast<int>(*late.rbegin()) + row.waitPackets + 1);
+  const int delayWhileLate = b_->playoutDelayMs();
+  // Then on time for four seconds.
+  int calmPackets = 0;
+  for (; calmPackets < 200 && b_->playoutDelayMs() > kMarginSamples / 8 + 2; ++calmPackets)
+    sendPackets(1);
+  sendPackets(200 - calmPackets);
+
+  EXPECT_LE(silentGaps(2 * kMarginSamples), row.lostAtMost);
+  EXPECT_LE(b_->latePackets(), static_cast<uint64_t>(row.lostAtMost));
+  EXPECT_GE(delayWhileLate, neededMs);
+  EXPECT_LE(delayWhileLate, neededMs + 15);
+  EXPECT_LE(calmPackets * kPacketSamples / 8, 3000) << "back down within seconds";
+  EXPECT_LE(b_->playoutDelayMs(), kMarginSamples / 8 + 2);
+  const BestCorrelation end = lagAtEnd(4000);
+  EXPECT_GE(end.value, 0.95);
+  EXPECT_GE(end.lag, kMarginSamples);
+  EXPECT_LE(end.lag, kMarginSamples + 20);
+  EXPECT_LE(largestStep(played_, 2 * kMarginSamples), largestStep(input_, 0) + 256)
+      << "the play head moved with a click";
+  EXPECT_EQ(b_->statistics().cumulativeLost, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LateVoicePackets,
+                         ::testing::Values(LateRow{"By60ms", 3, 5, 19, false, 1},
+                                           LateRow{"By100ms", 5, 10, 5, false, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace mediaengine
