@@ -35,6 +35,11 @@ VoiceChannel::VoiceChannel(int id, std::string bindAddress, PacketImpairment imp
         return 0;
       }) {
   transport_.setImpairment(std::move(impairment));
+  // Asked from the module's processing, which runs under lock_.
+  receiveModule_.setPlayoutDeadline([this](uint32_t timestamp) {
+    if (!playing_) return 0;
+    return static_cast<int>(playout_.samplesUntilDue(timestamp) * 1000 / kVoiceSampleRate);
+  });
   for (const CodecInst& codec : listedAudioCodecs())
     if (codec.pltype != kTelephoneEventPayloadType) receiveCodecs_[codec.pltype] = codec;
 }
@@ -259,13 +264,19 @@ void VoiceChannel::receiveWaiting(double now, ChannelCallbacks& callbacks) {
     bool consumed = false;
     handleTelephoneEvent(packet, callbacks, consumed);
     if (!consumed) {
-      // How late sound comes sets the playout delay.
-      if (playsPayload(packet.payloadType)) playout_.arrived(packet.timestamp);
+      // How late sound comes sets the playout delay; a resend is late by design.
+      if (playsPayload(packet.payloadType) && !receiveModule_.requested(packet.sequence))
+        playout_.arrived(packet.timestamp);
       const int rtt = transport_.roundTripMs();
-      receiveModule_.IncomingPacket(packet, static_cast<uint16_t>(rtt > 65535 ? 65535 : rtt));
+      // The hold-back store refuses what is older than sound it let go; playout still places
+      // it if it is not due yet.
+      if (receiveModule_.IncomingPacket(packet, static_cast<uint16_t>(rtt > 65535 ? 65535 : rtt)) < 0)
+        decodeIntoPlayout(packet);
     }
     if (receivedTap_) receivedTap_(packet.payloadType, packet.sequence);
   }
+  // A resend that fills a gap plays at once, not on the next processing run.
+  if (receiveModule_.heldPackets() > 0) receiveModule_.Process();
 }
 
 void VoiceChannel::setReceivedTap(PacketTap tap) {

@@ -1,8 +1,8 @@
 // Voice over a bad network: two voice channels with the loss relay in A's RTP path (B's RTCP goes
 // straight back to A). The test is both engines' threads at once, ten milliseconds a tick on a
-// virtual clock: A's audio tick (a block of tone, a packet every second tick), then the network
-// until every datagram in flight has landed, then B's hold-back processing and playout tick.
-// It waits (really, bounded) only for datagrams on loopback.
+// virtual clock: A's audio tick (a block of tone or voice, a packet every second tick), then the
+// network until every datagram in flight has landed, then B's hold-back processing and playout
+// tick. It waits (really, bounded) only for datagrams on loopback.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "media/engine/audio_device/synthetic_voice.h"
 #include "media/engine/codecs/g711.h"
 #include "media/engine/voice/audio_codecs.h"
 #include "media/engine/voice/voice_channel.h"
@@ -83,6 +84,10 @@ class VoiceThroughRelay : public ::testing::Test {
     ASSERT_EQ(b_->setReceiving(true), 0);
     ASSERT_EQ(b_->setPlaying(true), 0);
     b_->setDtmfCallback(ignoreDigit);
+    ticks_ = 0;  // a test may call SetUp again
+    input_.clear();
+    played_.clear();
+    digits_.clear();
   }
 
   void TearDown() override {
@@ -301,9 +306,37 @@ TEST_P(LateVoicePackets, PlayOnceTheDelayHasGrownWhichComesBackDownWhenTheyStop)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LateVoicePackets,
-                         ::testing::Values(LateRow{"By60ms", 3, 5, 19, false, 1},
+                         ::testing::Values(LateRow{"By20msWithNack", 1, 5, 19, true, 0},
+                                           LateRow{"By60ms", 3, 5, 19, false, 1},
+                                           LateRow{"By60msWithNack", 3, 5, 19, true, 1},
                                            LateRow{"By100ms", 5, 10, 5, false, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VoiceThroughRelay, AudioNackAtAQuarterLostIsAtLeastAsGoodAsWithoutIt) {
+  constexpr int kPackets = 300;
+  BestCorrelation heard[2];
+  int largestDelay[2] = {};
+  for (const bool nack : {false, true}) {
+    if (nack) {
+      TearDown();
+      SetUp();
+    }
+    auto voice = std::make_shared<SyntheticVoice>();
+    source_ = [voice](int) { return voice->take(kTickSamples); };
+    a_->setNack(nack);
+    b_->setNack(nack);
+    relay_->setRule(LossRelay::dropShare(0.25, 11, kPackets));
+    for (int i = 0; i < kPackets; ++i) {
+      sendPackets(1);
+      largestDelay[nack] = std::max(largestDelay[nack], b_->playoutDelayMs());
+    }
+    heard[nack] = bestCorrelation(input_, played_, 1600);
+  }
+  EXPECT_GE(heard[true].value, heard[false].value);
+  EXPECT_GE(heard[false].value, 0.8);
+  EXPECT_EQ(heard[true].lag, heard[false].lag);
+  EXPECT_LE(largestDelay[true], largestDelay[false]);
+}
 
 }  // namespace
 }  // namespace mediaengine
