@@ -307,7 +307,7 @@ void VoiceChannel::processHeldPackets() {
 }
 
 void VoiceChannel::sendNack(const uint16_t* sequenceNumbers, int count) {
-  // Runs under lock_, from processHeldPackets.
+  // Runs under lock_, from the module's processing.
   const auto nack = buildRtcpNack(transport_.sendSsrc(), transport_.receiveSsrc(), sequenceNumbers,
                                   static_cast<size_t>(count));
   if (transport_.sendRtcp(nack.data(), nack.size()) > 0)
@@ -338,14 +338,9 @@ void VoiceChannel::checkTimeout(double now, ChannelCallbacks& callbacks) {
   callbacks.timedOut = true;
 }
 
-int VoiceChannel::playoutDelayMs() const {
+VoiceChannel::PlayoutFigures VoiceChannel::playoutFigures() const {
   std::lock_guard guard(lock_);
-  return playout_.delayMs();
-}
-
-uint64_t VoiceChannel::latePackets() const {
-  std::lock_guard guard(lock_);
-  return playout_.latePackets();
+  return {playout_.delayMs(), playout_.latePackets()};
 }
 
 CallStatistics VoiceChannel::statistics() {

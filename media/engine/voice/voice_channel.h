@@ -79,10 +79,13 @@ class VoiceChannel final : private AudioNackSender {
   size_t heldPackets() const;
   uint64_t nackedNumbersSent() const;
 
-  // How far playout trails the quickest packets, in ms, and how many packets came after their
-  // sound was due.
-  int playoutDelayMs() const;
-  uint64_t latePackets() const;
+  // How far playout trails the quickest packets, and how many packets came after their sound
+  // was due.
+  struct PlayoutFigures {
+    int delayMs = 0;
+    uint64_t latePackets = 0;
+  };
+  PlayoutFigures playoutFigures() const;
 
   CallStatistics statistics();
   ChannelTraffic traffic() const;

@@ -283,19 +283,19 @@ TEST_P(LateVoicePackets, PlayOnceTheDelayHasGrownWhichComesBackDownWhenTheyStop)
   const int lateMs = row.waitPackets * kPacketSamples / 8;
   const int neededMs = std::max(lateMs, kMarginSamples / 8);
   sendPackets(static_cast<int>(*late.rbegin()) + row.waitPackets + 1);
-  const int delayWhileLate = b_->playoutDelayMs();
+  const int delayWhileLate = b_->playoutFigures().delayMs;
   // Then on time for four seconds.
   int calmPackets = 0;
-  for (; calmPackets < 200 && b_->playoutDelayMs() > kMarginSamples / 8 + 2; ++calmPackets)
+  for (; calmPackets < 200 && b_->playoutFigures().delayMs > kMarginSamples / 8 + 2; ++calmPackets)
     sendPackets(1);
   sendPackets(200 - calmPackets);
 
   EXPECT_LE(silentGaps(2 * kMarginSamples), row.lostAtMost);
-  EXPECT_LE(b_->latePackets(), static_cast<uint64_t>(row.lostAtMost));
+  EXPECT_LE(b_->playoutFigures().latePackets, static_cast<uint64_t>(row.lostAtMost));
   EXPECT_GE(delayWhileLate, neededMs);
   EXPECT_LE(delayWhileLate, neededMs + 15);
   EXPECT_LE(calmPackets * kPacketSamples / 8, 3000) << "back down within seconds";
-  EXPECT_LE(b_->playoutDelayMs(), kMarginSamples / 8 + 2);
+  EXPECT_LE(b_->playoutFigures().delayMs, kMarginSamples / 8 + 2);
   const BestCorrelation end = lagAtEnd(4000);
   EXPECT_GE(end.value, 0.95);
   EXPECT_GE(end.lag, kMarginSamples);
@@ -328,7 +328,7 @@ TEST_F(VoiceThroughRelay, AudioNackAtAQuarterLostIsAtLeastAsGoodAsWithoutIt) {
     relay_->setRule(LossRelay::dropShare(0.25, 11, kPackets));
     for (int i = 0; i < kPackets; ++i) {
       sendPackets(1);
-      largestDelay[nack] = std::max(largestDelay[nack], b_->playoutDelayMs());
+      largestDelay[nack] = std::max(largestDelay[nack], b_->playoutFigures().delayMs);
     }
     heard[nack] = bestCorrelation(input_, played_, 1600);
   }
