@@ -22,7 +22,8 @@ constexpr int kMaxPeriod = 120;
 constexpr int kMatchSamples = 80;
 // Below this level (about -54 dBFS) sound counts as silence: the head moves by plain samples.
 constexpr double kSilenceRms = 64.0;
-// Shrinking waits for sound this alike one period apart, but not longer than kShrinkPatience blocks.
+// Shrinking waits for sound this alike one period apart, but no longer than kShrinkPatience
+// blocks.
 constexpr double kShrinkSimilarity = 0.5;
 constexpr int kShrinkPatience = 50;
 // Shrinking starts once the delay is 15 ms above what is wanted (a packet read a block earlier
@@ -152,8 +153,8 @@ bool PlayoutBuffer::insert(uint32_t timestamp, std::vector<int16_t> samples) {
 void PlayoutBuffer::read(int64_t from, int count, int16_t* out) const {
   std::fill(out, out + count, int16_t{0});
   const int64_t to = from + count;
-  for (auto it = sound_.lower_bound(from - kLongestPacketSamples); it != sound_.end() && it->first < to;
-       ++it) {
+  for (auto it = sound_.lower_bound(from - kLongestPacketSamples);
+       it != sound_.end() && it->first < to; ++it) {
     const int64_t start = it->first;
     const int64_t end = start + static_cast<int64_t>(it->second.size());
     for (int64_t at = std::max(start, from); at < std::min(end, to); ++at)
@@ -225,7 +226,8 @@ void PlayoutBuffer::play(int16_t* block) {
   clock_ += kBlockSamples;
   while (!sound_.empty()) {
     const auto first = sound_.begin();
-    if (first->first + static_cast<int64_t>(first->second.size()) > playHead_ - kHistorySamples) break;
+    const int64_t end = first->first + static_cast<int64_t>(first->second.size());
+    if (end > playHead_ - kHistorySamples) break;
     sound_.erase(first);
   }
 }

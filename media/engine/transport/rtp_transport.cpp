@@ -59,7 +59,8 @@ std::optional<PeerReport> peerReportIn(const uint8_t* data, size_t length, uint3
   std::optional<PeerReport> found;
   for (const RtcpReportBlock& block : parseRtcpReports(data, length).blocks) {
     if (block.ssrc != ssrc) continue;
-    found = PeerReport{true, block.fractionLost, block.cumulativeLost, block.extendedMax, block.jitter};
+    found = PeerReport{true, block.fractionLost, block.cumulativeLost, block.extendedMax,
+                       block.jitter};
   }
   return found;
 }

@@ -267,11 +267,10 @@ void VoiceChannel::receiveWaiting(double now, ChannelCallbacks& callbacks) {
       // How late sound comes sets the playout delay; a resend is late by design.
       if (playsPayload(packet.payloadType) && !receiveModule_.requested(packet.sequence))
         playout_.arrived(packet.timestamp);
-      const int rtt = transport_.roundTripMs();
+      const auto rtt = static_cast<uint16_t>(std::min(transport_.roundTripMs(), 65535));
       // The hold-back store refuses what is older than sound it let go; playout still places
       // it if it is not due yet.
-      if (receiveModule_.IncomingPacket(packet, static_cast<uint16_t>(rtt > 65535 ? 65535 : rtt)) < 0)
-        decodeIntoPlayout(packet);
+      if (receiveModule_.IncomingPacket(packet, rtt) < 0) decodeIntoPlayout(packet);
     }
     if (receivedTap_) receivedTap_(packet.payloadType, packet.sequence);
   }

@@ -11,12 +11,12 @@
 namespace mediaengine {
 namespace {
 
-constexpr int kBlock = PlayoutBuffer::kBlockSamples;
-constexpr int kPacket = 2 * kBlock;
+constexpr int kPlayoutBlock = PlayoutBuffer::kBlockSamples;
+constexpr int kPlayoutPacket = 2 * kPlayoutBlock;
 
 // A packet's sound: its number in every sample, so that the played blocks tell which one played.
 std::vector<int16_t> packetSound(int number) {
-  return std::vector<int16_t>(kPacket, static_cast<int16_t>(number));
+  return std::vector<int16_t>(kPlayoutPacket, static_cast<int16_t>(number));
 }
 
 class PlayoutBufferTest : public ::testing::Test {
@@ -26,12 +26,14 @@ class PlayoutBufferTest : public ::testing::Test {
     buffer_.arrived(timestamp);
     return buffer_.insert(timestamp, packetSound(number));
   }
-  uint32_t timestampOf(int number) const { return kFirst + static_cast<uint32_t>(number * kPacket); }
+  uint32_t timestampOf(int number) const {
+    return kFirst + static_cast<uint32_t>(number * kPlayoutPacket);
+  }
   // Plays a block; the packet number heard in it (0 for silence).
   int play() {
-    int16_t block[kBlock];
+    int16_t block[kPlayoutBlock];
     buffer_.play(block);
-    return block[kBlock - 1];
+    return block[kPlayoutBlock - 1];
   }
   // Packets on time from `from` to `to`, each followed by two blocks; what the last block played.
   int onTime(int from, int to, uint32_t offset = 0) {

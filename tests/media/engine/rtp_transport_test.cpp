@@ -102,7 +102,8 @@ TEST(RtpTransport, TakesAPeerReportBlockOnlyOnItsStreamAndWithinTheDatagram) {
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     to.sin_port = htons(static_cast<uint16_t>(port + 1));
-    ASSERT_EQ(::sendto(socket, report.data(), report.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+    const auto* address = reinterpret_cast<const sockaddr*>(&to);
+    ASSERT_EQ(::sendto(socket, report.data(), report.size(), 0, address, sizeof to),
               static_cast<ssize_t>(report.size()));
     ::close(socket);
     std::vector<RtpPacket> packets;
