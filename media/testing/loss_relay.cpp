@@ -56,6 +56,18 @@ void LossRelay::setRule(Rule rule) {
   rule_ = std::move(rule);
 }
 
+void LossRelay::setDelay(Delay delay) {
+  std::lock_guard guard(lock_);
+  delay_ = std::move(delay);
+}
+
+void LossRelay::sendDelayedUpTo(int64_t index) {
+  while (!delayed_.empty() && delayed_.begin()->first <= index) {
+    sendOn(delayed_.begin()->second);
+    delayed_.erase(delayed_.begin());
+  }
+}
+
 void LossRelay::releaseHeld() {
   std::lock_guard guard(lock_);
   if (!held_) return;
@@ -120,10 +132,13 @@ void LossRelay::handle(const std::vector<uint8_t>& datagram) {
     if (held_) sendOn(*held_);
     held_ = datagram;
     heldPassed_ = false;
+  } else if (const int wait = delay_ ? delay_(packet) : 0; wait > 0) {
+    delayed_.emplace(packet.index + wait, datagram);
   } else {
     sendOn(datagram);
     if (held_) heldPassed_ = true;
   }
+  sendDelayedUpTo(packet.index);
   ++seen_;
 }
 
@@ -147,5 +162,11 @@ LossRelay::Rule LossRelay::holdOnePacket(std::set<int64_t> indices) {
   return [indices = std::move(indices)](const Packet& packet) {
     return packet.copy == 0 && indices.count(packet.index) ? Verdict::kHoldOnePacket
                                                           : Verdict::kForward;
+  };
+}
+
+LossRelay::Delay LossRelay::delayFirstCopies(std::set<int64_t> indices, int packets) {
+  return [indices = std::move(indices), packets](const Packet& packet) {
+    return packet.copy == 0 && indices.count(packet.index) ? packets : 0;
   };
 }

@@ -32,6 +32,9 @@ class LossRelay {
     kHoldOnePacket,
   };
   using Rule = std::function<Verdict(const Packet&)>;
+  // For a packet the rule forwards: how many packets it waits for, 0 for none. It goes right
+  // after the packet that many places after it: that many packet times late, behind that one.
+  using Delay = std::function<int(const Packet&)>;
 
   // Listens on a free port of 127.0.0.1 and forwards to 127.0.0.1:toPort; port() is 0 when no
   // port could be had.
@@ -42,6 +45,7 @@ class LossRelay {
 
   int port() const { return port_; }
   void setRule(Rule rule);
+  void setDelay(Delay delay);
   // Sends the packet held back now, if any.
   void releaseHeld();
 
@@ -58,11 +62,14 @@ class LossRelay {
   static Rule dropShare(double share, uint64_t seed, int64_t untilIndex);
   // The first copies of these packets go one packet late.
   static Rule holdOnePacket(std::set<int64_t> indices);
+  // The first copies of these packets wait for `packets` packets.
+  static Delay delayFirstCopies(std::set<int64_t> indices, int packets);
 
  private:
   void run();
   void handle(const std::vector<uint8_t>& datagram);
   void sendOn(const std::vector<uint8_t>& datagram);
+  void sendDelayedUpTo(int64_t index);
 
   int socket_ = -1;
   int port_ = 0;
@@ -76,6 +83,8 @@ class LossRelay {
   std::optional<std::vector<uint8_t>> held_;
   bool heldPassed_ = false;  // the packet after the held one went on
   std::vector<Packet> droppedPackets_;
+  Delay delay_;
+  std::multimap<int64_t, std::vector<uint8_t>> delayed_;  // by the index they go after
   std::atomic<uint64_t> seen_{0}, forwarded_{0}, dropped_{0};
   std::atomic<bool> running_{true};
   std::thread thread_;
