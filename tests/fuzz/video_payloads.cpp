@@ -82,13 +82,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         Decoders::decode(decoders.h264, frameUnit.bytes);
       mediaengine::AssembledPacket assembled;
       assembled.marker = packet.marker;
+      assembled.timestamp = packet.timestamp;
       assembled.frameStart = assembled.keyStart = packet.payloadType & 1;
+      assembled.keyCandidate = packet.payloadType & 2;
       assembled.payload = packet.payload;
+      const double now = 0.001 * static_cast<double>(at);  // a millisecond a byte
+      assembled.arrival = now;
       assembler.insert(packet.sequence, std::move(assembled));
       mediaengine::AssembledFrame frame;
-      while (assembler.pop(frame)) {
+      while (assembler.pop(frame, now)) {
       }
       (void)assembler.missing(100);
+      (void)assembler.lost(100, now);
     }
   }
   (void)mediaengine::parseRtcpFeedback(data, size);
