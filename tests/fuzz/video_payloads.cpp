@@ -69,6 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     mediaengine::Vp8PayloadInfo vp8;
     if (mediaengine::parseVp8Descriptor(p, length, vp8) && vp8.headerBytes >= length) std::abort();
     (void)mediaengine::h264PayloadStartsPicture(p, length);
+    (void)mediaengine::h264PayloadStartsKeyFrame(p, length);
+    (void)mediaengine::h264PayloadMayStartKeyFrame(p, length);
     mediaengine::RtpPacket packet;
     if (mediaengine::parseRtpPacket(p, length, packet)) {
       if (packet.payload.size() > length) std::abort();

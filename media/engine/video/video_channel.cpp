@@ -443,6 +443,7 @@ void VideoChannel::handleRtp(const std::vector<uint8_t>& datagram, double now,
   if (codec->second.codecType == kVideoCodecH264) {
     assembled.frameStart = h264PayloadStartsPicture(payload, length);
     assembled.keyStart = h264PayloadStartsKeyFrame(payload, length);
+    assembled.keyCandidate = h264PayloadMayStartKeyFrame(payload, length);
   } else {
     Vp8PayloadInfo info;
     if (!parseVp8Descriptor(payload, length, info)) return;
