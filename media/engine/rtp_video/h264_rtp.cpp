@@ -113,17 +113,26 @@ void appendH264ByteStream(const uint8_t* nal, size_t size, std::vector<uint8_t>&
     out.insert(out.end(), nal, nal + size);
     return;
   }
-  out.push_back(nal[0]);
+  // Copied in runs between the places that take an emulation byte (a well-formed unit has none);
+  // away from zero bytes nothing can take one, so the scan leaps to the next zero.
+  const size_t end = size - 3;
+  size_t run = 0;
   int zeros = 0;
-  for (size_t i = 1; i < size - 3; ++i) {
+  for (size_t i = 1; i < end; ++i) {
+    if (zeros == 0) {
+      const auto* zero = static_cast<const uint8_t*>(std::memchr(nal + i, 0, end - i));
+      if (!zero) break;
+      i = static_cast<size_t>(zero - nal);
+    }
     if (zeros == 2 && nal[i] < 3) {
+      out.insert(out.end(), nal + run, nal + i);
       out.push_back(3);
+      run = i;
       zeros = 0;
     }
-    out.push_back(nal[i]);
     zeros = nal[i] == 0 ? zeros + 1 : 0;
   }
-  out.insert(out.end(), nal + size - 3, nal + size);
+  out.insert(out.end(), nal + run, nal + size);
 }
 
 void H264RtpParser::reset() {

@@ -97,6 +97,37 @@ TEST(H264RtpParser, InsertsEmulationBytesButLeavesTheLastThree) {
   EXPECT_EQ(unit.bytes, expected);
 }
 
+TEST(H264RtpParser, EscapesAsAByteByByteWriterDoes) {
+  // The writer the byte stream must match: an emulation byte wherever two zero bytes are
+  // followed by a byte below 3, the last three bytes as they are.
+  auto byteByByte = [](const std::vector<uint8_t>& nal) {
+    std::vector<uint8_t> out = {0, 0, 0, 1, nal[0]};
+    int zeros = 0;
+    for (size_t i = 1; i < nal.size() - 3; ++i) {
+      if (zeros == 2 && nal[i] < 3) {
+        out.push_back(3);
+        zeros = 0;
+      }
+      out.push_back(nal[i]);
+      zeros = nal[i] == 0 ? zeros + 1 : 0;
+    }
+    out.insert(out.end(), nal.end() - 3, nal.end());
+    return out;
+  };
+  uint32_t seed = 7;
+  for (int round = 0; round < 500; ++round) {
+    std::vector<uint8_t> nal(4 + round % 40);
+    nal[0] = 0x41;
+    for (size_t i = 1; i < nal.size(); ++i) {
+      seed = seed * 1103515245u + 12345u;
+      nal[i] = static_cast<uint8_t>((seed >> 16) % 5);  // mostly zeros and small bytes
+    }
+    std::vector<uint8_t> out;
+    appendH264ByteStream(nal.data(), nal.size(), out);
+    ASSERT_EQ(out, byteByByte(nal)) << "round " << round;
+  }
+}
+
 TEST(H264RtpParser, EscapesAcrossFuAFragments) {
   auto nal = nalOfSize(2000, 0x41);
   nal[1398] = 0;
