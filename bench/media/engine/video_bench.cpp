@@ -63,6 +63,17 @@ class KeepEncoded final : public EncodedImageCallback {
   size_t bytes = 0;
 };
 
+// Each encoded image as it came: a VP8 frame, or an H.264 payload.
+class KeepImages final : public EncodedImageCallback {
+ public:
+  int Encoded(const EncodedImage& image, const CodecSpecificInfo*,
+              const RTPFragmentationHeader*) override {
+    list.emplace_back(image.buffer, image.buffer + image.length);
+    return 0;
+  }
+  std::vector<std::vector<uint8_t>> list;
+};
+
 class DropDecoded final : public DecodedImageCallback {
  public:
   int Decoded(I420Frame&) override {
@@ -195,15 +206,7 @@ BENCHMARK(BM_Vp8Encode)->Unit(benchmark::kMillisecond);
 void BM_Vp8Decode(benchmark::State& state) {
   static const auto pictures = [] {
     Vp8Encoder encoder;
-    class Frames final : public EncodedImageCallback {
-     public:
-      int Encoded(const EncodedImage& image, const CodecSpecificInfo*,
-                  const RTPFragmentationHeader*) override {
-        list.emplace_back(image.buffer, image.buffer + image.length);
-        return 0;
-      }
-      std::vector<std::vector<uint8_t>> list;
-    } frames;
+    KeepImages frames;
     const VideoCodec codec = benchCodec(kVideoCodecVP8, 352, 288);
     encoder.InitEncode(&codec, 1, 1400);
     encoder.RegisterEncodeCompleteCallback(&frames);
@@ -244,15 +247,7 @@ std::vector<std::vector<std::vector<uint8_t>>> h264PicturePayloads() {
   tolvanewebrtc::H264Encoder encoder;
   const VideoCodec codec = benchCodec(kVideoCodecH264, 352, 288);
   encoder.InitEncode(&codec, 1, 1400);
-  class Payloads final : public EncodedImageCallback {
-   public:
-    int Encoded(const EncodedImage& image, const CodecSpecificInfo*,
-                const RTPFragmentationHeader*) override {
-      list.emplace_back(image.buffer, image.buffer + image.length);
-      return 0;
-    }
-    std::vector<std::vector<uint8_t>> list;
-  } payloads;
+  KeepImages payloads;
   encoder.RegisterEncodeCompleteCallback(&payloads);
   std::vector<std::vector<std::vector<uint8_t>>> pictures;
   for (int i = 0; i < kBenchFrames * 4; ++i) {

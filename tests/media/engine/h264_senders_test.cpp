@@ -5,11 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -56,15 +51,13 @@ class PictureUnits final : public EncodedImageCallback {
 // other slices go alone or, beyond the sender's MTU, as FU-A.
 class AggregatingH264Sender {
  public:
-  explicit AggregatingH264Sender(int port) : fd_(socket(AF_INET, SOCK_DGRAM, 0)) {
-    to_.sin_family = AF_INET;
-    to_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to_.sin_port = htons(static_cast<uint16_t>(port));
+  // Sends unbound, to port (RTP) and port + 1 (RTCP, unused).
+  explicit AggregatingH264Sender(int port) {
+    socket_.setDestination("127.0.0.1", port, port + 1);
     const VideoCodec codec = cifTestCodec(kVideoCodecH264);
     encoder_.InitEncode(&codec, 1, kH264MaxRtpPayload);
     encoder_.RegisterEncodeCompleteCallback(&encoded_);
   }
-  ~AggregatingH264Sender() { close(fd_); }
 
   void send(uint32_t number) {
     I420Frame frame;
@@ -84,7 +77,7 @@ class AggregatingH264Sender {
     for (size_t i = 0; i < payloads.size(); ++i) {
       const auto packet = buildRtpPacket(kH264PayloadType, i + 1 == payloads.size(), sequence_++,
                                          timestamp, 0x5eed, payloads[i].data(), payloads[i].size());
-      sendto(fd_, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to_), sizeof to_);
+      socket_.sendRtp(packet);
     }
   }
 
@@ -111,8 +104,7 @@ class AggregatingH264Sender {
     }
   }
 
-  int fd_;
-  sockaddr_in to_{};
+  VideoRtpSocket socket_;
   tolvanewebrtc::H264Encoder encoder_;
   PictureUnits encoded_;
   uint16_t sequence_ = 4000;
