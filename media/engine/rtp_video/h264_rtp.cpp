@@ -10,9 +10,9 @@ constexpr uint8_t kH264StartCode[] = {0, 0, 0, 1};
 
 bool h264IsKeyType(uint8_t type) { return type == 5 || type == 7 || type == 8; }
 
-constexpr uint8_t kH264NalIdr = 5;
-constexpr uint8_t kH264NalSps = 7;
-constexpr uint8_t kH264NalAccessUnitDelimiter = 9;
+constexpr uint8_t kIdrSliceNal = 5;
+constexpr uint8_t kSpsNal = 7;
+constexpr uint8_t kDelimiterNal = 9;
 
 // Whether a NAL unit opens a picture: the units that may stand before its first slice (SEI,
 // parameter sets, access unit delimiter) or that first slice itself (first macroblock 0: the
@@ -22,7 +22,7 @@ bool h264UnitStartsPicture(const uint8_t* nal, size_t size) {
   switch (nal[0] & 0x1F) {
     case 6: case 7: case 8: case 9:
       return true;
-    case 1: case kH264NalIdr:
+    case 1: case kIdrSliceNal:
       return size > 1 && (nal[1] & 0x80) != 0;
     default:
       return false;
@@ -32,7 +32,7 @@ bool h264UnitStartsPicture(const uint8_t* nal, size_t size) {
 bool h264UnitIsKey(const uint8_t* nal, size_t size) {
   if (size < 1) return false;
   const uint8_t type = nal[0] & 0x1F;
-  return type == kH264NalSps || type == kH264NalIdr;
+  return type == kSpsNal || type == kIdrSliceNal;
 }
 
 struct H264PayloadStart {
@@ -51,7 +51,7 @@ H264PayloadStart h264PayloadStart(const uint8_t* payload, size_t length) {
   auto take = [&start](const uint8_t* nal, size_t size, bool firstUnit) {
     if (firstUnit) {
       start.picture = h264UnitStartsPicture(nal, size);
-      start.first = (nal[0] & 0x1F) == kH264NalAccessUnitDelimiter || (nal[0] & 0x1F) == kH264NalSps;
+      start.first = (nal[0] & 0x1F) == kDelimiterNal || (nal[0] & 0x1F) == kSpsNal;
     }
     start.key = start.key || h264UnitIsKey(nal, size);
   };

@@ -27,7 +27,7 @@ namespace {
 
 constexpr uint8_t kH264PayloadType = 96;
 constexpr uint32_t kPictures = 30;
-constexpr int kWaitMs = 30'000;
+constexpr int kPictureWaitMs = 30'000;
 constexpr uint8_t kAccessUnitDelimiter[] = {0x09, 0xF0};
 constexpr size_t kSenderMtu = 600;  // smaller than ours, so that the larger slices go as FU-A
 
@@ -156,7 +156,7 @@ TEST_P(ForeignH264Sender, PicturesOpeningWithAnAccessUnitDelimiterAreShown) {
   AggregatingH264Sender sender(relay_->port());
   for (uint32_t number = 0; number < kPictures; ++number) {
     sender.send(number);
-    ASSERT_TRUE(waitFor([&] { return view_->newestNumber() >= number; }, kWaitMs))
+    ASSERT_TRUE(waitFor([&] { return view_->newestNumber() >= number; }, kPictureWaitMs))
         << "picture " << number << " not shown; " << engine_->channel(channel_)->plisSent()
         << " key frame requests";
   }
