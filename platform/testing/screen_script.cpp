@@ -225,11 +225,11 @@ void ScreenScript::finish(const std::string& failure) {
 }
 
 ScreenScript::Step ScreenScript::attempt(const ScreenAction& action, std::string& problem) {
-  // Touches wait for the screen coming in, as the phone ignores them meanwhile: a screen sets
-  // itself up once it has appeared.
+  // Touches and shakes wait for the screen coming in, as the phone ignores touches meanwhile: a
+  // screen sets itself up (takes the first responder for shakes) once it has appeared.
   const bool touches = action.kind == Kind::Tap || action.kind == Kind::TapTag || action.kind == Kind::Row ||
                        action.kind == Kind::Scroll || action.kind == Kind::Back || action.kind == Kind::Tab ||
-                       action.kind == Kind::Drag;
+                       action.kind == Kind::Drag || action.kind == Kind::Shake;
   if (touches && screenComingIn()) {
     problem = "the screen (" + className(topController()) + ") is still coming in";
     return Step::NotYet;
