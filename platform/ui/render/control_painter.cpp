@@ -19,7 +19,6 @@ constexpr double kSegmentLineWidth = 1;
 constexpr double kSegmentTitlePadding = 4;
 constexpr double kSegmentFontSize = 13;
 
-constexpr Size kSwitchSize{51, 31};
 constexpr double kSwitchKnobInset = 2;
 constexpr double kSwitchRimWidth = 1.5;
 constexpr Color kSwitchOnColor{76 / 255.0, 217 / 255.0, 100 / 255.0, 1};
@@ -88,7 +87,7 @@ void paintSegmentedControl(cairo_t* cr, const SegmentedControl& control) {
 
 void paintSwitch(cairo_t* cr, const Switch& control) {
   const Rect bounds = control.bounds();
-  const Rect track{bounds.x(), bounds.y(), kSwitchSize.width, kSwitchSize.height};
+  const Rect track{bounds.x(), bounds.y(), Switch::kSize.width, Switch::kSize.height};
   const double radius = track.height() / 2;
   const bool on = control.isOn();
   if (on) {

@@ -16,8 +16,7 @@ class Switch;
 // the fill (what lies below shows through) unless the selected title colour is set, the other
 // titles in the normal title colour or the tint.
 void paintSegmentedControl(cairo_t* cr, const SegmentedControl& control);
-// A 51 x 31 pill at the top left of the bounds, as the phone keeps a switch whatever its frame
-// says: green with the knob on the right when on, white with a grey rim and the knob on the
+// A pill: green with the knob on the right when on, white with a grey rim and the knob on the
 // left when off.
 void paintSwitch(cairo_t* cr, const Switch& control);
 // A dot per page, centred, the current page's in its own colour.
