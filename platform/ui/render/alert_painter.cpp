@@ -15,16 +15,10 @@ constexpr double kAlertPadding = 16;
 constexpr double kAlertTextTop = 20;
 constexpr double kAlertTitleGap = 4;
 constexpr double kAlertButtonHeight = 44;
-constexpr double kAlertCornerRadius = 13;
-constexpr double kAlertHairline = 0.5;
-constexpr Color kAlertDimming{0, 0, 0, 0.4};
-constexpr Color kAlertCardColor{0.97, 0.97, 0.97, 1};
-constexpr Color kAlertSeparatorColor{0, 0, 0, 0.2};
-constexpr Color kAlertButtonColor{0, 122 / 255.0, 1, 1};
 
 void hairline(cairo_t* cr, double x0, double y0, double x1, double y1) {
-  setSource(cr, kAlertSeparatorColor);
-  cairo_set_line_width(cr, kAlertHairline);
+  setSource(cr, kSeparatorColor);
+  cairo_set_line_width(cr, kHairline);
   cairo_move_to(cr, x0, y0);
   cairo_line_to(cr, x1, y1);
   cairo_stroke(cr);
@@ -47,12 +41,12 @@ void paintAlert(cairo_t* cr, const AlertView& alert, const Rect& screen) {
                   textHeight + buttonsHeight};
 
   cairo_save(cr);
-  setSource(cr, kAlertDimming);
+  setSource(cr, kDimmingColor);
   cairo_rectangle(cr, screen.x(), screen.y(), screen.width(), screen.height());
   cairo_fill(cr);
 
-  addRoundedRect(cr, card, kAlertCornerRadius);
-  setSource(cr, kAlertCardColor);
+  addRoundedRect(cr, card, kCardCornerRadius);
+  setSource(cr, kCardColor);
   cairo_fill(cr);
 
   const Rect column{card.x() + kAlertPadding, card.y(), textWidth, card.height()};
@@ -68,7 +62,7 @@ void paintAlert(cairo_t* cr, const AlertView& alert, const Rect& screen) {
                       buttonsTop + (sideBySide ? 0 : i * kAlertButtonHeight), buttonWidth, kAlertButtonHeight};
     if (i == 0 || !sideBySide) hairline(cr, card.minX(), button.minY(), card.maxX(), button.minY());
     const Font font = i == alert.cancelButtonIndex() ? Font::boldSystem(17) : Font::system(17);
-    paintCentredLine(cr, alert.buttonTitle(i), font, kAlertButtonColor,
+    paintCentredLine(cr, alert.buttonTitle(i), font, kSystemBlue,
                      {button.x() + kAlertPadding, button.y(), button.width() - 2 * kAlertPadding, button.height()});
   }
   cairo_restore(cr);

@@ -20,16 +20,10 @@ namespace {
 constexpr double kSheetMargin = 10;
 constexpr double kSheetGap = 8;
 constexpr double kSheetRowHeight = 57;
-constexpr double kSheetCornerRadius = 13;
 constexpr double kSheetTitlePadding = 14;
 constexpr double kSheetButtonFontSize = 20;
 constexpr double kSheetTitleFontSize = 13;
-constexpr double kHairline = 0.5;
-constexpr Color kSheetDimming{0, 0, 0, 0.4};
-constexpr Color kSheetCardColor{0.97, 0.97, 0.97, 1};
-constexpr Color kSheetSeparatorColor{0, 0, 0, 0.2};
 constexpr Color kSheetTitleColor{0.56, 0.56, 0.58, 1};
-constexpr Color kSheetButtonColor{0, 122 / 255.0, 1, 1};
 constexpr Color kSheetDestructiveColor{1, 59 / 255.0, 48 / 255.0, 1};
 
 constexpr double kMenuHeight = 36;
@@ -58,7 +52,7 @@ void separator(cairo_t* cr, const Rect& line, Color color) {
 void paintActionSheet(cairo_t* cr, const ActionSheet& sheet, const Rect& screen) {
   cairo_save(cr);
   cairo_rectangle(cr, screen.x(), screen.y(), screen.width(), screen.height());
-  setSource(cr, kSheetDimming);
+  setSource(cr, kDimmingColor);
   cairo_fill(cr);
 
   const double width = screen.width() - 2 * kSheetMargin;
@@ -68,8 +62,8 @@ void paintActionSheet(cairo_t* cr, const ActionSheet& sheet, const Rect& screen)
   const Font buttonFont = Font::system(kSheetButtonFontSize);
   if (cancel >= 0) {
     const Rect card{left, bottom - kSheetRowHeight, width, kSheetRowHeight};
-    fillRounded(cr, card, kSheetCornerRadius, kSheetCardColor);
-    paintCentredLine(cr, sheet.buttonTitle(cancel), Font::boldSystem(kSheetButtonFontSize), kSheetButtonColor,
+    fillRounded(cr, card, kCardCornerRadius, kCardColor);
+    paintCentredLine(cr, sheet.buttonTitle(cancel), Font::boldSystem(kSheetButtonFontSize), kSystemBlue,
                      card);
     bottom = card.y() - kSheetGap;
   }
@@ -85,14 +79,14 @@ void paintActionSheet(cairo_t* cr, const ActionSheet& sheet, const Rect& screen)
   const double cardHeight = titleHeight + static_cast<double>(rows.size()) * kSheetRowHeight;
   if (cardHeight > 0) {
     const Rect card{left, bottom - cardHeight, width, cardHeight};
-    fillRounded(cr, card, kSheetCornerRadius, kSheetCardColor);
+    fillRounded(cr, card, kCardCornerRadius, kCardColor);
     const Rect column{card.x() + kSheetTitlePadding, card.y(), textWidth, card.height()};
     paintCentredLines(cr, sheet.title(), titleFont, kSheetTitleColor, column, card.y() + kSheetTitlePadding);
     double y = card.y() + titleHeight;
     for (size_t row = 0; row < rows.size(); ++row, y += kSheetRowHeight) {
-      if (row > 0 || titleHeight > 0) separator(cr, {card.x(), y, card.width(), kHairline}, kSheetSeparatorColor);
+      if (row > 0 || titleHeight > 0) separator(cr, {card.x(), y, card.width(), kHairline}, kSeparatorColor);
       const int index = rows[row];
-      const Color color = index == sheet.destructiveButtonIndex() ? kSheetDestructiveColor : kSheetButtonColor;
+      const Color color = index == sheet.destructiveButtonIndex() ? kSheetDestructiveColor : kSystemBlue;
       paintCentredLine(cr, sheet.buttonTitle(index), buttonFont, color,
                        {card.x() + kSheetTitlePadding, y, textWidth, kSheetRowHeight});
     }

@@ -43,7 +43,6 @@ constexpr double kFieldCornerRadius = 5;
 constexpr Color kBarColor{0.97, 0.97, 0.97, 1};
 constexpr double kTranslucentBarAlpha = 0.94;
 constexpr Color kBarHairlineColor{0, 0, 0, 0.3};
-constexpr double kHairline = 0.5;
 
 }  // namespace
 

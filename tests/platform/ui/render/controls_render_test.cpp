@@ -94,23 +94,26 @@ TEST_F(Render, PageControlsShowADotPerPageTheCurrentOneInItsColour) {
 }
 
 TEST_F(Render, TextViewsShowTheirLinesOrTheirPlaceholder) {
-  const auto ink = [](Color c) { return c.a > 0 && c.r + c.g + c.b < 2.7; };
-  for (const bool typed : {false, true}) {
-    auto root = coloured({0, 0, 200, 100}, Color::white());
-    auto view = make<ui::TextView>(Rect{10, 10, 120, 80});
-    view->setFont(ui::Font::system(16));
-    view->setPlaceholder("请输入聊天内容");
-    // Two lines: the second starts below the first.
-    if (typed) view->setText("晚上一起听歌吗晚上一起听歌吗");
-    root->addSubview(view);
-    const Bitmap bitmap = picture(root, 2);
-    const int firstLine = count(bitmap, {20, 36, 240, 36}, ink);
-    const int secondLine = count(bitmap, {20, 76, 240, 36}, ink);
-    EXPECT_GT(firstLine, 50) << typed;
-    EXPECT_EQ(secondLine > 50, typed);
-    EXPECT_EQ(count(bitmap, {0, 0, 400, 200}, ink), count(bitmap, {20, 20, 240, 160}, ink)) << "inside the view";
-    root->removeFromSuperview();
+  // Side by side: an empty view shows its placeholder on one line; a typed one its two lines.
+  auto root = coloured({0, 0, 300, 100}, Color::white());
+  std::vector<std::shared_ptr<ui::TextView>> views;
+  for (const double x : {10.0, 150.0}) {
+    views.push_back(make<ui::TextView>(Rect{x, 10, 120, 80}));
+    views.back()->setFont(ui::Font::system(16));
+    views.back()->setPlaceholder("请输入聊天内容");
+    root->addSubview(views.back());
   }
+  views[1]->setText("晚上一起听歌吗晚上一起听歌吗");
+  const Bitmap bitmap = picture(root, 2);
+  const auto ink = [](Color c) { return c.a > 0 && c.r + c.g + c.b < 2.7; };
+  const auto line = [&](double x, int index) { return count(bitmap, {2 * x, 36.0 + 40 * index, 240, 36}, ink); };
+  EXPECT_GT(line(10, 0), 50) << "the placeholder";
+  EXPECT_EQ(line(10, 1), 0);
+  EXPECT_GT(line(150, 0), 50) << "the text";
+  EXPECT_GT(line(150, 1), 50) << "wrapped";
+  EXPECT_EQ(count(bitmap, {0, 0, 600, 200}, ink),
+            count(bitmap, {20, 20, 240, 160}, ink) + count(bitmap, {300, 20, 240, 160}, ink))
+      << "inside the views";
 }
 
 class RenderWindow : public Render {
