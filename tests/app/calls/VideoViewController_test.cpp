@@ -223,7 +223,8 @@ TEST_F(VideoScreen, AFingerOnTheLocalPictureDragsItToTheOtherSide) {
   answered(*video);
   const auto local = video->localVideoView();
   const double w = ui::Screen::main().bounds().width() - 80;
-  local->setFrame({w, 0, 80, 107});
+  // Below the camera switch, which would take the finger.
+  local->setFrame({w, 150, 80, 107});
   ASSERT_TRUE(h.drag(local, {-(w - 10), 0}));
   EXPECT_EQ(local->frame().origin, (ui::Point{0, 0})) << "let go left of the middle: the top left corner";
 }
