@@ -24,13 +24,16 @@ void TextField::setText(std::string text) {
   setNeedsDisplay();
 }
 
+std::string TextField::shownText() const {
+  if (!secure_) return text_;
+  std::string dots;
+  for (std::size_t i = foundation::text::composedCharacters(text_).size(); i > 0; --i) dots += "\u2022";
+  return dots;
+}
+
 Rect TextField::caretRect() const {
   constexpr double kCaretWidth = 2;
-  std::string shown;
-  if (secure_) {
-    for (std::size_t i = foundation::text::composedCharacters(text_).size(); i > 0; --i) shown += "\u2022";
-  }
-  const double textWidth = TextMetrics::width(secure_ ? shown : text_, font_);
+  const double textWidth = TextMetrics::width(shownText(), font_);
   const double x = std::min(textWidth, std::max(0.0, bounds().width() - kCaretWidth));
   const double height = font_.lineHeight();
   return {x, (bounds().height() - height) / 2, kCaretWidth, height};

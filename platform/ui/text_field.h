@@ -52,6 +52,8 @@ class TextField : public Control {
 
   const std::string& text() const { return text_; }
   void setText(std::string text);
+  // The text as the screen shows it: a dot per character while the entry is secure.
+  std::string shownText() const;
   const std::string& placeholder() const { return placeholder_; }
   void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
   Color placeholderColor() const { return placeholderColor_; }

@@ -44,6 +44,11 @@ class TextView : public ScrollView {
 
   const std::string& text() const { return text_; }
   void setText(std::string text);
+  // The hint shown while the text is empty (a growing text input's).
+  const std::string& placeholder() const { return placeholder_; }
+  void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
+  Color placeholderColor() const { return placeholderColor_; }
+  void setPlaceholderColor(Color color) { placeholderColor_ = color; }
   const Font& font() const { return font_; }
   void setFont(Font font) { font_ = std::move(font); }
   Color textColor() const { return textColor_; }
@@ -83,6 +88,8 @@ class TextView : public ScrollView {
   void changed();
 
   std::string text_;
+  std::string placeholder_;
+  Color placeholderColor_ = Color::white(0.7, 1);
   Font font_ = Font::system(12);
   Color textColor_ = Color::black();
   EdgeInsets textContainerInset_{8, 0, 8, 0};

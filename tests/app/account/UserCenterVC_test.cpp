@@ -174,6 +174,15 @@ TEST(SettingsCache, SizesShowInKilobytesOrMegabytes) {
   EXPECT_EQ(MoreViewController::cacheText(9 * 1024), MoreViewController::kNoCacheText);
 }
 
+TEST_F(UserCentre, SettingsSwitchesAreTappedByTheirRowsLabel) {
+  auto settings = push(foundation::make<MoreViewController>());
+  ASSERT_TRUE(h.tapText("主动打招呼"));
+  settle();
+  EXPECT_TRUE(settings->switchBtnHi()->isOn());
+  EXPECT_EQ(people->switches()[PeopleHandlers::kSayHiPath], "1");
+  EXPECT_FALSE(settings->switchBtn()->isOn()) << "the other row's switch stays";
+}
+
 TEST_F(UserCentre, SettingsSectionsBySexAndTheSwitchesPost) {
   auto settings = push(foundation::make<MoreViewController>());
   EXPECT_EQ(settings->sections(), (Rows{{"守护隐藏", "主动打招呼"}, {"黑名单"}, {"修改密码", "清除缓存"}, {"联系我们"}}));

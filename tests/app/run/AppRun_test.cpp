@@ -30,6 +30,13 @@ constexpr const char* kPatience = "60";
 // Below ctest's bound on a test, above the patience of every action.
 constexpr double kRunSeconds = 200;
 
+// How often `part` occurs in `text`.
+int count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
 std::string readText(const fs::path& path) {
   std::ifstream in(path);
   std::stringstream text;
@@ -184,6 +191,82 @@ TEST_F(AppRun, AVoiceCallPlaced) {
 
 TEST_F(AppRun, TheGiftPickerOnSomeonesPage) {
   checkExample({"--demo", "tab:0", "row:0", "tap:gift_send", "see:玫瑰"}, {"text=\"玫瑰\"", "text=\"赠送\""});
+}
+
+TEST_F(AppRun, TheWealthRanking) {
+  checkExample({"--demo", "tab:2", "tap:富豪榜", "see:富豪值"}, {"selected=\" 富豪榜 \"", "富豪值:"});
+}
+
+TEST_F(AppRun, AChoiceOnTheChatsMenuSheet) {
+  checkExample({"--demo", "tab:1", "tap:小雨", "tap:more_icon", "tap:加入黑名单", "see:已加入黑名单"},
+               {"AlertView title=\"提示\" message=\"已加入黑名单\""});
+}
+
+TEST_F(AppRun, ARandomCall) {
+  checkExample({"--demo", "tab:5", "drag:Telephone:-200,0", "see:前方排队人数"}, {"前方排队人数"});
+}
+
+TEST_F(AppRun, AShakeForCoins) {
+  checkExample({"--demo", "tab:3", "tap:摇一摇", "shake", "see:换个姿势继续摇"}, {"换个姿势继续摇"});
+}
+
+TEST_F(AppRun, SeeFindsAPlaceholderAsTapDoes) {
+  const RunResult result = run("placeholder", {"--demo", "tab:1", "tap:小雨", "tap:short_message", "see:请输入聊天内容"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("placeholder=\"请输入聊天内容\""), std::string::npos) << result.out;
+}
+
+TEST_F(AppRun, MistakenArgumentsAreRefusedWithAMessage) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"-x"}, "unknown option -x"},
+      {{"--tab", "9"}, "--tab 9: no such tab (0 to 5)"},
+      {{"--demo", "--user", "99999"}, "--user 99999: no such demo account (10001 演示用户, 20001 小雨"},
+      {{"--demo", "--user", "abc"}, "--user abc: no such demo account"},
+      {{"--demo", "drag:Telephone"}, "drag needs where from and how far"},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = run("mistaken", c.arguments);
+    EXPECT_EQ(result.status, 2) << c.message;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+}
+
+TEST_F(AppRun, ATabOrRowThatIsNotThereFailsAtOnce) {
+  // The patience would let each wait a minute.
+  for (const char* action : {"tab:9", "row:99"}) {
+    const auto started = std::chrono::steady_clock::now();
+    const RunResult result = run("missing", {"--demo", "--tab", "1", action});
+    EXPECT_EQ(result.status, 1) << action;
+    EXPECT_NE(result.err.find(std::string(action) + ": the "), std::string::npos) << result.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(50)) << action;
+  }
+}
+
+TEST_F(AppRun, TheRunCommandTellsItsUsage) {
+  Child help({"/bin/bash", std::string(VELQO_SOURCE_DIR) + "/scripts/run", "--help"}, {}, folder_ / "help.out",
+             folder_ / "help.err");
+  ASSERT_EQ(help.wait(30), 0) << readText(folder_ / "help.err");
+  const std::string usage = readText(folder_ / "help.out");
+  for (const char* part : {"usage: scripts/run", "--attach", "--ports P", "drag:FROM:DX,DY", "shake"}) {
+    EXPECT_NE(usage.find(part), std::string::npos) << part << "\n" << usage;
+  }
+}
+
+TEST_F(AppRun, TheServersSayEverySignIn) {
+  for (int times = 1; times <= 2; ++times) {
+    auto app = startApp("twice", {"--demo", "--user", "20003", "tab:1", "wait:200"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    while (count(readText(folder_ / "serve.out"), "signed in: 20003 晓晓") < times) {
+      ASSERT_LT(app->poll(), 0) << readText(folder_ / "twice.err");
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "sign-in " << times << " not told";
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    app->stop();
+  }
 }
 
 TEST_F(AppRun, TheHomeTabListsPeopleWithPictures) {
