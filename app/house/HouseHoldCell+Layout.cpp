@@ -85,10 +85,14 @@ struct HouseHoldCellLayout {
     c.btnParner_ = button(*c.viewParner_, {5, 5, 30, 30});
     c.labelParnter_ = label(*c.viewParner_, {40, 2, 85, 18}, 12);
     c.labParnterCtrb_ = boxedLabel(*c.viewParner_, {40, 20, 85, 18}, 12);
-    c.btnInvent_ = button(*c.viewParner_, {40, 2, 85, 36}, HouseHoldCell::kInviteTitle);
+    // Under the partner's name, where the contribution shows once the partner has agreed.
+    c.btnInvent_ = button(*c.viewParner_, {40, 20, 85, 18}, HouseHoldCell::kInviteTitle);
+    c.btnInvent_->titleLabel().setFont(ui::Font::system(12));
     // On the card's beige, a white title would not read.
     c.btnInvent_->setTitleColor(ui::Color::hex("fe4a7a"));
     rightArea(c, {153, 8, 139, 134});
+    // The detail tells no value: its pill would stand empty.
+    c.labelValue_->superview()->setHidden(true);
     unused(c);
     return cell;
   }
@@ -104,6 +108,7 @@ struct HouseHoldCellLayout {
     c.btnReject_ = button(*c.viewBg_, {85, 95, 60, 34}, "拒绝");
     c.btnReject_->setBackgroundImage(ui::Image::named("invitation_no"));
     rightArea(c, {160, 8, 132, 134});
+    c.labelValue_->superview()->setHidden(true);
     unused(c);
     return cell;
   }
