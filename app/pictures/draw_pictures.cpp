@@ -112,43 +112,16 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) 
   cairo_close_path(cr);
 }
 
-// The glyph centred on (cx, cy), as high as `size` allows.
-void drawGlyph(cairo_t* cr, unsigned glyph, double cx, double cy, double size, const Colour& colour) {
-  if (glyph == 0 || size < 1) return;
-  char text[5] = {};
-  // UTF-8 of a code point in the private use area (three bytes).
-  text[0] = static_cast<char>(0xe0 | (glyph >> 12));
-  text[1] = static_cast<char>(0x80 | ((glyph >> 6) & 0x3f));
-  text[2] = static_cast<char>(0x80 | (glyph & 0x3f));
+// The text in the font centred on (cx, cy), its drawn part scaled to fill a box of `width` by
+// `height` as far as its proportions allow (glyphs and words differ in width).
+void drawFitted(cairo_t* cr, const char* fontName, const std::string& text, double cx, double cy, double width,
+                double height, const Colour& colour) {
+  if (text.empty() || width < 1 || height < 1) return;
   PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_from_string(kIconFont);
-  pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
-  pango_layout_set_font_description(layout, font);
-  pango_layout_set_text(layout, text, -1);
-  PangoRectangle ink, logical;
-  pango_layout_get_pixel_extents(layout, &ink, &logical);
-  // Glyphs differ in width: fit the drawn part into the square, centred.
-  const double scale = ink.width > 0 && ink.height > 0 ? std::min(size / ink.width, size / ink.height) : 1;
-  cairo_save(cr);
-  cairo_translate(cr, cx, cy);
-  cairo_scale(cr, scale, scale);
-  cairo_translate(cr, -(ink.x + ink.width / 2.0), -(ink.y + ink.height / 2.0));
-  setColour(cr, colour);
-  pango_cairo_show_layout(cr, layout);
-  cairo_restore(cr);
-  pango_font_description_free(font);
-  g_object_unref(layout);
-}
-
-// The words centred on (cx, cy), as large as a box of `width` by `height` allows.
-void drawWords(cairo_t* cr, const std::string& words, double cx, double cy, double width, double height,
-               const Colour& colour) {
-  if (words.empty() || width < 1 || height < 1) return;
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_from_string(kWordsFont);
+  PangoFontDescription* font = pango_font_description_from_string(fontName);
   pango_font_description_set_absolute_size(font, height * PANGO_SCALE);
   pango_layout_set_font_description(layout, font);
-  pango_layout_set_text(layout, words.c_str(), -1);
+  pango_layout_set_text(layout, text.c_str(), -1);
   PangoRectangle ink, logical;
   pango_layout_get_pixel_extents(layout, &ink, &logical);
   const double scale = ink.width > 0 && ink.height > 0 ? std::min(width / ink.width, height / ink.height) : 1;
@@ -161,6 +134,21 @@ void drawWords(cairo_t* cr, const std::string& words, double cx, double cy, doub
   cairo_restore(cr);
   pango_font_description_free(font);
   g_object_unref(layout);
+}
+
+// The glyph centred on (cx, cy), as high as `size` allows.
+void drawGlyph(cairo_t* cr, unsigned glyph, double cx, double cy, double size, const Colour& colour) {
+  if (glyph == 0) return;
+  // UTF-8 of a code point in the private use area (three bytes).
+  const std::string text{static_cast<char>(0xe0 | (glyph >> 12)), static_cast<char>(0x80 | ((glyph >> 6) & 0x3f)),
+                         static_cast<char>(0x80 | (glyph & 0x3f))};
+  drawFitted(cr, kIconFont, text, cx, cy, size, size, colour);
+}
+
+// The words centred on (cx, cy), as large as a box of `width` by `height` allows.
+void drawWords(cairo_t* cr, const std::string& words, double cx, double cy, double width, double height,
+               const Colour& colour) {
+  drawFitted(cr, kWordsFont, words, cx, cy, width, height, colour);
 }
 
 // What a shape carries: its words across the middle when it has words, else its glyph.

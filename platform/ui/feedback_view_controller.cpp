@@ -11,7 +11,7 @@ namespace ui {
 
 namespace {
 
-constexpr double kMargin = 15;
+constexpr double kPageMargin = 15;
 constexpr double kCloseWidth = 60;
 constexpr double kPageHeight = 160;
 
@@ -39,8 +39,8 @@ void FeedbackViewController::viewDidLoad() {
   }
   view()->addSubview(bar);
 
-  const double top = Screen::kStatusBarHeight + Screen::kNavigationBarHeight + kMargin;
-  page_ = foundation::make<TextView>(Rect{kMargin, top, width - 2 * kMargin, kPageHeight});
+  const double top = Screen::kStatusBarHeight + Screen::kNavigationBarHeight + kPageMargin;
+  page_ = foundation::make<TextView>(Rect{kPageMargin, top, width - 2 * kPageMargin, kPageHeight});
   page_->setFont(Font::system(15));
   view()->addSubview(page_);
 }

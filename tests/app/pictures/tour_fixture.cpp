@@ -1,15 +1,8 @@
 #include "tests/app/pictures/tour_fixture.h"
 
-#include "app/account/AccountClasses.h"
-#include "app/calls/CallsClasses.h"
-#include "app/chat/ChatClasses.h"
-#include "app/discovery/DiscoveryClasses.h"
-#include "app/economy/EconomyClasses.h"
 #include "app/house/HouseClasses.h"
-#include "app/shell/AppDelegate.h"
 #include "app/shell/DemoPeople.h"
 #include "app/shell/NetWorkConnect.h"
-#include "app/shell/ShellClasses.h"
 #include "app/shell/ShowGiftView.h"
 #include "app/shell/UserModel.h"
 #include "platform/foundation/user_defaults.h"
@@ -20,24 +13,10 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/window.h"
 #include "tests/app/pictures/contrast_fixture.h"
-
-namespace {
-
-// The launch's pop-ups (remote notices, update offers) are no part of the tour.
-class TourAppDelegate : public AppDelegate {
- public:
-  void showPopView() override {}
-};
-
-}  // namespace
+#include "tests/app/shell/screen_fixture.h"
 
 Tour::Tour() : h({.bundleRoot = VELQO_APP_BUNDLE}) {
-  shell::registerClasses();
-  chat::registerClasses();
-  account::registerClasses();
-  calls::registerClasses();
-  discovery::registerClasses();
-  economy::registerClasses();
+  registerAppClasses();
   house::registerClasses();
 }
 
@@ -64,7 +43,8 @@ void Tour::launch() {
   UserModel::reloadWithModel(user);
   UserModel::SaveLogIN(true);
   foundation::UserDefaults::standard().set(kHttpCookieKey, demo::sessionCookieOf(me.id));
-  h.launch<TourAppDelegate>();
+  // The launch's pop-ups (remote notices, update offers) are counted, not shown.
+  h.launch<CountingAppDelegate>();
   h.becomeActive();
   settle();
 }
