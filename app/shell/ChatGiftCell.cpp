@@ -33,6 +33,8 @@ struct ChatGiftCellLayout {
     auto title = foundation::make<ui::Label>(ui::Rect{{100, 15}, {110, 70}});
     title->setNumberOfLines(2);
     title->setFont(ui::Font::system(15));
+    // The card is clear over the chat's and the call's dark background.
+    title->setTextColor(ui::Color::white());
     auto count = foundation::make<ui::Label>(ui::Rect{{210, 30}, {65, 40}});
     count->setTextColor(ui::Color::red());
     card->addSubview(gift);

@@ -151,6 +151,18 @@ TEST_F(UserCentre, RowsAndHeaderButtonsOpenTheirScreens) {
   EXPECT_EQ(own->userID(), "500");
 }
 
+TEST_F(UserCentre, TheFeedbackScreenShowsItsTitleAndClosesItself) {
+  auto centre = push(foundation::make<UserCenterVC>());
+  h.select(centre->tableView(), pathOf(centre->sections(), "意见反馈"));
+  h.advance(1);
+  ASSERT_TRUE(std::dynamic_pointer_cast<ui::FeedbackViewController>(h.presented()));
+  EXPECT_TRUE(h.exists(testkit::byText(ui::FeedbackViewController::kTitle)));
+  h.tap(h.find(testkit::byText(ui::FeedbackViewController::kCloseTitle)));
+  h.advance(1);
+  EXPECT_FALSE(h.presented()) << "the way back from the service's screen";
+  EXPECT_EQ(h.top(), centre);
+}
+
 TEST_F(UserCentre, TheWithdrawalOpensThroughThePointsExchangeAndNotInBindingMode) {
   services::RemoteConfig::shared().set(CoinExchangeVC::kConfigKey, R"({"isOpen":1})");
   services::RemoteConfig::shared().set("CloseVersion", "0.0.1");

@@ -160,10 +160,13 @@ class AppRun : public ::testing::Test {
 
   void checkExample(const std::vector<std::string>& arguments, const std::vector<std::string>& shown);
 
-  // Whether README shows the command "scripts/run <arguments>".
+  // Whether README shows the command "scripts/run <arguments>" (an argument with a blank in
+  // double quotes).
   static bool readmeShows(const std::vector<std::string>& arguments) {
     std::string command = "scripts/run";
-    for (const auto& argument : arguments) command += " " + argument;
+    for (const auto& argument : arguments) {
+      command += argument.find(' ') == std::string::npos ? " " + argument : " \"" + argument + "\"";
+    }
     return readText(fs::path(VELQO_SOURCE_DIR) / "README.md").find(command) != std::string::npos;
   }
 
@@ -267,6 +270,28 @@ TEST_F(AppRun, TheServersSayEverySignIn) {
     }
     app->stop();
   }
+}
+
+TEST_F(AppRun, SigningInOnTheForm) {
+  checkExample({"tap:请输入手机号码", "type:13800010001", "tap:请输入密码", "type:demo1234", "tap:登录", "see:小雨"},
+               {"text=\"小雨\"", "TabBar"});
+}
+
+TEST_F(AppRun, GiftsUntilTheCoinsRunOutThenTheWallet) {
+  checkExample({"--demo", "tab:1", "tap:小雨", "tap:gift", "tap:gift_8", "tap:赠送", "see:城堡", "tap:gift", "tap:gift_8",
+                "tap:赠送", "see:当前金币不足", "tap:取消", "back", "tab:4", "tap: 金币：574", "see:赠送城堡x1"},
+               {"text=\"574\"", "text=\"赠送城堡x1\"", "text=\"-1314\""});
+}
+
+TEST_F(AppRun, WithTheServersStoppedTheUserCentreKeepsWhatItLastKnew) {
+  const RunResult first = run("centre", {"--demo", "tab:4", "see:26岁"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  serve_.reset();
+  const RunResult offline = run("centre", {"--demo", "tab:4"});
+  ASSERT_EQ(offline.status, 0) << offline.err;
+  EXPECT_NE(offline.out.find("text=\"26岁\""), std::string::npos) << offline.out;
+  EXPECT_EQ(offline.out.find("text=\"0岁\""), std::string::npos);
+  EXPECT_EQ(offline.out.find("普通用户"), std::string::npos) << "the demo user is a VIP";
 }
 
 TEST_F(AppRun, TheHomeTabListsPeopleWithPictures) {

@@ -60,6 +60,13 @@ MsgLiteInner pushEnvelope(uint32_t type, const google::protobuf::MessageLite& re
   return envelope;
 }
 
+MsgLiteInner kickOffNotice(const std::string& text) {
+  UserAuthRespInner notice;
+  notice.set_authstate(kKickedOff);
+  notice.set_kickofftext(text);
+  return pushEnvelope(qvproto::kKickoffType, notice);
+}
+
 }  // namespace
 
 LoopbackCommService::LoopbackCommService(LoopbackService& service, Options options)
@@ -157,10 +164,7 @@ uint64_t LoopbackCommService::deliverStored(StoredMessage message) {
 }
 
 bool LoopbackCommService::kickOff(const std::string& account, const std::string& text) {
-  UserAuthRespInner notice;
-  notice.set_authstate(kKickedOff);
-  notice.set_kickofftext(text);
-  return pushTo(account, pushEnvelope(qvproto::kKickoffType, notice));
+  return pushTo(account, kickOffNotice(text));
 }
 
 void LoopbackCommService::fillLoginAnswers(LoginAnswerFill fill) {
@@ -214,11 +218,21 @@ std::string LoopbackCommService::accountOn(uint64_t link) const {
 
 void LoopbackCommService::onLogin(LoopbackLink& link, const MsgLiteInner& request) {
   std::string account;
-  const uint32_t code = authenticate(request, account);
+  uint32_t authType = 0;
+  const uint32_t code = authenticate(request, account, authType);
   UserAuthRespInner answer;
+  uint64_t earlier = 0;
   {
     std::lock_guard guard(lock_);
     if (code == kOk) {
+      // A fresh login of an account logged in on another link signs that link out, as the
+      // service does; a relogin with a link id is the same session come back.
+      const auto previous = accountLinks_.find(account);
+      if (authType != kLinkIdLogin && previous != accountLinks_.end() && previous->second != link.id()) {
+        earlier = previous->second;
+        linkAccounts_.erase(earlier);
+        std::erase_if(sessions_, [&account](const auto& session) { return session.second == account; });
+      }
       const std::string linkId = "link-" + std::to_string(nextLinkId_++) + "-" + account;
       sessions_[linkId] = account;
       newestLinkId_[account] = linkId;
@@ -231,15 +245,17 @@ void LoopbackCommService::onLogin(LoopbackLink& link, const MsgLiteInner& reques
     }
   }
   link.reply(request, code, code == kOk ? &answer : nullptr);
+  if (earlier != 0) service_.push(kickOffNotice(kKickOffText), earlier);
 }
 
-uint32_t LoopbackCommService::authenticate(const MsgLiteInner& request, std::string& account) {
+uint32_t LoopbackCommService::authenticate(const MsgLiteInner& request, std::string& account, uint32_t& authType) {
   UserAuthInner auth;
   const bool decoded = decode(request, auth);
   std::lock_guard guard(lock_);
   LoginSeen& seen = logins_.emplace_back();
   if (!decoded) return kUndecodableCode;
   seen.authType = auth.authtype();
+  authType = auth.authtype();
   uint32_t code = options_.badCredentialsCode;
   if (auth.authtype() == kLinkIdLogin) {
     const auto session = sessions_.find(request.token());

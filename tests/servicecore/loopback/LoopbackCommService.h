@@ -23,8 +23,9 @@ namespace loopback {
 // token); chat messages (29) are kept per receiver, answered and pushed (19) to the receiver's
 // link (or announced by a version notice, 18); sync requests (27) get the kept messages (a
 // service whose numbering jumps and each way of answering for versions it does not hold, on
-// demand); confirmations (15) and logouts (21) are
-// answered. A receiver deletes a kept message (72): its sender gets a delete notice (21) naming
+// demand); confirmations (15) and logouts (21) are answered. A fresh login of an account logged
+// in on another link pushes that link a kick-off (6, auth state 1, kKickOffText) and forgets its
+// link ids. A receiver deletes a kept message (72): its sender gets a delete notice (21) naming
 // the id its own client gave the message. A logged-in account sets its own profile (23, each set raising its person version)
 // and asks for anyone's (24), and asks which accounts are logged in now (71). Faults on demand: a kick-off push, forgotten link ids, a link dropped at a given
 // message, answers held back.
@@ -47,6 +48,9 @@ class LoopbackCommService {
     // request is refused as undecodable.
     std::function<std::string(std::string_view payload, uint32_t plainLen)> decipher;
   };
+
+  // What an earlier link of an account hears when the account logs in afresh elsewhere.
+  static constexpr const char* kKickOffText = "您的账号已在其他设备登录";
 
   // Answer codes of the service's own refusals.
   static constexpr uint32_t kUndecodableCode = 171132;
@@ -146,8 +150,8 @@ class LoopbackCommService {
   bool takeFromAccount(LoopbackLink& link, const MsgLiteInner& request, google::protobuf::MessageLite& record,
                        std::string& account) const;
 
-  // The account of a login, or the refusal's code.
-  uint32_t authenticate(const MsgLiteInner& request, std::string& account);
+  // The account of a login and its auth type, or the refusal's code.
+  uint32_t authenticate(const MsgLiteInner& request, std::string& account, uint32_t& authType);
   // Keeps a message from the service itself and pushes it when its receiver is logged in.
   uint64_t deliverStored(StoredMessage message);
   // The creation time a message arriving now gets.
