@@ -57,6 +57,39 @@ TEST_F(MovieExport, EverySizeIsFittedNeverEnlargedAndAlwaysReencoded) {
   }
 }
 
+// The box holds the movie as it is shown: its stored width times the shape of its pixels. What
+// comes out has square pixels, and no side longer than the shown one.
+TEST_F(MovieExport, AMovieOfPixelsThatAreNotSquareKeepsTheShapeItIsShownIn) {
+  const struct {
+    const char* name;
+    int width, height, pixelWidth, pixelHeight;
+    int outWidth, outHeight;
+  } cases[] = {
+      {"720x576 shown at 4:3", 720, 576, 16, 15, 640, 480},
+      {"640x480 shown at 16:9", 640, 480, 4, 3, 640, 360},
+      {"narrow pixels inside the box", 400, 300, 2, 3, 266, 300},
+      {"odd sides inside the box", 321, 241, 1, 1, 320, 240},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(testmovie::writeMovie(at("in.mov"), {.width = c.width,
+                                                     .height = c.height,
+                                                     .frames = 2,
+                                                     .pixelAspectWidth = c.pixelWidth,
+                                                     .pixelAspectHeight = c.pixelHeight}));
+    const auto source = testmovie::probe(at("in.mov"));
+    ASSERT_TRUE(source);
+    ASSERT_EQ(source->pixelAspectWidth * c.pixelHeight, source->pixelAspectHeight * c.pixelWidth);
+    ASSERT_TRUE(media::MovieExporter::exportMovie(at("in.mov"), at("out.mp4")));
+    const auto info = testmovie::probe(at("out.mp4"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->width, c.outWidth);
+    EXPECT_EQ(info->height, c.outHeight);
+    EXPECT_EQ(info->pixelAspectWidth, 1);
+    EXPECT_EQ(info->pixelAspectHeight, 1);
+  }
+}
+
 TEST_F(MovieExport, ATurnedMovieKeepsItsTurn) {
   ASSERT_TRUE(testmovie::writeMovie(at("turned.mov"), {.width = 640, .height = 480, .frames = 2, .quarterTurn = true}));
   ASSERT_TRUE(media::MovieExporter::exportMovie(at("turned.mov"), at("out.mp4")));

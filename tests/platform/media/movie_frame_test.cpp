@@ -62,6 +62,34 @@ TEST_F(MovieFrames, ATurnedMovieIsShownUprightAndASmallOneIsNotEnlarged) {
   EXPECT_EQ(small->height, 120);
 }
 
+// A picture is taken as the movie is shown, its stored width times the shape of its pixels,
+// and has square pixels.
+TEST_F(MovieFrames, AMovieOfPixelsThatAreNotSquareKeepsTheShapeItIsShownIn) {
+  const struct {
+    const char* name;
+    int width, height, pixelWidth, pixelHeight;
+    int outWidth, outHeight;
+  } cases[] = {
+      {"720x576 shown at 4:3", 720, 576, 16, 15, 360, 270},
+      {"640x480 shown at 16:9", 640, 480, 4, 3, 360, 203},
+      {"narrow pixels inside the box", 300, 400, 2, 3, 200, 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(testmovie::writeMovie(at("in.mov"), {.width = c.width,
+                                                     .height = c.height,
+                                                     .frames = 1,
+                                                     .pixelAspectWidth = c.pixelWidth,
+                                                     .pixelAspectHeight = c.pixelHeight}));
+    const auto frame = media::MovieFrameGrabber::copyFrame(at("in.mov"), 1, 360, 480);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->width, c.outWidth);
+    EXPECT_EQ(frame->height, c.outHeight);
+    EXPECT_TRUE(near(*frame, c.outWidth / 4, c.outHeight / 4, testmovie::kTopLeft));
+    EXPECT_TRUE(near(*frame, c.outWidth * 3 / 4, c.outHeight * 3 / 4, testmovie::kBottomRight));
+  }
+}
+
 TEST_F(MovieFrames, SoundAloneAndUnreadableFilesHaveNoFrame) {
   ASSERT_TRUE(testmovie::writeSoundOnly(at("sound.m4a")));
   ASSERT_TRUE(foundation::files::writeAtomic(at("notes.mov"), "not a movie at all"));
