@@ -165,6 +165,15 @@ int QVserviceManage::AsynKeepAliveNOW() {
   return 0;
 }
 
+int QVserviceManage::AsynCloseLinkAfterQueued() {
+  QV_TRACE("AsynCloseLinkAfterQueued,clientno=0,type=%u", kLinkUnwantedMarkerType);
+  ServiceMessage marker;
+  marker.clientNo = 0;
+  marker.type = kLinkUnwantedMarkerType;
+  PutReqMessage(marker);
+  return 0;
+}
+
 void QVserviceManage::ClearQueues() {
   {
     std::lock_guard guard(requestQueueLock_);
