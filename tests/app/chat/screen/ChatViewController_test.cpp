@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "app/shell/ChatNotifications.h"
@@ -171,6 +172,27 @@ TEST_F(ChatScreenTest, FilteredTextIsShownAsSentReportedAndNeverSent) {
   screen->sendTextMessage();
   ASSERT_TRUE(h.alertShowing());
   EXPECT_EQ(h.alert().message(), "不能发送空白消息");
+}
+
+// What the keyboard brings is text: bytes that are not UTF-8 reach the message, the bubble and the
+// conversation's last line as U+FFFD, never as an empty message.
+TEST_F(ChatScreenTest, BytesThatAreNotTextAreSentAsReplacementMarksNotAsAnEmptyMessage) {
+  auto screen = openChat();
+  h.type(screen->inputTextView(), "hi\xff\xfe");
+  screen->sendTextMessage();
+  settle();
+  const std::string shown = "hi\xEF\xBF\xBD\xEF\xBF\xBD";
+  ASSERT_EQ(screen->messageArray().size(), 1u);
+  EXPECT_EQ(textOfEntry(screen->messageArray()[0]), shown);
+  const auto stored = store->getAllMessagesOfSessionId(kPeer);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(textOfEntry(stored[0]), shown);
+  EXPECT_EQ(store->sessionDic().at(kPeer)->text(), shown) << "the conversation's last line";
+  screen->tableView()->layoutIfNeeded();
+  const auto cell = screen->tableView()->cellForRow({0, 0});
+  ASSERT_TRUE(cell);
+  const auto texts = testkit::textsIn(*cell);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << "the bubble shows it";
 }
 
 TEST_F(ChatScreenTest, SendCompletionUpdatesOnlyItsRow) {
