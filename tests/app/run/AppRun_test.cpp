@@ -249,4 +249,25 @@ TEST_F(AppRun, TwoAppsExchangeATextAndAVoiceCall) {
   EXPECT_NE(caller.out.find("text=\"00:0"), std::string::npos) << "the caller's call runs:\n" << caller.out;
 }
 
+// A gift given on someone's page reaches them as one given in the chat does, though the giver's
+// app has opened no chat before it: 小雨's list shows it.
+TEST_F(AppRun, AGiftGivenOnSomeonesPageArrives) {
+  const std::vector<std::string> receiving{"--demo", "--user", "20001", "--patience", "120",
+                                           "tab:1",  "see:收到礼物:玫瑰 X1"};
+  const std::vector<std::string> giving{"--demo",   "tab:0",   "row:0",         "tap:gift_send",
+                                        "see:玫瑰", "tap:gift_1", "tap:赠送", "see:赠送礼物"};
+  auto receivingApp = startApp("receiving", receiving);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+  while (readText(folder_ / "serve.out").find("signed in: 20001") == std::string::npos) {
+    ASSERT_LT(receivingApp->poll(), 0) << readText(folder_ / "receiving.err");
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "小雨's app did not sign in";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const RunResult giver = run("giving", giving);
+  const RunResult receiver = finish("receiving", *receivingApp);
+  ASSERT_EQ(giver.status, 0) << giver.err;
+  EXPECT_EQ(receiver.status, 0) << "the gift did not arrive:\n" << receiver.err;
+  EXPECT_NE(receiver.out.find("收到礼物:玫瑰 X1"), std::string::npos) << receiver.out;
+}
+
 }  // namespace
