@@ -264,6 +264,8 @@ class QVserviceManage {
   // until kForgetAnsweredSeconds have passed.
   void TimeOutCheck();
 
+  // Queues a marker record of `type` (client number 0) for the request thread.
+  void PutMarker(uint32_t type);
   // Queues the keep-alive marker: the request thread then sends a heartbeat at once. 0.
   int AsynKeepAliveNOW();
   // Queues the marker that lets the link go once what is queued before it has been sent (a

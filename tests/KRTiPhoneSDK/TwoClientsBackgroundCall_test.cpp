@@ -20,8 +20,6 @@
 #include <vector>
 
 #include "KRTiPhoneSDK/QVDevice.h"
-#include "media/engine/audio_device/file_audio_device.h"
-#include "media/engine/voice/environment.h"
 #include "platform/foundation/files.h"
 #include "platform/net/reachability.h"
 #include "platform/ui/application.h"
@@ -114,9 +112,7 @@ class BackgroundCallSide : public TwoClientsTest {
  protected:
   void SetUp() override {
     TwoClientsTest::SetUp();
-    mediaengine::Environment environment;
-    environment.audioDevice = [] { return std::make_unique<mediaengine::FileAudioDevice>(); };
-    useRealCalls(environment);
+    useRealVoiceCalls();
   }
 
   // The virtual clock moves on only a little while nothing happens: a call's timers stay close

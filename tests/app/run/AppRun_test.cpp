@@ -146,6 +146,16 @@ class AppRun : public ::testing::Test {
     return result;
   }
 
+  // Waits until the servers say that `account` signed in, while the app `name` runs.
+  void awaitSignIn(const std::string& name, Child& app, const std::string& account) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    while (readText(folder_ / "serve.out").find("signed in: " + account) == std::string::npos) {
+      ASSERT_LT(app.poll(), 0) << readText(folder_ / (name + ".err"));
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << account << "'s app did not sign in";
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
   RunResult run(const std::string& name, const std::vector<std::string>& arguments) {
     auto app = startApp(name, arguments);
     return finish(name, *app);
@@ -234,12 +244,7 @@ TEST_F(AppRun, TwoAppsExchangeATextAndAVoiceCall) {
 
   // 小雨's app logs in on the messages tab; the servers say when she is there.
   auto calledApp = startApp("called", called);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-  while (readText(folder_ / "serve.out").find("signed in: 20001") == std::string::npos) {
-    ASSERT_LT(calledApp->poll(), 0) << readText(folder_ / "called.err");
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "小雨's app did not sign in";
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  ASSERT_NO_FATAL_FAILURE(awaitSignIn("called", *calledApp, "20001"));
   const RunResult caller = run("calling", calling);
   const RunResult callee = finish("called", *calledApp);
   ASSERT_EQ(caller.status, 0) << caller.err << "\n小雨's app:\n" << callee.err;
@@ -257,12 +262,7 @@ TEST_F(AppRun, AGiftGivenOnSomeonesPageArrives) {
   const std::vector<std::string> giving{"--demo",   "tab:0",   "row:0",         "tap:gift_send",
                                         "see:玫瑰", "tap:gift_1", "tap:赠送", "see:赠送礼物"};
   auto receivingApp = startApp("receiving", receiving);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-  while (readText(folder_ / "serve.out").find("signed in: 20001") == std::string::npos) {
-    ASSERT_LT(receivingApp->poll(), 0) << readText(folder_ / "receiving.err");
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "小雨's app did not sign in";
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  ASSERT_NO_FATAL_FAILURE(awaitSignIn("receiving", *receivingApp, "20001"));
   const RunResult giver = run("giving", giving);
   const RunResult receiver = finish("receiving", *receivingApp);
   ASSERT_EQ(giver.status, 0) << giver.err;

@@ -62,24 +62,20 @@ TEST_F(MovieExport, EverySizeIsFittedNeverEnlargedAndAlwaysReencoded) {
 TEST_F(MovieExport, AMovieOfPixelsThatAreNotSquareKeepsTheShapeItIsShownIn) {
   const struct {
     const char* name;
-    int width, height, pixelWidth, pixelHeight;
+    testmovie::MovieOptions movie;
     int outWidth, outHeight;
   } cases[] = {
-      {"720x576 shown at 4:3", 720, 576, 16, 15, 640, 480},
-      {"640x480 shown at 16:9", 640, 480, 4, 3, 640, 360},
-      {"narrow pixels inside the box", 400, 300, 2, 3, 266, 300},
-      {"odd sides inside the box", 321, 241, 1, 1, 320, 240},
+      {"720x576 shown at 4:3", {.width = 720, .height = 576, .pixelAspectWidth = 16, .pixelAspectHeight = 15}, 640, 480},
+      {"640x480 shown at 16:9", {.width = 640, .height = 480, .pixelAspectWidth = 4, .pixelAspectHeight = 3}, 640, 360},
+      {"narrow pixels inside the box", {.width = 400, .height = 300, .pixelAspectWidth = 2, .pixelAspectHeight = 3}, 266, 300},
+      {"odd sides inside the box", {.width = 321, .height = 241}, 320, 240},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(testmovie::writeMovie(at("in.mov"), {.width = c.width,
-                                                     .height = c.height,
-                                                     .frames = 2,
-                                                     .pixelAspectWidth = c.pixelWidth,
-                                                     .pixelAspectHeight = c.pixelHeight}));
+    ASSERT_TRUE(testmovie::writeMovie(at("in.mov"), c.movie));
     const auto source = testmovie::probe(at("in.mov"));
     ASSERT_TRUE(source);
-    ASSERT_EQ(source->pixelAspectWidth * c.pixelHeight, source->pixelAspectHeight * c.pixelWidth);
+    ASSERT_EQ(source->pixelAspectWidth * c.movie.pixelAspectHeight, source->pixelAspectHeight * c.movie.pixelAspectWidth);
     ASSERT_TRUE(media::MovieExporter::exportMovie(at("in.mov"), at("out.mp4")));
     const auto info = testmovie::probe(at("out.mp4"));
     ASSERT_TRUE(info);

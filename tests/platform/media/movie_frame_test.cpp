@@ -66,21 +66,16 @@ TEST_F(MovieFrames, ATurnedMovieIsShownUprightAndASmallOneIsNotEnlarged) {
 // and has square pixels.
 TEST_F(MovieFrames, AMovieOfPixelsThatAreNotSquareKeepsTheShapeItIsShownIn) {
   const struct {
-    const char* name;
-    int width, height, pixelWidth, pixelHeight;
+    testmovie::MovieOptions movie;
     int outWidth, outHeight;
   } cases[] = {
-      {"720x576 shown at 4:3", 720, 576, 16, 15, 360, 270},
-      {"640x480 shown at 16:9", 640, 480, 4, 3, 360, 203},
-      {"narrow pixels inside the box", 300, 400, 2, 3, 200, 400},
+      {{.width = 720, .height = 576, .frames = 1, .pixelAspectWidth = 16, .pixelAspectHeight = 15}, 360, 270},
+      {{.width = 640, .height = 480, .frames = 1, .pixelAspectWidth = 4, .pixelAspectHeight = 3}, 360, 203},
+      {{.width = 300, .height = 400, .frames = 1, .pixelAspectWidth = 2, .pixelAspectHeight = 3}, 200, 400},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_TRUE(testmovie::writeMovie(at("in.mov"), {.width = c.width,
-                                                     .height = c.height,
-                                                     .frames = 1,
-                                                     .pixelAspectWidth = c.pixelWidth,
-                                                     .pixelAspectHeight = c.pixelHeight}));
+    SCOPED_TRACE(std::to_string(c.movie.width) + "x" + std::to_string(c.movie.height));
+    ASSERT_TRUE(testmovie::writeMovie(at("in.mov"), c.movie));
     const auto frame = media::MovieFrameGrabber::copyFrame(at("in.mov"), 1, 360, 480);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->width, c.outWidth);

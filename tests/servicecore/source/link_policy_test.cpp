@@ -21,6 +21,19 @@ class LinkPolicyTest : public LoginTest {
   static void report(int32_t type, const char* ip = "192.168.1.2", const char* netId = "home") {
     KRTClient::setNetworkType(type, 0, ip, netId, false);
   }
+
+  // Logged in on Wi-Fi, a text held at the transport as it is sent, and then the move to the
+  // background: the text's client number.
+  uint32_t toTheBackgroundWithATextOnItsWay() {
+    report(1);
+    loggedIn();
+    ServiceLog::clear();
+    transport_.holdSends(true);
+    uint32_t clientNo = 0;
+    EXPECT_EQ(KRTClient::sendTextMessage(&clientNo, 1, "bob", "bye", ""), 0);
+    KRTClient::iphoneFrontToBack();
+    return clientNo;
+  }
 };
 
 TEST_F(LinkPolicyTest, EachNetworkTypeHandsTheTransportItsIntervalAndTimeOut) {
@@ -158,13 +171,7 @@ TEST_F(LinkPolicyTest, InTheBackgroundNothingReconnectsUntilTheNextNetworkReport
 // The end of a call brings the app to this with the call's hang-up (or the answer to the peer's)
 // still queued: what is queued leaves first, then the link goes.
 TEST_F(LinkPolicyTest, TheBackgroundLetsTheLinkGoOnlyAfterWhatIsQueuedHasLeft) {
-  report(1);
-  loggedIn();
-  ServiceLog::clear();
-  transport_.holdSends(true);
-  uint32_t clientNo = 0;
-  ASSERT_EQ(KRTClient::sendTextMessage(&clientNo, 1, "bob", "bye", ""), 0);
-  KRTClient::iphoneFrontToBack();
+  const uint32_t clientNo = toTheBackgroundWithATextOnItsWay();
   EXPECT_FALSE(linkEnabled);
   const auto taken = [&] {
     const auto sent = transport_.sent();
@@ -179,13 +186,7 @@ TEST_F(LinkPolicyTest, TheBackgroundLetsTheLinkGoOnlyAfterWhatIsQueuedHasLeft) {
 // A network report after the move to the background wants the link again: the queued close
 // then leaves it alone.
 TEST_F(LinkPolicyTest, ALinkWantedAgainBeforeTheQueuedCloseStays) {
-  report(1);
-  loggedIn();
-  ServiceLog::clear();
-  transport_.holdSends(true);
-  uint32_t clientNo = 0;
-  ASSERT_EQ(KRTClient::sendTextMessage(&clientNo, 1, "bob", "bye", ""), 0);
-  KRTClient::iphoneFrontToBack();
+  toTheBackgroundWithATextOnItsWay();
   report(1);  // back in front on the same network: a heartbeat, queued behind the close
   EXPECT_TRUE(linkEnabled);
   transport_.holdSends(false);
