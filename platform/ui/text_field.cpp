@@ -20,7 +20,7 @@ void postKeyboardNotice(const char* name) {
 TextField::TextField(Rect frame) : Control(frame) {}
 
 void TextField::setText(std::string text) {
-  text_ = std::move(text);
+  text_ = foundation::text::validUtf8(text);
   setNeedsDisplay();
 }
 
@@ -63,7 +63,9 @@ bool TextField::resignFirstResponder() {
   return true;
 }
 
-bool TextField::replace(foundation::text::Range range, const std::string& replacement) {
+bool TextField::replace(foundation::text::Range range, const std::string& typed) {
+  // What is typed or pasted arrives as text: each byte that is not UTF-8 as U+FFFD.
+  const std::string replacement = foundation::text::validUtf8(typed);
   auto keepAlive = self<TextField>();
   if (auto delegate = delegate_.lock(); delegate && !delegate->shouldChangeCharacters(*this, range, replacement)) {
     return false;

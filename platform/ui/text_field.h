@@ -43,7 +43,9 @@ inline constexpr double kKeyboardSlideDuration = 0.25;
 
 // One line of editable text. Editing starts when it becomes first responder (if the delegate
 // agrees) and ends when it resigns. Only the user's edits (the test driver's typing) ask the
-// delegate and send the editing events; setText() changes the text silently. Main thread only.
+// delegate and send the editing events; setText() changes the text silently. The text is always
+// UTF-8, as the phone's strings are: each byte set or typed that is not becomes U+FFFD. Main
+// thread only.
 class TextField : public Control {
   FOUNDATION_CLASS(TextField)
 
@@ -100,7 +102,7 @@ class TextField : public Control {
   void simulateCommitMarked();
 
  private:
-  bool replace(foundation::text::Range range, const std::string& replacement);
+  bool replace(foundation::text::Range range, const std::string& typed);
 
   std::string text_;
   std::string placeholder_;

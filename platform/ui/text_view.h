@@ -35,7 +35,8 @@ inline constexpr const char* kTextViewTextDidChange = "TextViewTextDidChangeNoti
 // Several lines of editable text in a scroll view. Editing starts when it becomes first
 // responder (if the delegate agrees) and ends when it resigns. Only the user's edits (the test
 // driver's typing) ask the delegate and send the editing notices; setText() changes the text
-// silently. Main thread only.
+// silently. The text is always UTF-8, as the phone's strings are: each byte set or typed that is
+// not becomes U+FFFD. Main thread only.
 class TextView : public ScrollView {
   FOUNDATION_CLASS(TextView)
 
@@ -84,7 +85,7 @@ class TextView : public ScrollView {
   void simulateCommitMarked();
 
  private:
-  bool replace(foundation::text::Range range, const std::string& replacement);
+  bool replace(foundation::text::Range range, const std::string& typed);
   void changed();
 
   std::string text_;

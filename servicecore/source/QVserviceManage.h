@@ -78,6 +78,8 @@ class QVserviceManage {
   static constexpr int64_t kForgetAnsweredSeconds = 600;
 
   static constexpr uint32_t kKeepAliveMarkerType = 0xFFFFFFFF;
+  // The request thread lets the link go here, unless the client wants it again by then.
+  static constexpr uint32_t kLinkUnwantedMarkerType = 0xFFFFFFFE;
   static constexpr int32_t kResponseTimeOutSeconds = 60;
 
   explicit QVserviceManage(QVCore& core);
@@ -262,8 +264,13 @@ class QVserviceManage {
   // until kForgetAnsweredSeconds have passed.
   void TimeOutCheck();
 
+  // Queues a marker record of `type` (client number 0) for the request thread.
+  void PutMarker(uint32_t type);
   // Queues the keep-alive marker: the request thread then sends a heartbeat at once. 0.
   int AsynKeepAliveNOW();
+  // Queues the marker that lets the link go once what is queued before it has been sent (a
+  // call's hang-up, or the answer to the peer's). 0.
+  int AsynCloseLinkAfterQueued();
 
   // Request builders' common end (QVserviceManage_dispatch.cpp). `inner` is the builder's
   // record, null for a request without one. A client number cell holding 0 gets a new number

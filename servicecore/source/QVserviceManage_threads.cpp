@@ -53,6 +53,10 @@ void QVserviceManage::ReqMessageProcess() {
     return;
   }
   QV_TRACE("prototype=%u,protoclientno=%d \n", record.type, static_cast<int32_t>(record.clientNo));
+  if (record.type == kLinkUnwantedMarkerType) {
+    qvcore_close_unwanted_link(&core_);
+    return;
+  }
   if (!ProtectServerCheck(record)) return;
   if (record.type == qvproto::kUserAuthType) {
     // The client hears that its login is under way before the requests it replaces end.

@@ -153,6 +153,16 @@ class AppRun : public ::testing::Test {
     return result;
   }
 
+  // Waits until the servers say that `account` signed in, while the app `name` runs.
+  void awaitSignIn(const std::string& name, Child& app, const std::string& account) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    while (readText(folder_ / "serve.out").find("signed in: " + account) == std::string::npos) {
+      ASSERT_LT(app.poll(), 0) << readText(folder_ / (name + ".err"));
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << account << "'s app did not sign in";
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
   RunResult run(const std::string& name, const std::vector<std::string>& arguments) {
     auto app = startApp(name, arguments);
     return finish(name, *app);
@@ -342,12 +352,7 @@ TEST_F(AppRun, TwoAppsExchangeATextAndAVoiceCall) {
 
   // 小雨's app logs in on the messages tab; the servers say when she is there.
   auto calledApp = startApp("called", called);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-  while (readText(folder_ / "serve.out").find("signed in: 20001") == std::string::npos) {
-    ASSERT_LT(calledApp->poll(), 0) << readText(folder_ / "called.err");
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "小雨's app did not sign in";
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  ASSERT_NO_FATAL_FAILURE(awaitSignIn("called", *calledApp, "20001"));
   const RunResult caller = run("calling", calling);
   const RunResult callee = finish("called", *calledApp);
   ASSERT_EQ(caller.status, 0) << caller.err << "\n小雨's app:\n" << callee.err;
@@ -355,6 +360,22 @@ TEST_F(AppRun, TwoAppsExchangeATextAndAVoiceCall) {
   EXPECT_NE(callee.out.find("晚安"), std::string::npos) << "小雨 sees the text:\n" << callee.out;
   EXPECT_NE(callee.out.find("text=\"00:0"), std::string::npos) << "小雨's call runs:\n" << callee.out;
   EXPECT_NE(caller.out.find("text=\"00:0"), std::string::npos) << "the caller's call runs:\n" << caller.out;
+}
+
+// A gift given on someone's page reaches them as one given in the chat does, though the giver's
+// app has opened no chat before it: 小雨's list shows it.
+TEST_F(AppRun, AGiftGivenOnSomeonesPageArrives) {
+  const std::vector<std::string> receiving{"--demo", "--user", "20001", "--patience", "120",
+                                           "tab:1",  "see:收到礼物:玫瑰 X1"};
+  const std::vector<std::string> giving{"--demo",   "tab:0",   "row:0",         "tap:gift_send",
+                                        "see:玫瑰", "tap:gift_1", "tap:赠送", "see:赠送礼物"};
+  auto receivingApp = startApp("receiving", receiving);
+  ASSERT_NO_FATAL_FAILURE(awaitSignIn("receiving", *receivingApp, "20001"));
+  const RunResult giver = run("giving", giving);
+  const RunResult receiver = finish("receiving", *receivingApp);
+  ASSERT_EQ(giver.status, 0) << giver.err;
+  EXPECT_EQ(receiver.status, 0) << "the gift did not arrive:\n" << receiver.err;
+  EXPECT_NE(receiver.out.find("收到礼物:玫瑰 X1"), std::string::npos) << receiver.out;
 }
 
 }  // namespace
