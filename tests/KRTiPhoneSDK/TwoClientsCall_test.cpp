@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -314,27 +315,47 @@ class TwoClientsCall : public CallPeerTest {
   std::unique_ptr<loopback::LoopbackCalls> calls_;
 };
 
-// How well `heard` carries `spoken` within 400 ms either side of the start: the best correlation
-// and the energy ratio there.
+// How well `heard` carries `spoken` over one and a half seconds from a second into the call. The
+// playout delay may move meanwhile (the lockstep lets a packet come up to two ticks late, and the
+// playout buffer follows the packets' transit), so one lag need not fit the whole: the whole is
+// found within 400 ms either side, then each 100 ms piece at a lag of its own, within 40 ms of
+// the whole's. A piece the play head moved in matches less well than the rest; a piece with
+// sound lost or garbled matches far worse.
 struct VoiceMatch {
-  double correlation = 0.0;
-  double energyRatio = 0.0;
+  double meanCorrelation = 0.0;
+  double worstCorrelation = 0.0;
+  double energyRatio = 0.0;  // at the pieces' lags
+  std::string lags;          // the pieces', for a failure's message
 };
 
 VoiceMatch voiceMatch(const std::vector<int16_t>& spoken, const std::vector<int16_t>& heard) {
-  constexpr size_t kFrom = kVoiceRate;             // a second into the call
-  constexpr size_t kCount = kVoiceRate * 3 / 2;  // one and a half seconds
-  constexpr size_t kReach = kVoiceRate * 2 / 5;  // 400 ms either way
-  if (spoken.size() < kFrom + kCount || heard.size() < kFrom + kCount + kReach) return {};
-  const auto at = [](const std::vector<int16_t>& samples, size_t index) {
-    return samples.begin() + static_cast<std::ptrdiff_t>(index);
-  };
+  constexpr int kFrom = kVoiceRate;              // a second into the call
+  constexpr int kCount = kVoiceRate * 3 / 2;     // one and a half seconds
+  constexpr int kReach = kVoiceRate * 2 / 5;     // 400 ms either way
+  constexpr int kPiece = kVoiceRate / 10;        // 100 ms
+  constexpr int kPieceReach = kVoiceRate / 25;   // 40 ms either way
+  if (spoken.size() < size_t{kFrom + kCount} || heard.size() < size_t{kFrom + kCount + kReach}) return {};
+  const auto at = [](const std::vector<int16_t>& samples, int index) { return samples.begin() + index; };
   const std::vector<int16_t> said(at(spoken, kFrom), at(spoken, kFrom + kCount));
   const std::vector<int16_t> got(at(heard, kFrom - kReach), at(heard, kFrom + kCount + kReach));
-  const auto best = mediaengine::bestCorrelation(said, got, static_cast<int>(2 * kReach));
-  const double energy = mediaengine::rmsOf(got.data() + best.lag, static_cast<int>(kCount)) /
-                        mediaengine::rmsOf(said.data(), static_cast<int>(kCount));
-  return {best.value, energy};
+  const int whole = mediaengine::bestCorrelation(said, got, 2 * kReach).lag;
+  VoiceMatch match;
+  match.worstCorrelation = 1.0;
+  double saidEnergy = 0.0, gotEnergy = 0.0;
+  for (int piece = 0; piece < kCount; piece += kPiece) {
+    mediaengine::BestCorrelation best{-1.0, whole};
+    for (int lag = std::max(0, whole - kPieceReach); lag <= std::min(2 * kReach, whole + kPieceReach); ++lag) {
+      const double value = mediaengine::correlationAt(said.data() + piece, got.data() + piece, kPiece, lag);
+      if (value > best.value) best = {value, lag};
+    }
+    match.meanCorrelation += best.value * kPiece / kCount;
+    match.worstCorrelation = std::min(match.worstCorrelation, best.value);
+    match.lags += " " + std::to_string(best.lag - kReach);
+    saidEnergy += std::pow(mediaengine::rmsOf(said.data() + piece, kPiece), 2);
+    gotEnergy += std::pow(mediaengine::rmsOf(got.data() + piece + best.lag, kPiece), 2);
+  }
+  match.energyRatio = saidEnergy > 0.0 ? std::sqrt(gotEnergy / saidEnergy) : 0.0;
+  return match;
 }
 
 TEST_F(TwoClientsCall, VoiceFlowsBothWaysDigitsArriveAndABusyRefusalIsReported) {
@@ -366,10 +387,13 @@ TEST_F(TwoClientsCall, VoiceFlowsBothWaysDigitsArriveAndABusyRefusalIsReported) 
   ASSERT_TRUE(driveCallUntil(h(), [&] { return foundation::files::exists(h().sandboxRoot() + "/a-heard.raw"); }, 10));
   const std::vector<int16_t> aSpoken = readSamples(h().sandboxRoot() + "/a-spoken.raw");
   const std::vector<int16_t> aHeard = readSamples(h().sandboxRoot() + "/a-heard.raw");
-  // The call's codec is G.729 (the answer takes the offer's first): 0.85 at the best lag.
+  // The call's codec is G.729 (the answer takes the offer's first): 0.85 on the pieces' mean. A
+  // move of the play head by 30 ms leaves its piece above 0.6; 150 ms of silence takes one below
+  // 0.35.
   for (const VoiceMatch& way : {voiceMatch(aSpoken, bHeard), voiceMatch(bSpoken, aHeard)}) {
-    EXPECT_GE(way.correlation, 0.85) << "energy ratio " << way.energyRatio << "; waits given up here "
-                                     << lockstep_->giveUps();
+    EXPECT_GE(way.meanCorrelation, 0.85) << "lags of the pieces:" << way.lags << "; waits given up here "
+                                         << lockstep_->giveUps();
+    EXPECT_GE(way.worstCorrelation, 0.5) << "lags of the pieces:" << way.lags;
     EXPECT_GT(way.energyRatio, 0.5);
     EXPECT_LT(way.energyRatio, 2.0);
   }
