@@ -13,6 +13,7 @@
 #include "app/shell/AppServerApi.h"
 #include "app/shell/DemoPeople.h"
 #include "app/shell/NetWorkConnect.h"
+#include "app/shell/testing/DiscoveryHandlers.h"
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/value.h"
@@ -171,6 +172,15 @@ TEST_F(DemoServer, TodaysRankingsAreNotTheAllTimeOnes) {
     EXPECT_NE(foundation::textOf(foundation::get(daily.front(), ranking.entryKey)), "");
     EXPECT_NE(daily, overall);
   }
+}
+
+TEST_F(DemoServer, EachAccountHasShakesOfItsOwn) {
+  const auto shake = [this] { return foundation::intValue(foundation::get(post(kShakePath), "result")); };
+  actAs("10001");
+  for (int i = 0; i < app::testing::DiscoveryHandlers::kShakesPerDay; ++i) EXPECT_EQ(shake(), 1) << "shake " << i;
+  EXPECT_EQ(shake(), app::testing::DiscoveryHandlers::kNoShakesLeft);
+  actAs("20001");
+  EXPECT_EQ(shake(), 1) << "another account's shakes are not hers";
 }
 
 TEST_F(DemoServer, TheDemoHouseIsFurnishedRoomByRoom) {
