@@ -208,10 +208,11 @@ void DemoWorld::fillRankings() {
   for (const char* sex : {"1", "2"}) {
     discovery_->setRanking("/velqo/todaycharmranklist", sex, charmRanking(sex, charmTodayOf));
     discovery_->setRanking("/velqo/allcharmranklist", sex, charmRanking(sex, charmOf));
-    // Over all time the houses in order of level; today's contributions put them otherwise.
-    discovery_->setRanking("/velqo/allhouseranklist", sex, houseRanking({0, 1, 2, 3, 4}, 9000, 1100));
-    discovery_->setRanking("/velqo/todayhouseranklist", sex, houseRanking({3, 0, 4, 2, 1}, 860, 130));
   }
+  // The house pages ask with no "sex". Over all time the houses in order of level; today's
+  // contributions put them otherwise.
+  discovery_->setRanking("/velqo/allhouseranklist", "", houseRanking({0, 1, 2, 3, 4}, 9000, 1100));
+  discovery_->setRanking("/velqo/todayhouseranklist", "", houseRanking({3, 0, 4, 2, 1}, 860, 130));
 }
 
 std::vector<Value> DemoWorld::houseRanking(const std::vector<int>& order, int topValue, int step) {

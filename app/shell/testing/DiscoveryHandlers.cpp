@@ -1,5 +1,7 @@
 #include "app/shell/testing/DiscoveryHandlers.h"
 
+#include "app/shell/testing/CoinLedger.h"
+
 namespace app::testing {
 
 namespace {
@@ -93,10 +95,12 @@ ServerReply DiscoveryHandlers::answerRanking(const ServerRequest& request) {
   return ServerReply::json({{"result", 1}, {"msg", "成功"}, {"items", std::move(items)}});
 }
 
-ServerReply DiscoveryHandlers::answerShake(const ServerRequest&) {
+ServerReply DiscoveryHandlers::answerShake(const ServerRequest& request) {
+  const std::string account = CoinLedger::sessionUserOf(request);
   std::lock_guard lock(mutex_);
-  if (shakesToday_ >= kShakesPerDay) return ServerReply::json({{"result", kNoShakesLeft}, {"msg", ""}});
-  ++shakesToday_;
+  int& shakes = shakesToday_[account];
+  if (shakes >= kShakesPerDay) return ServerReply::json({{"result", kNoShakesLeft}, {"msg", ""}});
+  ++shakes;
   foundation::Value reply{{"result", 1}, {"msg", "成功"}, {"kind", 1}, {"coin_count", 0}};
   if (!shakeWins_.empty()) {
     for (const auto& [key, value] : shakeWins_.front().items()) reply[key] = value;

@@ -22,8 +22,9 @@ namespace app::testing {
 //   unknown one with 0;
 // - "/velqo/newbottleinfo" answers the count of new drift bottles;
 // - the four ranking paths answer the ranking stored for the path and "sex" ("" for none);
-// - "/velqo/shake" answers the next queued win (coins, or a coupon) while the day's
-//   kShakesPerDay last, then 223 with an empty "msg".
+// - "/velqo/shake" answers the next queued win (coins, or a coupon) while the asking account's
+//   kShakesPerDay last (the session user's, else those of a test's one user), then 223 with an
+//   empty "msg"; a win of nothing when none is queued.
 // Tests fill the tables, script the next answer of a path or hold a request until released.
 //
 //   auto finding = DiscoveryHandlers::install(*server);
@@ -73,7 +74,7 @@ class DiscoveryHandlers {
   foundation::Value newBottleCount_ = 0;
   std::map<std::pair<std::string, std::string>, std::vector<foundation::Value>> rankings_;
   std::vector<foundation::Value> shakeWins_;
-  int shakesToday_ = 0;
+  std::map<std::string, int> shakesToday_;  // by session user, "" for none
   ScriptedReplies script_;
 };
 

@@ -13,6 +13,7 @@
 #include "app/shell/AppServerApi.h"
 #include "app/shell/DemoPeople.h"
 #include "app/shell/NetWorkConnect.h"
+#include "app/shell/testing/DiscoveryHandlers.h"
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/value.h"
@@ -149,15 +150,37 @@ TEST_F(DemoServer, EachAccountSpendsItsOwnCoins) {
   EXPECT_EQ(foundation::textOf(foundation::get(newestRecord("/velqo/coinrecord", "coin_list"), "title")), "通话");
 }
 
+// Each asked as its ranking pages ask: a person ranking with its "sex", a house ranking with no
+// form of its own.
 TEST_F(DemoServer, TodaysRankingsAreNotTheAllTimeOnes) {
-  for (const auto& [today, allTime] : {std::pair{"/velqo/todaycharmranklist", "/velqo/allcharmranklist"},
-                                       std::pair{"/velqo/todayhouseranklist", "/velqo/allhouseranklist"}}) {
-    SCOPED_TRACE(today);
-    const Value daily = foundation::get(post(today, {{"sex", "2"}, {"page", 1}}), "items");
-    const Value overall = foundation::get(post(allTime, {{"sex", "2"}, {"page", 1}}), "items");
+  const struct {
+    const char* today;
+    const char* allTime;
+    Value form;
+    const char* entryKey;
+  } rankings[] = {
+      {"/velqo/todaycharmranklist", "/velqo/allcharmranklist", {{"sex", 2}}, "nick_name"},
+      {"/velqo/todaycharmranklist", "/velqo/allcharmranklist", {{"sex", 1}}, "nick_name"},
+      {"/velqo/todayhouseranklist", "/velqo/allhouseranklist", Value::object(), "house_name"},
+  };
+  for (const auto& ranking : rankings) {
+    SCOPED_TRACE(std::string(ranking.today) + " " + ranking.form.dump());
+    const Value daily = foundation::get(post(ranking.today, ranking.form), "items");
+    const Value overall = foundation::get(post(ranking.allTime, ranking.form), "items");
     ASSERT_TRUE(daily.is_array() && !daily.empty());
+    ASSERT_TRUE(overall.is_array() && !overall.empty());
+    EXPECT_NE(foundation::textOf(foundation::get(daily.front(), ranking.entryKey)), "");
     EXPECT_NE(daily, overall);
   }
+}
+
+TEST_F(DemoServer, EachAccountHasShakesOfItsOwn) {
+  const auto shake = [this] { return foundation::intValue(foundation::get(post(kShakePath), "result")); };
+  actAs("10001");
+  for (int i = 0; i < app::testing::DiscoveryHandlers::kShakesPerDay; ++i) EXPECT_EQ(shake(), 1) << "shake " << i;
+  EXPECT_EQ(shake(), app::testing::DiscoveryHandlers::kNoShakesLeft);
+  actAs("20001");
+  EXPECT_EQ(shake(), 1) << "another account's shakes are not hers";
 }
 
 TEST_F(DemoServer, TheDemoHouseIsFurnishedRoomByRoom) {
