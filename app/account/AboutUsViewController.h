@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/shell/BaseViewController.h"
+#include "app/shell/screens/BaseViewController.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/scroll_view.h"

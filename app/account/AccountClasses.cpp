@@ -24,7 +24,7 @@
 #include "app/account/SettingPSWViewController.h"
 #include "app/account/TopicInterestVC.h"
 #include "app/account/UserCenterVC.h"
-#include "app/shell/UserInfoView.h"
+#include "app/shell/views/UserInfoView.h"
 #include "platform/foundation/class_registry.h"
 
 namespace account {

@@ -5,7 +5,7 @@
 
 #include "app/account/CaretScroll.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/InputLimit.h"
+#include "app/shell/categories/InputLimit.h"
 #include "platform/foundation/format.h"
 #include "platform/foundation/text.h"
 #include "platform/ui/font.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/shell/BaseViewController.h"
+#include "app/shell/screens/BaseViewController.h"
 #include "platform/ui/web_view.h"
 
 // The registration agreement "薇洛用户注册协议": the app's document "register.docx" in a web view.

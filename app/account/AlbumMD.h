@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/AlbumImages.h"
-#include "app/shell/ReplyModel.h"
+#include "app/shell/models/AlbumImages.h"
+#include "app/shell/net/ReplyModel.h"
 
 // The "velqo/imagealbum" reply: a user's album photos in reply order, the result (1 success)
 // and the server's message.

@@ -3,12 +3,12 @@
 #include <optional>
 
 #include "app/account/PersonDetailVC.h"
-#include "app/shell/AppServerApi.h"
-#include "app/shell/HYActivityIndicator.h"
-#include "app/shell/HomeModel.h"
-#include "app/shell/HomeUsers.h"
-#include "app/shell/NetWorkConnect.h"
-#include "app/shell/PersonCell.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/views/HYActivityIndicator.h"
+#include "app/shell/models/HomeModel.h"
+#include "app/shell/models/HomeUsers.h"
+#include "app/shell/net/NetWorkConnect.h"
+#include "app/shell/views/cells/PersonCell.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/reusable_cell.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/shell/BaseTableViewController.h"
-#include "app/shell/DefaultView.h"
+#include "app/shell/screens/BaseTableViewController.h"
+#include "app/shell/views/DefaultView.h"
 
 // The users the own user has blacklisted, one section each. The list offers no removal: a row
 // opens the user's page, where the mark can be taken away; the list reloads whenever a

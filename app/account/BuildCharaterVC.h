@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/AppServerApi.h"
-#include "app/shell/BaseViewController.h"
-#include "app/shell/FigureTypes.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/screens/BaseViewController.h"
+#include "app/shell/models/FigureTypes.h"
 #include "platform/ui/button.h"
 
 // The toast of a save without a chosen type, and the screen's title.

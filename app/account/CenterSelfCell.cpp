@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/shell/AppGeneral.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/models/UserModel.h"
 #include "platform/ui/font.h"
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"

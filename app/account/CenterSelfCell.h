@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/CharmView.h"
+#include "app/shell/views/CharmView.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/account/DDPhotoPageViewController.h"
-#include "app/shell/AppendImgView.h"
+#include "app/shell/views/AppendImgView.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 

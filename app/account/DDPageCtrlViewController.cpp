@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/shell/BaseViewController.h"
+#include "app/shell/screens/BaseViewController.h"
 #include "platform/foundation/format.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/font.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/account/DDPhotoPageViewController.h"
-#include "app/shell/PhotoPager.h"
+#include "app/shell/links/PhotoPager.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/account/DDPhotoViewController.h"
-#include "app/shell/BaseViewController.h"
+#include "app/shell/screens/BaseViewController.h"
 #include "platform/ui/device.h"
 #include "platform/ui/page_view_controller.h"
 

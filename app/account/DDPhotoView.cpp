@@ -1,6 +1,6 @@
 #include "app/account/DDPhotoView.h"
 
-#include "app/shell/BaseViewController.h"
+#include "app/shell/screens/BaseViewController.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/text.h"
 #include "platform/ui/web_image.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/AlbumImages.h"
-#include "app/shell/AppendImgView.h"
-#include "app/shell/BaseViewController.h"
+#include "app/shell/models/AlbumImages.h"
+#include "app/shell/views/AppendImgView.h"
+#include "app/shell/screens/BaseViewController.h"
 #include "platform/ui/scroll_view.h"
 
 inline constexpr const char* kNotificationRefreshAlbum = "NOTIFICATION_REFREASH_ABLUM";

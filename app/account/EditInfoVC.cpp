@@ -1,15 +1,15 @@
 #include "app/account/EditInfoVC.h"
 
 #include "app/account/ProfileUpdate.h"
-#include "app/shell/InputLimit.h"
+#include "app/shell/categories/InputLimit.h"
 // Only the record's inline accessors are used: the house library, which builds on this one,
 // need not be linked.
 #include "app/shell/AppGeneral.h"
-#include "app/shell/AppServerApi.h"
-#include "app/shell/HYActivityIndicator.h"
-#include "app/shell/HouseDetailMD.h"
-#include "app/shell/NetWorkConnect.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/views/HYActivityIndicator.h"
+#include "app/shell/models/HouseDetailMD.h"
+#include "app/shell/net/NetWorkConnect.h"
+#include "app/shell/models/UserModel.h"
 #include "platform/base/dispatch.h"
 #include "platform/foundation/format.h"
 #include "platform/foundation/notification_center.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/shell/AppGeneral.h"
-#include "app/shell/BaseTableViewController.h"
+#include "app/shell/screens/BaseTableViewController.h"
 #include "platform/ui/label.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_view.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/account/AddCustomerCell.h"
-#include "app/shell/BaseTableViewController.h"
-#include "app/shell/DatePickerView.h"
+#include "app/shell/screens/BaseTableViewController.h"
+#include "app/shell/views/DatePickerView.h"
 #include "platform/foundation/value.h"
 #include "platform/services/social_login.h"
 #include "platform/ui/action_sheet.h"

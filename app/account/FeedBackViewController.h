@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/BaseViewController.h"
-#include "app/shell/ReportScreen.h"
+#include "app/shell/screens/BaseViewController.h"
+#include "app/shell/links/ReportScreen.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/shell/InputLimit.h"
+#include "app/shell/categories/InputLimit.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/text_field.h"
 

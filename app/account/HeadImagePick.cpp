@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "app/shell/AppGeneral.h"
-#include "app/shell/AppServerApi.h"
-#include "app/shell/HYActivityIndicator.h"
-#include "app/shell/NetWorkConnect.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/views/HYActivityIndicator.h"
+#include "app/shell/net/NetWorkConnect.h"
 #include "platform/ui/application.h"
 #include "platform/ui/font.h"
 #include "platform/ui/label.h"

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/AppServerApi.h"
-#include "app/shell/BaseViewController.h"
-#include "app/shell/InputLimit.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/screens/BaseViewController.h"
+#include "app/shell/categories/InputLimit.h"
 #include "platform/foundation/value.h"
 #include "platform/services/location.h"
 #include "platform/services/social_login.h"

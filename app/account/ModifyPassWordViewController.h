@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/BaseViewController.h"
-#include "app/shell/InputLimit.h"
+#include "app/shell/screens/BaseViewController.h"
+#include "app/shell/categories/InputLimit.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text_field.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/BaseTableViewController.h"
+#include "app/shell/screens/BaseTableViewController.h"
 #include "platform/ui/switch.h"
 
 // The settings screen "设置": the greeting switch (and for women the hide-guard switch), the

@@ -7,11 +7,11 @@
 
 #include "app/account/AlbumMD.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/AppServerApi.h"
-#include "app/shell/BaseTableViewController.h"
-#include "app/shell/ParallaxHeaderView.h"
-#include "app/shell/PersonInfoModel.h"
-#include "app/shell/PersonScreen.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/screens/BaseTableViewController.h"
+#include "app/shell/views/ParallaxHeaderView.h"
+#include "app/shell/models/PersonInfoModel.h"
+#include "app/shell/links/PersonScreen.h"
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/alert_view.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/shell/AlbumImages.h"
-#include "app/shell/BaseViewController.h"
+#include "app/shell/models/AlbumImages.h"
+#include "app/shell/screens/BaseViewController.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"

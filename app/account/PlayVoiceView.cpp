@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/shell/AppDelegate.h"
-#include "app/shell/View+AddLayer.h"
+#include "app/shell/categories/View+AddLayer.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/color.h"
 #include "platform/ui/image.h"

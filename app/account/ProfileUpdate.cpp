@@ -3,9 +3,9 @@
 #include <optional>
 #include <utility>
 
-#include "app/shell/HYActivityIndicator.h"
-#include "app/shell/NetWorkConnect.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/views/HYActivityIndicator.h"
+#include "app/shell/net/NetWorkConnect.h"
+#include "app/shell/models/UserModel.h"
 
 namespace profile_update {
 

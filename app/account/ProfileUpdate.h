@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/shell/AppServerApi.h"
+#include "app/shell/net/AppServerApi.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/view.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/AppServerApi.h"
-#include "app/shell/BaseViewController.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/screens/BaseViewController.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_picker_controller.h"

@@ -4,7 +4,7 @@
 
 #include "app/account/VoiceMp3.h"
 #include "app/shell/AppDelegate.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/models/UserModel.h"
 #include "platform/base/clock.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/format.h"

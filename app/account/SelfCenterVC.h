@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/account/AlbumMD.h"
-#include "app/shell/BaseTableViewController.h"
-#include "app/shell/DatePickerView.h"
+#include "app/shell/screens/BaseTableViewController.h"
+#include "app/shell/views/DatePickerView.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/button.h"

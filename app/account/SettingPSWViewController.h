@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/account/ResendCountdown.h"
-#include "app/shell/BaseViewController.h"
-#include "app/shell/InputLimit.h"
+#include "app/shell/screens/BaseViewController.h"
+#include "app/shell/categories/InputLimit.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text_field.h"

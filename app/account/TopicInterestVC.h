@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/BaseViewController.h"
-#include "app/shell/SelectView.h"
+#include "app/shell/screens/BaseViewController.h"
+#include "app/shell/views/SelectView.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"

@@ -1,6 +1,6 @@
 #include "app/account/WordButton.h"
 
-#include "app/shell/View+AddLayer.h"
+#include "app/shell/categories/View+AddLayer.h"
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
 #include "platform/ui/image.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/shell/ReplyModel.h"
+#include "app/shell/net/ReplyModel.h"
 
 // The answer of a catch ("/velqo/catchdriftingbottle"): the caught bottle and its thrower beside the
 // result (1 caught, or nothing when the id is "0"; 232 confirmation needed; 212 coins short).

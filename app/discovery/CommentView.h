@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/InputLimit.h"
+#include "app/shell/categories/InputLimit.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/text_view.h"

@@ -4,8 +4,8 @@
 
 #include "app/discovery/SecertDetailCell.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/NetWorkConnect.h"
-#include "app/shell/PersonScreen.h"
+#include "app/shell/net/NetWorkConnect.h"
+#include "app/shell/links/PersonScreen.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/reusable_cell.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/discovery/DriftDetailsMD.h"
-#include "app/shell/BaseTableViewController.h"
+#include "app/shell/screens/BaseTableViewController.h"
 #include "platform/ui/gesture_recognizer.h"
 
 // The path of one bottle's conversation.

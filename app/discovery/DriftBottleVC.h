@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "app/discovery/BottleMD.h"
-#include "app/shell/AppServerApi.h"
-#include "app/shell/BaseViewController.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/screens/BaseViewController.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/scroll_view.h"

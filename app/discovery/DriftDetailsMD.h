@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/shell/ReplyModel.h"
+#include "app/shell/net/ReplyModel.h"
 
 // One bottle's conversation ("/velqo/driftingbottledetail"): the bottle, its thrower, its catcher and
 // the catcher's reply (empty while there is none). Also filled by hand for a bottle just caught.

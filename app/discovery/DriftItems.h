@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/shell/ReplyModel.h"
+#include "app/shell/net/ReplyModel.h"
 
 // One row of the user's bottle list: the bottle, the user the row shows, and whether the row is
 // unread (is_read 0; the list writes -1 once the row is opened).

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/discovery/DriftItems.h"
-#include "app/shell/ReplyModel.h"
+#include "app/shell/net/ReplyModel.h"
 
 // A page of the user's bottles ("/velqo/mydriftingbottlelist"). "items" may be a list or a
 // single dictionary; anything else gives no rows.

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/BaseTableViewController.h"
-#include "app/shell/DefaultView.h"
-#include "app/shell/FigureTypes.h"
-#include "app/shell/ListPages.h"
-#include "app/shell/NamedScreens.h"
+#include "app/shell/screens/BaseTableViewController.h"
+#include "app/shell/views/DefaultView.h"
+#include "app/shell/models/FigureTypes.h"
+#include "app/shell/net/ListPages.h"
+#include "app/shell/links/NamedScreens.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/alert_view.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/discovery/DriftItems.h"
-#include "app/shell/BaseTableViewController.h"
-#include "app/shell/DefaultView.h"
+#include "app/shell/screens/BaseTableViewController.h"
+#include "app/shell/views/DefaultView.h"
 
 // The paths of the user's bottle list and of removing a bottle from it.
 inline constexpr const char* kMyDriftBottleListPath = "/velqo/mydriftingbottlelist";

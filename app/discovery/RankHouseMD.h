@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/discovery/RankHouseItems.h"
-#include "app/shell/ReplyModel.h"
+#include "app/shell/net/ReplyModel.h"
 
 // The reply of a house ranking ("/velqo/todayhouseranklist", "/velqo/allhouseranklist"): the
 // whole ranking in server order (no pages), the result (1 success) and the server's message.

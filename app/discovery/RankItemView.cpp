@@ -5,7 +5,7 @@
 #include "app/discovery/RankHouseItems.h"
 #include "app/discovery/RankPerItems.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/Button+Attribute.h"
+#include "app/shell/categories/Button+Attribute.h"
 #include "platform/foundation/format.h"
 #include "platform/ui/font.h"
 #include "platform/ui/image.h"

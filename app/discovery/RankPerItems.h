@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/shell/ReplyModel.h"
+#include "app/shell/net/ReplyModel.h"
 
 // One user of a charm or wealth ranking. The id and the ranked value are shown as the server's
 // value reads in text: a missing one reads "(null)".

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/discovery/RankPerItems.h"
-#include "app/shell/ReplyModel.h"
+#include "app/shell/net/ReplyModel.h"
 
 // The reply of a charm or wealth ranking ("/velqo/todaycharmranklist", "/velqo/allcharmranklist"): the
 // whole ranking in server order (no pages), the result (1 success) and the server's message.

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/discovery/RankListView.h"
-#include "app/shell/BaseViewController.h"
-#include "app/shell/SelectView.h"
+#include "app/shell/screens/BaseViewController.h"
+#include "app/shell/views/SelectView.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/segmented_control.h"
 

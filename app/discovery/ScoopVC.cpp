@@ -2,14 +2,14 @@
 
 #include <vector>
 
-#include "app/shell/PersonScreen.h"
+#include "app/shell/links/PersonScreen.h"
 
 #include "app/discovery/BottleText.h"
 #include "app/discovery/SecertDetailCell.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/AppServerApi.h"
-#include "app/shell/HYActivityIndicator.h"
-#include "app/shell/NetWorkConnect.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/views/HYActivityIndicator.h"
+#include "app/shell/net/NetWorkConnect.h"
 #include "platform/base/dispatch.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/navigation_controller.h"

@@ -7,7 +7,7 @@
 #include "app/discovery/BottleMD.h"
 #include "app/discovery/CommentView.h"
 #include "app/discovery/DriftDetailsMD.h"
-#include "app/shell/BaseTableViewController.h"
+#include "app/shell/screens/BaseTableViewController.h"
 
 // The paths of answering a caught bottle and of throwing it back.
 inline constexpr const char* kReplyDriftBottlePath = "/velqo/replydriftingbottle";

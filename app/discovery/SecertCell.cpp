@@ -1,8 +1,8 @@
 #include "app/discovery/SecertCell.h"
 
 #include "app/shell/AppGeneral.h"
-#include "app/shell/UserModel.h"
-#include "app/shell/View+AddLayer.h"
+#include "app/shell/models/UserModel.h"
+#include "app/shell/categories/View+AddLayer.h"
 #include "platform/ui/color.h"
 #include "platform/ui/nib.h"
 #include "platform/ui/screen.h"

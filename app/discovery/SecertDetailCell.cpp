@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/shell/AppGeneral.h"
-#include "app/shell/View+AddLayer.h"
+#include "app/shell/categories/View+AddLayer.h"
 #include "platform/ui/color.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/nib.h"

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/AppServerApi.h"
-#include "app/shell/AppendImgView.h"
-#include "app/shell/BaseViewController.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/views/AppendImgView.h"
+#include "app/shell/screens/BaseViewController.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/label.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/BaseTableViewController.h"
+#include "app/shell/screens/BaseTableViewController.h"
 #include "platform/services/share.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/AppServerApi.h"
+#include "app/shell/net/AppServerApi.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "app/shell/testing/ScriptedReplies.h"
 #include "app/shell/testing/ServerExchange.h"

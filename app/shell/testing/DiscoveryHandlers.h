@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell/AppServerApi.h"
+#include "app/shell/net/AppServerApi.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "app/shell/testing/ScriptedReplies.h"
 #include "app/shell/testing/ServerExchange.h"

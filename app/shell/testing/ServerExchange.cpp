@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/shell/AppSettings.h"
-#include "app/shell/BodyScrambler.h"
+#include "app/shell/net/BodyScrambler.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/text.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "app/shell/AppServerApi.h"
+#include "app/shell/net/AppServerApi.h"
 
 namespace app::testing {
 namespace {

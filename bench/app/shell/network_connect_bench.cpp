@@ -10,7 +10,7 @@
 #include <chrono>
 #include <string>
 
-#include "app/shell/NetWorkConnect.h"
+#include "app/shell/net/NetWorkConnect.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "platform/base/run_loop.h"
 #include "platform/foundation/shared.h"

@@ -7,7 +7,7 @@
 #include "app/account/FeedBackViewController.h"
 #include "app/account/MoreViewController.h"
 #include "app/account/PersonDetailVC.h"
-#include "app/shell/HomeUsers.h"
+#include "app/shell/models/HomeUsers.h"
 #include "app/shell/testing/PeopleHandlers.h"
 #include "tests/app/account/profile_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/account/LoginViewController.h"
-#include "app/shell/FigureMD.h"
+#include "app/shell/models/FigureMD.h"
 #include "app/shell/testing/DiscoveryHandlers.h"
 #include "tests/app/account/profile_fixture.h"
 

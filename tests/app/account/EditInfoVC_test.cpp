@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/account/LoginViewController.h"
-#include "app/shell/HouseDetailMD.h"
+#include "app/shell/models/HouseDetailMD.h"
 #include "platform/ui/bar_button_item.h"
 #include "tests/app/account/profile_fixture.h"
 

@@ -13,7 +13,7 @@
 #include "platform/ui/bitmap.h"
 #include "platform/ui/image_codec.h"
 #include "platform/ui/media_library.h"
-#include "app/shell/CusTabBarController.h"
+#include "app/shell/screens/CusTabBarController.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 #include "tests/app/account/profile_fixture.h"

@@ -7,7 +7,7 @@
 
 #include "app/account/AlbumMD.h"
 #include "app/account/DDPageCtrlViewController.h"
-#include "app/shell/ImgModel.h"
+#include "app/shell/models/ImgModel.h"
 #include "platform/testing/harness.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/nib.h"

@@ -9,7 +9,7 @@
 
 #include "app/account/VoiceMp3.h"
 #include "app/shell/AppDelegate.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/models/UserModel.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/media/caf_file.h"

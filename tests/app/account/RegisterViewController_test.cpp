@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/account/EditPersonInfoVC.h"
-#include "app/shell/CMD5.h"
-#include "app/shell/CyHudView.h"
+#include "app/shell/net/CMD5.h"
+#include "app/shell/views/CyHudView.h"
 #include "tests/app/account/account_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/account/LoginViewController.h"
-#include "app/shell/ChatLink.h"
+#include "app/shell/links/ChatLink.h"
 #include "app/shell/testing/AccountHandlers.h"
 #include "platform/ui/navigation_controller.h"
 #include "tests/app/shell/app_server_fixture.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/account/ProfileUpdate.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/models/UserModel.h"
 #include "app/shell/testing/ProfileHandlers.h"
 #include "platform/ui/navigation_controller.h"
 #include "tests/app/account/account_fixture.h"

@@ -9,12 +9,12 @@
 
 #include "KRTiPhoneSDK/QVManagers.h"
 #include "app/calls/CallsClasses.h"
-#include "app/shell/CallsVoIP.h"
+#include "app/shell/links/CallsVoIP.h"
 #include "app/calls/EvaluationScreen.h"
 #include "app/calls/IncomingCallScreen.h"
 #include "app/calls/VoipCallController.h"
 #include "app/calls/VoipIncomingViewController.h"
-#include "app/shell/GiftItems.h"
+#include "app/shell/models/GiftItems.h"
 #include "platform/foundation/class_registry.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceDelegateHelper.h"
@@ -23,7 +23,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "app/chat/ChatClasses.h"
 #include "app/shell/ShellClasses.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/models/UserModel.h"
 #include "platform/testing/harness.h"
 
 // The VoIP manager the call screens drive in screen tests: it places no call, it writes down

@@ -2,7 +2,7 @@
 
 #include "app/account/LoginViewController.h"
 #include "app/shell/AppDelegate.h"
-#include "app/shell/WebviewDetailsVC.h"
+#include "app/shell/screens/WebviewDetailsVC.h"
 #include "app/shell/testing/AccountHandlers.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/ui/application.h"

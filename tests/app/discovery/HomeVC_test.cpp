@@ -7,7 +7,7 @@
 #include "app/account/PersonDetailVC.h"
 #include "app/discovery/SearchVC.h"
 #include "app/shell/AppDelegate.h"
-#include "app/shell/DefaultView.h"
+#include "app/shell/views/DefaultView.h"
 #include "platform/foundation/class_registry.h"
 #include "tests/app/discovery/home_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/shell/AppGeneral.h"
-#include "app/shell/BaseViewController.h"
+#include "app/shell/screens/BaseViewController.h"
 #include "platform/ui/nib.h"
 #include "tests/app/shell/screen_fixture.h"
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "app/shell/AppGeneral.h"
-#include "app/shell/CusTabBarController.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/screens/CusTabBarController.h"
+#include "app/shell/models/UserModel.h"
 #include "app/shell/testing/DiscoveryHandlers.h"
 #include "app/shell/testing/HomeListHandlers.h"
 #include "platform/ui/navigation_controller.h"

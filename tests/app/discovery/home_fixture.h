@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/discovery/HomeVC.h"
-#include "app/shell/HomeUsers.h"
+#include "app/shell/models/HomeUsers.h"
 #include "app/shell/testing/HomeListHandlers.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/navigation_controller.h"

@@ -4,7 +4,7 @@
 
 #include "app/account/PersonDetailVC.h"
 #include "app/economy/GiftListCell.h"
-#include "app/shell/GiftMD.h"
+#include "app/shell/models/GiftMD.h"
 #include "tests/app/shell/economy_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "app/economy/DetailCell.h"
 #include "app/economy/PurchaseRecordsVC.h"
 #include "app/economy/VipCell.h"
-#include "app/shell/MoreListCell.h"
+#include "app/shell/views/cells/MoreListCell.h"
 #include "app/shell/testing/VipHandlers.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/notification_center.h"

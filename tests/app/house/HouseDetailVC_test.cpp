@@ -11,7 +11,7 @@
 #include "app/house/HouseListVC.h"
 #include "app/house/MyHouseItemVC.h"
 #include "app/house/ShowHouseGradeView.h"
-#include "app/shell/FurnitureCategory.h"
+#include "app/shell/models/FurnitureCategory.h"
 #include "app/shell/testing/AccountHandlers.h"
 #include "app/shell/testing/ProfileHandlers.h"
 #include "platform/foundation/notification_center.h"

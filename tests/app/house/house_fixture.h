@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/house/HouseClasses.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/models/UserModel.h"
 #include "app/shell/testing/FriendListHandlers.h"
 #include "app/shell/testing/HouseHandlers.h"
 #include "platform/services/local_notifications.h"

@@ -10,7 +10,7 @@
 #include "app/chat/DeviceDBHelper.h"
 #include "app/chat/DeviceDelegateHelper.h"
 #include "app/shell/AppSettings.h"
-#include "app/shell/CusTabBarController.h"
+#include "app/shell/screens/CusTabBarController.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/plist.h"

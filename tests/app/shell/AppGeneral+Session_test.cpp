@@ -4,7 +4,7 @@
 #include "app/account/LoginViewController.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/CusTabBarController.h"
+#include "app/shell/screens/CusTabBarController.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/AppServerApi.h"
+#include "app/shell/net/AppServerApi.h"
 #include "app/shell/DemoPeople.h"
-#include "app/shell/NetWorkConnect.h"
+#include "app/shell/net/NetWorkConnect.h"
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/value.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/NetWorkConnect.h"
+#include "app/shell/net/NetWorkConnect.h"
 #include "app/shell/testing/AccountHandlers.h"
 #include "app/shell/testing/ProfileHandlers.h"
 #include "app/shell/testing/VipHandlers.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/shell/NetWorkConnect.h"
+#include "app/shell/net/NetWorkConnect.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "platform/net/curl_transport.h"
 #include "platform/testing/counting_transport.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/UserModel.h"
+#include "app/shell/models/UserModel.h"
 #include "app/shell/testing/EconomyHandlers.h"
 #include "tests/app/shell/app_server_fixture.h"
 

@@ -13,7 +13,7 @@
 #include "app/calls/CallsClasses.h"
 #include "app/calls/VoipCallController.h"
 #include "app/chat/ChatClasses.h"
-#include "app/shell/ChatNotifications.h"
+#include "app/shell/links/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceDelegateHelper.h"
 #include "app/shell/ShellClasses.h"

@@ -11,7 +11,7 @@
 #include "app/calls/CallsClasses.h"
 #include "app/chat/DeviceDBHelper.h"
 #include "app/chat/screen/ChatViewController.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/models/UserModel.h"
 #include "app/shell/testing/ChatHandlers.h"
 #include "app/shell/testing/DiscoveryHandlers.h"
 #include "app/shell/testing/PeopleHandlers.h"
