@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/shell/net/NetWorkConnect.h"
-#include "app/shell/testing/LoopbackAppServer.h"
+#include "demo/appserver/LoopbackAppServer.h"
 #include "platform/base/run_loop.h"
 #include "platform/foundation/shared.h"
 #include "platform/net/form_encoding.h"

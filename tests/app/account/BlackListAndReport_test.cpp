@@ -8,7 +8,7 @@
 #include "app/account/MoreViewController.h"
 #include "app/account/PersonDetailVC.h"
 #include "app/shell/models/HomeUsers.h"
-#include "app/shell/testing/PeopleHandlers.h"
+#include "demo/appserver/discovery/PeopleHandlers.h"
 #include "tests/app/account/profile_fixture.h"
 
 namespace {

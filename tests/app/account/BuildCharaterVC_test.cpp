@@ -7,7 +7,7 @@
 
 #include "app/account/LoginViewController.h"
 #include "app/shell/models/FigureMD.h"
-#include "app/shell/testing/DiscoveryHandlers.h"
+#include "demo/appserver/discovery/DiscoveryHandlers.h"
 #include "tests/app/account/profile_fixture.h"
 
 namespace {

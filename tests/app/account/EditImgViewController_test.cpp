@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/account/DDNavBrowserViewController.h"
-#include "app/shell/testing/AlbumHandlers.h"
+#include "demo/appserver/account/AlbumHandlers.h"
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/asset_picker_controller.h"
 #include "platform/ui/bitmap.h"

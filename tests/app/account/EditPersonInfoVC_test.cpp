@@ -7,7 +7,7 @@
 
 #include "app/account/HeadImagePick.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/testing/AlbumHandlers.h"
+#include "demo/appserver/account/AlbumHandlers.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/date_formatter.h"
 #include "platform/ui/bitmap.h"

@@ -5,7 +5,7 @@
 #include "app/account/EditPersonInfoVC.h"
 #include "app/account/LoginViewController.h"
 #include "app/shell/AppSettings.h"
-#include "app/shell/testing/ProfileHandlers.h"
+#include "demo/appserver/account/ProfileHandlers.h"
 #include "platform/services/installed_apps.h"
 #include "platform/services/share.h"
 #include "platform/services/social_login.h"

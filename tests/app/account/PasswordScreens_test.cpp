@@ -5,7 +5,7 @@
 #include "app/account/RegisterViewController.h"
 #include "app/account/SettingPSWViewController.h"
 #include "app/shell/net/CMD5.h"
-#include "app/shell/testing/ProfileHandlers.h"
+#include "demo/appserver/account/ProfileHandlers.h"
 #include "platform/ui/window.h"
 #include "tests/app/account/account_fixture.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/shell/AppGeneral.h"
-#include "app/shell/testing/AlbumHandlers.h"
-#include "app/shell/testing/SelfCentreHandlers.h"
+#include "demo/appserver/account/AlbumHandlers.h"
+#include "demo/appserver/account/SelfCentreHandlers.h"
 #include "platform/ui/bitmap.h"
 #include "platform/ui/image_codec.h"
 #include "platform/ui/media_library.h"

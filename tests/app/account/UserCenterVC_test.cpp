@@ -16,7 +16,7 @@
 #include "app/economy/CoinExchangeVC.h"
 #include "app/economy/GetMoneyVC.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/testing/PeopleHandlers.h"
+#include "demo/appserver/discovery/PeopleHandlers.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/net/image_loader.h"

@@ -8,7 +8,7 @@
 
 #include "app/account/LoginViewController.h"
 #include "app/shell/links/ChatLink.h"
-#include "app/shell/testing/AccountHandlers.h"
+#include "demo/appserver/account/AccountHandlers.h"
 #include "platform/ui/navigation_controller.h"
 #include "tests/app/shell/app_server_fixture.h"
 

@@ -8,7 +8,7 @@
 
 #include "app/account/ProfileUpdate.h"
 #include "app/shell/models/UserModel.h"
-#include "app/shell/testing/ProfileHandlers.h"
+#include "demo/appserver/account/ProfileHandlers.h"
 #include "platform/ui/navigation_controller.h"
 #include "tests/app/account/account_fixture.h"
 

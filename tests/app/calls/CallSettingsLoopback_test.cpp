@@ -11,7 +11,7 @@
 #include "app/calls/PrivilegeVC.h"
 #include "app/shell/models/PersonInfoModel.h"
 #include "app/shell/models/UserModel.h"
-#include "app/shell/testing/CallSettingsHandlers.h"
+#include "demo/appserver/calls/CallSettingsHandlers.h"
 #include "tests/app/shell/app_server_fixture.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "platform/foundation/class_registry.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceDelegateHelper.h"
-#include "app/shell/testing/FakeAppServer.h"
+#include "demo/appserver/FakeAppServer.h"
 #include "platform/net/reachability_manager.h"
 #include "platform/ui/navigation_controller.h"
 #include "app/chat/ChatClasses.h"

@@ -5,7 +5,7 @@
 #include "app/account/PersonDetailVC.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/models/HomeUsers.h"
-#include "app/shell/testing/FriendListHandlers.h"
+#include "demo/appserver/discovery/FriendListHandlers.h"
 #include "tests/app/discovery/home_fixture.h"
 
 namespace {

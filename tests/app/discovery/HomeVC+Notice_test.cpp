@@ -3,7 +3,7 @@
 #include "app/account/LoginViewController.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/screens/WebviewDetailsVC.h"
-#include "app/shell/testing/AccountHandlers.h"
+#include "demo/appserver/account/AccountHandlers.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/ui/application.h"
 #include "tests/app/discovery/home_fixture.h"

@@ -8,7 +8,7 @@
 #include "app/chat/AddressBook.h"
 #include "app/shell/models/HomeUsers.h"
 #include "app/shell/views/cells/PersonCell.h"
-#include "app/shell/testing/FriendListHandlers.h"
+#include "demo/appserver/discovery/FriendListHandlers.h"
 #include "platform/foundation/notification_center.h"
 #include "tests/app/discovery/discovery_fixture.h"
 #include "tests/app/discovery/home_fixture.h"

@@ -7,7 +7,7 @@
 #include "app/economy/PurchaseRecordsVC.h"
 #include "app/economy/VipCell.h"
 #include "app/shell/views/cells/MoreListCell.h"
-#include "app/shell/testing/VipHandlers.h"
+#include "demo/appserver/economy/VipHandlers.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/notification_center.h"
 #include "tests/app/shell/economy_fixture.h"

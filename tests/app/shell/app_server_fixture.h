@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "app/shell/net/NetWorkConnect.h"
-#include "app/shell/testing/LoopbackAppServer.h"
+#include "demo/appserver/LoopbackAppServer.h"
 #include "platform/net/curl_transport.h"
 #include "platform/testing/counting_transport.h"
 #include "platform/ui/navigation_controller.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/shell/models/UserModel.h"
-#include "app/shell/testing/EconomyHandlers.h"
+#include "demo/appserver/economy/EconomyHandlers.h"
 #include "tests/app/shell/app_server_fixture.h"
 
 // Economy screens against the loopback application server over real HTTP, with a logged-in

@@ -16,7 +16,7 @@
 #include "app/shell/net/NetWorkConnect.h"
 #include "platform/foundation/user_defaults.h"
 #include "app/shell/models/UserModel.h"
-#include "app/shell/testing/FakeAppServer.h"
+#include "demo/appserver/FakeAppServer.h"
 #include "platform/testing/harness.h"
 
 // An app delegate that counts the launch popups instead of deciding them.

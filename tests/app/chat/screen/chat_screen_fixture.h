@@ -12,9 +12,9 @@
 #include "app/chat/DeviceDBHelper.h"
 #include "app/chat/screen/ChatViewController.h"
 #include "app/shell/models/UserModel.h"
-#include "app/shell/testing/ChatHandlers.h"
-#include "app/shell/testing/DiscoveryHandlers.h"
-#include "app/shell/testing/PeopleHandlers.h"
+#include "demo/appserver/chat/ChatHandlers.h"
+#include "demo/appserver/discovery/DiscoveryHandlers.h"
+#include "demo/appserver/discovery/PeopleHandlers.h"
 #include "platform/foundation/format.h"
 #include "tests/app/shell/app_server_fixture.h"
 
