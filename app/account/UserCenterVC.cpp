@@ -2,11 +2,11 @@
 
 #include <optional>
 
-#include "app/account/FeedBackViewController.h"
-#include "app/account/MoreViewController.h"
-#include "app/account/PersonDetailVC.h"
-#include "app/account/ProfileUpdate.h"
-#include "app/account/SelfCenterVC.h"
+#include "app/account/person/FeedBackViewController.h"
+#include "app/account/settings/MoreViewController.h"
+#include "app/account/person/PersonDetailVC.h"
+#include "app/account/profile/ProfileUpdate.h"
+#include "app/account/profile/SelfCenterVC.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/net/AppServerApi.h"
 #include "app/shell/AppSettings.h"

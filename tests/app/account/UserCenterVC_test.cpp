@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/account/AboutUsViewController.h"
-#include "app/account/BlackListVC.h"
-#include "app/account/MoreViewController.h"
-#include "app/account/PersonDetailVC.h"
-#include "app/account/SelfCenterVC.h"
+#include "app/account/settings/AboutUsViewController.h"
+#include "app/account/settings/BlackListVC.h"
+#include "app/account/settings/MoreViewController.h"
+#include "app/account/person/PersonDetailVC.h"
+#include "app/account/profile/SelfCenterVC.h"
 #include "app/calls/PrivilegeVC.h"
 #include "app/economy/CoinExchangeVC.h"
 #include "app/economy/GetMoneyVC.h"

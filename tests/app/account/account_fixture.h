@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/account/LoginViewController.h"
+#include "app/account/login/LoginViewController.h"
 #include "app/shell/links/ChatLink.h"
 #include "demo/appserver/account/AccountHandlers.h"
 #include "platform/ui/navigation_controller.h"

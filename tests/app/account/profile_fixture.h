@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/account/ProfileUpdate.h"
+#include "app/account/profile/ProfileUpdate.h"
 #include "app/shell/models/UserModel.h"
 #include "demo/appserver/account/ProfileHandlers.h"
 #include "platform/ui/navigation_controller.h"

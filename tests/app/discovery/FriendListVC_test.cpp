@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/account/PersonDetailVC.h"
+#include "app/account/person/PersonDetailVC.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/models/HomeUsers.h"
 #include "demo/appserver/discovery/FriendListHandlers.h"

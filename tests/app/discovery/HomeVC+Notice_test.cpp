@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/account/LoginViewController.h"
+#include "app/account/login/LoginViewController.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/screens/WebviewDetailsVC.h"
 #include "demo/appserver/account/AccountHandlers.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/account/BuildCharaterVC.h"
-#include "app/account/LoginViewController.h"
-#include "app/account/PersonDetailVC.h"
+#include "app/account/profile/BuildCharaterVC.h"
+#include "app/account/login/LoginViewController.h"
+#include "app/account/person/PersonDetailVC.h"
 #include "app/discovery/SearchVC.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/views/DefaultView.h"

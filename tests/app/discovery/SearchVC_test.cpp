@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/account/BuildCharaterVC.h"
-#include "app/account/PersonDetailVC.h"
+#include "app/account/profile/BuildCharaterVC.h"
+#include "app/account/person/PersonDetailVC.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/models/FigureMD.h"
 #include "platform/ui/navigation_controller.h"

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "app/account/PersonDetailVC.h"
+#include "app/account/person/PersonDetailVC.h"
 #include "app/chat/AddressBook.h"
 #include "app/shell/models/HomeUsers.h"
 #include "app/shell/views/cells/PersonCell.h"

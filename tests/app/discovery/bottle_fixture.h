@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/discovery/DriftBottleVC.h"
+#include "app/discovery/bottles/DriftBottleVC.h"
 #include "app/discovery/FindVC.h"
 #include "demo/appserver/discovery/DriftBottleHandlers.h"
 #include "platform/ui/navigation_controller.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/account/EditInfoVC.h"
-#include "app/account/PersonDetailVC.h"
+#include "app/account/profile/EditInfoVC.h"
+#include "app/account/person/PersonDetailVC.h"
 #include "app/house/HouseHoldCell.h"
 #include "app/house/HouseListVC.h"
 #include "app/house/MyHouseItemVC.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "KRTiPhoneSDK/QVDevice.h"
-#include "app/account/LoginViewController.h"
+#include "app/account/login/LoginViewController.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceDBHelper.h"
 #include "app/chat/DeviceDelegateHelper.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/account/EditPersonInfoVC.h"
-#include "app/account/LoginViewController.h"
+#include "app/account/profile/EditPersonInfoVC.h"
+#include "app/account/login/LoginViewController.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/screens/CusTabBarController.h"

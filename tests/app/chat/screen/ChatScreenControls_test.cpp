@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "app/account/FeedBackViewController.h"
+#include "app/account/person/FeedBackViewController.h"
 #include "app/calls/VoipCallController.h"
 #include "app/shell/links/ChatNotifications.h"
 #include "app/chat/cells/ChatViewVideoCell.h"

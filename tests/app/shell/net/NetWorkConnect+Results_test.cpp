@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/account/EditPersonInfoVC.h"
-#include "app/account/LoginViewController.h"
+#include "app/account/profile/EditPersonInfoVC.h"
+#include "app/account/login/LoginViewController.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/screens/CusTabBarController.h"
 #include "app/shell/net/NetWorkConnect.h"

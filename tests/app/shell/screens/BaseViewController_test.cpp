@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/account/DDPageCtrlViewController.h"
-#include "app/account/DDPhotoView.h"
+#include "app/account/photos/DDPageCtrlViewController.h"
+#include "app/account/photos/DDPhotoView.h"
 #include "app/calls/VoipCallController.h"
 #include "app/discovery/HomeVC.h"
 #include "app/shell/screens/BaseTableViewController.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/account/LoginViewController.h"
+#include "app/account/login/LoginViewController.h"
 #include "app/calls/VoipCallController.h"
 #include "app/chat/DeviceDBHelper.h"
 #include "app/shell/categories/Responder+Custom.h"
