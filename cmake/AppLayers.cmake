@@ -1,6 +1,7 @@
 # The app's feature libraries stand side by side on the shell: one feature opens another's
 # screens by class name and reaches it through the shell's link interfaces, so none links or
-# includes another. Checked at configure time, so a slip fails at once, whatever is built.
+# includes another, and nothing of the app includes the demo's servers (demo/). Checked at
+# configure time, so a slip fails at once, whatever is built.
 set(VELQO_APP_FEATURES chat calls account discovery economy house)
 
 function(velqo_check_app_layers)
@@ -27,5 +28,16 @@ function(velqo_check_app_layers)
         message(FATAL_ERROR "${shown}: ${first}: a feature includes only the shell and below")
       endif()
     endforeach()
+  endforeach()
+
+  # The demo's servers stand beside the app, not in it: nothing of the app includes them.
+  file(GLOB_RECURSE sources ${PROJECT_SOURCE_DIR}/app/*.h ${PROJECT_SOURCE_DIR}/app/*.cpp)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} includes REGEX "^#include \"demo/")
+    if(includes)
+      file(RELATIVE_PATH shown ${PROJECT_SOURCE_DIR} ${source})
+      list(GET includes 0 first)
+      message(FATAL_ERROR "${shown}: ${first}: the app does not include the demo's servers")
+    endif()
   endforeach()
 endfunction()
