@@ -89,8 +89,7 @@ void CallsShellLink::pushIncomingCall(const std::string& callerName, const std::
     incoming.setStatus(kIncomingCallRinging);
   });
   if (!screen) return;
-  screen->setHidesBottomBarWhenPushed(true);
-  stack->pushViewController(screen, true);
+  shell::pushHidingTabBar(*stack, screen);
   CallsVoIP::setCallBusy(true);
 }
 

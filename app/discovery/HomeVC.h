@@ -95,8 +95,6 @@ class HomeVC : public BaseTableViewController, public ui::AlertViewDelegate {
   void setInsetsBelow(double top);
   // Runs `then` once a user is logged in: at once, or after a login on the login screen it brings up.
   void checkLogin(void (HomeVC::*then)());
-  void pushScreen(const std::shared_ptr<ui::ViewController>& screen);
-  void pushScreenNamed(const char* className);
 
   std::string sexStr_ = "0";
   std::shared_ptr<ui::View> selectView_;

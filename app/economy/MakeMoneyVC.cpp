@@ -189,17 +189,10 @@ void MakeMoneyVC::didSelectRow(ui::TableView&, ui::IndexPath path) {
   } else if (title == kWeChatMoments) {
     shareWeixinTimeLine();
   } else if (title.find(kTasks) != std::string::npos) {
-    pushHidingTabs(foundation::make<IntegralWallVC>());
+    shell::pushHidingTabBar(*this, foundation::make<IntegralWallVC>());
   } else if (title.find(kFollow) != std::string::npos) {
-    pushHidingTabs(shell::makeScreen("AboutUsViewController"));
+    shell::pushScreenNamed(*this, "AboutUsViewController");
   }
-}
-
-void MakeMoneyVC::pushHidingTabs(const std::shared_ptr<ui::ViewController>& screen) {
-  auto navigation = navigationController();
-  if (!navigation || !screen) return;
-  screen->setHidesBottomBarWhenPushed(true);
-  navigation->pushViewController(screen, true);
 }
 
 void MakeMoneyVC::share(services::ShareTarget target, const std::string& title) {

@@ -85,7 +85,6 @@ class MakeMoneyVC : public BaseTableViewController {
   bool offerWallOpen() const;
   void buildHeaderTexts();
   const std::string* titleAt(ui::IndexPath path) const;
-  void pushHidingTabs(const std::shared_ptr<ui::ViewController>& screen);
   void share(services::ShareTarget target, const std::string& title);
 
   std::vector<std::vector<std::string>> sections_;

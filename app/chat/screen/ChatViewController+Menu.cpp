@@ -3,6 +3,7 @@
 
 #include "app/chat/screen/ChatViewController.h"
 #include "app/shell/links/AccountLink.h"
+#include "app/shell/links/NamedScreens.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/net/AppServerApi.h"
 #include "app/shell/views/HYActivityIndicator.h"
@@ -46,7 +47,7 @@ void ChatViewController::clickedButton(ui::ActionSheet& sheet, int buttonIndex) 
 }
 
 void ChatViewController::toFeedBack() {
-  pushScreen(ReportScreen::make(personModel_->userId()));
+  shell::pushHidingTabBar(*this, ReportScreen::make(personModel_->userId()));
 }
 
 void ChatViewController::addBlack(const std::string& kind) {

@@ -369,21 +369,21 @@ void ChatViewController::openAssistantLinks(const std::shared_ptr<QVMessage>& me
   const std::string& text = body->text();
   const auto users = splitChatText(text, kChatUserMarker);
   if (users.size() == 3) {
-    pushScreen(PersonScreen::make(users[1]));
+    shell::pushHidingTabBar(*this, PersonScreen::make(users[1]));
   }
   const auto houses = splitChatText(text, kChatHouseMarker);
   if (houses.size() == 3 && text.ends_with(kChatHouseMarker)) {
-    pushScreen(HouseScreen::make(houses[1]));
+    shell::pushHidingTabBar(*this, HouseScreen::make(houses[1]));
     return;
   }
   if (text.ends_with(kChatInviteListMarker)) {
-    pushScreen(shell::makeScreen("InvitationListVC"));
+    shell::pushScreenNamed(*this, "InvitationListVC");
   }
 }
 
 void ChatViewController::toPersonDetails(const std::string& userId) {
   if (userId == AppSettings::current()->services.assistantAccount) {
-    if (auto about = shell::makeScreen("AboutUsViewController")) pushScreen(about);
+    shell::pushScreenNamed(*this, "AboutUsViewController");
     return;
   }
   auto navigation = navigationController();
@@ -395,7 +395,7 @@ void ChatViewController::toPersonDetails(const std::string& userId) {
       }
     }
   }
-  pushScreen(PersonScreen::make(userId));
+  shell::pushHidingTabBar(*this, PersonScreen::make(userId));
 }
 
 // --- Voice clips ---
@@ -546,7 +546,7 @@ void ChatViewController::clickedButton(ui::AlertView& alert, int buttonIndex) {
     messageArray_.push_back(message);
     tableView_->reloadData();
   } else if (alert.tag() == kVipAlertTag) {
-    pushScreen(shell::makeScreen("VipDetaildVC"));
+    shell::pushScreenNamed(*this, "VipDetaildVC");
   } else if (&alert == alettClear_.get()) {
     clearHistory();
   }

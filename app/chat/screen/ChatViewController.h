@@ -246,7 +246,6 @@ class ChatViewController : public BaseViewController,
   void reloadMessageRow(const std::shared_ptr<QVMessage>& message);
   void deleteListedMessage(std::size_t index);
   void openAssistantLinks(const std::shared_ptr<QVMessage>& message);
-  void pushScreen(std::shared_ptr<ui::ViewController> screen);
   void showGiftAlert();
   void clearHistory();
   void presentPicker(std::shared_ptr<ui::ImagePickerController> picker);

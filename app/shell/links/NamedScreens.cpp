@@ -10,10 +10,13 @@ std::shared_ptr<ui::ViewController> makeScreen(std::string_view className) {
 }
 
 void pushHidingTabBar(ui::ViewController& from, const std::shared_ptr<ui::ViewController>& screen) {
-  auto navigation = from.navigationController();
-  if (!screen || !navigation) return;
+  if (auto navigation = from.navigationController()) pushHidingTabBar(*navigation, screen);
+}
+
+void pushHidingTabBar(ui::NavigationController& navigation, const std::shared_ptr<ui::ViewController>& screen) {
+  if (!screen) return;
   screen->setHidesBottomBarWhenPushed(true);
-  navigation->pushViewController(screen, true);
+  navigation.pushViewController(screen, true);
 }
 
 void pushScreenNamed(ui::ViewController& from, std::string_view className) {

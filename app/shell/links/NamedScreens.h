@@ -6,6 +6,10 @@
 
 #include "platform/ui/view_controller.h"
 
+namespace ui {
+class NavigationController;
+}
+
 // Screens of the app's subsystems that other subsystems open. Each subsystem builds on the
 // shell alone, so it makes another's screens by the class name they are registered under
 // (foundation::ClassRegistry); while none is registered there is no such screen.
@@ -31,6 +35,8 @@ std::shared_ptr<ui::ViewController> makeScreenAs(std::string_view className, Set
 // Pushes `screen` onto the navigation controller of `from`, animated, the tab bar hidden;
 // nothing without a screen or a navigation controller.
 void pushHidingTabBar(ui::ViewController& from, const std::shared_ptr<ui::ViewController>& screen);
+// The same onto a given navigation controller; nothing without a screen.
+void pushHidingTabBar(ui::NavigationController& navigation, const std::shared_ptr<ui::ViewController>& screen);
 
 // The two together.
 void pushScreenNamed(ui::ViewController& from, std::string_view className);

@@ -127,10 +127,7 @@ void PopMessageView::openPaidPage(const char* screenClass) {
     if (!loggedIn || !tab) return;
     auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(tab);
     if (!navigation) navigation = tab->navigationController();
-    auto screen = shell::makeScreen(name);
-    if (!navigation || !screen) return;
-    screen->setHidesBottomBarWhenPushed(true);
-    navigation->pushViewController(screen, true);
+    if (navigation) shell::pushHidingTabBar(*navigation, shell::makeScreen(name));
   });
 }
 
