@@ -1,11 +1,11 @@
 #include "app/account/AccountShellLink.h"
 
-#include "app/account/BuildCharaterVC.h"
-#include "app/account/DDNavBrowserViewController.h"
-#include "app/account/DDPageCtrlViewController.h"
-#include "app/account/EditInfoVC.h"
-#include "app/account/EditPersonInfoVC.h"
-#include "app/account/LoginViewController.h"
+#include "app/account/profile/BuildCharaterVC.h"
+#include "app/account/photos/DDNavBrowserViewController.h"
+#include "app/account/photos/DDPageCtrlViewController.h"
+#include "app/account/profile/EditInfoVC.h"
+#include "app/account/profile/EditPersonInfoVC.h"
+#include "app/account/login/LoginViewController.h"
 
 namespace {
 

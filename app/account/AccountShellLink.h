@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/AccountLink.h"
+#include "app/shell/links/AccountLink.h"
 
 // The account screens the shell and the other subsystems open: the login screen as the window's
 // root (LoginViewController, style 3), the profile form to complete (EditPersonInfoVC), the

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/BaseTableViewController.h"
-#include "app/shell/MoreListCell.h"
-#include "app/shell/ParallaxHeaderView.h"
+#include "app/shell/screens/BaseTableViewController.h"
+#include "app/shell/views/cells/MoreListCell.h"
+#include "app/shell/views/ParallaxHeaderView.h"
 
 // The root screen of the user-centre tab: the own user's header (head, name with level and VIP,
 // age, sex, coins) over grouped rows leading to the profile, gifts, VIP, price settings and

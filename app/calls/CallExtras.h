@@ -6,10 +6,10 @@
 #include <string>
 
 #include "app/calls/MessgeView.h"
-#include "app/shell/ChatGiftCell.h"
-#include "app/shell/AppServerApi.h"
-#include "app/shell/BaseViewController.h"
-#include "app/shell/PersonInfoModel.h"
+#include "app/shell/views/cells/ChatGiftCell.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/screens/BaseViewController.h"
+#include "app/shell/models/PersonInfoModel.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"

@@ -2,9 +2,9 @@
 
 #include "app/calls/EvaluationScreen.h"
 #include "app/calls/VoipCallController.h"
-#include "app/shell/AppServerApi.h"
-#include "app/shell/NamedScreens.h"
-#include "app/shell/NetWorkConnect.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/links/NamedScreens.h"
+#include "app/shell/net/NetWorkConnect.h"
 #include "platform/foundation/format.h"
 
 namespace call_reports {

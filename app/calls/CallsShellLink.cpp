@@ -7,9 +7,9 @@
 #include "app/calls/VideoViewController.h"
 #include "app/calls/VoipCallController.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/CallsVoIP.h"
-#include "app/shell/CusTabBarController.h"
-#include "app/shell/NamedScreens.h"
+#include "app/shell/links/CallsVoIP.h"
+#include "app/shell/screens/CusTabBarController.h"
+#include "app/shell/links/NamedScreens.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/navigation_controller.h"
 
@@ -89,8 +89,7 @@ void CallsShellLink::pushIncomingCall(const std::string& callerName, const std::
     incoming.setStatus(kIncomingCallRinging);
   });
   if (!screen) return;
-  screen->setHidesBottomBarWhenPushed(true);
-  stack->pushViewController(screen, true);
+  shell::pushHidingTabBar(*stack, screen);
   CallsVoIP::setCallBusy(true);
 }
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/shell/CallLink.h"
+#include "app/shell/links/CallLink.h"
 
 // The call screens as new calls open them: the video call screen, the incoming voice screen
 // (made by class name, kIncomingCallScreenClass) and the random screens that take their matched

@@ -3,10 +3,10 @@
 #include <string_view>
 
 #include "app/shell/AppGeneral.h"
-#include "app/shell/AppServerApi.h"
-#include "app/shell/HYActivityIndicator.h"
-#include "app/shell/NetWorkConnect.h"
-#include "app/shell/PersonInfoModel.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/views/HYActivityIndicator.h"
+#include "app/shell/net/NetWorkConnect.h"
+#include "app/shell/models/PersonInfoModel.h"
 #include "platform/base/dispatch.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/color.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/calls/EvaluationScreen.h"
-#include "app/shell/BaseViewController.h"
+#include "app/shell/screens/BaseViewController.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"

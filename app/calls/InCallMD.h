@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/ReplyModel.h"
+#include "app/shell/net/ReplyModel.h"
 
 // One pair of users in a call with each other ("chating_list" of "velqo/chatinguserlist").
 class InCallChatingList : public ReplyModel<InCallChatingList> {

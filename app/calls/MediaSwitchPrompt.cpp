@@ -1,7 +1,7 @@
 #include "app/calls/MediaSwitchPrompt.h"
 
 #include "KRTiPhoneSDK/QVManagers.h"
-#include "app/shell/CallsVoIP.h"
+#include "app/shell/links/CallsVoIP.h"
 #include "platform/foundation/shared.h"
 
 namespace {

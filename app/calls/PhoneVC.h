@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/shell/AppServerApi.h"
-#include "app/shell/BaseTableViewController.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/screens/BaseTableViewController.h"
 #include "platform/ui/label.h"
 
 class InCallChatingList;

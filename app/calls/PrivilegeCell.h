@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/shell/CharmView.h"
+#include "app/shell/views/CharmView.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/table_view_cell.h"

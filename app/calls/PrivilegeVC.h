@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/BaseTableViewController.h"
+#include "app/shell/screens/BaseTableViewController.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/label.h"
 #include "platform/ui/switch.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/BaseViewController.h"
+#include "app/shell/screens/BaseViewController.h"
 
 // A screen of the random-call family that adds nothing to the base screen: it loads as every
 // base screen does. The random calls themselves run on the call screen in random mode. Main

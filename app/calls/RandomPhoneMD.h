@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/ReplyModel.h"
+#include "app/shell/net/ReplyModel.h"
 
 // The partner named by a random match ("other_people").
 class RandomPhoneOtherPeople : public ReplyModel<RandomPhoneOtherPeople> {

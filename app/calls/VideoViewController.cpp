@@ -1,9 +1,9 @@
 #include "app/calls/VideoViewController.h"
 
 #include "KRTiPhoneSDK/QVManagers.h"
-#include "app/shell/CallsVoIP.h"
+#include "app/shell/links/CallsVoIP.h"
 #include "app/calls/VoipCallController.h"
-#include "app/shell/ChatNotifications.h"
+#include "app/shell/links/ChatNotifications.h"
 #include "platform/foundation/format.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/application.h"

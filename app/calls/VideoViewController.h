@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "KRTiPhoneSDK/VoIPCall.h"
-#include "app/shell/VideoCallScreen.h"
+#include "app/shell/links/VideoCallScreen.h"
 #include "platform/base/timer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"

@@ -2,8 +2,8 @@
 // hands-free switch and hanging up.
 #include "KRTiPhoneSDK/QVManagers.h"
 #include "app/calls/CallExtras.h"
-#include "app/shell/AppServerApi.h"
-#include "app/shell/CallsVoIP.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/links/CallsVoIP.h"
 #include "app/calls/VoipCallController.h"
 #include "platform/foundation/format.h"
 #include "platform/ui/color.h"

@@ -2,10 +2,10 @@
 // sent gifts for kind-1 partners.
 #include "app/calls/CallExtras.h"
 #include "app/calls/VoipCallController.h"
-#include "app/shell/GiftItems.h"
-#include "app/shell/ShowGiftView.h"
-#include "app/shell/NetWorkConnect.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/models/GiftItems.h"
+#include "app/shell/views/ShowGiftView.h"
+#include "app/shell/net/NetWorkConnect.h"
+#include "app/shell/models/UserModel.h"
 
 namespace {
 

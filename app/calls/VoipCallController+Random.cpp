@@ -2,12 +2,12 @@
 #include <cmath>
 
 #include "KRTiPhoneSDK/QVManagers.h"
-#include "app/shell/AppServerApi.h"
-#include "app/shell/CallsVoIP.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/links/CallsVoIP.h"
 #include "app/calls/VoipCallController.h"
-#include "app/shell/LoadingView.h"
-#include "app/shell/NetWorkConnect.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/views/LoadingView.h"
+#include "app/shell/net/NetWorkConnect.h"
+#include "app/shell/models/UserModel.h"
 #include "platform/foundation/format.h"
 #include "platform/ui/font.h"
 #include "platform/ui/screen.h"

@@ -1,7 +1,7 @@
 // The call status reports, the coin cut-off and the online-kind report.
 #include "app/calls/VoipCallController.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/AppServerApi.h"
+#include "app/shell/net/AppServerApi.h"
 #include "platform/foundation/notification_center.h"
 
 namespace {

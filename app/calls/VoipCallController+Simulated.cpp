@@ -4,7 +4,7 @@
 
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVManagers.h"
-#include "app/shell/CallsVoIP.h"
+#include "app/shell/links/CallsVoIP.h"
 #include "app/calls/VoipCallController.h"
 #include "platform/base/dispatch.h"
 #include "platform/foundation/shared.h"

@@ -2,12 +2,12 @@
 // the loudspeaker, hanging up, gifts and follows.
 #include "KRTiPhoneSDK/QVManagers.h"
 #include "app/calls/CallExtras.h"
-#include "app/shell/CallsVoIP.h"
+#include "app/shell/links/CallsVoIP.h"
 #include "app/calls/VoipIncomingViewController.h"
-#include "app/shell/GiftItems.h"
-#include "app/shell/ShowGiftView.h"
+#include "app/shell/models/GiftItems.h"
+#include "app/shell/views/ShowGiftView.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/models/UserModel.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include "app/calls/CallExtras.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/AppServerApi.h"
-#include "app/shell/CallsVoIP.h"
-#include "app/shell/ChatNotifications.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/links/CallsVoIP.h"
+#include "app/shell/links/ChatNotifications.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/color.h"
 #include "platform/ui/image.h"

@@ -1,9 +1,9 @@
 #include "app/chat/ChatClasses.h"
 
 #include "app/chat/ChatShellLink.h"
-#include "app/shell/ChatGiftCell.h"
+#include "app/shell/views/cells/ChatGiftCell.h"
 #include "app/chat/EmojiConvertor.h"
-#include "app/shell/CommonTools.h"
+#include "app/shell/categories/CommonTools.h"
 #include "app/chat/MessageCell.h"
 #include "app/chat/MessageVC.h"
 #include "app/chat/screen/ChatViewController.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/shell/ChatLink.h"
+#include "app/shell/links/ChatLink.h"
 
 // Chat as the shell sees it: the communication login state (DemoGlobalClass), the client's
 // delegate (DeviceDelegateHelper) and the chat store (DeviceDBHelper). Installed by

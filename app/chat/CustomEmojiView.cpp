@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/shell/CommonTools.h"
+#include "app/shell/categories/CommonTools.h"
 #include "platform/foundation/shared.h"
 #include "platform/ui/button.h"
 #include "platform/ui/color.h"

@@ -8,7 +8,7 @@
 #include "KRTiPhoneSDK/QVManagerImplement.h"
 #include "app/chat/AddressBookManager.h"
 #include "app/chat/ChatMessageConventions.h"
-#include "app/shell/ChatNotifications.h"
+#include "app/shell/links/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/store/IMMsgDBAccess.h"
 #include "platform/foundation/notification_center.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/chat/ChatMessageConventions.h"
-#include "app/shell/ChatNotifications.h"
+#include "app/shell/links/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/store/IMMsgDBAccess.h"
 #include "app/shell/AppGeneral.h"

@@ -11,9 +11,9 @@
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceDelegateHelper.h"
 #include "app/shell/AppDelegate.h"
-#include "app/shell/CallLink.h"
-#include "app/shell/CallsVoIP.h"
-#include "app/shell/ChatNotifications.h"
+#include "app/shell/links/CallLink.h"
+#include "app/shell/links/CallsVoIP.h"
+#include "app/shell/links/ChatNotifications.h"
 #include "platform/foundation/notification_center.h"
 
 namespace {

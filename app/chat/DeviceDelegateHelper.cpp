@@ -8,7 +8,7 @@
 #include "KRTiPhoneSDK/QVMessageBody.h"
 #include "KRTiPhoneSDK/QVPersonInfo.h"
 #include "app/chat/ChatMessageConventions.h"
-#include "app/shell/ChatNotifications.h"
+#include "app/shell/links/ChatNotifications.h"
 #include "app/chat/ChatSounds.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceChatHelper.h"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/shell/AppGeneral.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/models/UserModel.h"
 #include "platform/foundation/notification_center.h"
 
 MessageRecordView::MessageRecordView(ui::Rect frame, std::weak_ptr<BaseViewController> host)

@@ -4,7 +4,7 @@
 
 #include "app/chat/SessionList.h"
 #include "app/chat/SessionRows.h"
-#include "app/shell/BaseViewController.h"
+#include "app/shell/screens/BaseViewController.h"
 #include "platform/base/timer.h"
 #include "platform/foundation/observation.h"
 #include "platform/ui/view.h"

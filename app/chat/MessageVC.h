@@ -6,7 +6,7 @@
 
 #include "app/chat/SessionList.h"
 #include "app/chat/SessionRows.h"
-#include "app/shell/BaseViewController.h"
+#include "app/shell/screens/BaseViewController.h"
 
 // "消息中心", the messages tab's root: one row per conversation of the chat store (the
 // assistant's first, then newest first) with head, name, summary, time and unread badge. A row

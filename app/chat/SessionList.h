@@ -8,7 +8,7 @@
 
 #include "app/chat/SessionViewCell.h"
 #include "app/chat/store/QVSession.h"
-#include "app/shell/DefaultView.h"
+#include "app/shell/views/DefaultView.h"
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/navigation_controller.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell/ChatNotifications.h"
+#include "app/shell/links/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceDBHelper.h"
 #include "app/chat/SessionList.h"

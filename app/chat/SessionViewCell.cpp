@@ -1,7 +1,7 @@
 #include "app/chat/SessionViewCell.h"
 
 #include "app/shell/AppGeneral.h"
-#include "app/shell/View+AddLayer.h"
+#include "app/shell/categories/View+AddLayer.h"
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
 #include "platform/ui/image.h"

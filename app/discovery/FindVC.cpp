@@ -2,8 +2,8 @@
 
 #include "app/discovery/FindCell.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/NamedScreens.h"
-#include "app/shell/NetWorkConnect.h"
+#include "app/shell/links/NamedScreens.h"
+#include "app/shell/net/NetWorkConnect.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/navigation_controller.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/BaseTableViewController.h"
+#include "app/shell/screens/BaseTableViewController.h"
 
 // The path of the count of new drift bottles.
 inline constexpr const char* kNewBottleInfoPath = "/velqo/newbottleinfo";

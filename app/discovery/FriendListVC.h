@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/discovery/FriendsView.h"
-#include "app/shell/BaseViewController.h"
+#include "app/shell/screens/BaseViewController.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/segmented_control.h"
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/shell/BaseViewController.h"
-#include "app/shell/DefaultView.h"
-#include "app/shell/ListPages.h"
+#include "app/shell/screens/BaseViewController.h"
+#include "app/shell/views/DefaultView.h"
+#include "app/shell/net/ListPages.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/table_view.h"
 

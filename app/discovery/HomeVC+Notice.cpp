@@ -1,9 +1,10 @@
 #include "app/discovery/HomeVC.h"
 
 #include "app/shell/AppGeneral.h"
-#include "app/shell/AppServerApi.h"
-#include "app/shell/NetWorkConnect.h"
-#include "app/shell/WebviewDetailsVC.h"
+#include "app/shell/links/NamedScreens.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/net/NetWorkConnect.h"
+#include "app/shell/screens/WebviewDetailsVC.h"
 #include "platform/foundation/bundle.h"
 #include "platform/net/image_loader.h"
 #include "platform/ui/application.h"
@@ -86,7 +87,7 @@ void HomeVC::btnNoticeClicked() {
       if (net::isWebAddress(link)) {
         auto page = foundation::make<WebviewDetailsVC>();
         page->setUrlStr(link);
-        pushScreen(page);
+        shell::pushHidingTabBar(*this, page);
       }
       break;
     case kNoticeVip:

@@ -1,17 +1,17 @@
 #include "app/discovery/HomeVC.h"
 
 #include "app/discovery/SearchVC.h"
-#include "app/shell/AccountLink.h"
+#include "app/shell/links/AccountLink.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/AppServerApi.h"
-#include "app/shell/HYActivityIndicator.h"
-#include "app/shell/HomeModel.h"
-#include "app/shell/NamedScreens.h"
-#include "app/shell/NetWorkConnect.h"
-#include "app/shell/PersonCell.h"
-#include "app/shell/PersonScreen.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/views/HYActivityIndicator.h"
+#include "app/shell/models/HomeModel.h"
+#include "app/shell/links/NamedScreens.h"
+#include "app/shell/net/NetWorkConnect.h"
+#include "app/shell/views/cells/PersonCell.h"
+#include "app/shell/links/PersonScreen.h"
+#include "app/shell/models/UserModel.h"
 #include "platform/foundation/format.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/navigation_controller.h"
@@ -164,7 +164,7 @@ void HomeVC::tapLeftClicked() {
 
 void HomeVC::clickedButton(ui::AlertView& alert, int buttonIndex) {
   if (&alert != alertFigure_.get() || buttonIndex == alert.cancelButtonIndex()) return;
-  pushScreen(AccountLink::current()->characterChooser(UserModel::sharedInstance()->figurelabel()));
+  shell::pushHidingTabBar(*this, AccountLink::current()->characterChooser(UserModel::sharedInstance()->figurelabel()));
 }
 
 void HomeVC::btnRightClicked() { checkLogin(&HomeVC::toFriend); }
@@ -191,7 +191,7 @@ std::shared_ptr<ui::TableViewCell> HomeVC::cellForRow(ui::TableView& table, ui::
 
 void HomeVC::didSelectRow(ui::TableView& table, ui::IndexPath path) {
   if (const auto user = userOfSection(path.section)) {
-    pushScreen(PersonScreen::make(user->userID()));
+    shell::pushHidingTabBar(*this, PersonScreen::make(user->userID()));
   }
   table.deselectRow(path, true);
 }
@@ -232,20 +232,10 @@ std::shared_ptr<ui::Label> HomeVC::separatorLineWithFrame(ui::Rect frame) {
   return line;
 }
 
-void HomeVC::pushScreen(const std::shared_ptr<ui::ViewController>& screen) {
-  auto navigation = navigationController();
-  if (!navigation || !screen) return;
-  screen->setHidesBottomBarWhenPushed(true);
-  navigation->pushViewController(screen, true);
-}
 
-void HomeVC::pushScreenNamed(const char* className) {
-  pushScreen(shell::makeScreen(className));
-}
-
-void HomeVC::toPersonInfo() { pushScreenNamed("SelfCenterVC"); }
-void HomeVC::toMakeMoney() { pushScreenNamed("MakeMoneyVC"); }
-void HomeVC::toVip() { pushScreenNamed("VipDetaildVC"); }
-void HomeVC::toGoldCoins() { pushScreenNamed(kCoinStoreScreen); }
-void HomeVC::toFriend() { pushScreenNamed("FriendListVC"); }
-void HomeVC::toMessage() { pushScreenNamed("MessageVC"); }
+void HomeVC::toPersonInfo() { shell::pushScreenNamed(*this, "SelfCenterVC"); }
+void HomeVC::toMakeMoney() { shell::pushScreenNamed(*this, "MakeMoneyVC"); }
+void HomeVC::toVip() { shell::pushScreenNamed(*this, "VipDetaildVC"); }
+void HomeVC::toGoldCoins() { shell::pushScreenNamed(*this, kCoinStoreScreen); }
+void HomeVC::toFriend() { shell::pushScreenNamed(*this, "FriendListVC"); }
+void HomeVC::toMessage() { shell::pushScreenNamed(*this, "MessageVC"); }

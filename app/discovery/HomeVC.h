@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/BaseTableViewController.h"
-#include "app/shell/DefaultView.h"
-#include "app/shell/FigureTypes.h"
-#include "app/shell/ListPages.h"
-#include "app/shell/NamedScreens.h"
+#include "app/shell/screens/BaseTableViewController.h"
+#include "app/shell/views/DefaultView.h"
+#include "app/shell/models/FigureTypes.h"
+#include "app/shell/net/ListPages.h"
+#include "app/shell/links/NamedScreens.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/alert_view.h"
 
@@ -95,8 +95,6 @@ class HomeVC : public BaseTableViewController, public ui::AlertViewDelegate {
   void setInsetsBelow(double top);
   // Runs `then` once a user is logged in: at once, or after a login on the login screen it brings up.
   void checkLogin(void (HomeVC::*then)());
-  void pushScreen(const std::shared_ptr<ui::ViewController>& screen);
-  void pushScreenNamed(const char* className);
 
   std::string sexStr_ = "0";
   std::shared_ptr<ui::View> selectView_;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/BaseTableViewController.h"
-#include "app/shell/FigureTypes.h"
-#include "app/shell/PersonInfoModel.h"
+#include "app/shell/screens/BaseTableViewController.h"
+#include "app/shell/models/FigureTypes.h"
+#include "app/shell/models/PersonInfoModel.h"
 #include "platform/ui/button.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/text_field.h"

@@ -4,9 +4,9 @@
 #include <numbers>
 
 #include "app/shell/AppGeneral.h"
-#include "app/shell/AppServerApi.h"
-#include "app/shell/NamedScreens.h"
-#include "app/shell/NetWorkConnect.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/links/NamedScreens.h"
+#include "app/shell/net/NetWorkConnect.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/services/analytics.h"

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "app/discovery/ShowShakeCoinView.h"
-#include "app/shell/AppServerApi.h"
-#include "app/shell/BaseViewController.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/screens/BaseViewController.h"
 #include "platform/media/system_sound.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "app/shell/AppServerApi.h"
-#include "app/shell/BaseTableViewController.h"
-#include "app/shell/DefaultView.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/screens/BaseTableViewController.h"
+#include "app/shell/views/DefaultView.h"
 #include "platform/foundation/value.h"
 
 // "我的好友": the user's friends (mutual follows), the server's first page in one list of

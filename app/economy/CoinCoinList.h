@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/shell/ReplyModel.h"
+#include "app/shell/net/ReplyModel.h"
 
 // One coin record: what the coins were for, when, and the change (positive for coins gained).
 class CoinCoinList : public ReplyModel<CoinCoinList> {

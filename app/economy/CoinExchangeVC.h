@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/BaseViewController.h"
+#include "app/shell/screens/BaseViewController.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"

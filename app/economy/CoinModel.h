@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/economy/CoinCoinList.h"
-#include "app/shell/ReplyModel.h"
+#include "app/shell/net/ReplyModel.h"
 
 // The answer of "/velqo/coinrecord": one page of coin records and the coin balance.
 class CoinModel : public ReplyModel<CoinModel> {

@@ -1,7 +1,7 @@
 #include "app/economy/CoinStoreVC.h"
 
-#include "app/shell/DefaultView.h"
-#include "app/shell/NamedScreens.h"
+#include "app/shell/views/DefaultView.h"
+#include "app/shell/links/NamedScreens.h"
 #include "platform/ui/screen.h"
 
 void CoinStoreVC::viewDidLoad() {

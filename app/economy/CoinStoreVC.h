@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/BaseViewController.h"
+#include "app/shell/screens/BaseViewController.h"
 
 // The coin store screen, where every "buy coins" button of the app leads: created fresh and
 // pushed with the tab bar hidden. Buying coins is not offered yet: the screen shows its title

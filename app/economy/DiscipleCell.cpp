@@ -1,7 +1,7 @@
 #include "app/economy/DiscipleCell.h"
 
 #include "app/shell/AppGeneral.h"
-#include "app/shell/HomeUsers.h"
+#include "app/shell/models/HomeUsers.h"
 #include "platform/ui/image.h"
 #include "platform/ui/nib.h"
 #include "platform/ui/reusable_cell.h"

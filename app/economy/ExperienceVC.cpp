@@ -6,9 +6,9 @@
 #include "app/economy/DetailCell.h"
 #include "app/economy/MactutorialViewController.h"
 #include "app/economy/RecordItems.h"
-#include "app/shell/HYActivityIndicator.h"
-#include "app/shell/NetWorkConnect.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/views/HYActivityIndicator.h"
+#include "app/shell/net/NetWorkConnect.h"
+#include "app/shell/models/UserModel.h"
 #include "platform/foundation/format.h"
 #include "platform/ui/screen.h"
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/shell/BaseTableViewController.h"
-#include "app/shell/DefaultView.h"
+#include "app/shell/screens/BaseTableViewController.h"
+#include "app/shell/views/DefaultView.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/label.h"
 

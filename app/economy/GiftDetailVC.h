@@ -3,8 +3,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/shell/BaseTableViewController.h"
-#include "app/shell/DefaultView.h"
+#include "app/shell/screens/BaseTableViewController.h"
+#include "app/shell/views/DefaultView.h"
 #include "platform/foundation/value.h"
 
 // "礼物清单": the gifts the logged-in user received, a page at a time, newest as the server

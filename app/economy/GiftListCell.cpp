@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/shell/GiftItems.h"
+#include "app/shell/models/GiftItems.h"
 #include "app/shell/AppGeneral.h"
 #include "platform/foundation/format.h"
 #include "platform/ui/nib.h"

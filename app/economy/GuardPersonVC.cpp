@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/shell/AppGeneral.h"
-#include "app/shell/AppServerApi.h"
-#include "app/shell/NetWorkConnect.h"
-#include "app/shell/RedMarkup.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/net/NetWorkConnect.h"
+#include "app/shell/views/RedMarkup.h"
+#include "app/shell/models/UserModel.h"
 #include "platform/foundation/format.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_effects.h"

@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "app/shell/GiftItems.h"
-#include "app/shell/GiftMD.h"
-#include "app/shell/BaseTableViewController.h"
-#include "app/shell/GuardView.h"
-#include "app/shell/ParallaxHeaderView.h"
-#include "app/shell/PersonInfoModel.h"
+#include "app/shell/models/GiftItems.h"
+#include "app/shell/models/GiftMD.h"
+#include "app/shell/screens/BaseTableViewController.h"
+#include "app/shell/views/GuardView.h"
+#include "app/shell/views/ParallaxHeaderView.h"
+#include "app/shell/models/PersonInfoModel.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/label.h"

@@ -2,8 +2,8 @@
 
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppSettings.h"
-#include "app/shell/Data+AES128.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/net/Data+AES128.h"
+#include "app/shell/models/UserModel.h"
 #include "platform/foundation/base64.h"
 #include "platform/foundation/format.h"
 #include "platform/net/form_encoding.h"

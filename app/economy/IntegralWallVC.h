@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/BaseViewController.h"
+#include "app/shell/screens/BaseViewController.h"
 #include "platform/ui/web_view.h"
 
 // The offer wall: the outside provider's task page, opened for the logged-in user with a

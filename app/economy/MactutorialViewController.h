@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/BaseViewController.h"
+#include "app/shell/screens/BaseViewController.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/scroll_view.h"
 

@@ -6,9 +6,9 @@
 #include "app/economy/IntegralWallVC.h"
 #include "app/economy/MyDiscipleVC.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/NamedScreens.h"
-#include "app/shell/RedMarkup.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/links/NamedScreens.h"
+#include "app/shell/views/RedMarkup.h"
+#include "app/shell/models/UserModel.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/format.h"
 #include "platform/services/analytics.h"
@@ -189,17 +189,10 @@ void MakeMoneyVC::didSelectRow(ui::TableView&, ui::IndexPath path) {
   } else if (title == kWeChatMoments) {
     shareWeixinTimeLine();
   } else if (title.find(kTasks) != std::string::npos) {
-    pushHidingTabs(foundation::make<IntegralWallVC>());
+    shell::pushHidingTabBar(*this, foundation::make<IntegralWallVC>());
   } else if (title.find(kFollow) != std::string::npos) {
-    pushHidingTabs(shell::makeScreen("AboutUsViewController"));
+    shell::pushScreenNamed(*this, "AboutUsViewController");
   }
-}
-
-void MakeMoneyVC::pushHidingTabs(const std::shared_ptr<ui::ViewController>& screen) {
-  auto navigation = navigationController();
-  if (!navigation || !screen) return;
-  screen->setHidesBottomBarWhenPushed(true);
-  navigation->pushViewController(screen, true);
 }
 
 void MakeMoneyVC::share(services::ShareTarget target, const std::string& title) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/BaseTableViewController.h"
+#include "app/shell/screens/BaseTableViewController.h"
 #include "platform/services/share.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -85,7 +85,6 @@ class MakeMoneyVC : public BaseTableViewController {
   bool offerWallOpen() const;
   void buildHeaderTexts();
   const std::string* titleAt(ui::IndexPath path) const;
-  void pushHidingTabs(const std::shared_ptr<ui::ViewController>& screen);
   void share(services::ShareTarget target, const std::string& title);
 
   std::vector<std::vector<std::string>> sections_;

@@ -2,9 +2,9 @@
 
 #include "app/economy/DetailCell.h"
 #include "app/economy/RecordItems.h"
-#include "app/shell/AppServerApi.h"
-#include "app/shell/HYActivityIndicator.h"
-#include "app/shell/NetWorkConnect.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/views/HYActivityIndicator.h"
+#include "app/shell/net/NetWorkConnect.h"
 #include "platform/ui/screen.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/ReplyModel.h"
+#include "app/shell/net/ReplyModel.h"
 
 // The records that the record row shows besides coin records: points records, experience
 // records and VIP periods. Their lists and screens come with the points and VIP screens.

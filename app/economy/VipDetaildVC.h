@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/AppServerApi.h"
-#include "app/shell/BaseTableViewController.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/screens/BaseTableViewController.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/economy/BalancePanel.h"
-#include "app/shell/BaseTableViewController.h"
-#include "app/shell/DefaultView.h"
+#include "app/shell/screens/BaseTableViewController.h"
+#include "app/shell/views/DefaultView.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"

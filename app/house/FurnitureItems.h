@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/shell/ReplyModel.h"
+#include "app/shell/net/ReplyModel.h"
 
 // One piece of furniture of a house or of the shop.
 class FurnitureItems : public ReplyModel<FurnitureItems> {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/house/FurnitureItems.h"
-#include "app/shell/ReplyModel.h"
+#include "app/shell/net/ReplyModel.h"
 
 // The answer of "/velqo/myfurniturelist" and "/velqo/furniturelist".
 class FurnitureMD : public ReplyModel<FurnitureMD> {

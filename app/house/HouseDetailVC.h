@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/BaseTableViewController.h"
-#include "app/shell/HouseDetailMD.h"
-#include "app/shell/HouseScreen.h"
+#include "app/shell/screens/BaseTableViewController.h"
+#include "app/shell/models/HouseDetailMD.h"
+#include "app/shell/links/HouseScreen.h"
 #include "platform/ui/button.h"
 #include "platform/ui/view.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/shell/ReplyModel.h"
+#include "app/shell/net/ReplyModel.h"
 
 // One invitation into another user's house.
 class HouseInviteItems : public ReplyModel<HouseInviteItems> {

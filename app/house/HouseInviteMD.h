@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/house/HouseInviteItems.h"
-#include "app/shell/ReplyModel.h"
+#include "app/shell/net/ReplyModel.h"
 
 // The answer of "/velqo/invitationlist": the invitations the user received.
 class HouseInviteMD : public ReplyModel<HouseInviteMD> {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/shell/ReplyModel.h"
+#include "app/shell/net/ReplyModel.h"
 
 // One house of the user's house list. The house list also makes an empty one whose house id is
 // kPlaceholderId: the extra row that offers a new house.

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/house/HouseScreenActions.h"
-#include "app/shell/AppServerApi.h"
-#include "app/shell/BaseTableViewController.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/screens/BaseTableViewController.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/house/HouseItems.h"
-#include "app/shell/ReplyModel.h"
+#include "app/shell/net/ReplyModel.h"
 
 // The answer of "/velqo/myhouselist": the user's houses and the coin price of a new one.
 class HouseMD : public ReplyModel<HouseMD> {

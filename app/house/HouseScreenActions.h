@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/BaseTableViewController.h"
+#include "app/shell/screens/BaseTableViewController.h"
 #include "platform/ui/button.h"
 #include "platform/ui/view_controller.h"
 

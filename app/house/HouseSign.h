@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/shell/ReplyModel.h"
+#include "app/shell/net/ReplyModel.h"
 
 // The answer of "/velqo/housesigninfo": the sign-ins of the day and the level state of a house.
 class HouseSign : public ReplyModel<HouseSign> {

@@ -1,6 +1,6 @@
 #include "app/house/InvitatePersonCell.h"
 
-#include "app/shell/HomeUsers.h"
+#include "app/shell/models/HomeUsers.h"
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
 #include "platform/ui/nib.h"

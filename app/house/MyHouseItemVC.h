@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/AppServerApi.h"
-#include "app/shell/BaseViewController.h"
-#include "app/shell/DefaultView.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/screens/BaseViewController.h"
+#include "app/shell/views/DefaultView.h"
 #include "platform/ui/button.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/view.h"

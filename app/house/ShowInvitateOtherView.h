@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/AppServerApi.h"
-#include "app/shell/DefaultView.h"
-#include "app/shell/ListPages.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/views/DefaultView.h"
+#include "app/shell/net/ListPages.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/button.h"
 #include "platform/ui/table_view.h"

@@ -2,9 +2,9 @@
 
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppSettings.h"
-#include "app/shell/ChatLink.h"
-#include "app/shell/PopMessageView.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/links/ChatLink.h"
+#include "app/shell/views/PopMessageView.h"
+#include "app/shell/models/UserModel.h"
 #include "platform/base/date.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/format.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/shell/UserModel.h"
+#include "app/shell/models/UserModel.h"
 #include "platform/base/date.h"
 #include "platform/foundation/calendar.h"
 #include "platform/foundation/date_formatter.h"

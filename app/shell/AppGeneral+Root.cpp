@@ -3,11 +3,11 @@
 #include <map>
 #include <string_view>
 
-#include "app/shell/AccountLink.h"
+#include "app/shell/links/AccountLink.h"
 #include "app/shell/AppDelegate.h"
-#include "app/shell/CallScreen.h"
-#include "app/shell/ChatLink.h"
-#include "app/shell/CusTabBarController.h"
+#include "app/shell/links/CallScreen.h"
+#include "app/shell/links/ChatLink.h"
+#include "app/shell/screens/CusTabBarController.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/services/analytics.h"

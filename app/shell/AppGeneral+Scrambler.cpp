@@ -1,7 +1,7 @@
 #include "app/shell/AppGeneral.h"
 
 #include "app/shell/AppSettings.h"
-#include "app/shell/BodyScrambler.h"
+#include "app/shell/net/BodyScrambler.h"
 
 std::string AppGeneral::encodingGTM(std::string_view text) {
   return BodyScrambler::encode(text, AppSettings::current()->scrambler);

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/shell/AppSettings.h"
-#include "app/shell/QueryText.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/net/QueryText.h"
+#include "app/shell/models/UserModel.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/format.h"
 #include "platform/foundation/json.h"

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "app/shell/CusTabBarController.h"
-#include "app/shell/CyHudView.h"
+#include "app/shell/screens/CusTabBarController.h"
+#include "app/shell/views/CyHudView.h"
 #include "platform/base/dispatch.h"
 #include "platform/foundation/format.h"
 #include "platform/foundation/text.h"

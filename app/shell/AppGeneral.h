@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shell/NetWorkConnect.h"
+#include "app/shell/net/NetWorkConnect.h"
 #include "platform/base/object.h"
 #include "platform/base/timer.h"
 #include "platform/foundation/observable.h"

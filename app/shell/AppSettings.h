@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/BodyScrambler.h"
+#include "app/shell/net/BodyScrambler.h"
 #include "platform/foundation/value.h"
 #include "platform/net/http_client.h"
 

@@ -24,7 +24,7 @@ import sys
 import tempfile
 from collections import defaultdict
 
-SOURCE_FOLDERS = ("app", "bench", "KRTiPhoneSDK", "media", "platform", "servicecore", "tests")
+SOURCE_FOLDERS = ("app", "bench", "demo", "KRTiPhoneSDK", "media", "platform", "servicecore", "tests")
 UNITY_SOURCE = re.compile(r'^#include "(.*)"', re.M)
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 KEPT_PREFIXES = ("-D", "-I", "-isystem", "-std=", "-include")

@@ -5,10 +5,10 @@
 
 #include <cstdlib>
 
-#include "app/shell/ChatNotifications.h"
+#include "app/shell/links/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceDelegateHelper.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/models/UserModel.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/notification_center.h"

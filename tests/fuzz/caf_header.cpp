@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/account/VoiceMp3.h"
+#include "app/account/profile/VoiceMp3.h"
 #include "platform/media/audio_player.h"
 #include "platform/media/caf_file.h"
 

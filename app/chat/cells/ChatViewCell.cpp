@@ -7,7 +7,7 @@
 #include "app/chat/cells/ChatCellImages.h"
 #include "app/chat/cells/QVMessage+Flags.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/Responder+Custom.h"
+#include "app/shell/categories/Responder+Custom.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/activity_indicator_view.h"
 #include "platform/ui/button.h"

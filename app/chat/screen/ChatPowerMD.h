@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/shell/ReplyModel.h"
+#include "app/shell/net/ReplyModel.h"
 
 // The answer of the chat permission check: whether the peer blacklisted the user, whether the
 // user gave the peer a gift, whether the peer refuses strangers and whether both are friends.

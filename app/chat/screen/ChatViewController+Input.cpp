@@ -11,7 +11,7 @@
 #include "app/chat/cells/QVMessage+Flags.h"
 #include "app/chat/screen/ChatViewController.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/CommonTools.h"
+#include "app/shell/categories/CommonTools.h"
 #include "platform/foundation/date_formatter.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/format.h"

@@ -3,9 +3,9 @@
 // movies converted to MP4. Every file goes to the caches folder.
 
 #include "app/chat/screen/ChatViewController.h"
-#include "app/shell/CommonTools.h"
-#include "app/shell/Image+fixOrientation.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/categories/CommonTools.h"
+#include "app/shell/categories/Image+fixOrientation.h"
+#include "app/shell/models/UserModel.h"
 #include "platform/base/dispatch.h"
 #include "platform/foundation/date_formatter.h"
 #include "platform/foundation/files.h"

@@ -2,12 +2,13 @@
 // blacklist and clearing the history.
 
 #include "app/chat/screen/ChatViewController.h"
-#include "app/shell/AccountLink.h"
+#include "app/shell/links/AccountLink.h"
+#include "app/shell/links/NamedScreens.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/AppServerApi.h"
-#include "app/shell/HYActivityIndicator.h"
-#include "app/shell/NetWorkConnect.h"
-#include "app/shell/ReportScreen.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/views/HYActivityIndicator.h"
+#include "app/shell/net/NetWorkConnect.h"
+#include "app/shell/links/ReportScreen.h"
 #include "platform/foundation/notification_center.h"
 
 void ChatViewController::clickedButton(ui::ActionSheet& sheet, int buttonIndex) {
@@ -46,7 +47,7 @@ void ChatViewController::clickedButton(ui::ActionSheet& sheet, int buttonIndex) 
 }
 
 void ChatViewController::toFeedBack() {
-  pushScreen(ReportScreen::make(personModel_->userId()));
+  shell::pushHidingTabBar(*this, ReportScreen::make(personModel_->userId()));
 }
 
 void ChatViewController::addBlack(const std::string& kind) {

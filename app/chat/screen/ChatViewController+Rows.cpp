@@ -4,12 +4,12 @@
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVManagerImplement.h"
 #include "app/chat/ChatMessageConventions.h"
-#include "app/shell/ChatNotifications.h"
+#include "app/shell/links/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceChatHelper.h"
 #include "app/chat/DeviceDBHelper.h"
 #include "app/chat/cells/ChatCellEvents.h"
-#include "app/shell/ChatGiftCell.h"
+#include "app/shell/views/cells/ChatGiftCell.h"
 #include "app/chat/cells/ChatViewCallTextCell.h"
 #include "app/chat/cells/ChatViewCell.h"
 #include "app/chat/cells/ChatViewFileCell.h"
@@ -22,11 +22,11 @@
 #include "app/chat/screen/ChatViewController.h"
 #include "app/chat/store/IMMsgDBAccess.h"
 #include "app/shell/AppSettings.h"
-#include "app/shell/HouseScreen.h"
-#include "app/shell/NamedScreens.h"
-#include "app/shell/PersonScreen.h"
-#include "app/shell/String+containsString.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/links/HouseScreen.h"
+#include "app/shell/links/NamedScreens.h"
+#include "app/shell/links/PersonScreen.h"
+#include "app/shell/categories/String+containsString.h"
+#include "app/shell/models/UserModel.h"
 #include <algorithm>
 #include <any>
 
@@ -369,21 +369,21 @@ void ChatViewController::openAssistantLinks(const std::shared_ptr<QVMessage>& me
   const std::string& text = body->text();
   const auto users = splitChatText(text, kChatUserMarker);
   if (users.size() == 3) {
-    pushScreen(PersonScreen::make(users[1]));
+    shell::pushHidingTabBar(*this, PersonScreen::make(users[1]));
   }
   const auto houses = splitChatText(text, kChatHouseMarker);
   if (houses.size() == 3 && text.ends_with(kChatHouseMarker)) {
-    pushScreen(HouseScreen::make(houses[1]));
+    shell::pushHidingTabBar(*this, HouseScreen::make(houses[1]));
     return;
   }
   if (text.ends_with(kChatInviteListMarker)) {
-    pushScreen(shell::makeScreen("InvitationListVC"));
+    shell::pushScreenNamed(*this, "InvitationListVC");
   }
 }
 
 void ChatViewController::toPersonDetails(const std::string& userId) {
   if (userId == AppSettings::current()->services.assistantAccount) {
-    if (auto about = shell::makeScreen("AboutUsViewController")) pushScreen(about);
+    shell::pushScreenNamed(*this, "AboutUsViewController");
     return;
   }
   auto navigation = navigationController();
@@ -395,7 +395,7 @@ void ChatViewController::toPersonDetails(const std::string& userId) {
       }
     }
   }
-  pushScreen(PersonScreen::make(userId));
+  shell::pushHidingTabBar(*this, PersonScreen::make(userId));
 }
 
 // --- Voice clips ---
@@ -546,7 +546,7 @@ void ChatViewController::clickedButton(ui::AlertView& alert, int buttonIndex) {
     messageArray_.push_back(message);
     tableView_->reloadData();
   } else if (alert.tag() == kVipAlertTag) {
-    pushScreen(shell::makeScreen("VipDetaildVC"));
+    shell::pushScreenNamed(*this, "VipDetaildVC");
   } else if (&alert == alettClear_.get()) {
     clearHistory();
   }

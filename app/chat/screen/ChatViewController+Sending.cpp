@@ -4,16 +4,17 @@
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVVoIPManagerImplement.h"
 #include "app/chat/ChatMessageConventions.h"
-#include "app/shell/ChatNotifications.h"
+#include "app/shell/links/ChatNotifications.h"
 #include "app/chat/DeviceChatHelper.h"
 #include "app/chat/screen/ChatViewController.h"
 #include "app/chat/screen/Sensitive.h"
-#include "app/shell/GiftItems.h"
+#include "app/shell/models/GiftItems.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/CallScreen.h"
-#include "app/shell/NetWorkConnect.h"
-#include "app/shell/UserModel.h"
-#include "app/shell/VideoCallScreen.h"
+#include "app/shell/links/CallScreen.h"
+#include "app/shell/links/NamedScreens.h"
+#include "app/shell/net/NetWorkConnect.h"
+#include "app/shell/models/UserModel.h"
+#include "app/shell/links/VideoCallScreen.h"
 #include "platform/base/dispatch.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/navigation_controller.h"
@@ -194,7 +195,7 @@ void ChatViewController::buttonPhoneClicked() {
 // The call screens belong to the calls screens, which build on this one: they are made by name.
 // Without a registered screen nothing opens.
 void ChatViewController::callPerson() {
-  pushScreen(CallScreen::make(userName_, sessionId_, sessionId_, 1, personModel_->kind()));
+  shell::pushHidingTabBar(*this, CallScreen::make(userName_, sessionId_, sessionId_, 1, personModel_->kind()));
 }
 
 void ChatViewController::voiceCallBtnTap() {
@@ -208,11 +209,4 @@ void ChatViewController::videoCallBtnTap() {
     device->VoIPManagerImp()->enableLoudsSpeaker(true);
   // The peer's name: the title label the call would take it from is never filled.
   if (auto video = VideoCallScreen::make(userName_, sessionId_, 0)) presentViewController(video, true);
-}
-
-void ChatViewController::pushScreen(std::shared_ptr<ui::ViewController> screen) {
-  auto navigation = navigationController();
-  if (!navigation || !screen) return;
-  screen->setHidesBottomBarWhenPushed(true);
-  navigation->pushViewController(std::move(screen), true);
 }

@@ -11,12 +11,12 @@
 #include "app/chat/CustomEmojiView.h"
 #include "app/chat/screen/ChatPowerMD.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/AppServerApi.h"
-#include "app/shell/BaseViewController.h"
-#include "app/shell/ChatScreen.h"
-#include "app/shell/PersonInfoModel.h"
-#include "app/shell/Responder+Custom.h"
-#include "app/shell/WalterLineBtn.h"
+#include "app/shell/net/AppServerApi.h"
+#include "app/shell/screens/BaseViewController.h"
+#include "app/shell/links/ChatScreen.h"
+#include "app/shell/models/PersonInfoModel.h"
+#include "app/shell/categories/Responder+Custom.h"
+#include "app/shell/views/WalterLineBtn.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/alert_view.h"
@@ -246,7 +246,6 @@ class ChatViewController : public BaseViewController,
   void reloadMessageRow(const std::shared_ptr<QVMessage>& message);
   void deleteListedMessage(std::size_t index);
   void openAssistantLinks(const std::shared_ptr<QVMessage>& message);
-  void pushScreen(std::shared_ptr<ui::ViewController> screen);
   void showGiftAlert();
   void clearHistory();
   void presentPicker(std::shared_ptr<ui::ImagePickerController> picker);

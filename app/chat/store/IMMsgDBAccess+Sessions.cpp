@@ -4,7 +4,7 @@
 #include "app/chat/ChatMessageConventions.h"
 #include "app/chat/store/IMMsgDBAccess.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/models/UserModel.h"
 #include "platform/foundation/notification_center.h"
 
 void IMMsgDBAccess::updateSession(const std::shared_ptr<QVSession>& session) {

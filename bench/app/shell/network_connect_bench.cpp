@@ -10,8 +10,8 @@
 #include <chrono>
 #include <string>
 
-#include "app/shell/NetWorkConnect.h"
-#include "app/shell/testing/LoopbackAppServer.h"
+#include "app/shell/net/NetWorkConnect.h"
+#include "demo/appserver/LoopbackAppServer.h"
 #include "platform/base/run_loop.h"
 #include "platform/foundation/shared.h"
 #include "platform/net/form_encoding.h"

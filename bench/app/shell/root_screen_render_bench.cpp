@@ -10,7 +10,7 @@
 #include "app/discovery/DiscoveryClasses.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ShellClasses.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/models/UserModel.h"
 #include "platform/testing/harness.h"
 #include "platform/ui/application.h"
 #include "platform/ui/render/render.h"

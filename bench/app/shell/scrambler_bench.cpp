@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/shell/AppSettings.h"
-#include "app/shell/BodyScrambler.h"
+#include "app/shell/net/BodyScrambler.h"
 
 namespace {
 

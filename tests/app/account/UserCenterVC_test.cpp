@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "app/account/AboutUsViewController.h"
-#include "app/account/BlackListVC.h"
-#include "app/account/MoreViewController.h"
-#include "app/account/PersonDetailVC.h"
-#include "app/account/SelfCenterVC.h"
+#include "app/account/settings/AboutUsViewController.h"
+#include "app/account/settings/BlackListVC.h"
+#include "app/account/settings/MoreViewController.h"
+#include "app/account/person/PersonDetailVC.h"
+#include "app/account/profile/SelfCenterVC.h"
 #include "app/calls/PrivilegeVC.h"
 #include "app/economy/CoinExchangeVC.h"
 #include "app/economy/GetMoneyVC.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/testing/PeopleHandlers.h"
+#include "demo/appserver/discovery/PeopleHandlers.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/net/image_loader.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/account/LoginViewController.h"
-#include "app/shell/ChatLink.h"
-#include "app/shell/testing/AccountHandlers.h"
+#include "app/account/login/LoginViewController.h"
+#include "app/shell/links/ChatLink.h"
+#include "demo/appserver/account/AccountHandlers.h"
 #include "platform/ui/navigation_controller.h"
 #include "tests/app/shell/app_server_fixture.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/account/ProfileUpdate.h"
-#include "app/shell/UserModel.h"
-#include "app/shell/testing/ProfileHandlers.h"
+#include "app/account/profile/ProfileUpdate.h"
+#include "app/shell/models/UserModel.h"
+#include "demo/appserver/account/ProfileHandlers.h"
 #include "platform/ui/navigation_controller.h"
 #include "tests/app/account/account_fixture.h"
 

@@ -9,9 +9,9 @@
 #include "app/calls/PhoneListView.h"
 #include "app/calls/PhoneVC.h"
 #include "app/calls/PrivilegeVC.h"
-#include "app/shell/PersonInfoModel.h"
-#include "app/shell/UserModel.h"
-#include "app/shell/testing/CallSettingsHandlers.h"
+#include "app/shell/models/PersonInfoModel.h"
+#include "app/shell/models/UserModel.h"
+#include "demo/appserver/calls/CallSettingsHandlers.h"
 #include "tests/app/shell/app_server_fixture.h"
 
 namespace {

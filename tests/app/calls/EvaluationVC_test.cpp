@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/PersonInfoModel.h"
+#include "app/shell/models/PersonInfoModel.h"
 #include "platform/foundation/class_registry.h"
 #include "calls_fixture.h"
 

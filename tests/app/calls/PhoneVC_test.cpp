@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/account/AccountClasses.h"
-#include "app/account/LoginViewController.h"
+#include "app/account/login/LoginViewController.h"
 #include "app/calls/InCallMD.h"
 #include "app/calls/OnPhoneCell.h"
 #include "app/calls/PhoneListView.h"

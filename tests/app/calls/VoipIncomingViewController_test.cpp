@@ -7,7 +7,7 @@
 #include "KRTiPhoneSDK/QVMessage.h"
 #include "KRTiPhoneSDK/QVMessageBody.h"
 #include "app/calls/CallExtras.h"
-#include "app/shell/ShowGiftView.h"
+#include "app/shell/views/ShowGiftView.h"
 #include "app/shell/AppGeneral.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/notification_center.h"

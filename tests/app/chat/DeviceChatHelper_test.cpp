@@ -3,10 +3,10 @@
 #include <string>
 
 #include "app/chat/ChatMessageConventions.h"
-#include "app/shell/ChatNotifications.h"
+#include "app/shell/links/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceChatHelper.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/models/UserModel.h"
 #include "platform/foundation/files.h"
 #include "platform/media/system_sound.h"
 #include "tests/app/chat/chat_fixture.h"

@@ -5,7 +5,7 @@
 
 #include "KRTiPhoneSDK/QVGroupNoticeMessage.h"
 #include "app/chat/ChatMessageConventions.h"
-#include "app/shell/ChatNotifications.h"
+#include "app/shell/links/ChatNotifications.h"
 #include "app/chat/DeviceDBHelper.h"
 #include "app/shell/AppGeneral.h"
 #include "platform/foundation/json.h"

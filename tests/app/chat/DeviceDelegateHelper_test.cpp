@@ -4,7 +4,7 @@
 
 #include "KRTiPhoneSDK/QVGroupNoticeMessage.h"
 #include "app/chat/ChatMessageConventions.h"
-#include "app/shell/ChatNotifications.h"
+#include "app/shell/links/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceDelegateHelper.h"
 #include "platform/base/date.h"

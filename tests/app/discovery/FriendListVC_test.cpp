@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/account/PersonDetailVC.h"
+#include "app/account/person/PersonDetailVC.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/HomeUsers.h"
-#include "app/shell/testing/FriendListHandlers.h"
+#include "app/shell/models/HomeUsers.h"
+#include "demo/appserver/discovery/FriendListHandlers.h"
 #include "tests/app/discovery/home_fixture.h"
 
 namespace {

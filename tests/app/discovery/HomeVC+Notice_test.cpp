@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/account/LoginViewController.h"
+#include "app/account/login/LoginViewController.h"
 #include "app/shell/AppDelegate.h"
-#include "app/shell/WebviewDetailsVC.h"
-#include "app/shell/testing/AccountHandlers.h"
+#include "app/shell/screens/WebviewDetailsVC.h"
+#include "demo/appserver/account/AccountHandlers.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/ui/application.h"
 #include "tests/app/discovery/home_fixture.h"

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/account/BuildCharaterVC.h"
-#include "app/account/LoginViewController.h"
-#include "app/account/PersonDetailVC.h"
+#include "app/account/profile/BuildCharaterVC.h"
+#include "app/account/login/LoginViewController.h"
+#include "app/account/person/PersonDetailVC.h"
 #include "app/discovery/SearchVC.h"
 #include "app/shell/AppDelegate.h"
-#include "app/shell/DefaultView.h"
+#include "app/shell/views/DefaultView.h"
 #include "platform/foundation/class_registry.h"
 #include "tests/app/discovery/home_fixture.h"
 

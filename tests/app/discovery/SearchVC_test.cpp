@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/account/BuildCharaterVC.h"
-#include "app/account/PersonDetailVC.h"
+#include "app/account/profile/BuildCharaterVC.h"
+#include "app/account/person/PersonDetailVC.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/FigureMD.h"
+#include "app/shell/models/FigureMD.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/view_controller.h"
 #include "tests/app/discovery/discovery_fixture.h"

@@ -4,11 +4,11 @@
 
 #include <map>
 
-#include "app/account/PersonDetailVC.h"
+#include "app/account/person/PersonDetailVC.h"
 #include "app/chat/AddressBook.h"
-#include "app/shell/HomeUsers.h"
-#include "app/shell/PersonCell.h"
-#include "app/shell/testing/FriendListHandlers.h"
+#include "app/shell/models/HomeUsers.h"
+#include "app/shell/views/cells/PersonCell.h"
+#include "demo/appserver/discovery/FriendListHandlers.h"
 #include "platform/foundation/notification_center.h"
 #include "tests/app/discovery/discovery_fixture.h"
 #include "tests/app/discovery/home_fixture.h"

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "app/discovery/DriftBottleVC.h"
+#include "app/discovery/bottles/DriftBottleVC.h"
 #include "app/discovery/FindVC.h"
-#include "app/shell/testing/DriftBottleHandlers.h"
+#include "demo/appserver/discovery/DriftBottleHandlers.h"
 #include "platform/ui/navigation_controller.h"
 #include "tests/app/discovery/discovery_fixture.h"
 

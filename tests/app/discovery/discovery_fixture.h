@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "app/shell/AppGeneral.h"
-#include "app/shell/CusTabBarController.h"
-#include "app/shell/UserModel.h"
-#include "app/shell/testing/DiscoveryHandlers.h"
-#include "app/shell/testing/HomeListHandlers.h"
+#include "app/shell/screens/CusTabBarController.h"
+#include "app/shell/models/UserModel.h"
+#include "demo/appserver/discovery/DiscoveryHandlers.h"
+#include "demo/appserver/discovery/HomeListHandlers.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_item.h"
 #include "tests/app/shell/app_server_fixture.h"

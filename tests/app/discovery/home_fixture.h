@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/discovery/HomeVC.h"
-#include "app/shell/HomeUsers.h"
-#include "app/shell/testing/HomeListHandlers.h"
+#include "app/shell/models/HomeUsers.h"
+#include "demo/appserver/discovery/HomeListHandlers.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/navigation_controller.h"
 #include "tests/app/shell/app_server_fixture.h"

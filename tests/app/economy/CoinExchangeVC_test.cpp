@@ -5,7 +5,7 @@
 #include "app/economy/ExperienceVC.h"
 #include "app/economy/GetMoneyVC.h"
 #include "app/economy/VipDetaildVC.h"
-#include "app/shell/WebviewDetailsVC.h"
+#include "app/shell/screens/WebviewDetailsVC.h"
 #include "platform/foundation/bundle.h"
 #include "platform/services/remote_config.h"
 #include "tests/app/shell/economy_fixture.h"

@@ -1,9 +1,9 @@
-#include "app/shell/CoinNotEnough.h"
+#include "app/shell/views/CoinNotEnough.h"
 
 #include <gtest/gtest.h>
 
 #include "app/economy/CoinStoreVC.h"
-#include "app/shell/BaseViewController.h"
+#include "app/shell/screens/BaseViewController.h"
 #include "tests/app/shell/economy_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/account/LoginViewController.h"
+#include "app/account/login/LoginViewController.h"
 #include "platform/foundation/base64.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/services/keychain.h"

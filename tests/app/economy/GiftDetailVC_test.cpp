@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/account/PersonDetailVC.h"
+#include "app/account/person/PersonDetailVC.h"
 #include "app/economy/GiftListCell.h"
-#include "app/shell/GiftMD.h"
+#include "app/shell/models/GiftMD.h"
 #include "tests/app/shell/economy_fixture.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/PhotoPager.h"
-#include "app/shell/RedMarkup.h"
+#include "app/shell/links/PhotoPager.h"
+#include "app/shell/views/RedMarkup.h"
 #include "platform/ui/image_effects.h"
 #include "platform/ui/image_view.h"
 #include "tests/app/shell/economy_fixture.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/account/LoginViewController.h"
+#include "app/account/login/LoginViewController.h"
 #include "app/economy/CoinModel.h"
 #include "app/economy/CoinStoreVC.h"
 #include "app/economy/DetailCell.h"

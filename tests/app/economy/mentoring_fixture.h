@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/shell/AppGeneral.h"
-#include "app/shell/testing/MentoringHandlers.h"
+#include "demo/appserver/economy/MentoringHandlers.h"
 #include "platform/services/installed_apps.h"
 #include "platform/services/share.h"
 #include "tests/app/shell/economy_fixture.h"

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "app/account/EditInfoVC.h"
-#include "app/account/PersonDetailVC.h"
+#include "app/account/profile/EditInfoVC.h"
+#include "app/account/person/PersonDetailVC.h"
 #include "app/house/HouseHoldCell.h"
 #include "app/house/HouseListVC.h"
 #include "app/house/MyHouseItemVC.h"
 #include "app/house/ShowHouseGradeView.h"
-#include "app/shell/FurnitureCategory.h"
-#include "app/shell/testing/AccountHandlers.h"
-#include "app/shell/testing/ProfileHandlers.h"
+#include "app/shell/models/FurnitureCategory.h"
+#include "demo/appserver/account/AccountHandlers.h"
+#include "demo/appserver/account/ProfileHandlers.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/screen.h"
 #include "tests/app/house/house_fixture.h"

@@ -4,7 +4,7 @@
 
 #include "app/house/HouseInviteItems.h"
 #include "app/house/HouseItems.h"
-#include "app/shell/HouseDetailMD.h"
+#include "app/shell/models/HouseDetailMD.h"
 #include "platform/foundation/json.h"
 #include "platform/ui/web_image.h"
 #include "tests/app/house/house_fixture.h"

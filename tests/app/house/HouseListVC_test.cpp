@@ -16,7 +16,7 @@
 #include "app/house/ShowHouseView.h"
 #include "app/house/ShowInvitateOtherView.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/CoinNotEnough.h"
+#include "app/shell/views/CoinNotEnough.h"
 #include "app/shell/LocalNotificationManger.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"

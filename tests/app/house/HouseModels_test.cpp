@@ -4,7 +4,7 @@
 #include "app/house/HouseInviteMD.h"
 #include "app/house/HouseMD.h"
 #include "app/house/HouseSign.h"
-#include "app/shell/HouseDetailMD.h"
+#include "app/shell/models/HouseDetailMD.h"
 #include "platform/foundation/json.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/account/PersonDetailVC.h"
+#include "app/account/person/PersonDetailVC.h"
 #include "app/house/HouseHoldCell.h"
 #include "app/house/HouseListVC.h"
 #include "app/house/HouseNotifications.h"

@@ -7,11 +7,11 @@
 
 #include "app/house/ShowBuyItemView.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/CoinNotEnough.h"
-#include "app/shell/FurnitureCategory.h"
-#include "app/shell/HouseDetailMD.h"
-#include "app/shell/NetWorkConnect.h"
-#include "app/shell/WebviewDetailsVC.h"
+#include "app/shell/views/CoinNotEnough.h"
+#include "app/shell/models/FurnitureCategory.h"
+#include "app/shell/models/HouseDetailMD.h"
+#include "app/shell/net/NetWorkConnect.h"
+#include "app/shell/screens/WebviewDetailsVC.h"
 #include "tests/app/house/house_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/house/ShowHouseItemView.h"
-#include "app/shell/FurnitureCategory.h"
+#include "app/shell/models/FurnitureCategory.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/view_controller.h"
 #include "tests/app/house/house_fixture.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/house/InvitatePersonCell.h"
-#include "app/shell/BaseViewController.h"
-#include "app/shell/HomeUsers.h"
-#include "app/shell/WebviewDetailsVC.h"
+#include "app/shell/screens/BaseViewController.h"
+#include "app/shell/models/HomeUsers.h"
+#include "app/shell/screens/WebviewDetailsVC.h"
 #include "platform/services/analytics.h"
 #include "tests/app/house/house_fixture.h"
 

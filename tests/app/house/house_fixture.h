@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/house/HouseClasses.h"
-#include "app/shell/UserModel.h"
-#include "app/shell/testing/FriendListHandlers.h"
-#include "app/shell/testing/HouseHandlers.h"
+#include "app/shell/models/UserModel.h"
+#include "demo/appserver/discovery/FriendListHandlers.h"
+#include "demo/appserver/house/HouseHandlers.h"
 #include "platform/services/local_notifications.h"
 #include "tests/app/shell/app_server_fixture.h"
 

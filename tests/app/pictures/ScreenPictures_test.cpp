@@ -10,7 +10,7 @@
 
 #include "app/calls/EvaluationVC.h"
 #include "app/chat/screen/ChatViewController.h"
-#include "app/shell/PersonInfoModel.h"
+#include "app/shell/models/PersonInfoModel.h"
 #include "platform/foundation/bundle.h"
 #include "platform/testing/find.h"
 #include "platform/ui/image.h"

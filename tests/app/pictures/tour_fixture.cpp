@@ -2,9 +2,9 @@
 
 #include "app/house/HouseClasses.h"
 #include "app/shell/DemoPeople.h"
-#include "app/shell/NetWorkConnect.h"
-#include "app/shell/ShowGiftView.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/net/NetWorkConnect.h"
+#include "app/shell/views/ShowGiftView.h"
+#include "app/shell/models/UserModel.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/net/curl_transport.h"
 #include "platform/net/transport.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/testing/DemoWorld.h"
-#include "app/shell/testing/LoopbackAppServer.h"
+#include "demo/appserver/DemoWorld.h"
+#include "demo/appserver/LoopbackAppServer.h"
 #include "platform/testing/counting_transport.h"
 #include "platform/testing/harness.h"
 

@@ -5,12 +5,12 @@
 #include <filesystem>
 
 #include "KRTiPhoneSDK/QVDevice.h"
-#include "app/account/LoginViewController.h"
+#include "app/account/login/LoginViewController.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceDBHelper.h"
 #include "app/chat/DeviceDelegateHelper.h"
 #include "app/shell/AppSettings.h"
-#include "app/shell/CusTabBarController.h"
+#include "app/shell/screens/CusTabBarController.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/plist.h"

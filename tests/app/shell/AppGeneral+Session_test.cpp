@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/account/EditPersonInfoVC.h"
-#include "app/account/LoginViewController.h"
+#include "app/account/profile/EditPersonInfoVC.h"
+#include "app/account/login/LoginViewController.h"
 #include "app/chat/DemoGlobalClass.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/CusTabBarController.h"
+#include "app/shell/screens/CusTabBarController.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"

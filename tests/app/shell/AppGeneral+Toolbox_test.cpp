@@ -6,7 +6,7 @@
 
 #include "app/shell/AppGeneral.h"
 #include "app/shell/ShellClasses.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/models/UserModel.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/services/remote_config.h"
 #include "platform/testing/harness.h"

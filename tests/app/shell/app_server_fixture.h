@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/shell/NetWorkConnect.h"
-#include "app/shell/testing/LoopbackAppServer.h"
+#include "app/shell/net/NetWorkConnect.h"
+#include "demo/appserver/LoopbackAppServer.h"
 #include "platform/net/curl_transport.h"
 #include "platform/testing/counting_transport.h"
 #include "platform/ui/navigation_controller.h"

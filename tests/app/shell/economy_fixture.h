@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/UserModel.h"
-#include "app/shell/testing/EconomyHandlers.h"
+#include "app/shell/models/UserModel.h"
+#include "demo/appserver/economy/EconomyHandlers.h"
 #include "tests/app/shell/app_server_fixture.h"
 
 // Economy screens against the loopback application server over real HTTP, with a logged-in

@@ -13,10 +13,10 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/ShellClasses.h"
-#include "app/shell/NetWorkConnect.h"
+#include "app/shell/net/NetWorkConnect.h"
 #include "platform/foundation/user_defaults.h"
-#include "app/shell/UserModel.h"
-#include "app/shell/testing/FakeAppServer.h"
+#include "app/shell/models/UserModel.h"
+#include "demo/appserver/FakeAppServer.h"
 #include "platform/testing/harness.h"
 
 // An app delegate that counts the launch popups instead of deciding them.

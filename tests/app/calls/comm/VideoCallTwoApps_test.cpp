@@ -19,7 +19,7 @@
 #include "app/chat/DemoGlobalClass.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/CusTabBarController.h"
+#include "app/shell/screens/CusTabBarController.h"
 #include "app/shell/ShellClasses.h"
 #include "media/engine/audio_device/file_audio_device.h"
 #include "media/engine/interface/engine_factory.h"

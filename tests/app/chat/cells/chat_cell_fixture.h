@@ -9,8 +9,8 @@
 #include "../chat_fixture.h"
 #include "app/chat/cells/ChatViewCell.h"
 #include "app/chat/cells/QVMessage+Flags.h"
-#include "app/shell/BaseViewController.h"
-#include "app/shell/Responder+Custom.h"
+#include "app/shell/screens/BaseViewController.h"
+#include "app/shell/categories/Responder+Custom.h"
 #include "platform/foundation/bundle.h"
 
 // A screen that records the events its rows send up, with the row under test inside it.

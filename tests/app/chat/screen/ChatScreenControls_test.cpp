@@ -6,15 +6,15 @@
 
 #include <filesystem>
 
-#include "app/account/FeedBackViewController.h"
+#include "app/account/person/FeedBackViewController.h"
 #include "app/calls/VoipCallController.h"
-#include "app/shell/ChatNotifications.h"
+#include "app/shell/links/ChatNotifications.h"
 #include "app/chat/cells/ChatViewVideoCell.h"
 #include "app/chat/screen/ChatMoviePlayerController.h"
 #include "app/shell/AppSettings.h"
-#include "app/shell/CommonTools.h"
-#include "app/shell/NoticeView.h"
-#include "app/shell/VideoCallScreen.h"
+#include "app/shell/categories/CommonTools.h"
+#include "app/shell/views/NoticeView.h"
+#include "app/shell/links/VideoCallScreen.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/class_registry.h"
 #include "platform/foundation/notification_center.h"

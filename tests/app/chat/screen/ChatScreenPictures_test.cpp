@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/account/FeedBackViewController.h"
+#include "app/account/person/FeedBackViewController.h"
 #include "app/chat/CustomEmojiView.h"
 #include "platform/testing/screen.h"
 #include "platform/testing/screen_script.h"

@@ -6,9 +6,9 @@
 #include <set>
 
 #include "KRTiPhoneSDK/QVDevice.h"
-#include "app/shell/ChatGiftCell.h"
-#include "app/shell/ChatNotifications.h"
-#include "app/shell/GiftItems.h"
+#include "app/shell/views/cells/ChatGiftCell.h"
+#include "app/shell/links/ChatNotifications.h"
+#include "app/shell/models/GiftItems.h"
 #include "app/chat/cells/QVMessage+Flags.h"
 #include "app/chat/screen/Sensitive.h"
 #include "app/shell/AppGeneral.h"

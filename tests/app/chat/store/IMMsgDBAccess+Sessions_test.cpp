@@ -4,7 +4,7 @@
 
 #include "app/chat/store/IMMsgDBAccess.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/UserModel.h"
+#include "app/shell/models/UserModel.h"
 #include "tests/app/chat/store/chat_store_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/BaseViewController.h"
+#include "app/shell/screens/BaseViewController.h"
 #include "app/shell/ShellClasses.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/harness.h"

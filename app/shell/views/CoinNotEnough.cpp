@@ -1,0 +1,41 @@
+#include "app/shell/views/CoinNotEnough.h"
+
+#include <vector>
+
+#include "app/shell/links/NamedScreens.h"
+#include "platform/foundation/shared.h"
+
+void CoinNotEnough::ShowLackCoinAlertWithVC(ui::ViewController& vc, std::int64_t result, const std::string& msg) {
+  auto shared = sharedInstance();
+  shared->setWeakVC(vc.weakSelf<ui::ViewController>());
+  shared->setAlertResult(result, msg, shared);
+}
+
+std::shared_ptr<CoinNotEnough> CoinNotEnough::sharedInstance() { return foundation::Shared<CoinNotEnough>::instance(); }
+
+CoinNotEnough::~CoinNotEnough() {
+  weakVC_.reset();
+  if (alertCoin_) alertCoin_->removeFromSuperview();
+}
+
+void CoinNotEnough::setAlertResult(std::int64_t result, const std::string& msg,
+                                   std::weak_ptr<ui::AlertViewDelegate> delegate) {
+  if (!alertCoin_) {
+    offersStore_ = result == kResultCoinsShort;
+    alertCoin_ = offersStore_
+                     ? foundation::make<ui::AlertView>("", kCoinsShortText, weakSelf<CoinNotEnough>(), "取消",
+                                                       std::vector<std::string>{"去购买"})
+                     : foundation::make<ui::AlertView>("", msg, weakSelf<CoinNotEnough>(), "",
+                                                       std::vector<std::string>{"我知道了"});
+  }
+  if (!alertCoin_->isVisible()) alertCoin_->show();
+  if (result == kResultCoinsShort) alertCoin_->setDelegate(std::move(delegate));
+}
+
+void CoinNotEnough::clickedButton(ui::AlertView& alert, int buttonIndex) {
+  if (&alert != alertCoin_.get() || !offersStore_ || buttonIndex == alert.cancelButtonIndex()) return;
+  if (auto vc = weakVC_.lock()) shell::pushScreenNamed(*vc, kCoinStoreScreen);
+}
+
+// Empties the slot whichever button closed the alert, so the next failure builds its own.
+void CoinNotEnough::didDismiss(ui::AlertView&, int) { foundation::Shared<CoinNotEnough>::reset(); }
