@@ -1,6 +1,7 @@
 #include "app/shell/testing/LoopbackAppServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 
@@ -79,12 +80,23 @@ bool LoopbackAppServer::listen(std::size_t index, int port) {
                                      urlQuery(request.target))),
           response);
   });
+  // The library listens with a backlog of five, and each request comes on a new connection: a
+  // burst of them on a loaded machine fills the queue, and the connections left out wait out
+  // TCP's retries (seconds each). Listening again on the bound socket takes the system's backlog.
+  auto listeningSocket = std::make_shared<int>(-1);
+  server->set_socket_options([listeningSocket](int socket) {
+    httplib::default_socket_options(socket);
+    *listeningSocket = socket;
+  });
   const int bound = port == 0 ? server->bind_to_any_port("127.0.0.1") : server->bind_to_port("127.0.0.1", port);
   if (port == 0 ? bound <= 0 : !bound) return false;
-  hosts_[index] = "http://127.0.0.1:" + std::to_string(port == 0 ? bound : port) + "/";
+  if (*listeningSocket >= 0 && ::listen(*listeningSocket, SOMAXCONN) != 0) return false;
+  ports_[index] = port == 0 ? bound : port;
+  hosts_[index] = "http://127.0.0.1:" + std::to_string(ports_[index]) + "/";
   listeners_[index] = std::thread([listening = server.get()] { listening->listen_after_bind(); });
   // A stop() before the listener runs would be lost, and the destructor would wait for good.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // Generous: a loaded machine under ThreadSanitizer can take seconds to start a thread.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!server->is_running() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

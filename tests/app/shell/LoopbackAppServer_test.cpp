@@ -1,0 +1,70 @@
+// The loopback application server's listeners.
+
+#include "app/shell/testing/LoopbackAppServer.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using app::testing::LoopbackAppServer;
+
+int portOfHost(const std::string& host) { return std::atoi(host.c_str() + host.rfind(':') + 1); }
+
+// The accept queue's limit of this process's socket listening on 127.0.0.1:port; 0 when none
+// listens there.
+unsigned listenBacklogOn(int port) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    int listening = 0;
+    socklen_t size = sizeof listening;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening) continue;
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.sin_family != AF_INET ||
+        ntohs(address.sin_port) != port) {
+      continue;
+    }
+    // Of a listening socket, the kernel tells the queue's limit as the selectively acknowledged count.
+    tcp_info info{};
+    socklen_t infoSize = sizeof info;
+    return getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &infoSize) == 0 ? info.tcpi_sacked : 0;
+  }
+  return 0;
+}
+
+// What listen(SOMAXCONN) gets here: the system's limit.
+unsigned systemBacklog() {
+  unsigned limit = 0;
+  std::ifstream("/proc/sys/net/core/somaxconn") >> limit;
+  return std::min(limit, static_cast<unsigned>(SOMAXCONN));
+}
+
+TEST(LoopbackAppServerListening, EveryHostListensWithTheSystemsBacklog) {
+  // Ports the system chose, and the same ports asked for by number (as scripts/serve does).
+  std::array<int, 4> chosen{};
+  {
+    const auto server = LoopbackAppServer::start();
+    ASSERT_TRUE(server);
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+      chosen[i] = portOfHost(server->hosts()[i]);
+      EXPECT_EQ(listenBacklogOn(chosen[i]), systemBacklog()) << server->hosts()[i];
+    }
+  }
+  LoopbackAppServer::Options byNumber;
+  byNumber.ports = chosen;
+  const auto server = LoopbackAppServer::start(byNumber);
+  ASSERT_TRUE(server);
+  for (const int port : chosen) EXPECT_EQ(listenBacklogOn(port), systemBacklog()) << port;
+}
+
+}  // namespace
