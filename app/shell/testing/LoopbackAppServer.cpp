@@ -50,6 +50,17 @@ void write(const ServerReply& reply, httplib::Response& response) {
   response.set_content(reply.body, reply.contentType.c_str());
 }
 
+// The library reads a request's first lines through function-local statics (its set of methods,
+// its Range patterns): the worker of the process's first request makes them, and later workers
+// find them made through a check ThreadSanitizer cannot see, the library being uninstrumented.
+// One request the library answers by itself (no handler of ours serves OPTIONS), answered before
+// any other, orders them before every later request.
+void orderLibraryStatics(int port) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(30);
+  client.Options("/", {{"Range", "bytes=0-0"}});
+}
+
 }  // namespace
 
 std::unique_ptr<LoopbackAppServer> LoopbackAppServer::start(Options options) {
@@ -58,6 +69,7 @@ std::unique_ptr<LoopbackAppServer> LoopbackAppServer::start(Options options) {
   for (std::size_t i = 0; i < server->servers_.size(); ++i) {
     if (!server->listen(i, options.ports[i])) return nullptr;
   }
+  orderLibraryStatics(server->ports_[0]);
   return server;
 }
 
