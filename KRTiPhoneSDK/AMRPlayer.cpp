@@ -2,8 +2,10 @@
 
 #include <opencore-amrnb/interf_dec.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -23,9 +25,15 @@ constexpr std::size_t kLongestFrame = 32;
 AMRPlayer::AMRPlayer() : decoder_(Decoder_Interface_init()) {}
 
 AMRPlayer::~AMRPlayer() {
+  disposeQueue();
+  if (decoder_) Decoder_Interface_exit(decoder_);
+}
+
+void AMRPlayer::disposeQueue() {
   if (queue_) queue_->dispose();
   queue_.reset();
-  if (decoder_) Decoder_Interface_exit(decoder_);
+  // The queue's buffers went with it.
+  std::fill(std::begin(buffers_), std::end(buffers_), nullptr);
 }
 
 int AMRPlayer::payloadBytes(uint8_t header) { return kPayloadBytes[(header >> 3) & 0x0f]; }
@@ -43,8 +51,7 @@ bool AMRPlayer::initFile(const std::string& path) {
 }
 
 bool AMRPlayer::startPlay(const std::string& path) {
-  if (queue_) queue_->dispose();
-  queue_.reset();
+  disposeQueue();
   if (!decoder_ || !initFile(path)) return false;
   const media::AudioStreamFormat format{kSampleRate, media::AudioStreamFormat::kPackedSignedInteger, 16, 1, 1, 2, 2};
   // `this` outlives every refill: the destructor disposes of the queue, which waits for a
@@ -53,9 +60,15 @@ bool AMRPlayer::startPlay(const std::string& path) {
     audioQueueOutputWithQueue(queue, buffer);
   };
   if (media::AudioOutputQueue::newOutput(format, refill, queue_) != media::kAudioQueueOk) return false;
-  for (auto*& buffer : buffers_) {
-    if (queue_->allocateBuffer(kBufferBytes, buffer) != media::kAudioQueueOk) return false;
+  // All three or none: a queue short of a buffer is no queue to play.
+  media::AudioQueueBuffer* allocated[kBufferCount] = {};
+  for (auto*& buffer : allocated) {
+    if (queue_->allocateBuffer(kBufferBytes, buffer) != media::kAudioQueueOk) {
+      disposeQueue();
+      return false;
+    }
   }
+  std::copy(std::begin(allocated), std::end(allocated), std::begin(buffers_));
   queue_->setVolume(kFullVolume);
   return StartQueue();
 }

@@ -51,6 +51,9 @@ class AMRPlayer {
   static int payloadBytes(uint8_t header);
 
  private:
+  // Disposes of the queue and forgets its buffers, which went with it.
+  void disposeQueue();
+
   struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };
@@ -58,5 +61,5 @@ class AMRPlayer {
   void* decoder_ = nullptr;  // opencore-amrnb decoder state, owned
   std::unique_ptr<std::FILE, FileCloser> file_;
   std::shared_ptr<media::AudioOutputQueue> queue_;
-  media::AudioQueueBuffer* buffers_[kBufferCount] = {};  // Not owned: the queue's.
+  media::AudioQueueBuffer* buffers_[kBufferCount] = {};  // Not owned: the queue's; all set or none.
 };

@@ -160,16 +160,20 @@ void QVDevice::onConnectReport(int32_t reason, const std::string& json) {
   const uint64_t local = registry->version();
   if ((local == 0 || local < history) && server >= history) registry->setVersion(history);
   const uint64_t start = registry->version();
-  const auto count = static_cast<int64_t>(server - start);
+  // What the app is told is what will be fetched: a version announced further ahead than any
+  // offline history is no count of messages, and the older versions are given up.
+  // (The local version is never above the server's here.)
+  const auto count = static_cast<int64_t>(std::min<uint64_t>(server - start, kOfflineHistoryMax));
   onHistoryMessageCountWithNumber(count);
   const int64_t wanted = onCountHistoryToGet();
   printDebugLog(foundation::format("version=%llu,localversion=%llu, wantToGetCount=%lld", server, start, wanted));
   if (count > 0) {
-    const int64_t fetched = std::min(wanted, count);
+    const int64_t fetched = wanted < 0 ? count : std::min(wanted, count);
     if (fetched == 0) {
       registry->setVersion(server);
     } else {
-      store->insertIntervalBVerIncludeEVer(fetched < 0 ? start : server - static_cast<uint64_t>(fetched), server);
+      store->insertIntervalBVerIncludeEVer(server - static_cast<uint64_t>(fetched), server);
+      store->noteVersionExists(server);
       needToGetHistoryMessage();
     }
   }

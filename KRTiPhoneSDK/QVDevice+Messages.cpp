@@ -58,6 +58,7 @@ void QVDevice::onReceiveMessage(uint64_t version, const std::string& text) {
     // The server numbers from the start again: what the table knows belongs to the old count.
     registry->setVersion(version - 1);
     store->clearSDKMessageVerTable();
+    endHistoryOfOldCount();
   }
   if (!text.empty()) {
     store->insertIncomingMessageVer(version, 0, text);

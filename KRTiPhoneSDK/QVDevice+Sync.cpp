@@ -23,10 +23,12 @@ namespace {
 
 // Answer code: none of the versions asked for is available.
 constexpr int32_t kSyncNotAvailable = 580005;
-// Answers "not available" after which a version is given up.
+// Answers without a version (580005, or 200 without it) after which it is given up.
 constexpr int64_t kSyncGiveUpAfter = 3;
-// Wait before asking again after a failed or refused request.
+// Wait before asking again after a failed, refused or incomplete answer.
 constexpr double kSyncRetrySeconds = 2.0;
+// The most versions one request asks for.
+constexpr uint64_t kSyncPage = 10;
 // Distance below the local version beyond which a version notice means a restarted count.
 constexpr uint64_t kSyncRestartDistance = 50;
 
@@ -49,6 +51,9 @@ void QVDevice::executeParseAfter(double seconds, std::function<void()> work) {
 void QVDevice::syncMessageDevice() {
   const auto registry = QVShareData::sharedInstance();
   if (!registry->syncMessageVerRequest().empty()) return;
+  // Asking before the pause ends would spend the versions' tries at the pace of whatever
+  // triggers a sync (pushes, notices) instead of the pause's.
+  if (syncPaused_.load()) return;
   printDebugLog("syncMessageDevice start");
   if (!isRegisted()) return;
   const auto store = QVMsgVersionDBManager::sharedInstance();
@@ -58,11 +63,17 @@ void QVDevice::syncMessageDevice() {
     registry->setSyncMessageVerRequest({});
     registry->setSyncMessageRequestTimes({});
   }
-  const std::vector<uint64_t> unsynced = store->getUnsyncMessage();
-  if (unsynced.empty()) return;
-  // Only the first run of consecutive versions: the server answers ranges best.
-  std::vector<uint64_t> wanted{unsynced.front()};
-  for (std::size_t i = 1; i < unsynced.size() && unsynced[i] - wanted.back() <= 1; ++i) wanted.push_back(unsynced[i]);
+  std::vector<uint64_t> wanted;
+  if (const auto search = store->gapSearch()) {
+    const uint64_t lowest = search->top - std::min<uint64_t>(search->top - search->floor, kSyncPage - 1);
+    for (uint64_t version = lowest; version <= search->top; ++version) wanted.push_back(version);
+  } else {
+    const std::vector<uint64_t> unsynced = store->getUnsyncMessage();
+    if (unsynced.empty()) return;
+    // Only the first run of consecutive versions: the server answers ranges best.
+    wanted.push_back(unsynced.front());
+    for (std::size_t i = 1; i < unsynced.size() && unsynced[i] - wanted.back() <= 1; ++i) wanted.push_back(unsynced[i]);
+  }
   const std::string list = syncVersionList(wanted);
   printDebugLog(foundation::format("syncMessage version=%@", list));
   uint32_t clientNo = 0;
@@ -71,14 +82,22 @@ void QVDevice::syncMessageDevice() {
     // A refused request would get no answer, and sync would wait for one until the next
     // login: ask again after the usual pause instead.
     printDebugLog(foundation::format("syncMessage refused ret=%d", result));
-    executeParseAfter(kSyncRetrySeconds, [weak = weakSelf<QVDevice>()] {
-      if (const auto device = weak.lock()) device->syncMessageDevice();
-    });
+    syncAfterPause();
     return;
   }
   QVShareData::SyncRequests requests;
   requests[clientNo] = std::move(wanted);
   registry->setSyncMessageVerRequest(std::move(requests));
+}
+
+void QVDevice::syncAfterPause() {
+  if (syncPaused_.exchange(true)) return;  // the running pause asks
+  executeParseAfter(kSyncRetrySeconds, [weak = weakSelf<QVDevice>()] {
+    if (const auto device = weak.lock()) {
+      device->syncPaused_.store(false);
+      device->syncMessageDevice();
+    }
+  });
 }
 
 void QVDevice::onSyncMessage(uint32_t clientNo, int32_t reason, const std::string& text) {
@@ -92,11 +111,20 @@ void QVDevice::onSyncMessage(uint32_t clientNo, int32_t reason, const std::strin
     registry->setSyncMessageVerRequest(std::move(requests));
   }
 
+  // What the answer brought of the versions asked for; 580005: none of them.
+  std::vector<uint64_t> missing = asked;
+  uint64_t lowestBrought = 0;
   // 171142: some content did not inflate. The records come all the same, the unreadable ones
   // marked: they are kept as received, so they are not asked for again and again.
-  bool retryLater = reason != kAnswerOk && reason != qvproto::kContentInflateFailed;
-  if (!retryLater) {
+  if (reason == kAnswerOk || reason == qvproto::kContentInflateFailed) {
     const auto parsed = text.empty() ? std::nullopt : foundation::json::parse(text);
+    if (!text.empty() && !parsed) {
+      // An answer that does not parse says nothing about the versions: they stay gaps and
+      // are asked for again after the pause.
+      printDebugLog("onSyncMessage answer is not JSON");
+      syncAfterPause();
+      return;
+    }
     if (parsed) {
       if (isOpenLog()) printDebugLog(foundation::format("onSyncMessage jsonObject=%@", foundation::json::pretty(*parsed)));
       auto failures = registry->syncMessageRequestTimes();
@@ -104,48 +132,102 @@ void QVDevice::onSyncMessage(uint32_t clientNo, int32_t reason, const std::strin
       if (messages.is_array()) {
         for (const foundation::Value& message : messages) {
           const uint64_t version = foundation::unsignedValue(foundation::get(message, "version"));
-          std::erase(asked, version);
+          if (std::erase(missing, version) > 0 && (lowestBrought == 0 || version < lowestBrought)) {
+            lowestBrought = version;
+          }
           failures.erase(version);
           store->deleteInvalidMessageVer(version);
           if (version > registry->version()) store->insertIncomingMessageVer(version, 0, foundation::json::pretty(message));
         }
       }
       registry->setSyncMessageRequestTimes(std::move(failures));
-    } else if (text.empty()) {
-      // The server has none of them: they will not come, asking again would loop.
-      for (const uint64_t version : asked) store->deleteInvalidMessageVer(version);
-    } else {
-      // An answer that does not parse says nothing about the versions: they stay gaps and
-      // are asked for again after the pause.
-      printDebugLog("onSyncMessage answer is not JSON");
-      retryLater = true;
     }
-    if (!retryLater) {
-      reportMessage();
+  } else if (reason != kSyncNotAvailable) {
+    syncAfterPause();
+    return;
+  }
+
+  const auto search = store->gapSearch();
+  if (search && !asked.empty() && asked.back() == search->top) {
+    onGapSearchPage(asked, lowestBrought);
+    return;
+  }
+  // The server holds what a 200 answer did not bring no more than what it answers 580005 for.
+  const MissOutcome outcome = noteMissingVersions(missing, lowestBrought != 0);
+  if (outcome.giveUpThrough != 0) {
+    giveUpVersionsThrough(outcome.giveUpThrough);
+  } else {
+    reportMessage();
+  }
+  if (reason == kSyncNotAvailable || outcome.stillWanted) {
+    syncAfterPause();
+  } else {
+    syncMessageDevice();
+  }
+}
+
+QVDevice::MissOutcome QVDevice::noteMissingVersions(const std::vector<uint64_t>& missing, bool broughtAny) {
+  MissOutcome outcome;
+  if (missing.empty()) return outcome;
+  const auto registry = QVShareData::sharedInstance();
+  const auto store = QVMsgVersionDBManager::sharedInstance();
+  auto failures = registry->syncMessageRequestTimes();
+  for (const uint64_t version : missing) {
+    const int64_t missed = (failures.contains(version) ? failures[version] : 0) + 1;
+    if (missed < kSyncGiveUpAfter) {
+      failures[version] = missed;
+    } else {
+      failures.erase(version);
+      outcome.giveUpThrough = std::max(outcome.giveUpThrough, version);
+    }
+  }
+  registry->setSyncMessageRequestTimes(std::move(failures));
+  // A page that brought nothing, its lowest version at its last try, is a page of a gap the
+  // server does not fill, all of it. The rest of the gap may be as empty (a version announced
+  // far ahead) or hold what the server has below the next version known: searched from there.
+  if (!broughtAny && outcome.giveUpThrough >= missing.front()) {
+    outcome.giveUpThrough = missing.back();
+    if (const auto top = store->gapTopAbove(missing.back())) {
+      store->setGapSearch(QVMsgVersionDBManager::GapSearch{missing.back() + 1, *top, 0});
+    }
+  }
+  outcome.stillWanted = missing.back() > outcome.giveUpThrough;
+  return outcome;
+}
+
+void QVDevice::onGapSearchPage(const std::vector<uint64_t>& asked, uint64_t lowestBrought) {
+  const auto store = QVMsgVersionDBManager::sharedInstance();
+  auto search = *store->gapSearch();
+  if (lowestBrought != 0) {
+    search.found = lowestBrought;
+    // The messages may go on below this page.
+    if (asked.front() > search.floor) {
+      search.top = asked.front() - 1;
+      store->setGapSearch(search);
       syncMessageDevice();
       return;
     }
   }
+  // The lower end of what the server holds is found: all below it is given up (this page too
+  // when it brought nothing, whatever lies in it not yet fetched).
+  store->setGapSearch(std::nullopt);
+  giveUpVersionsThrough(search.found != 0 ? search.found - 1 : search.top);
+  syncMessageDevice();
+}
 
-  if (reason == kSyncNotAvailable) {
-    auto failures = registry->syncMessageRequestTimes();
-    for (const uint64_t version : asked) {
-      const int64_t answered = failures.contains(version) ? failures[version] : 0;
-      if (answered + 1 >= kSyncGiveUpAfter) {
-        // Never backwards: what lies below was delivered already.
-        if (version > registry->version()) registry->setVersion(version);
-        store->deleteInvalidMessageVer(version);
-        failures.erase(version);
-      } else {
-        failures[version] = answered + 1;
-      }
-    }
-    registry->setSyncMessageRequestTimes(std::move(failures));
+void QVDevice::giveUpVersionsThrough(uint64_t version) {
+  const auto registry = QVShareData::sharedInstance();
+  QVMsgVersionDBManager::sharedInstance()->giveUpVersionsThrough(version);
+  auto failures = registry->syncMessageRequestTimes();
+  std::erase_if(failures, [version](const auto& counted) { return counted.first <= version; });
+  registry->setSyncMessageRequestTimes(std::move(failures));
+  reportMessage();
+  // Past what was given up, so that a later record cannot open that gap again, and the offline
+  // phase ends when its last version is given up.
+  if (registry->version() < version) {
+    registry->setVersion(version);
     reportMessage();
   }
-  executeParseAfter(kSyncRetrySeconds, [weak = weakSelf<QVDevice>()] {
-    if (const auto device = weak.lock()) device->syncMessageDevice();
-  });
 }
 
 void QVDevice::onReceiveMessageVersion(uint64_t version) {
@@ -153,12 +235,23 @@ void QVDevice::onReceiveMessageVersion(uint64_t version) {
   const auto registry = QVShareData::sharedInstance();
   const uint64_t local = registry->version();
   if (version > local) {
-    QVMsgVersionDBManager::sharedInstance()->insertIntervalBVerIncludeEVer(local, version);
+    const auto store = QVMsgVersionDBManager::sharedInstance();
+    store->insertIntervalBVerIncludeEVer(local, version);
+    store->noteVersionExists(version);
     syncMessageDevice();
   } else if (local - version > kSyncRestartDistance && version > 0) {
     registry->setVersion(version - 1);
     QVMsgVersionDBManager::sharedInstance()->clearSDKMessageVerTable();
+    endHistoryOfOldCount();
   }
+}
+
+void QVDevice::endHistoryOfOldCount() {
+  // Its last version belongs to a count that has started again: it will never be delivered.
+  if (!isHaveHistory()) return;
+  performBlockOnMainThread([weak = weakSelf<QVDevice>()] {
+    if (const auto device = weak.lock()) device->onInnerReceiveHistoryMessageCompletion(true);
+  });
 }
 
 void QVDevice::onInnerReceiveHistoryMessageCompletion(bool done) {

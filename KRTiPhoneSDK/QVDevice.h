@@ -322,9 +322,15 @@ class QVDevice : public foundation::Object {
   // "auditType"; one that does not decode, or of a kind without a notice, is dropped.
   void onReceiverGroupCommandMessage(const foundation::Value& command);
   void onReceiverDeleteMessage(const foundation::Value& command);
-  // Asks for the first run of consecutive versions not yet fetched, unless a request is out.
+  // Asks for the first run of consecutive versions not yet fetched, unless a request is out or
+  // a pause after a failed or incomplete answer runs (its end asks).
   void syncMessageDevice();
-  // The answer to a sync request (slot 16).
+  // The answer to a sync request (slot 16). A version the answer did not bring (580005, or 200
+  // without it) is asked again after the pause and given up at its third miss. When the lowest
+  // versions of a gap are given up so, the gap is searched from its top instead (the versions
+  // just below the next one known to exist), a page at a time down while pages bring messages,
+  // and all below the lowest message found is given up: a gap no server fills is not fetched
+  // version by version.
   void onSyncMessage(uint32_t clientNo, int32_t reason, const std::string& text);
   // The server holds messages up to `version` (slot 14).
   void onReceiveMessageVersion(uint64_t version);
@@ -332,6 +338,9 @@ class QVDevice : public foundation::Object {
   void onInnerReceiveHistoryMessageCompletion(bool done);
   // Work on the parse queue `seconds` from now (counted by the main loop's clock). Any thread.
   void executeParseAfter(double seconds, std::function<void()> work);
+  // The versions a login's offline phase fetches at most, and tells the app of: a login answer
+  // that announces a version further ahead than this gives up the older ones.
+  static constexpr int64_t kOfflineHistoryMax = 10000;
 
   // The message road's version writes (the version store's rows and the saved local
   // version) are held and made in batches, at most a second apart, instead of once per
@@ -409,6 +418,22 @@ class QVDevice : public foundation::Object {
   void onMeeting_ReceiveMultiVideoMessage(const std::shared_ptr<QVMultiVideoMeetingMsg>& msg);
 
  private:
+  // Sync (QVDevice+Sync.cpp): the next request after the pause; the misses of versions an
+  // answer did not bring, counted (what reached its last try is given up: the version through
+  // which all is given up, 0 when none; `stillWanted` when some are asked again); a page of a
+  // gap search answered; and the giving up itself, which moves the delivery past those
+  // versions.
+  struct MissOutcome {
+    uint64_t giveUpThrough = 0;
+    bool stillWanted = false;
+  };
+  void syncAfterPause();
+  MissOutcome noteMissingVersions(const std::vector<uint64_t>& missing, bool broughtAny);
+  void onGapSearchPage(const std::vector<uint64_t>& asked, uint64_t lowestBrought);
+  void giveUpVersionsThrough(uint64_t version);
+  // The server's count restarted: an offline phase waiting for a version of the old one ends.
+  void endHistoryOfOldCount();
+
   // The delegate's path when it gives one, else the SDK bundle's file.
   static std::string soundPathOr(const std::optional<std::string>& path, std::string_view bundleFile);
   void finishMemberVideo(const QVResultDictionary& result, int kind);
@@ -444,6 +469,7 @@ class QVDevice : public foundation::Object {
   std::string linkerid_;
   std::atomic<uint64_t> offlineMsgVerEnd_{0};
   std::atomic<bool> isHaveHistory_{false};
+  std::atomic<bool> syncPaused_{false};  // a pause before the next sync request runs
   std::string companyId_;
   std::string companyPwd_;
 

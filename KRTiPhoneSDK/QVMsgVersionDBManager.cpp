@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <iterator>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -100,7 +101,7 @@ void QVMsgVersionDBManager::openDatabaseWithUserName(const std::string& key) {
   commitHeldLocked();
   versionKey_ = key;
   trimmedBelow_ = 0;
-  unrecorded_.reset();
+  forgetGapsLocked();
   dataBasequeue_.reset();
   auto database = std::make_unique<store::Database>(directory + "/" + kFileName);
   if (!database->open()) return;
@@ -211,14 +212,8 @@ void QVMsgVersionDBManager::noteWriteLocked(uint64_t version) {
 std::optional<QVMsgVersionDBManager::Row> QVMsgVersionDBManager::uploadMessageRow(uint64_t version) {
   std::lock_guard lock(lock_);
   if (!dataBasequeue_) return std::nullopt;
-  // What was delivered is no longer to record.
-  if (unrecorded_ && unrecorded_->first <= version) {
-    if (unrecorded_->last <= version) {
-      unrecorded_.reset();
-    } else {
-      unrecorded_->first = version + 1;
-    }
-  }
+  // What was delivered is no longer to record, nor to be kept as known.
+  forgetGapsThroughLocked(version);
   std::optional<Row> row;
   {
     auto select = dataBasequeue_->executeQuery(
@@ -261,7 +256,7 @@ void QVMsgVersionDBManager::deleteInvalidLocked(uint64_t version) {
 
 void QVMsgVersionDBManager::deleteAllInvalidMessage() {
   std::lock_guard lock(lock_);
-  unrecorded_.reset();
+  forgetGapsLocked();
   if (!dataBasequeue_) return;
   beginWriteLocked();
   dataBasequeue_->executeUpdate(versionTableSql("DELETE FROM %@ Where isGet=0"));
@@ -290,6 +285,73 @@ std::vector<uint64_t> QVMsgVersionDBManager::lowestUnsyncLocked() {
   return versions;
 }
 
+void QVMsgVersionDBManager::noteVersionExists(uint64_t version) {
+  std::lock_guard lock(lock_);
+  knownVersions_.insert(version);
+  if (knownVersions_.size() > kKnownVersionsMax) knownVersions_.erase(std::prev(knownVersions_.end()));
+}
+
+std::optional<uint64_t> QVMsgVersionDBManager::gapTopAbove(uint64_t version) {
+  std::lock_guard lock(lock_);
+  if (!dataBasequeue_) return std::nullopt;
+  std::optional<uint64_t> top;
+  {
+    auto fetched = dataBasequeue_->executeQuery(
+        versionTableSql("SELECT msgver FROM %@ WHERE msgver>? AND isGet=1 ORDER BY msgver ASC LIMIT 1"),
+        {versionValue(version)});
+    if (fetched->next()) top = versionOfColumn(*fetched, 0) - 1;
+  }
+  const auto known = knownVersions_.upper_bound(version);
+  if (known != knownVersions_.end() && (!top || *known <= *top)) top = *known;
+  if (!top) {
+    auto highest = dataBasequeue_->executeQuery(versionTableSql("SELECT max(msgver) FROM %@ WHERE isGet=0"));
+    if (highest->next()) top = versionOfColumn(*highest, 0);
+    if (unrecorded_ && (!top || unrecorded_->last > *top)) top = unrecorded_->last;
+  }
+  if (!top || *top <= version) return std::nullopt;
+  // A gap only where something waits to be fetched.
+  if (unrecorded_ && unrecorded_->first <= *top && unrecorded_->last > version) return top;
+  auto waiting = dataBasequeue_->executeQuery(
+      versionTableSql("SELECT msgver FROM %@ WHERE isGet=0 AND msgver>? AND msgver<=? LIMIT 1"),
+      {versionValue(version), versionValue(*top)});
+  return waiting->next() ? top : std::nullopt;
+}
+
+void QVMsgVersionDBManager::giveUpVersionsThrough(uint64_t version) {
+  std::lock_guard lock(lock_);
+  forgetGapsThroughLocked(version);
+  if (!dataBasequeue_) return;
+  beginWriteLocked();
+  dataBasequeue_->executeUpdate(versionTableSql("DELETE FROM %@ WHERE isGet=0 AND msgver<=?"), {versionValue(version)});
+}
+
+std::optional<QVMsgVersionDBManager::GapSearch> QVMsgVersionDBManager::gapSearch() const {
+  std::lock_guard lock(lock_);
+  return gapSearch_;
+}
+
+void QVMsgVersionDBManager::setGapSearch(std::optional<GapSearch> search) {
+  std::lock_guard lock(lock_);
+  gapSearch_ = search;
+}
+
+void QVMsgVersionDBManager::forgetGapsThroughLocked(uint64_t version) {
+  if (unrecorded_ && unrecorded_->first <= version) {
+    if (unrecorded_->last <= version) {
+      unrecorded_.reset();
+    } else {
+      unrecorded_->first = version + 1;
+    }
+  }
+  knownVersions_.erase(knownVersions_.begin(), knownVersions_.upper_bound(version));
+}
+
+void QVMsgVersionDBManager::forgetGapsLocked() {
+  unrecorded_.reset();
+  knownVersions_.clear();
+  gapSearch_.reset();
+}
+
 void QVMsgVersionDBManager::clearSDKMessageVerTable() { clearTable(kTableName); }
 
 void QVMsgVersionDBManager::updateIncomingMessageVer(uint64_t version, uint32_t crc, const std::string& content) {
@@ -311,7 +373,7 @@ bool QVMsgVersionDBManager::isRepeatMessage(uint64_t version, uint32_t crc) {
 
 void QVMsgVersionDBManager::clearTable(std::string_view table) {
   std::lock_guard lock(lock_);
-  if (foundation::text::lowercase(table) == foundation::text::lowercase(kTableName)) unrecorded_.reset();
+  if (foundation::text::lowercase(table) == foundation::text::lowercase(kTableName)) forgetGapsLocked();
   if (!dataBasequeue_) return;
   beginWriteLocked();
   dataBasequeue_->executeUpdate("DELETE FROM " + store::quotedIdentifier(table));

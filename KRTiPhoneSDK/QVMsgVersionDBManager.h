@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,29 @@ class QVMsgVersionDBManager {
   // Up to the 10 lowest versions not yet fetched, ascending. When none is left, the next page
   // of the range still to record is recorded first.
   std::vector<uint64_t> getUnsyncMessage();
+
+  // A version the server said it holds (a version notice, the newest of a login answer): a
+  // gap ends there. Kept in memory until the delivery passes it, at most kKnownVersionsMax of
+  // them (the lowest, which end the nearest gaps).
+  static constexpr std::size_t kKnownVersionsMax = 1024;
+  void noteVersionExists(uint64_t version);
+  // The top of the gap that goes on above `version`: the version below the next fetched row,
+  // or the next noted version when that comes first, or, with neither, the highest version not
+  // yet fetched. Nothing when no version between is waiting to be fetched.
+  std::optional<uint64_t> gapTopAbove(uint64_t version);
+  // Gives up every version up to `version` not yet fetched: their rows go, and so does that
+  // part of the range still to record.
+  void giveUpVersionsThrough(uint64_t version);
+  // A gap whose lowest versions the server did not have is searched from its top down, a page
+  // at a time, while pages bring messages (QVDevice+Sync). The search is part of the gap
+  // bookkeeping kept in memory: it ends when the gaps are forgotten.
+  struct GapSearch {
+    uint64_t floor = 0;  // the lowest version the search may ask
+    uint64_t top = 0;    // the highest version of the next page to ask
+    uint64_t found = 0;  // the lowest version a page brought; 0 while none did
+  };
+  std::optional<GapSearch> gapSearch() const;
+  void setGapSearch(std::optional<GapSearch> search);
   void clearSDKMessageVerTable();
   void updateIncomingMessageVer(uint64_t version, uint32_t crc, const std::string& content);
   bool isRepeatMessage(uint64_t version, uint32_t crc);
@@ -106,6 +130,11 @@ class QVMsgVersionDBManager {
   void insertIntervalLocked(uint64_t first, uint64_t last);
   std::vector<uint64_t> lowestUnsyncLocked();
   void deleteInvalidLocked(uint64_t version);
+  // Forgets what the range still to record and the known versions hold up to `version`.
+  void forgetGapsThroughLocked(uint64_t version);
+  // Forgets the gap bookkeeping kept in memory (the range still to record, the known versions,
+  // the search).
+  void forgetGapsLocked();
   void trimLocked(uint64_t version);
   // A row below this was written since the last trim: the next one must run.
   void noteWriteLocked(uint64_t version);
@@ -124,6 +153,8 @@ class QVMsgVersionDBManager {
     uint64_t last = 0;
   };
   std::optional<VersionRange> unrecorded_;
+  std::set<uint64_t> knownVersions_;  // noteVersionExists; in memory like unrecorded_
+  std::optional<GapSearch> gapSearch_;
   std::function<void()> onFirstHeldWrite_;  // set while holding
   bool inHeldTransaction_ = false;
 };

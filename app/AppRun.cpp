@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "app/shell/AppGeneral.h"
+#include "app/shell/DemoPeople.h"
+#include "platform/foundation/bundle.h"
 #include "platform/net/curl_transport.h"
 #include "platform/net/transport.h"
 #include "platform/testing/counting_transport.h"
@@ -22,6 +24,20 @@ bool readNumber(std::string_view text, double& into) {
   return error == std::errc() && end == text.data() + text.size() && std::isfinite(into) && into >= 0;
 }
 
+// How many tabs the bundle's tab list makes; 0 when there is no list to tell.
+std::size_t tabsInBundle() {
+  const foundation::Value list = foundation::Bundle::main().plistResource("CustomTabBarList");
+  return list.is_array() ? list.size() : 0;
+}
+
+std::string demoAccounts() {
+  std::string accounts;
+  for (const demo::DemoPerson& person : demo::kDemoPeople) {
+    accounts += std::string(accounts.empty() ? "" : ", ") + person.id + " " + person.nickName;
+  }
+  return accounts;
+}
+
 }  // namespace
 
 std::optional<AppRun> AppRun::read(int argc, char** argv, std::string& error) {
@@ -29,43 +45,57 @@ std::optional<AppRun> AppRun::read(int argc, char** argv, std::string& error) {
   std::vector<testkit::ScreenAction> fromFile;
   std::vector<testkit::ScreenAction> fromWords;
   for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    const bool hasValue = i + 1 < argc;
-    const auto value = [&]() -> std::string_view { return argv[++i]; };
+    const std::string argument = argv[i];
     if (argument == "--print-screen") {
       run.print = true;
-    } else if (argument == "--demo") {
+      continue;
+    }
+    if (argument == "--demo") {
       run.demo = true;
-    } else if (argument.starts_with("--") && !hasValue) {
-      error = std::string(argument) + " needs a value";
+      continue;
+    }
+    if (!argument.starts_with("-")) {
+      auto action = testkit::ScreenAction::parse(argument, error);
+      if (!action) return std::nullopt;
+      fromWords.push_back(std::move(*action));
+      continue;
+    }
+    const bool valued = argument == "--png" || argument == "--user" || argument == "--tab" ||
+                        argument == "--patience" || argument == "--actions";
+    if (!valued) {
+      error = "unknown option " + argument + " (scripts/run --help tells the options)";
       return std::nullopt;
-    } else if (argument == "--png") {
-      run.pngPath = value();
+    }
+    if (i + 1 >= argc) {
+      error = argument + " needs a value";
+      return std::nullopt;
+    }
+    const std::string value = argv[++i];
+    if (argument == "--png") {
+      run.pngPath = value;
     } else if (argument == "--user") {
-      run.user = value();
+      if (!demo::findDemoPerson(value)) {
+        error = "--user " + value + ": no such demo account (" + demoAccounts() + ")";
+        return std::nullopt;
+      }
+      run.user = value;
     } else if (argument == "--tab") {
       double tab = 0;
-      if (!readNumber(value(), tab) || tab != std::floor(tab)) {
-        error = "--tab needs a tab number";
+      const std::size_t tabs = tabsInBundle();
+      if (!readNumber(value, tab) || tab != std::floor(tab) || (tabs > 0 && tab >= static_cast<double>(tabs))) {
+        error = "--tab " + value + ": no such tab" + (tabs > 0 ? " (0 to " + std::to_string(tabs - 1) + ")" : "");
         return std::nullopt;
       }
       run.tab = static_cast<int>(tab);
     } else if (argument == "--patience") {
-      if (!readNumber(value(), run.patience)) {
+      if (!readNumber(value, run.patience)) {
         error = "--patience needs seconds";
         return std::nullopt;
       }
-    } else if (argument == "--actions") {
-      auto actions = testkit::ScreenAction::readFile(std::string(value()), error);
+    } else {
+      auto actions = testkit::ScreenAction::readFile(value, error);
       if (!actions) return std::nullopt;
       fromFile.insert(fromFile.end(), actions->begin(), actions->end());
-    } else if (argument.starts_with("--")) {
-      error = "unknown option " + std::string(argument);
-      return std::nullopt;
-    } else {
-      auto action = testkit::ScreenAction::parse(argument, error);
-      if (!action) return std::nullopt;
-      fromWords.push_back(std::move(*action));
     }
   }
   run.actions = std::move(fromFile);

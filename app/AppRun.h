@@ -29,7 +29,8 @@ struct AppRun {
   double patience = 20;
   std::vector<testkit::ScreenAction> actions;
 
-  // Nothing when the arguments are not understood; `error` then says why.
+  // Nothing when the arguments are not understood; `error` then says why. A --user must name a
+  // demo account, and a --tab one of the tabs of the bundle's tab list (when it has one).
   static std::optional<AppRun> read(int argc, char** argv, std::string& error);
 
   // True when the run drives the screen and ends on its own.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KRTiPhoneSDK/QVMessage.h"
 #include "KRTiPhoneSDK/QVMessageBody.h"
@@ -11,30 +12,33 @@
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceDBHelper.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/NetWorkConnect.h"
 #include "app/shell/UserModel.h"
 #include "platform/base/date.h"
+#include "platform/foundation/user_defaults.h"
 
 namespace demo {
 namespace {
 
+// A conversation's unread messages, oldest first, the last `minutesAgo` minutes ago.
 struct DemoConversation {
   std::string peer;
   std::string userData;  // head image, nickname and sex
-  std::string text;
+  std::vector<std::string> texts;
   std::int64_t minutesAgo;
-  int unread;
 };
 
-void addDemoMessage(const DemoConversation& conversation, std::int64_t nowMs) {
-  auto body = foundation::make<QVTextMessageBody>();
-  body->initWithText(conversation.text);
-  for (int i = 0; i < conversation.unread; ++i) {
+void addDemoMessages(const DemoConversation& conversation, std::int64_t nowMs) {
+  const auto count = static_cast<std::int64_t>(conversation.texts.size());
+  for (std::int64_t i = 0; i < count; ++i) {
+    auto body = foundation::make<QVTextMessageBody>();
+    body->initWithText(conversation.texts[static_cast<std::size_t>(i)]);
     auto message = foundation::make<QVMessage>();
     message->initWithReceiver(conversation.peer, body);
     message->setFrom(conversation.peer);
     message->setTo(kDemoUserId);
     message->setUserData(conversation.userData);
-    const std::int64_t time = nowMs - conversation.minutesAgo * 60000 + i;
+    const std::int64_t time = nowMs - conversation.minutesAgo * 60000 - (count - 1 - i) * 60000;
     message->setTimestamp(chatTimeText(time));
     message->setMessageId("demo-" + conversation.peer + "-" + std::to_string(i));
     message->setMessageState(kQVMessageStateReceived);
@@ -45,13 +49,22 @@ void addDemoMessage(const DemoConversation& conversation, std::int64_t nowMs) {
 }  // namespace
 
 void signInDemoAccount(const std::string& userId) {
-  const DemoPerson* person = findDemoPerson(userId);
-  UserModel user;
-  user.setUserID(userId);
-  user.setNicename(person ? person->nickName : "演示用户");
-  user.setSex(person ? person->sex : 1);
-  UserModel::reloadWithModel(user);
+  // What the servers told of this user in an earlier run stays (its profile, its type), as after
+  // a real login; only another user starts afresh.
+  if (UserModel::sharedInstance()->userID() != userId) {
+    const DemoPerson* person = findDemoPerson(userId);
+    UserModel user;
+    user.setUserID(userId);
+    user.setNicename(person ? person->nickName : "演示用户");
+    user.setSex(person ? person->sex : 1);
+    UserModel::reloadWithModel(user);
+  }
   UserModel::SaveLogIN(true);
+  // The session the demo's application server hands out at login, so that what this user buys
+  // is paid from this user's coins.
+  auto& defaults = foundation::UserDefaults::standard();
+  defaults.set(kHttpCookieKey, sessionCookieOf(userId));
+  defaults.synchronize();
   DemoGlobalClass::sharedInstance()->setUserName(userId);
 
   auto store = DeviceDBHelper::sharedInstance();
@@ -60,12 +73,12 @@ void signInDemoAccount(const std::string& userId) {
   const std::int64_t nowMs = static_cast<std::int64_t>(foundation::Date::now().timeIntervalSince1970() * 1000);
   const std::string sep = kChatFieldSeparator;
   const DemoConversation conversations[] = {
-      {AppGeneral::MarIMVoipNum(), "K" + sep + "K" + sep + "1", "欢迎来到这里，有问题随时找我", 600, 1},
-      {"20001", "K" + sep + "小雨" + sep + "2", "晚上一起听歌吗？", 5, 2},
-      {"20002", "K" + sep + "阿杰" + sep + "1", std::string("20002") + sep + "玫瑰" + sep + "g1" + sep + "3", 90, 1},
-      {"20003", "K" + sep + "晓晓" + sep + "2", "未接音频呼叫", 1500, 1},
+      {AppGeneral::MarIMVoipNum(), "K" + sep + "K" + sep + "1", {"欢迎来到这里，有问题随时找我"}, 600},
+      {"20001", "K" + sep + "小雨" + sep + "2", {"下班了吗？", "晚上一起听歌吗？"}, 5},
+      {"20002", "K" + sep + "阿杰" + sep + "1", {std::string("20002") + sep + "玫瑰" + sep + "gift_1" + sep + "3"}, 90},
+      {"20003", "K" + sep + "晓晓" + sep + "2", {"未接音频呼叫"}, 1500},
   };
-  for (const auto& conversation : conversations) addDemoMessage(conversation, nowMs);
+  for (const auto& conversation : conversations) addDemoMessages(conversation, nowMs);
 }
 
 }  // namespace demo

@@ -142,20 +142,24 @@ void PersonDetailVC::follow() {
 
 void PersonDetailVC::buttonPhoneClicked() { afterLogin(&PersonDetailVC::toChat); }
 
-void PersonDetailVC::toChat() {
+void PersonDetailVC::toChat() { openChat(); }
+
+std::shared_ptr<ChatScreen> PersonDetailVC::openChat() {
   auto navigation = navigationController();
-  if (!navigation) return;
+  if (!navigation) return nullptr;
   for (const auto& screen : navigation->viewControllers()) {
     auto chat = std::dynamic_pointer_cast<ChatScreen>(screen);
     if (chat && chat->sessionId() == userID_) {
       navigation->popToViewController(screen.get(), true);
-      return;
+      return chat;
     }
   }
-  if (isOwnPage()) return;
-  auto chat = ChatScreen::make(userID_, personModel_->headImage(), personModel_->nickName(),
-                               static_cast<std::int64_t>(personModel_->sex()));
-  if (chat) navigation->pushViewController(chat, true);
+  if (isOwnPage()) return nullptr;
+  auto screen = ChatScreen::make(userID_, personModel_->headImage(), personModel_->nickName(),
+                                 static_cast<std::int64_t>(personModel_->sex()));
+  if (!screen) return nullptr;
+  navigation->pushViewController(screen, true);
+  return std::dynamic_pointer_cast<ChatScreen>(screen);
 }
 
 void PersonDetailVC::showGiftView(int page) {
@@ -178,7 +182,7 @@ void PersonDetailVC::giveGift(const std::shared_ptr<GiftItems>& gift, std::int64
         if (!self || error) return;
         const std::int64_t result = replyResult(reply);
         if (result == kResultSuccess) {
-          self->sendGiftMessage(*gift, count);
+          self->sendGiftMessage(gift, count);
         } else if (result == kResultCoinsShort) {
           self->showCoin();
         } else {
@@ -187,13 +191,24 @@ void PersonDetailVC::giveGift(const std::shared_ptr<GiftItems>& gift, std::int64
       });
 }
 
-void PersonDetailVC::sendGiftMessage(const GiftItems& gift, std::int64_t count) {
-  const std::string text = gift.giftMessageText(UserModel::sharedInstance()->userID(), count);
-  auto message = ChatLink::current()->sendTextMessage(text, personModel_->userId(), UserModel::getUserData());
-  auto& center = foundation::NotificationCenter::defaultCenter();
-  center.post(kMessageChangedNotification, {}, {}, message);
-  center.post(kNotificationRefreshUserDetails);
-  buttonPhoneClicked();
+// The gift's message goes the chat's own road, from the chat the gift ends in: opening it logs in
+// to the communication service, and the message waits for that login. Sent from here at once it
+// would fail whenever no chat had logged in yet.
+void PersonDetailVC::sendGiftMessage(const std::shared_ptr<GiftItems>& gift, std::int64_t count) {
+  foundation::NotificationCenter::defaultCenter().post(kNotificationRefreshUserDetails);
+  std::weak_ptr<PersonDetailVC> weak = weakSelf<PersonDetailVC>();
+  LoginViewController::LogInStateCheckWithCtrl(*this, [weak, gift, count](bool loggedIn) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (auto chat = loggedIn ? self->openChat() : nullptr) {
+      chat->sendGiftMessage(gift, count);
+      return;
+    }
+    // No chat to open: the message goes from here, and is stored failed should it fail.
+    const std::string text = gift->giftMessageText(UserModel::sharedInstance()->userID(), count);
+    auto message = ChatLink::current()->sendTextMessage(text, self->personModel_->userId(), UserModel::getUserData());
+    foundation::NotificationCenter::defaultCenter().post(kMessageChangedNotification, {}, {}, message);
+  });
 }
 
 void PersonDetailVC::showCoin() {

@@ -15,6 +15,7 @@
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/alert_view.h"
 
+class ChatScreen;
 class GiftItems;
 class GuardItems;
 class GuardMD;
@@ -58,9 +59,11 @@ class PersonDetailVC : public BaseTableViewController,
   void btnAddClicked();
   void buttonPhoneClicked();
   void toChat();
+  // The chat with the user, brought back or opened; null on one's own page or without a stack.
+  std::shared_ptr<ChatScreen> openChat();
   void showGiftView(int page);
   void giveGift(const std::shared_ptr<GiftItems>& gift, std::int64_t count);
-  void sendGiftMessage(const GiftItems& gift, std::int64_t count);
+  void sendGiftMessage(const std::shared_ptr<GiftItems>& gift, std::int64_t count);
   void btnGuardClicked();
   void btnMoreClicked();
   void btnRightClicked() override;

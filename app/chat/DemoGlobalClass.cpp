@@ -137,14 +137,14 @@ void DemoGlobalClass::setIsMessageShake(bool on) { storeChatDefault(kMessageShak
 bool DemoGlobalClass::isPlayEar() const { return chatDefaults().boolFor(kPlayVoiceEarKey); }
 void DemoGlobalClass::setIsPlayEar(bool on) { storeChatDefault(kPlayVoiceEarKey, on); }
 
-void DemoGlobalClass::logIn() {
+bool DemoGlobalClass::logIn() {
   const auto details = imDetails();
   if (details && foundation::longLongValue(foundation::get(*details, "isCloseIM")) == 1) {
     logOut();
-    return;
+    return false;
   }
   const std::string id = foundation::text::trim(UserModel::sharedInstance()->userID());
-  if (id.empty()) return;
+  if (id.empty()) return false;
 
   const auto global = sharedInstance();
   global->setLoginAuthType(1);
@@ -168,6 +168,7 @@ void DemoGlobalClass::logIn() {
     person->setNickName(UserModel::sharedInstance()->nicename());
     QVDevice::sharedInstance()->setPersonInfo(person, [](const QVError&, std::shared_ptr<QVPersonInfo>) {});
   });
+  return true;
 }
 
 void DemoGlobalClass::logOut() {

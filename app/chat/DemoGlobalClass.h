@@ -36,8 +36,9 @@ class DemoGlobalClass : public foundation::Object {
 
   // Logs the shared user in to the communication service. The user's chat store is opened
   // first unless it is open already (reopening would detach the list's rows and fail the
-  // sends in flight). With "isCloseIM" 1 in the configuration it logs out instead.
-  static void logIn();
+  // sends in flight). With "isCloseIM" 1 in the configuration it logs out instead. Whether a
+  // login was started: its end posts "KNOTIFICATION_onConnected".
+  static bool logIn();
   // Logs out; when the client answers, whatever the answer, the stored user name is forgotten.
   static void logOut();
 

@@ -35,7 +35,9 @@ std::shared_ptr<GiftListCell> GiftListCell::layout() {
   auto head = foundation::make<ui::ImageView>(ui::Rect{15, 10, 50, 50});
   auto name = giftRowLabel({73, 0, 60, kRowHeight}, 14, "3c3f41", ui::TextAlignment::Left);
   auto picture = foundation::make<ui::ImageView>(ui::Rect{140, 10, 50, 50});
-  auto gift = giftRowLabel({198, 0, 60, kRowHeight}, 14, "3c3f41", ui::TextAlignment::Left);
+  // The column left for the gift is narrow on a small screen: a three-character name and its
+  // count ("棒棒糖X1") fit at 12 points.
+  auto gift = giftRowLabel({198, 0, 60, kRowHeight}, 12, "3c3f41", ui::TextAlignment::Left);
   auto time = giftRowLabel({width - 75, 0, 65, kRowHeight}, 12, "b6b6b6", ui::TextAlignment::Right);
   for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{head, name, picture, gift, time}) {
     cell->contentView().addSubview(view);

@@ -4,6 +4,7 @@
 
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
+#include "platform/ui/image.h"
 #include "platform/ui/nib.h"
 #include "platform/ui/screen.h"
 
@@ -31,6 +32,14 @@ struct HouseHoldCellLayout {
     return label(*box, {0, 0, frame.width(), frame.height()}, size);
   }
 
+  // A pill the level or value reads on, whatever lies behind it (the list colours it again).
+  static std::shared_ptr<ui::Label> pillLabel(ui::View& parent, ui::Rect frame, double size) {
+    auto text = boxedLabel(parent, frame, size);
+    text->superview()->setBackgroundColor(ui::Color::hex("f1e3c0"));
+    text->superview()->layer().setCornerRadius(frame.height() / 2);
+    return text;
+  }
+
   static std::shared_ptr<ui::Button> button(ui::View& parent, ui::Rect frame, const char* title = nullptr) {
     auto control = add<ui::Button>(parent, frame);
     if (title) control->setTitle(title);
@@ -56,11 +65,13 @@ struct HouseHoldCellLayout {
     cell.viewRight_ = add<ui::View>(*cell.viewBg_, frame);
     const double w = frame.width();
     cell.btnHouse_ = button(*cell.viewRight_, {10, 5, w - 20, 95});
-    cell.labelLevel_ = boxedLabel(*cell.viewRight_, {10, 108, 50, 22}, 13);
-    cell.labelValue_ = boxedLabel(*cell.viewRight_, {65, 108, w - 75, 22}, 13);
+    cell.labelLevel_ = pillLabel(*cell.viewRight_, {10, 108, 50, 22}, 13);
+    cell.labelValue_ = pillLabel(*cell.viewRight_, {65, 108, w - 75, 22}, 13);
     auto upgradeBox = add<ui::View>(*cell.viewRight_, {w - 45, 60, 40, 40});
     cell.btnUpgrade_ = button(*upgradeBox, {0, 0, 40, 40});
-    cell.btnBuy_ = button(*cell.viewRight_, {10, 104, w - 20, 32}, "购买");
+    // Where a house's picture would be, clear of the level and value below.
+    cell.btnBuy_ = button(*cell.viewRight_, {(w - 90) / 2, 35, 90, 34}, "购买");
+    cell.btnBuy_->setBackgroundImage(ui::Image::named("hong"));
   }
 
   static std::shared_ptr<Cell> detail() {
@@ -74,8 +85,14 @@ struct HouseHoldCellLayout {
     c.btnParner_ = button(*c.viewParner_, {5, 5, 30, 30});
     c.labelParnter_ = label(*c.viewParner_, {40, 2, 85, 18}, 12);
     c.labParnterCtrb_ = boxedLabel(*c.viewParner_, {40, 20, 85, 18}, 12);
-    c.btnInvent_ = button(*c.viewParner_, {40, 2, 85, 36}, HouseHoldCell::kInviteTitle);
+    // Under the partner's name, where the contribution shows once the partner has agreed.
+    c.btnInvent_ = button(*c.viewParner_, {40, 20, 85, 18}, HouseHoldCell::kInviteTitle);
+    c.btnInvent_->titleLabel().setFont(ui::Font::system(12));
+    // On the card's beige, a white title would not read.
+    c.btnInvent_->setTitleColor(ui::Color::hex("fe4a7a"));
     rightArea(c, {153, 8, 139, 134});
+    // The detail tells no value: its pill would stand empty.
+    c.labelValue_->superview()->setHidden(true);
     unused(c);
     return cell;
   }
@@ -87,8 +104,11 @@ struct HouseHoldCellLayout {
     c.btnOwner_ = button(*c.viewOwner_, {10, 5, 50, 50});
     c.labOwnerCtrb_ = boxedLabel(*c.viewOwner_, {0, 60, 70, 20}, 12);
     c.btnInvent_ = button(*c.viewBg_, {85, 45, 60, 34}, "接受");
+    c.btnInvent_->setBackgroundImage(ui::Image::named("hong"));
     c.btnReject_ = button(*c.viewBg_, {85, 95, 60, 34}, "拒绝");
+    c.btnReject_->setBackgroundImage(ui::Image::named("invitation_no"));
     rightArea(c, {160, 8, 132, 134});
+    c.labelValue_->superview()->setHidden(true);
     unused(c);
     return cell;
   }

@@ -2,8 +2,9 @@
 //
 // Builds the app's bundle at BUNDLE: a link to every file of RESOURCES, and a picture for every
 // image of RESOURCES/images.json, sized as it says ("<name>@2x.png" at scale 2), drawn as
-// PICTURES_TABLE tells (see its header) from FontAwesome's glyphs and flat colours. Draws the
-// pictures the demo's server hands out into DEMO_PICTURES: heads ("head_1.png"...). Pictures are
+// PICTURES_TABLE tells (see its header) from FontAwesome's glyphs, words and flat colours. Draws the
+// pictures the demo's server hands out into DEMO_PICTURES: heads ("head_1.png"...) and furniture
+// ("furniture_1.png"...). Pictures are
 // ours and plain: they decorate and never change a size. Runs at build time in well under a
 // second.
 
@@ -26,6 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kIconFont = "FontAwesome";
+// Words on a picture are set in the CJK face the screens' texts are drawn in.
+constexpr const char* kWordsFont = "WenQuanYi Micro Hei Bold";
 constexpr unsigned kUserGlyph = 0xf007;
 constexpr unsigned kSmallGlyph = 0xf111;  // a plain dot for names the table does not know
 
@@ -37,6 +40,7 @@ struct Picture {
   std::string kind = "icon";
   Colour colour;
   unsigned glyph = 0;
+  std::string words;  // drawn in place of the glyph
 };
 
 bool readColour(const std::string& hex, Colour& colour) {
@@ -81,12 +85,12 @@ bool readTable(const std::string& path, Table& table) {
     std::istringstream words(line);
     std::string name, colour, glyph;
     Picture picture;
-    words >> name >> picture.kind >> colour >> glyph;
+    words >> name >> picture.kind >> colour >> glyph >> picture.words;
     if (!readColour(colour, picture.colour) || name.empty()) {
       std::fprintf(stderr, "%s:%d: cannot read \"%s\"\n", path.c_str(), number, line.c_str());
       return false;
     }
-    if (!glyph.empty()) picture.glyph = static_cast<unsigned>(std::stoul(glyph, nullptr, 16));
+    if (!glyph.empty() && glyph != "-") picture.glyph = static_cast<unsigned>(std::stoul(glyph, nullptr, 16));
     if (name.back() == '*') {
       table.prefixes[name.substr(0, name.size() - 1)] = picture;
     } else {
@@ -108,23 +112,19 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) 
   cairo_close_path(cr);
 }
 
-// The glyph centred on (cx, cy), as high as `size` allows.
-void drawGlyph(cairo_t* cr, unsigned glyph, double cx, double cy, double size, const Colour& colour) {
-  if (glyph == 0 || size < 1) return;
-  char text[5] = {};
-  // UTF-8 of a code point in the private use area (three bytes).
-  text[0] = static_cast<char>(0xe0 | (glyph >> 12));
-  text[1] = static_cast<char>(0x80 | ((glyph >> 6) & 0x3f));
-  text[2] = static_cast<char>(0x80 | (glyph & 0x3f));
+// The text in the font centred on (cx, cy), its drawn part scaled to fill a box of `width` by
+// `height` as far as its proportions allow (glyphs and words differ in width).
+void drawFitted(cairo_t* cr, const char* fontName, const std::string& text, double cx, double cy, double width,
+                double height, const Colour& colour) {
+  if (text.empty() || width < 1 || height < 1) return;
   PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_from_string(kIconFont);
-  pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
+  PangoFontDescription* font = pango_font_description_from_string(fontName);
+  pango_font_description_set_absolute_size(font, height * PANGO_SCALE);
   pango_layout_set_font_description(layout, font);
-  pango_layout_set_text(layout, text, -1);
+  pango_layout_set_text(layout, text.c_str(), -1);
   PangoRectangle ink, logical;
   pango_layout_get_pixel_extents(layout, &ink, &logical);
-  // Glyphs differ in width: fit the drawn part into the square, centred.
-  const double scale = ink.width > 0 && ink.height > 0 ? std::min(size / ink.width, size / ink.height) : 1;
+  const double scale = ink.width > 0 && ink.height > 0 ? std::min(width / ink.width, height / ink.height) : 1;
   cairo_save(cr);
   cairo_translate(cr, cx, cy);
   cairo_scale(cr, scale, scale);
@@ -136,10 +136,45 @@ void drawGlyph(cairo_t* cr, unsigned glyph, double cx, double cy, double size, c
   g_object_unref(layout);
 }
 
+// The glyph centred on (cx, cy), as high as `size` allows.
+void drawGlyph(cairo_t* cr, unsigned glyph, double cx, double cy, double size, const Colour& colour) {
+  if (glyph == 0) return;
+  // UTF-8 of a code point in the private use area (three bytes).
+  const std::string text{static_cast<char>(0xe0 | (glyph >> 12)), static_cast<char>(0x80 | ((glyph >> 6) & 0x3f)),
+                         static_cast<char>(0x80 | (glyph & 0x3f))};
+  drawFitted(cr, kIconFont, text, cx, cy, size, size, colour);
+}
+
+// The words centred on (cx, cy), as large as a box of `width` by `height` allows.
+void drawWords(cairo_t* cr, const std::string& words, double cx, double cy, double width, double height,
+               const Colour& colour) {
+  drawFitted(cr, kWordsFont, words, cx, cy, width, height, colour);
+}
+
+// What a shape carries: its words across the middle when it has words, else its glyph.
+void drawMark(cairo_t* cr, const Picture& picture, double cx, double cy, double glyphSize, double w, double h,
+              const Colour& colour) {
+  if (!picture.words.empty()) {
+    drawWords(cr, picture.words, w / 2, h / 2, w * 0.72, h * 0.5, colour);
+  } else {
+    drawGlyph(cr, picture.glyph, cx, cy, glyphSize, colour);
+  }
+}
+
 void draw(cairo_t* cr, const Picture& picture, double w, double h) {
   const Colour white{1, 1, 1, 1};
   const double side = std::min(w, h);
-  if (picture.kind == "flat") {
+  if (picture.kind == "words") {
+    drawWords(cr, picture.words, w / 2, h / 2, w * 0.9, h * 0.7, picture.colour);
+  } else if (picture.kind == "outline") {
+    // A white pill edged in the colour: a choice not taken yet.
+    roundedRect(cr, 0.75, 0.75, w - 1.5, h - 1.5, h / 2);
+    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    cairo_fill_preserve(cr);
+    setColour(cr, picture.colour);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+  } else if (picture.kind == "flat") {
     setColour(cr, picture.colour);
     cairo_paint(cr);
   } else if (picture.kind == "head") {
@@ -150,19 +185,19 @@ void draw(cairo_t* cr, const Picture& picture, double w, double h) {
     roundedRect(cr, 0, 0, w, h, side * 0.22);
     setColour(cr, picture.colour);
     cairo_fill(cr);
-    drawGlyph(cr, picture.glyph, w / 2, h / 2, side * 0.6, white);
+    drawMark(cr, picture, w / 2, h / 2, side * 0.6, w, h, white);
   } else if (picture.kind == "round") {
     cairo_arc(cr, w / 2, h / 2, side / 2, 0, 2 * M_PI);
     setColour(cr, picture.colour);
     cairo_fill(cr);
-    drawGlyph(cr, picture.glyph, w / 2, h / 2, side * 0.52, white);
+    drawMark(cr, picture, w / 2, h / 2, side * 0.52, w, h, white);
   } else if (picture.kind == "pill") {
     roundedRect(cr, 0, 0, w, h, h / 2);
     setColour(cr, picture.colour);
     cairo_fill(cr);
-    drawGlyph(cr, picture.glyph, h * 0.6, h / 2, h * 0.55, white);
+    drawMark(cr, picture, h * 0.6, h / 2, h * 0.55, w, h, white);
   } else {
-    drawGlyph(cr, picture.glyph, w / 2, h / 2, side * 0.86, picture.colour);
+    drawMark(cr, picture, w / 2, h / 2, side * 0.86, w, h, picture.colour);
   }
 }
 
@@ -215,7 +250,8 @@ bool linkResources(const fs::path& resources, const fs::path& bundle) {
   return !error;
 }
 
-// The heads the demo's server hands out, one colour each.
+// The heads the demo's server hands out, one colour each, and its furniture: a living room, a
+// bedroom, a kitchen, a study, a bathroom and a garden.
 bool drawDemoPictures(const fs::path& folder) {
   const char* colours[] = {"f48fb1", "90caf9", "ce93d8", "80cbc4", "ffcc80", "a5d6a7", "ef9a9a", "b0bec5"};
   int number = 1;
@@ -224,6 +260,17 @@ bool drawDemoPictures(const fs::path& folder) {
     head.kind = "head";
     readColour(hex, head.colour);
     if (!writePicture(head, 160, 160, 1, (folder / ("head_" + std::to_string(number++) + ".png")).string())) {
+      return false;
+    }
+  }
+  const unsigned furniture[] = {0xf26c, 0xf236, 0xf0f5, 0xf02d, 0xf2cd, 0xf18c};
+  number = 1;
+  for (const unsigned glyph : furniture) {
+    Picture piece;
+    piece.kind = "badge";
+    piece.glyph = glyph;
+    readColour("ffb74d", piece.colour);
+    if (!writePicture(piece, 120, 120, 1, (folder / ("furniture_" + std::to_string(number++) + ".png")).string())) {
       return false;
     }
   }

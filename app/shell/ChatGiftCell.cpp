@@ -1,5 +1,6 @@
 #include "app/shell/ChatGiftCell.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "app/shell/UserModel.h"
 #include "platform/foundation/format.h"
 #include "platform/foundation/text.h"
+#include "platform/ui/button.h"
 #include "platform/ui/color.h"
 #include "platform/ui/font.h"
 #include "platform/ui/image.h"
@@ -33,6 +35,8 @@ struct ChatGiftCellLayout {
     auto title = foundation::make<ui::Label>(ui::Rect{{100, 15}, {110, 70}});
     title->setNumberOfLines(2);
     title->setFont(ui::Font::system(15));
+    // The card is clear over the chat's and the call's dark background.
+    title->setTextColor(ui::Color::white());
     auto count = foundation::make<ui::Label>(ui::Rect{{210, 30}, {65, 40}});
     count->setTextColor(ui::Color::red());
     card->addSubview(gift);
@@ -49,7 +53,23 @@ struct ChatGiftCellLayout {
   }
 };
 
+namespace {
+
+constexpr double kFailureMarkSize = 28;
+constexpr double kFailureMarkGap = 2;
+
+}  // namespace
+
 ChatGiftCell::ChatGiftCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kLayoutName) {}
+
+void ChatGiftCell::didInit() {
+  ui::TableViewCell::didInit();
+  failureMark_ = ui::Button::withType(ui::ButtonType::Custom);
+  failureMark_->setImage(ui::Image::named("messageSendFailed"));
+  failureMark_->setHidden(true);
+  failureMark_->addTarget(weakSelf<ChatGiftCell>(), &ChatGiftCell::failureMarkTapped, ui::ControlEvent::TouchUpInside);
+  contentView().addSubview(failureMark_);
+}
 
 void ChatGiftCell::registerLayout() { ui::Nib::registerLayout(kLayoutName, &ChatGiftCellLayout::build); }
 
@@ -70,6 +90,7 @@ void ChatGiftCell::setGiftDetails(const std::string& giftText) {
   auto title = labelTitle_.lock();
   auto count = labelCount_.lock();
   if (time) time->setHidden(true);
+  showSendFailure(false, nullptr);
 
   const std::vector<std::string> fields = foundation::text::split(giftText, "SPTKEY");
   std::string titleText;
@@ -103,11 +124,25 @@ void ChatGiftCell::isShowTime(bool show, int64_t milliseconds) {
   placeCard(kTimeStripHeight);
 }
 
+void ChatGiftCell::showSendFailure(bool failed, std::function<void()> retry) {
+  failureMark_->setHidden(!failed);
+  retry_ = failed ? std::move(retry) : nullptr;
+  contentView().bringSubviewToFront(failureMark_.get());
+}
+
+void ChatGiftCell::failureMarkTapped(ui::Control& /*sender*/) {
+  if (retry_) retry_();
+}
+
 void ChatGiftCell::placeCard(double y) {
   ui::View* card = cardView();
   if (!card) return;
   card->setBackgroundColor(ui::Color::clear());
-  card->setFrame({{(ui::Screen::main().bounds().size.width - kCardWidth) * 0.5, y}, {kCardWidth, kCardHeight}});
+  const double x = (ui::Screen::main().bounds().size.width - kCardWidth) * 0.5;
+  card->setFrame({{x, y}, {kCardWidth, kCardHeight}});
+  // Left of the card, over its empty margin where the row is too narrow for both.
+  const double markX = std::max(0.0, x - kFailureMarkSize - kFailureMarkGap);
+  failureMark_->setFrame({{markX, y + (kCardHeight - kFailureMarkSize) * 0.5}, {kFailureMarkSize, kFailureMarkSize}});
 }
 
 std::string ChatGiftCell::getDateDisplayString(int64_t milliseconds) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // The people of the demo: the demo account, the peers of its first conversations, and the
@@ -49,6 +50,16 @@ inline constexpr DemoPerson kDemoPeople[] = {
     {"20029", "晴晴", 2, 26, "晴天最好", false},
     {"20030", "子墨", 1, 29, "写字的人", false},
 };
+
+// The demo accounts' password on the login form (letters and digits, as the form asks) and
+// mobile number: "138000" and the five digits of the id, so 10001 signs in as 13800010001.
+inline constexpr const char* kDemoPassword = "demo1234";
+inline std::string mobileOf(std::string_view id) { return "138000" + std::string(id); }
+
+// The session cookie the demo's application server sets at login: it names the user whose coins
+// a request spends. A run signed in as a demo person stores it as that login would.
+inline constexpr const char* kSessionCookieName = "velqo_uid";
+inline std::string sessionCookieOf(std::string_view id) { return kSessionCookieName + ("=" + std::string(id)); }
 
 // The person with that id; null when the demo has none.
 inline const DemoPerson* findDemoPerson(std::string_view id) {

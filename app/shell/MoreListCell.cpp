@@ -68,6 +68,10 @@ void MoreListCell::awakeFromNib() {
   btnLeft_ = foundation::make<ui::Button>(ui::Rect{15, 80, (width - 50) / 2, 40});
   btnLeft_->layer().setCornerRadius(5);
   btnLeft_->setClipsToBounds(true);
+  // The coin count is the way to the wallet: a filled button, its white title readable on it
+  // over the header's white.
+  btnLeft_->setBackgroundColor(ui::Color::hex("fe4a7a"));
+  btnLeft_->setTitleColor(ui::Color::white());
   viewRight_->addSubview(btnLeft_);
   for (const auto& part : std::initializer_list<std::shared_ptr<ui::View>>{
            imgType_, labelTitle_, labelDetails_, labelRight_, labelFlag_, imgVip_}) {

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int kPollMs = 5;
+constexpr int kBurstOverMs = 1;  // the pause after which a held packet's burst counts as over
 
 uint64_t mixBits(uint64_t value) {  // splitmix64's finaliser
   value += 0x9E3779B97F4A7C15ull;
@@ -56,11 +57,37 @@ void LossRelay::setRule(Rule rule) {
   rule_ = std::move(rule);
 }
 
+void LossRelay::setDelay(Delay delay) {
+  std::lock_guard guard(lock_);
+  delay_ = std::move(delay);
+}
+
+void LossRelay::sendDelayedUpTo(int64_t index) {
+  while (!delayed_.empty() && delayed_.begin()->first <= index) {
+    sendOn(delayed_.begin()->second);
+    delayed_.erase(delayed_.begin());
+  }
+}
+
 void LossRelay::releaseHeld() {
   std::lock_guard guard(lock_);
+  releaseOvertaken();
   if (!held_) return;
   sendOn(*held_);
   held_.reset();
+}
+
+void LossRelay::setReorderDepth(int packets) {
+  std::lock_guard guard(lock_);
+  reorderDepth_ = packets;
+}
+
+void LossRelay::releaseOvertaken() {
+  if (!overtaken_) return;
+  if (overtakenBy_ > 0) ++reordered_;
+  sendOn(*overtaken_);
+  overtaken_.reset();
+  holdingOvertaken_ = false;
 }
 
 std::vector<LossRelay::Packet> LossRelay::droppedPackets() const {
@@ -72,7 +99,11 @@ void LossRelay::run() {
   std::vector<uint8_t> datagram(65536);
   while (running_) {
     pollfd wait{socket_, POLLIN, 0};
-    if (::poll(&wait, 1, kPollMs) <= 0) continue;
+    if (::poll(&wait, 1, holdingOvertaken_ ? kBurstOverMs : kPollMs) <= 0) {
+      std::lock_guard guard(lock_);
+      releaseOvertaken();  // the burst it belongs to is over
+      continue;
+    }
     for (;;) {
       datagram.resize(65536);
       const ssize_t got = ::recv(socket_, datagram.data(), datagram.size(), MSG_DONTWAIT);
@@ -110,6 +141,7 @@ void LossRelay::handle(const std::vector<uint8_t>& datagram) {
   packet.index = newest_ + delta;
   if (packet.index > newest_) newest_ = packet.index;
   packet.copy = copies_[packet.index]++;
+  if (overtaken_ && packet.rtp.timestamp != overtakenTimestamp_) releaseOvertaken();  // a later frame
   // Counted as seen only once its verdict is carried out: a test that finds every packet seen
   // then finds every forwarded one counted too, and waits for the receiver to read it.
   const Verdict verdict = rule_ ? rule_(packet) : Verdict::kForward;
@@ -120,10 +152,20 @@ void LossRelay::handle(const std::vector<uint8_t>& datagram) {
     if (held_) sendOn(*held_);
     held_ = datagram;
     heldPassed_ = false;
+  } else if (verdict == Verdict::kOvertaken) {
+    releaseOvertaken();
+    overtaken_ = datagram;
+    holdingOvertaken_ = true;
+    overtakenTimestamp_ = packet.rtp.timestamp;
+    overtakenBy_ = 0;
+  } else if (const int wait = delay_ ? delay_(packet) : 0; wait > 0) {
+    delayed_.emplace(packet.index + wait, datagram);
   } else {
     sendOn(datagram);
     if (held_) heldPassed_ = true;
+    if (overtaken_ && ++overtakenBy_ >= reorderDepth_) releaseOvertaken();
   }
+  sendDelayedUpTo(packet.index);
   ++seen_;
 }
 
@@ -143,9 +185,21 @@ LossRelay::Rule LossRelay::dropShare(double share, uint64_t seed, int64_t untilI
   };
 }
 
+LossRelay::Rule LossRelay::overtakeEvery(int64_t period) {
+  return [period](const Packet& packet) {
+    return packet.copy == 0 && packet.index % period == 0 ? Verdict::kOvertaken : Verdict::kForward;
+  };
+}
+
 LossRelay::Rule LossRelay::holdOnePacket(std::set<int64_t> indices) {
   return [indices = std::move(indices)](const Packet& packet) {
     return packet.copy == 0 && indices.count(packet.index) ? Verdict::kHoldOnePacket
                                                           : Verdict::kForward;
+  };
+}
+
+LossRelay::Delay LossRelay::delayFirstCopies(std::set<int64_t> indices, int packets) {
+  return [indices = std::move(indices), packets](const Packet& packet) {
+    return packet.copy == 0 && indices.count(packet.index) ? packets : 0;
   };
 }

@@ -1,5 +1,6 @@
 #include "platform/foundation/bundle.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -157,11 +158,23 @@ std::optional<ImageInfo> Bundle::imageInfo(std::string_view name) const {
       return ImageInfo{doubleValue(get(entry, "width")), doubleValue(get(entry, "height")), scale, found->second};
     }
   }
-  if (!extension.empty()) return imageFromFiles(base, extension);
-  for (const std::string_view type : {"png", "jpg"}) {
-    if (auto image = imageFromFiles(base, type)) return image;
+  if (!extension.empty()) {
+    if (auto image = imageFromFiles(base, extension)) return image;
+  } else {
+    for (const std::string_view type : {"png", "jpg"}) {
+      if (auto image = imageFromFiles(base, type)) return image;
+    }
+  }
+  std::lock_guard lock(mutex_);
+  if (std::find(unknownImages_.begin(), unknownImages_.end(), base) == unknownImages_.end()) {
+    unknownImages_.emplace_back(base);
   }
   return std::nullopt;
+}
+
+std::vector<std::string> Bundle::unknownImages() const {
+  std::lock_guard lock(mutex_);
+  return unknownImages_;
 }
 
 std::string Bundle::fileOf(std::string_view base) const {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/foundation/value.h"
 
@@ -53,6 +54,9 @@ class Bundle {
 
   // Test side: an image that exists for imageInfo() without a file.
   void registerImage(std::string name, double width, double height, double scale = 1);
+  // Test side: the names imageInfo() was asked for and had nothing of, each once, in the order
+  // first asked: the pictures the screens want and the bundle lacks.
+  std::vector<std::string> unknownImages() const;
 
  private:
   std::optional<ImageInfo> imageFromFiles(std::string_view base, std::string_view extension) const;
@@ -65,6 +69,7 @@ class Bundle {
   mutable std::optional<Value> manifest_;  // images.json, read on first use.
   mutable std::map<std::string, std::string, std::less<>> manifestFiles_;  // listed image -> its file
   std::map<std::string, ImageInfo, std::less<>> registered_;
+  mutable std::vector<std::string> unknownImages_;
 };
 
 }  // namespace foundation

@@ -99,6 +99,28 @@ bool isValidUtf8(std::string_view text) {
   return true;
 }
 
+std::string validUtf8(std::string_view text) {
+  if (isValidUtf8(text)) return std::string(text);
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  std::string valid;
+  valid.reserve(text.size() * kReplacement.size());
+  for (size_t at = 0; at < text.size();) {
+    size_t next = at;
+    UChar32 c;
+    U8_NEXT(bytes, next, text.size(), c);
+    if (c < 0) {
+      // Only the first byte is bad for sure: the next may begin a sequence of its own.
+      valid += kReplacement;
+      ++at;
+    } else {
+      valid.append(text.substr(at, next - at));
+      at = next;
+    }
+  }
+  return valid;
+}
+
 std::string utf16Substr(std::string_view text, size_t start, size_t length) {
   const size_t end = length > kNotFound - start ? kNotFound : start + length;
   CodePointCursor cursor(text);

@@ -29,6 +29,10 @@ size_t utf16Length(std::string_view text);
 // Well-formed UTF-8 throughout (no stray, overlong or surrogate sequences).
 bool isValidUtf8(std::string_view text);
 
+// The text with each byte that belongs to no well-formed sequence replaced by U+FFFD: one per
+// byte, so that every bad byte stays visible. Well-formed text comes back unchanged.
+std::string validUtf8(std::string_view text);
+
 // The whole characters inside [start, start + length) in UTF-16 units. An end that falls
 // inside a surrogate pair drops that character rather than cutting it in half, and so does a
 // start; offsets past the end are clamped.

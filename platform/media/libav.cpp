@@ -4,6 +4,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace media::libav {
@@ -48,6 +50,19 @@ int videoStreamOf(AVFormatContext& input) {
     }
   }
   return -1;
+}
+
+double shownWidthOf(AVFormatContext& input, AVStream& stream, int width, AVFrame* frame) {
+  const AVRational aspect = av_guess_sample_aspect_ratio(&input, &stream, frame);
+  if (aspect.num <= 0 || aspect.den <= 0) return width;
+  // Multiplied first: a whole shown width comes out whole.
+  return static_cast<double>(width) * aspect.num / aspect.den;
+}
+
+int fittedSide(double shown, double scale, int step) {
+  const auto nearest = static_cast<int>(std::lround(shown * scale / step)) * step;
+  const auto longest = static_cast<int>(std::floor(shown / step)) * step;
+  return std::max(step, std::min(nearest, longest));
 }
 
 }  // namespace media::libav

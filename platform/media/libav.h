@@ -41,6 +41,15 @@ Codec openDecoder(const AVStream& stream);
 // The index of the file's first video stream (a cover picture does not count), or -1.
 int videoStreamOf(AVFormatContext& input);
 
+// How wide `width` stored pixels of the stream are shown: times the shape of its pixels, by the
+// container's word, else the picture's (`frame`, when one was decoded); unchanged when neither
+// says.
+double shownWidthOf(AVFormatContext& input, AVStream& stream, int width, AVFrame* frame = nullptr);
+// A side of `shown` pixels scaled by `scale` (at most 1), to the nearest multiple of `step` (2
+// for an encoder that takes even sides only), yet never longer than the shown side; at least
+// `step`.
+int fittedSide(double shown, double scale, int step);
+
 inline Frame makeFrame() { return Frame(av_frame_alloc()); }
 inline Packet makePacket() { return Packet(av_packet_alloc()); }
 

@@ -7,7 +7,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -36,13 +35,12 @@ struct FifoFreer {
   void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
 };
 
-// The largest even size inside the preset's box with the movie's aspect, never larger than the
-// movie itself.
-void fittedSize(int width, int height, int& outWidth, int& outHeight) {
-  const double scale = std::min({1.0, static_cast<double>(MovieExporter::kMaxWidth) / width,
-                                 static_cast<double>(MovieExporter::kMaxHeight) / height});
-  outWidth = std::max(2, static_cast<int>(std::lround(width * scale / 2)) * 2);
-  outHeight = std::max(2, static_cast<int>(std::lround(height * scale / 2)) * 2);
+// The movie as shown (`width` already times its pixels' shape) fitted into the preset's box with
+// its aspect, in even sides, never larger than it is shown.
+void fittedSize(double width, double height, int& outWidth, int& outHeight) {
+  const double scale = std::min({1.0, MovieExporter::kMaxWidth / width, MovieExporter::kMaxHeight / height});
+  outWidth = fittedSide(width, scale, 2);
+  outHeight = fittedSide(height, scale, 2);
 }
 
 // The sample rate the encoder takes nearest to the movie's.
@@ -117,13 +115,14 @@ bool Export::openVideoEncoder() {
   if (!codec) return false;
   videoEncoder_.reset(avcodec_alloc_context3(codec));
   if (!videoEncoder_) return false;
-  const AVStream& in = *input_->streams[videoIndex_];
+  AVStream& in = *input_->streams[videoIndex_];
   AVCodecContext& encoder = *videoEncoder_;
-  fittedSize(videoDecoder_->width, videoDecoder_->height, encoder.width, encoder.height);
+  // Fitted as it is shown, and written in square pixels: the scaler gives the picture its shape.
+  fittedSize(shownWidthOf(*input_, in, videoDecoder_->width), videoDecoder_->height, encoder.width, encoder.height);
   encoder.pix_fmt = AV_PIX_FMT_YUV420P;
   encoder.sample_aspect_ratio = AVRational{1, 1};
   encoder.time_base = in.time_base;
-  encoder.framerate = av_guess_frame_rate(input_.get(), const_cast<AVStream*>(&in), nullptr);
+  encoder.framerate = av_guess_frame_rate(input_.get(), &in, nullptr);
   encoder.bit_rate = MovieExporter::kVideoBitRate;
   // One thread: the same movie always exports to the same bytes.
   encoder.thread_count = 1;

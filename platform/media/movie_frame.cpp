@@ -82,7 +82,7 @@ std::optional<MovieFrame> MovieFrameGrabber::copyFrame(const std::string& path, 
   if (!input || maxWidth < 1 || maxHeight < 1) return std::nullopt;
   const int index = videoStreamOf(*input);
   if (index < 0) return std::nullopt;
-  const AVStream& stream = *input->streams[index];
+  AVStream& stream = *input->streams[index];
   const Codec decoder = openDecoder(stream);
   if (!decoder) return std::nullopt;
 
@@ -97,11 +97,13 @@ std::optional<MovieFrame> MovieFrameGrabber::copyFrame(const std::string& path, 
 
   const int turns = quarterTurnsOf(stream);
   const bool quarter = turns % 2 == 1;
-  const double uprightWidth = quarter ? frame->height : frame->width;
-  const double uprightHeight = quarter ? frame->width : frame->height;
+  // As shown: the stored width times its pixels' shape; the picture made has square pixels.
+  const double shownWidth = shownWidthOf(*input, stream, frame->width, frame.get());
+  const double uprightWidth = quarter ? frame->height : shownWidth;
+  const double uprightHeight = quarter ? shownWidth : frame->height;
   const double scale = std::min({1.0, maxWidth / uprightWidth, maxHeight / uprightHeight});
-  const int width = std::max(1, static_cast<int>(std::lround(uprightWidth * scale)));
-  const int height = std::max(1, static_cast<int>(std::lround(uprightHeight * scale)));
+  const int width = fittedSide(uprightWidth, scale, 1);
+  const int height = fittedSide(uprightHeight, scale, 1);
   MovieFrame picture;
   picture.width = quarter ? height : width;
   picture.height = quarter ? width : height;

@@ -3,7 +3,9 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/segmented_control.h"
 #include "platform/ui/text_field.h"
+#include "platform/ui/text_view.h"
 
 namespace testkit {
 namespace {
@@ -18,15 +20,24 @@ void collect(ui::View& view, const Matcher& matcher, Visibility visibility,
   for (const auto& child : children) collect(*child, matcher, visibility, found);
 }
 
-void collectTexts(const ui::View& view, std::vector<std::string>& texts, bool shown = false) {
+void add(std::vector<std::string>& texts, const std::string& text) {
+  if (!text.empty()) texts.push_back(text);
+}
+
+void collectTexts(const ui::View& view, std::vector<std::string>& texts, TextsIn which, bool shown = false) {
   if (!shown && !isShown(view)) return;
-  if (const auto* label = dynamic_cast<const ui::Label*>(&view); label && !label->text().empty()) {
-    texts.push_back(label->text());
+  const bool placeholders = which == TextsIn::WithPlaceholders;
+  if (const auto* label = dynamic_cast<const ui::Label*>(&view)) add(texts, label->text());
+  if (const auto* field = dynamic_cast<const ui::TextField*>(&view)) {
+    add(texts, field->text().empty() && placeholders ? field->placeholder() : field->shownText());
   }
-  if (const auto* field = dynamic_cast<const ui::TextField*>(&view); field && !field->text().empty()) {
-    texts.push_back(field->text());
+  if (const auto* textView = dynamic_cast<const ui::TextView*>(&view)) {
+    add(texts, textView->text().empty() && placeholders ? textView->placeholder() : textView->text());
   }
-  for (const auto& child : view.subviews()) collectTexts(*child, texts);
+  if (const auto* segments = dynamic_cast<const ui::SegmentedControl*>(&view)) {
+    for (int i = 0; i < segments->numberOfSegments(); ++i) add(texts, segments->titleForSegment(i));
+  }
+  for (const auto& child : view.subviews()) collectTexts(*child, texts, which);
 }
 
 }  // namespace
@@ -47,6 +58,9 @@ Matcher byText(std::string text) {
             if (const auto* button = dynamic_cast<const ui::Button*>(&view)) return button->currentTitle() == text;
             if (const auto* field = dynamic_cast<const ui::TextField*>(&view)) {
               return field->text() == text || (field->text().empty() && field->placeholder() == text);
+            }
+            if (const auto* textView = dynamic_cast<const ui::TextView*>(&view)) {
+              return textView->text() == text || (textView->text().empty() && textView->placeholder() == text);
             }
             return false;
           },
@@ -79,9 +93,9 @@ std::vector<std::shared_ptr<ui::View>> findAllIn(ui::View& root, const Matcher& 
   return found;
 }
 
-std::vector<std::string> textsIn(const ui::View& root, bool rootShown) {
+std::vector<std::string> textsIn(const ui::View& root, bool rootShown, TextsIn which) {
   std::vector<std::string> texts;
-  collectTexts(root, texts, rootShown);
+  collectTexts(root, texts, which, rootShown);
   return texts;
 }
 

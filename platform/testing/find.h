@@ -21,7 +21,8 @@ Matcher operator&&(Matcher a, Matcher b);
 
 Matcher anything();
 Matcher byTag(int tag);
-// A label's text, a button's current title, a text field's text or placeholder.
+// A label's text, a button's current title, a text field's or text view's text or (while it
+// is empty) placeholder.
 Matcher byText(std::string text);
 Matcher byClassName(std::string name);
 template <class T>
@@ -40,9 +41,13 @@ enum class Visibility { VisibleOnly, All };
 std::vector<std::shared_ptr<ui::View>> findAllIn(ui::View& root, const Matcher& matcher,
                                                  Visibility visibility = Visibility::VisibleOnly);
 
-// The texts a view shows: labels, button titles, text fields (visible ones only). With
-// `rootShown` the root counts as shown whatever its own alpha and hidden flag say (an overlay
-// taken off after fading out still tells what it showed).
-std::vector<std::string> textsIn(const ui::View& root, bool rootShown = false);
+enum class TextsIn { Typed, WithPlaceholders };
+
+// The texts a view shows: labels, the text of fields (dots where the entry is secure) and text
+// views, segment titles (visible views only); with TextsIn::WithPlaceholders also the
+// placeholders of empty fields and text views. With `rootShown` the root counts as shown
+// whatever its own alpha and hidden flag say (an overlay taken off after fading out still
+// tells what it showed).
+std::vector<std::string> textsIn(const ui::View& root, bool rootShown = false, TextsIn which = TextsIn::Typed);
 
 }  // namespace testkit

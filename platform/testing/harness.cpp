@@ -283,14 +283,33 @@ bool Harness::pressReturn(const std::shared_ptr<ui::View>& view) {
 }
 
 void Harness::shake() {
-  auto key = ui::Application::shared().keyWindow();
-  if (!key) key = window_;
-  std::shared_ptr<ui::Responder> target = key->firstResponder();
-  if (!target) target = key;
-  const ui::MotionEvent event{ui::EventSubtype::MotionShake, now()};
-  target->motionBegan(event.subtype, event);
-  target->motionEnded(event.subtype, event);
+  shakeDevice();
   runUntilIdle();
+}
+
+bool Harness::tapText(const std::string& text) {
+  const std::string problem = tapShown(text);
+  if (!problem.empty()) {
+    ADD_FAILURE() << "tap " << text << ": " << problem;
+    return false;
+  }
+  runUntilIdle();
+  return true;
+}
+
+bool Harness::drag(const std::shared_ptr<ui::View>& view, ui::Point by) {
+  if (!view) {
+    ADD_FAILURE() << "drag: no view";
+    return false;
+  }
+  ui::Window::layoutPass();
+  const std::string problem = dragView(*view, view->bounds().center(), by);
+  if (!problem.empty()) {
+    ADD_FAILURE() << "drag: " << problem;
+    return false;
+  }
+  runUntilIdle();
+  return true;
 }
 
 void Harness::select(const std::shared_ptr<ui::TableView>& table, ui::IndexPath path) {

@@ -104,6 +104,12 @@ class Harness {
   bool tap(const std::shared_ptr<ui::View>& view);
   // `taps` taps at `point` in the view's coordinates (a double tap: 2).
   bool tapAt(const std::shared_ptr<ui::View>& view, ui::Point point, int taps = 1);
+  // Taps what shows `text` as a run's tap:TEXT does (testkit::tapShown: an alert's or action
+  // sheet's button, a menu item, a switch by its row's label, a segment by its title, a view
+  // by its text, accessibility label or image); fails the test, saying why, when nothing does.
+  bool tapText(const std::string& text);
+  // A finger from the view's centre moved by `by` points (testkit::dragView).
+  bool drag(const std::shared_ptr<ui::View>& view, ui::Point by);
   // What a tap on the view would land on.
   std::shared_ptr<ui::View> catcher(const std::shared_ptr<ui::View>& view);
   size_t type(const std::shared_ptr<ui::View>& field, std::string_view text);

@@ -8,6 +8,8 @@
 #include "platform/ui/index_path.h"
 
 namespace ui {
+class ActionSheet;
+class AlertView;
 class NavigationController;
 class ScrollView;
 class TabBarController;
@@ -28,11 +30,34 @@ std::vector<std::shared_ptr<ui::Window>> windowsKeyFirst();
 std::vector<std::shared_ptr<ui::View>> findOnScreen(const Matcher& matcher, Visibility visibility = Visibility::VisibleOnly);
 // Every window's tree (ui::describeTree), for failure messages.
 std::string describeScreen();
-// The texts shown in the key window and on the alert on top, in tree order.
+// The texts shown in the key window (placeholders of empty fields too), on the edit menu, the
+// action sheet and the alert on top, in that order.
 std::vector<std::string> shownTexts();
+// One line each for the edit menu, the action sheet and the alert on top that show.
+std::string describeOverlays();
+
+// The alert on top; null when none is up.
+std::shared_ptr<ui::AlertView> alertOnTop();
+// The action sheet on top in the key window; null when none is up there.
+std::shared_ptr<ui::ActionSheet> sheetOnTop();
+// Whether the edit menu shows in the key window.
+bool menuShows();
+
+// The views that show `text`: by their text (byText), else by accessibility label, else by the
+// name of their image.
+std::vector<std::shared_ptr<ui::View>> viewsShowing(const std::string& text);
+// Taps what shows `text` as a person would: while an alert or an action sheet is up, its
+// button of that title; the edit menu's item; a switch whose row shows `text` as a label; the
+// segment of that title (blanks around titles do not count); else the first of viewsShowing()
+// a touch reaches. "" once tapped (then `tapped` is the view, when it is one), else why
+// nothing was.
+std::string tapShown(const std::string& text, std::shared_ptr<ui::View>* tapped = nullptr);
 
 // The screen on top: what is presented, else the selected tab, else the top of a stack.
 std::shared_ptr<ui::ViewController> topController();
+// Whether the screen on top is still coming in (a push, pop or presentation under way), when
+// the phone takes no touches.
+bool screenComingIn();
 std::shared_ptr<ui::NavigationController> topNavigation();
 std::shared_ptr<ui::TabBarController> shownTabs();
 std::shared_ptr<ui::ViewController> presentedController();

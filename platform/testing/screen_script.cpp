@@ -41,9 +41,14 @@ constexpr Verb kVerbs[] = {
     {"tap", Kind::Tap, true, false},     {"tag", Kind::TapTag, true, false}, {"row", Kind::Row, true, false},
     {"type", Kind::Type, true, false},   {"return", Kind::Return, false, false},
     {"scroll", Kind::Scroll, true, true}, {"back", Kind::Back, false, false}, {"tab", Kind::Tab, true, false},
+    {"drag", Kind::Drag, true, false},   {"shake", Kind::Shake, false, false},
     {"wait", Kind::Wait, true, false},   {"see", Kind::See, true, false},   {"print", Kind::Print, false, false},
     {"png", Kind::Png, true, false},
 };
+
+constexpr const char* kVerbList =
+    "tap:TEXT, tag:N, row:N, type:TEXT, return, scroll[:up], back, tab:N, drag:TEXT:DX,DY, shake, wait:S, see:TEXT, "
+    "print, png:FILE";
 
 std::optional<long> wholeNumber(const std::string& text) {
   long value = 0;
@@ -52,21 +57,29 @@ std::optional<long> wholeNumber(const std::string& text) {
   return value;
 }
 
-std::optional<double> seconds(const std::string& text) {
+std::optional<double> number(std::string_view text) {
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0) {
-    return std::nullopt;
-  }
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 
-std::shared_ptr<ui::Window> keyWindow() { return ui::Application::shared().keyWindow(); }
-
-std::shared_ptr<ui::AlertView> alertOnTop() {
-  const auto alerts = ui::AlertView::visibleAlerts();
-  return alerts.empty() ? nullptr : alerts.back();
+// "X,Y" as a point.
+std::optional<ui::Point> point(std::string_view text) {
+  const size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  const auto x = number(text.substr(0, comma));
+  const auto y = number(text.substr(comma + 1));
+  if (!x || !y) return std::nullopt;
+  return ui::Point{*x, *y};
 }
+
+std::optional<double> seconds(const std::string& text) {
+  const auto value = number(text);
+  return value && *value >= 0 ? value : std::nullopt;
+}
+
+std::shared_ptr<ui::Window> keyWindow() { return ui::Application::shared().keyWindow(); }
 
 std::string className(const std::shared_ptr<ui::ViewController>& controller) {
   return controller ? std::string(controller->className()) : std::string("no screen");
@@ -107,12 +120,26 @@ std::optional<ScreenAction> ScreenAction::parse(std::string_view word, std::stri
       error = "\"" + std::string(word) + "\": " + verb.name + " needs a value";
       return std::nullopt;
     }
+    if (verb.kind == Kind::Drag && !DragPlan::of(argument)) {
+      error = "\"" + std::string(word) + "\": drag needs where from and how far (drag:TEXT:DX,DY or drag:X,Y:DX,DY)";
+      return std::nullopt;
+    }
     return action;
   }
-  error = "\"" + std::string(word) +
-          "\" is no action (tap:TEXT, tag:N, row:N, type:TEXT, return, scroll[:up], back, tab:N, wait:S, see:TEXT, "
-          "print, png:FILE)";
+  error = "\"" + std::string(word) + "\" is no action (" + kVerbList + ")";
   return std::nullopt;
+}
+
+std::optional<DragPlan> DragPlan::of(const std::string& argument) {
+  const size_t colon = argument.rfind(':');
+  if (colon == std::string::npos || colon == 0) return std::nullopt;
+  const auto by = point(std::string_view(argument).substr(colon + 1));
+  if (!by) return std::nullopt;
+  DragPlan plan;
+  plan.from = argument.substr(0, colon);
+  plan.fromPoint = point(plan.from);
+  plan.by = *by;
+  return plan;
 }
 
 std::optional<std::vector<ScreenAction>> ScreenAction::readFile(const std::string& path, std::string& error) {
@@ -150,12 +177,7 @@ std::string ScreenScript::screenText() {
   ui::Window::layoutPass();
   std::string text;
   if (auto key = keyWindow()) text = ui::describeTree(*key);
-  if (auto alert = alertOnTop()) {
-    text += "AlertView title=\"" + alert->title() + "\" message=\"" + alert->message() + "\"";
-    for (int i = 0; i < alert->numberOfButtons(); ++i) text += " button=\"" + alert->buttonTitle(i) + "\"";
-    text += "\n";
-  }
-  return text;
+  return text + describeOverlays();
 }
 
 std::string ScreenScript::shownSummary() {
@@ -203,6 +225,15 @@ void ScreenScript::finish(const std::string& failure) {
 }
 
 ScreenScript::Step ScreenScript::attempt(const ScreenAction& action, std::string& problem) {
+  // Touches and shakes wait for the screen coming in, as the phone ignores touches meanwhile: a
+  // screen sets itself up (takes the first responder for shakes) once it has appeared.
+  const bool touches = action.kind == Kind::Tap || action.kind == Kind::TapTag || action.kind == Kind::Row ||
+                       action.kind == Kind::Scroll || action.kind == Kind::Back || action.kind == Kind::Tab ||
+                       action.kind == Kind::Drag || action.kind == Kind::Shake;
+  if (touches && screenComingIn()) {
+    problem = "the screen (" + className(topController()) + ") is still coming in";
+    return Step::NotYet;
+  }
   switch (action.kind) {
     case Kind::Tap:
       return tapText(action.argument, problem);
@@ -220,6 +251,11 @@ ScreenScript::Step ScreenScript::attempt(const ScreenAction& action, std::string
       return goBack(problem);
     case Kind::Tab:
       return selectTab(action.argument, problem);
+    case Kind::Drag:
+      return drag(action.argument, problem);
+    case Kind::Shake:
+      shakeDevice();
+      return Step::Done;
     case Kind::Wait:
       return foundation::clock().now() - actionStart_ >= seconds(action.argument).value_or(0) ? Step::Done : Step::NotYet;
     case Kind::See:
@@ -269,24 +305,31 @@ ScreenScript::Step ScreenScript::whenQuiet(const std::function<Step(std::string&
 }
 
 ScreenScript::Step ScreenScript::tapText(const std::string& text, std::string& problem) {
-  if (auto alert = alertOnTop()) {
-    // An alert takes every touch while it is up.
-    const int index = alert->buttonIndex(text);
-    if (index < 0) {
-      problem = "the alert \"" + alert->title() + "\" has no button \"" + text + "\"";
+  std::shared_ptr<ui::View> tapped;
+  problem = tapShown(text, &tapped);
+  if (!problem.empty()) return Step::NotYet;
+  return tapped ? focusTapped(*tapped) : Step::Done;
+}
+
+ScreenScript::Step ScreenScript::drag(const std::string& argument, std::string& problem) {
+  const auto plan = DragPlan::of(argument);
+  if (!plan) return Step::Failed;
+  if (plan->fromPoint) {
+    auto key = keyWindow();
+    if (!key) {
+      problem = "no window shows";
       return Step::NotYet;
     }
-    alert->simulateClick(index);
-    return Step::Done;
+    problem = dragView(*key, *plan->fromPoint, plan->by);
+    return problem.empty() ? Step::Done : Step::NotYet;
   }
-  auto candidates = findOnScreen(byText(text));
-  if (candidates.empty()) candidates = findOnScreen(byAccessibilityId(text));
-  if (candidates.empty()) candidates = findOnScreen(byImage(text));
-  if (candidates.empty()) {
-    problem = "nothing on the screen shows \"" + text + "\"";
-    return Step::NotYet;
+  const auto views = viewsShowing(plan->from);
+  if (views.empty()) problem = "nothing on the screen shows \"" + plan->from + "\"";
+  for (const auto& view : views) {
+    problem = dragView(*view, view->bounds().center(), plan->by);
+    if (problem.empty()) return Step::Done;
   }
-  return tapFirst(candidates, problem);
+  return Step::NotYet;
 }
 
 ScreenScript::Step ScreenScript::tapFirst(const std::vector<std::shared_ptr<ui::View>>& candidates,
@@ -339,7 +382,12 @@ ScreenScript::Step ScreenScript::tapRow(const std::string& row, std::string& pro
     return problem.empty() ? Step::Done : Step::NotYet;
   }
   problem = "the table has " + std::to_string(rows) + " rows";
-  return Step::NotYet;
+  // An empty table may still be loading; one with rows shows what it has once the app is quiet.
+  return rows > 0 ? failOnceQuiet(problem) : Step::NotYet;
+}
+
+ScreenScript::Step ScreenScript::failOnceQuiet(std::string& problem) {
+  return whenQuiet([](std::string&) { return Step::Failed; }, problem);
 }
 
 ScreenScript::Step ScreenScript::typeText(const std::string& text, std::string& problem) {
@@ -404,9 +452,9 @@ ScreenScript::Step ScreenScript::selectTab(const std::string& tab, std::string& 
     return Step::NotYet;
   }
   if (index >= tabs->viewControllers().size()) {
-    // The tabs may still be coming (the app builds them after launch).
+    // The tabs may still be coming (the app builds them after launch); they come all at once.
     problem = "the tab bar has " + std::to_string(tabs->viewControllers().size()) + " tabs";
-    return Step::NotYet;
+    return tabs->viewControllers().empty() ? Step::NotYet : Step::Failed;
   }
   if (!tabs->selectByUser(index)) {
     problem = "the app did not let tab " + tab + " be chosen";

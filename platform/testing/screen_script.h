@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/geometry.h"
+
 namespace ui {
 class View;
 }  // namespace ui
@@ -17,23 +19,31 @@ class View;
 namespace testkit {
 
 // One action, as a script writes it:
-//   tap:TEXT    taps the view showing TEXT (a label, a button title, a field's text or
-//               placeholder), else the view whose accessibility label is TEXT, else the
-//               view showing the image named TEXT; while an alert is up, its button TEXT
-//   tag:N       taps the view with tag N
+//   tap:TEXT    taps the view showing TEXT (a label, a button title, a field's or text view's
+//               text or placeholder), else the view whose accessibility label is TEXT, else
+//               the view showing the image named TEXT; the segment titled TEXT; the switch of
+//               the row labelled TEXT; the edit menu's item TEXT; while an alert or an action
+//               sheet is up, its button TEXT (testkit::tapShown)
+//   tag:N       taps the view with tag N (a switch flips)
 //   row:N       taps row N (0 the first, counted through the sections) of the table that shows
-//               the most of itself
+//               the most of itself; fails at once when the table has rows but not row N and
+//               the app is quiet
 //   type:TEXT   types TEXT into the field that has the focus
 //   return      presses the keyboard's return key in that field
 //   scroll / scroll:up   drags the scroll view that shows the most of itself a screen down or up
 //   back        swipes back from the screen's left edge (else taps the bar's left button)
-//   tab:N       taps tab N of the tab bar (0 the first)
+//   tab:N       taps tab N of the tab bar (0 the first); fails at once when the bar has tabs
+//               but not tab N
+//   drag:FROM:DX,DY  puts a finger on what FROM names (as tap:FROM finds it), or on the
+//               window's point FROM ("X,Y"), moves it by DX,DY points and lifts it
+//               (testkit::dragView)
+//   shake       shakes the phone
 //   wait:S      lets S seconds of the app's time pass
 //   see:TEXT    waits until some shown text holds TEXT
 //   print       prints the screen as an indented tree
 //   png:FILE    writes a picture of the screen to FILE
 struct ScreenAction {
-  enum class Kind { Tap, TapTag, Row, Type, Return, Scroll, Back, Tab, Wait, See, Print, Png };
+  enum class Kind { Tap, TapTag, Row, Type, Return, Scroll, Back, Tab, Drag, Shake, Wait, See, Print, Png };
   Kind kind = Kind::Print;
   std::string argument;
   std::string written;  // the word as given, for messages
@@ -43,6 +53,17 @@ struct ScreenAction {
   // The actions of a script file, one a line; blank lines and lines starting with "#" are
   // skipped. Nothing when the file cannot be read or a line is no action (`error` says which).
   static std::optional<std::vector<ScreenAction>> readFile(const std::string& path, std::string& error);
+};
+
+// What a drag action's argument says: where the finger goes down (the text of tap:, or a window
+// point) and how far it moves.
+struct DragPlan {
+  std::string from;
+  std::optional<ui::Point> fromPoint;  // when `from` is "X,Y"
+  ui::Point by;
+
+  // Nothing unless the argument is FROM:DX,DY with numbers DX and DY.
+  static std::optional<DragPlan> of(const std::string& argument);
 };
 
 // Runs the actions in order on the main run loop. An action the screen cannot take yet (the
@@ -94,6 +115,9 @@ class ScreenScript : public std::enable_shared_from_this<ScreenScript> {
   Step scroll(const std::string& direction, std::string& problem);
   Step goBack(std::string& problem);
   Step selectTab(const std::string& tab, std::string& problem);
+  Step drag(const std::string& argument, std::string& problem);
+  // NotYet until the app has been quiet for kQuietSeconds, then Failed.
+  Step failOnceQuiet(std::string& problem);
   Step whenQuiet(const std::function<Step(std::string&)>& then, std::string& problem);
   void finish(const std::string& failure);
 

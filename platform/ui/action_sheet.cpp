@@ -3,6 +3,15 @@
 #include <algorithm>
 
 namespace ui {
+namespace {
+
+// The sheets shown, whether still up or not; their owners keep them.
+std::vector<std::weak_ptr<ActionSheet>>& shownSheets() {
+  static std::vector<std::weak_ptr<ActionSheet>> sheets;
+  return sheets;
+}
+
+}  // namespace
 
 ActionSheet::ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> delegate,
                          std::string cancelButtonTitle, std::string destructiveButtonTitle,
@@ -31,6 +40,20 @@ int ActionSheet::buttonIndex(std::string_view title) const {
 void ActionSheet::showInView(View& view) {
   if (isVisible()) return;
   host_ = view.self<View>();
+  auto& sheets = shownSheets();
+  std::erase_if(sheets, [this](const std::weak_ptr<ActionSheet>& sheet) {
+    const auto shown = sheet.lock();
+    return !shown || shown.get() == this;
+  });
+  sheets.push_back(self<ActionSheet>());
+}
+
+std::vector<std::shared_ptr<ActionSheet>> ActionSheet::visibleSheets() {
+  std::vector<std::shared_ptr<ActionSheet>> visible;
+  for (const auto& weak : shownSheets()) {
+    if (auto sheet = weak.lock(); sheet && sheet->isVisible()) visible.push_back(std::move(sheet));
+  }
+  return visible;
 }
 
 void ActionSheet::hide() { host_.reset(); }

@@ -19,7 +19,7 @@ class ActionSheetDelegate {
 
 // A list of choices that rises from the bottom of a view: the destructive button first, then
 // the others in order, then the cancel button. Its owner keeps it; it is visible from
-// showInView() until a button is tapped or it is removed. Main thread only.
+// showInView() until a button is tapped, it is hidden, or its view is gone. Main thread only.
 class ActionSheet : public View {
   FOUNDATION_CLASS(ActionSheet)
 
@@ -45,6 +45,8 @@ class ActionSheet : public View {
   bool isVisible() const { return host_.lock() != nullptr; }
   // The view it was last shown in, while it is up.
   std::shared_ptr<View> host() const { return host_.lock(); }
+  // The sheets up now, oldest first (the last one is on top).
+  static std::vector<std::shared_ptr<ActionSheet>> visibleSheets();
 
   // Test side: the user taps the button: clickedButton, the sheet goes, then didDismiss.
   void simulateClick(int buttonIndex);

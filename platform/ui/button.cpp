@@ -50,7 +50,8 @@ Button::Button(Rect frame, ButtonType type)
   titleLabel_->setFont(Font::system(kDefaultFontSize));
   titleLabel_->setHidden(true);
   imageView_->setHidden(true);
-  imageView_->setContentMode(ContentMode::Center);
+  // Sized to the image, or to what it is shrunk to, which the picture then fills.
+  imageView_->setContentMode(ContentMode::ScaleAspectFit);
 }
 
 void Button::didInit() {
@@ -143,13 +144,20 @@ void Button::layoutSubviews() {
   const Rect content = bounds().inset(contentInsets_);
   syncContent();
   const auto image = currentImage();
-  const Size imageSize = image ? image->size() : Size{};
+  const Rect imageArea = content.inset(imageInsets_);
+  // As on the phone, an image larger than the area its insets leave is shrunk into that area,
+  // keeping its proportions; a smaller one keeps its size.
+  Size imageSize = image ? image->size() : Size{};
+  if (imageSize.width > 0 && imageSize.height > 0) {
+    const double fit = std::min({1.0, std::max(0.0, imageArea.width()) / imageSize.width,
+                                 std::max(0.0, imageArea.height()) / imageSize.height});
+    imageSize = {imageSize.width * fit, imageSize.height * fit};
+  }
   Size textSize = titleSize();
   textSize.width = std::min(textSize.width, std::max(0.0, content.width() - imageSize.width));
   const double total = imageSize.width + textSize.width;
   const auto alignment = contentHorizontalAlignment();
 
-  const Rect imageArea = content.inset(imageInsets_);
   imageView_->setFrame({runStart(alignment, imageArea, total),
                         verticalStart(contentVerticalAlignment(), imageArea, imageSize.height), imageSize.width,
                         imageSize.height});

@@ -18,7 +18,8 @@ enum class ButtonType { Custom, System };
 // A control with a title, a title colour, an image and a background image per state. A state
 // without its own value shows the normal state's. The image and the title sit side by side,
 // placed by the content alignment inside the content insets; the image and title insets move
-// each within that area. Main thread only.
+// each within that area, and an image larger than what its insets leave of it is shrunk to fit,
+// in proportion. Main thread only.
 class Button : public Control {
   FOUNDATION_CLASS(Button)
 

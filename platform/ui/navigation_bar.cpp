@@ -4,6 +4,7 @@
 
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
+#include "platform/ui/screen.h"
 
 namespace ui {
 namespace {
@@ -122,7 +123,13 @@ void NavigationBar::layoutSubviews() {
 }
 
 void NavigationBar::drawRect(GraphicsContext& context, Rect rect) {
-  if (backgroundImage_) context.drawImage(backgroundImage_, rect);
+  if (!backgroundImage_) return;
+  // A bar right below the status bar is attached to the top: its background reaches up under
+  // the status bar, so that nothing of the content shows there.
+  if (frame().y() == Screen::kStatusBarHeight) {
+    rect = {rect.x(), rect.y() - Screen::kStatusBarHeight, rect.width(), rect.height() + Screen::kStatusBarHeight};
+  }
+  context.drawImage(backgroundImage_, rect);
 }
 
 }  // namespace ui

@@ -5,12 +5,16 @@
 namespace ui {
 
 // An on/off switch. The user's flip (the test driver's) changes the state and sends
-// ValueChanged; setOn() changes it silently. Main thread only.
+// ValueChanged; setOn() changes it silently. Like the phone's, it keeps its own size whatever
+// frame it is given: only the origin counts. Main thread only.
 class Switch : public Control {
   FOUNDATION_CLASS(Switch)
 
  public:
-  using Control::Control;
+  static constexpr Size kSize{51, 31};
+
+  explicit Switch(Rect frame = {}) : Control(Rect{frame.origin, kSize}) {}
+  void setFrame(Rect frame) override { Control::setFrame({frame.origin, kSize}); }
 
   bool isOn() const { return on_; }
   void setOn(bool on, bool /*animated*/ = false) { on_ = on; }

@@ -20,17 +20,20 @@ void postKeyboardNotice(const char* name) {
 TextField::TextField(Rect frame) : Control(frame) {}
 
 void TextField::setText(std::string text) {
-  text_ = std::move(text);
+  text_ = foundation::text::validUtf8(text);
   setNeedsDisplay();
+}
+
+std::string TextField::shownText() const {
+  if (!secure_) return text_;
+  std::string dots;
+  for (std::size_t i = foundation::text::composedCharacters(text_).size(); i > 0; --i) dots += "\u2022";
+  return dots;
 }
 
 Rect TextField::caretRect() const {
   constexpr double kCaretWidth = 2;
-  std::string shown;
-  if (secure_) {
-    for (std::size_t i = foundation::text::composedCharacters(text_).size(); i > 0; --i) shown += "\u2022";
-  }
-  const double textWidth = TextMetrics::width(secure_ ? shown : text_, font_);
+  const double textWidth = TextMetrics::width(shownText(), font_);
   const double x = std::min(textWidth, std::max(0.0, bounds().width() - kCaretWidth));
   const double height = font_.lineHeight();
   return {x, (bounds().height() - height) / 2, kCaretWidth, height};
@@ -60,7 +63,9 @@ bool TextField::resignFirstResponder() {
   return true;
 }
 
-bool TextField::replace(foundation::text::Range range, const std::string& replacement) {
+bool TextField::replace(foundation::text::Range range, const std::string& typed) {
+  // What is typed or pasted arrives as text: each byte that is not UTF-8 as U+FFFD.
+  const std::string replacement = foundation::text::validUtf8(typed);
   auto keepAlive = self<TextField>();
   if (auto delegate = delegate_.lock(); delegate && !delegate->shouldChangeCharacters(*this, range, replacement)) {
     return false;

@@ -43,7 +43,9 @@ inline constexpr double kKeyboardSlideDuration = 0.25;
 
 // One line of editable text. Editing starts when it becomes first responder (if the delegate
 // agrees) and ends when it resigns. Only the user's edits (the test driver's typing) ask the
-// delegate and send the editing events; setText() changes the text silently. Main thread only.
+// delegate and send the editing events; setText() changes the text silently. The text is always
+// UTF-8, as the phone's strings are: each byte set or typed that is not becomes U+FFFD. Main
+// thread only.
 class TextField : public Control {
   FOUNDATION_CLASS(TextField)
 
@@ -52,6 +54,8 @@ class TextField : public Control {
 
   const std::string& text() const { return text_; }
   void setText(std::string text);
+  // The text as the screen shows it: a dot per character while the entry is secure.
+  std::string shownText() const;
   const std::string& placeholder() const { return placeholder_; }
   void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
   Color placeholderColor() const { return placeholderColor_; }
@@ -98,7 +102,7 @@ class TextField : public Control {
   void simulateCommitMarked();
 
  private:
-  bool replace(foundation::text::Range range, const std::string& replacement);
+  bool replace(foundation::text::Range range, const std::string& typed);
 
   std::string text_;
   std::string placeholder_;

@@ -17,7 +17,7 @@ void postTextViewKeyboardNotice(const char* name) {
 }  // namespace
 
 void TextView::setText(std::string text) {
-  text_ = std::move(text);
+  text_ = foundation::text::validUtf8(text);
   setNeedsDisplay();
 }
 
@@ -59,7 +59,9 @@ bool TextView::resignFirstResponder() {
   return true;
 }
 
-bool TextView::replace(foundation::text::Range range, const std::string& replacement) {
+bool TextView::replace(foundation::text::Range range, const std::string& typed) {
+  // What is typed or pasted arrives as text: each byte that is not UTF-8 as U+FFFD.
+  const std::string replacement = foundation::text::validUtf8(typed);
   auto keepAlive = self<TextView>();
   if (auto delegate = textDelegate_.lock(); delegate && !delegate->shouldChangeText(*this, range, replacement)) {
     return false;

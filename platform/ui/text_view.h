@@ -35,7 +35,8 @@ inline constexpr const char* kTextViewTextDidChange = "TextViewTextDidChangeNoti
 // Several lines of editable text in a scroll view. Editing starts when it becomes first
 // responder (if the delegate agrees) and ends when it resigns. Only the user's edits (the test
 // driver's typing) ask the delegate and send the editing notices; setText() changes the text
-// silently. Main thread only.
+// silently. The text is always UTF-8, as the phone's strings are: each byte set or typed that is
+// not becomes U+FFFD. Main thread only.
 class TextView : public ScrollView {
   FOUNDATION_CLASS(TextView)
 
@@ -44,6 +45,11 @@ class TextView : public ScrollView {
 
   const std::string& text() const { return text_; }
   void setText(std::string text);
+  // The hint shown while the text is empty (a growing text input's).
+  const std::string& placeholder() const { return placeholder_; }
+  void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
+  Color placeholderColor() const { return placeholderColor_; }
+  void setPlaceholderColor(Color color) { placeholderColor_ = color; }
   const Font& font() const { return font_; }
   void setFont(Font font) { font_ = std::move(font); }
   Color textColor() const { return textColor_; }
@@ -79,10 +85,12 @@ class TextView : public ScrollView {
   void simulateCommitMarked();
 
  private:
-  bool replace(foundation::text::Range range, const std::string& replacement);
+  bool replace(foundation::text::Range range, const std::string& typed);
   void changed();
 
   std::string text_;
+  std::string placeholder_;
+  Color placeholderColor_ = Color::white(0.7, 1);
   Font font_ = Font::system(12);
   Color textColor_ = Color::black();
   EdgeInsets textContainerInset_{8, 0, 8, 0};

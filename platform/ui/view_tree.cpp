@@ -3,7 +3,11 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/page_control.h"
+#include "platform/ui/segmented_control.h"
+#include "platform/ui/switch.h"
 #include "platform/ui/text_field.h"
+#include "platform/ui/text_view.h"
 #include "platform/ui/view.h"
 
 namespace ui {
@@ -30,8 +34,21 @@ std::string describeView(const View& view) {
     if (auto image = button->currentImage(); image && !image->name().empty()) line += " image=" + quoted(image->name());
   }
   if (const auto* field = dynamic_cast<const TextField*>(&view)) {
-    if (!field->text().empty()) line += " text=" + quoted(field->text());
+    if (!field->text().empty()) line += " text=" + quoted(field->shownText());
     if (!field->placeholder().empty()) line += " placeholder=" + quoted(field->placeholder());
+  }
+  if (const auto* textView = dynamic_cast<const TextView*>(&view)) {
+    if (!textView->text().empty()) line += " text=" + quoted(textView->text());
+    if (!textView->placeholder().empty()) line += " placeholder=" + quoted(textView->placeholder());
+  }
+  if (const auto* segments = dynamic_cast<const SegmentedControl*>(&view)) {
+    for (int i = 0; i < segments->numberOfSegments(); ++i) line += " segment=" + quoted(segments->titleForSegment(i));
+    const int selected = segments->selectedSegmentIndex();
+    if (selected != SegmentedControl::kNoSegment) line += " selected=" + quoted(segments->titleForSegment(selected));
+  }
+  if (const auto* toggle = dynamic_cast<const Switch*>(&view)) line += toggle->isOn() ? " on" : " off";
+  if (const auto* pages = dynamic_cast<const PageControl*>(&view)) {
+    line += " page=" + std::to_string(pages->currentPage() + 1) + "/" + std::to_string(pages->numberOfPages());
   }
   if (const auto* imageView = dynamic_cast<const ImageView*>(&view)) {
     if (auto image = imageView->currentImage(); image && !image->name().empty()) line += " image=" + quoted(image->name());

@@ -156,12 +156,22 @@ uint32_t QVserviceManage::GetNextClientNo() {
   return FollowingClientNo(last);
 }
 
-int QVserviceManage::AsynKeepAliveNOW() {
-  QV_TRACE("AsynKeepAliveNOW,clientno=0,type=%u", kKeepAliveMarkerType);
+void QVserviceManage::PutMarker(uint32_t type) {
   ServiceMessage marker;
   marker.clientNo = 0;
-  marker.type = kKeepAliveMarkerType;
+  marker.type = type;
   PutReqMessage(marker);
+}
+
+int QVserviceManage::AsynKeepAliveNOW() {
+  QV_TRACE("AsynKeepAliveNOW,clientno=0,type=%u", kKeepAliveMarkerType);
+  PutMarker(kKeepAliveMarkerType);
+  return 0;
+}
+
+int QVserviceManage::AsynCloseLinkAfterQueued() {
+  QV_TRACE("AsynCloseLinkAfterQueued,clientno=0,type=%u", kLinkUnwantedMarkerType);
+  PutMarker(kLinkUnwantedMarkerType);
   return 0;
 }
 

@@ -78,6 +78,8 @@ class QVserviceManage {
   static constexpr int64_t kForgetAnsweredSeconds = 600;
 
   static constexpr uint32_t kKeepAliveMarkerType = 0xFFFFFFFF;
+  // The request thread lets the link go here, unless the client wants it again by then.
+  static constexpr uint32_t kLinkUnwantedMarkerType = 0xFFFFFFFE;
   static constexpr int32_t kResponseTimeOutSeconds = 60;
 
   explicit QVserviceManage(QVCore& core);
@@ -262,8 +264,13 @@ class QVserviceManage {
   // until kForgetAnsweredSeconds have passed.
   void TimeOutCheck();
 
+  // Queues a marker record of `type` (client number 0) for the request thread.
+  void PutMarker(uint32_t type);
   // Queues the keep-alive marker: the request thread then sends a heartbeat at once. 0.
   int AsynKeepAliveNOW();
+  // Queues the marker that lets the link go once what is queued before it has been sent (a
+  // call's hang-up, or the answer to the peer's). 0.
+  int AsynCloseLinkAfterQueued();
 
   // Request builders' common end (QVserviceManage_dispatch.cpp). `inner` is the builder's
   // record, null for a request without one. A client number cell holding 0 gets a new number
@@ -315,7 +322,13 @@ class QVserviceManage {
   void ReqMessageProcess();
   void SendRequest(const ServiceMessage& record);
   void RequestNotSent(const ServiceMessage& record, int code);
+  // The request-rate guard (QVserviceManage_guard.cpp): false when the record may not go now,
+  // it then being answered, or held for the next window.
   bool ProtectServerCheck(const ServiceMessage& record);
+  bool HoldForNextWindow(const ServiceMessage& record);
+  // The first held background request, once the guard admits background work again.
+  bool TakeHeldBackground(ServiceMessage& record);
+  int32_t SecondsToNextWindow() const;
   void ResMessageProcess();
   void PostCallEvent(const std::string& callId, int32_t messageId);
   int WakeRequestThread();
@@ -445,7 +458,9 @@ class QVserviceManage {
 
   // The request-rate guard's fixed window; touched by the request thread only.
   int32_t protectCount_ = 0;
+  int32_t protectBackgroundCount_ = 0;  // sync and confirmation requests among them
   int64_t protectWindowStart_ = 0;
+  std::deque<ServiceMessage> heldBackground_;  // waiting for the next window
 
   QVWakeupPipe requestWake_{"tool"};
   QVWakeupPipe responseWake_{"tool_1"};

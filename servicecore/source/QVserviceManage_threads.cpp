@@ -23,11 +23,6 @@ constexpr int kSendAttempts = 2;
 // A wait that failed is not retried at once, so that a broken pipe cannot spin a thread.
 constexpr int32_t kWaitErrorPauseMicroseconds = 100000;
 
-// The request-rate guard: a fixed window opened by the first request after the previous window
-// has ended; it admits that request and this many more.
-constexpr int64_t kProtectWindowSeconds = 60;
-constexpr int32_t kProtectMaxRequests = 300;
-
 }  // namespace
 
 void* QVserviceManage::DoReqProc_QVserviceManage(void* manager) {
@@ -48,14 +43,20 @@ void* QVserviceManage::DoResProc_QVserviceManage(void* manager) {
 
 void QVserviceManage::ReqMessageProcess() {
   ServiceMessage record;
-  if (GetReqMessage(record) != 0) {
+  if (!TakeHeldBackground(record) && GetReqMessage(record) != 0) {
     // Idle: sleep until the next heartbeat is due or a request arrives. At least a second, so
     // that a keep-alive interval below one second cannot make the thread spin.
-    const int32_t seconds = std::max(qvcore_keep_alive(&core_, 1), 1);
+    int32_t seconds = std::max(qvcore_keep_alive(&core_, 1), 1);
+    // Held background requests go out when the guard's next window opens.
+    if (!heldBackground_.empty()) seconds = std::min(seconds, SecondsToNextWindow());
     if (requestWake_.wait(seconds, 0) < 0) SleepMicroseconds(kWaitErrorPauseMicroseconds);
     return;
   }
   QV_TRACE("prototype=%u,protoclientno=%d \n", record.type, static_cast<int32_t>(record.clientNo));
+  if (record.type == kLinkUnwantedMarkerType) {
+    qvcore_close_unwanted_link(&core_);
+    return;
+  }
   if (!ProtectServerCheck(record)) return;
   if (record.type == qvproto::kUserAuthType) {
     // The client hears that its login is under way before the requests it replaces end.
@@ -122,27 +123,6 @@ void QVserviceManage::RequestNotSent(const ServiceMessage& record, int code) {
   // A failed send hints at a dead link: a heartbeat now tests it. A failed login does not, as it
   // had no link to test.
   qvcore_keep_alive(&core_, record.type == qvproto::kUserAuthType ? 1 : 0);
-}
-
-bool QVserviceManage::ProtectServerCheck(const ServiceMessage& record) {
-  const int64_t now = GetTimeSeconds();
-  if (now - protectWindowStart_ > kProtectWindowSeconds) {
-    protectWindowStart_ = now;
-    protectCount_ = 0;
-    return true;
-  }
-  if (protectCount_ < kProtectMaxRequests) {
-    ++protectCount_;
-    return true;
-  }
-  QV_TRACE("ProtectServerCheck,ERR,ret=%d,type=%d, protoclientNo=%u\n", kErrRateGuard,
-           static_cast<int32_t>(record.type), record.clientNo);
-  if (record.type == qvproto::kCallSignallingType) {
-    PostCallEvent(record.callId, CallMsg_Connector_Expired);
-  } else if (record.type != kKeepAliveMarkerType) {  // a heartbeat has no caller to answer
-    PutLocalAnswer(record.type, record.clientNo, kErrRateGuard);
-  }
-  return false;
 }
 
 void QVserviceManage::ResMessageProcess() {

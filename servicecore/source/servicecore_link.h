@@ -45,8 +45,11 @@ void on_server_core_ConnectOK(const char* host, int32_t port, const char* localI
 // forceReconnect, reconnects, the same network gets a heartbeat. Sets linkEnabled.
 void qvcore_set_network_type(QVCore* core, int32_t type, int32_t subtype, const char* ip,
                              const char* netId, bool forceReconnect);
-// The app moved to the background: the link is dropped and not wanted until the next report.
+// The app moved to the background: the link is not wanted until the next report, and is
+// dropped once the requests already queued (a call's hang-up) have been sent.
 void qvcore_iphoneFrontToBack(QVCore* core);
+// The request thread's end of that: drops every connection unless the link is wanted again.
+void qvcore_close_unwanted_link(QVCore* core);
 // Drops the link unless the client wants it and the login is kept alive: not logged in, no
 // relogin token, no connection, no heartbeats.
 void qvcore_pause_network(QVCore* core);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "servicecore/source/QVTransport.h"
+#include "servicecore/source/QVserviceManage.h"
 #include "servicecore/source/servicecore.h"
 #include "servicecore/source/servicecore_addrselect.h"
 #include "servicecore/source/servicecore_globals.h"
@@ -122,5 +123,18 @@ void qvcore_iphoneFrontToBack(QVCore* core) {
   QV_TRACE("qvcore_iphoneFrontToBack");
   linkEnabled = false;
   core->m_authState = kAuthWaitingForLogin;
+  // The end of a call brings the app here: its hang-up, or the answer to the peer's, is queued
+  // already and must leave before the link goes, or the peer never hears of the end.
+  if (core->m_serviceManage) {
+    core->m_serviceManage->AsynCloseLinkAfterQueued();
+  } else {
+    transport_close_all();
+  }
+}
+
+void qvcore_close_unwanted_link(QVCore* /*core*/) {
+  // A login or a network report since wants the link again.
+  if (linkEnabled) return;
+  QV_TRACE("qvcore_close_unwanted_link");
   transport_close_all();
 }

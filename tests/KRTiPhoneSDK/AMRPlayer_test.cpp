@@ -91,6 +91,26 @@ TEST_F(AMRPlayerTest, StopEndsAtOnceAndPauseHolds) {
   EXPECT_FALSE(player.queue()->isRunning());
 }
 
+// The first queue's buffers go with it: a restart that cannot have its own leaves no queue to
+// fill, and a later start neither writes into freed buffers nor plays.
+TEST_F(AMRPlayerTest, ARestartWithoutBuffersLeavesNothingToFill) {
+  const std::string path = clipOf(1);
+  AMRPlayer player;
+  ASSERT_TRUE(player.startPlay(path));
+  h.advance(0.5);
+  media::AudioOutputQueue::failNextForTest("allocate", media::kAudioQueueInvalidParameter);
+  EXPECT_FALSE(player.startPlay(path));
+  EXPECT_FALSE(player.queue());
+  EXPECT_FALSE(player.StartQueue());
+  h.advance(2);
+
+  // The player recovers with the next start.
+  media::AudioOutputQueue::clearPlayedForTest();
+  ASSERT_TRUE(player.startPlay(path));
+  h.advance(2);
+  EXPECT_EQ(played().size(), 50u * 320);
+}
+
 TEST(AMRPlayerFrames, PayloadSizesFollowTheFrameTypeTable) {
   const struct {
     uint8_t header;

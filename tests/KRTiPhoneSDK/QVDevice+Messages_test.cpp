@@ -146,10 +146,13 @@ TEST_F(IncomingMessages, ARequestAsksForAtMostTenAndOnlyTheirFirstRun) {
   push(12, record(12, "twelve"));
   ASSERT_TRUE(waitForSyncRequests(1));
   EXPECT_EQ(syncRequests()[0].versions, "1,2,3,4,5,6,7,8,9,10");
-  // The answer lacks 4: it is asked for alone, then 6 to 11 follow.
+  // The answer lacks 4: after the pause it is asked for alone, then 6 to 11 follow.
   answerSync(syncRequests()[0].clientNo, 200,
              syncAnswer({record(1, "1"), record(2, "2"), record(3, "3"), record(5, "5")}).c_str());
   EXPECT_EQ(listener_->liveTexts(), (std::vector<std::string>{"1", "2", "3"}));
+  settle();
+  EXPECT_EQ(syncRequests().size(), 1u) << "not asked again at once";
+  pause();
   ASSERT_TRUE(waitForSyncRequests(2));
   EXPECT_EQ(syncRequests()[1].versions, "4");
   answerSync(syncRequests()[1].clientNo, 200, syncAnswer({record(4, "4")}).c_str());
@@ -185,6 +188,16 @@ TEST_F(IncomingMessages, APushFarBelowRestartsTheCountAndOneCloseBelowIsCheckedA
   EXPECT_TRUE(store()->getUnsyncMessage().empty()) << "the old count's gaps are gone";
 }
 
+TEST_F(IncomingMessages, ARestartedCountEndsAnOfflinePhaseWaitingForAVersionOfTheOldOne) {
+  facade().executeParseLocked([] { QVDevice::current()->onConnectReport(200, "{\"version\":1000}"); });
+  h().runUntilIdle();
+  ASSERT_TRUE(facade().isHaveHistory());
+  QVShareData::sharedInstance()->setVersion(500);
+  push(40, record(40, "restarted"));
+  EXPECT_EQ(listener_->completions, std::vector<bool>{true});
+  EXPECT_EQ(listener_->liveTexts(), std::vector<std::string>{"restarted"});
+}
+
 TEST_F(IncomingMessages, AVersionNotAvailableThreeTimesIsGivenUp) {
   push(2, record(2, "two"));
   ASSERT_TRUE(waitForSyncRequests(1));
@@ -211,16 +224,17 @@ TEST_F(IncomingMessages, AVersionNotAvailableThreeTimesIsGivenUp) {
   EXPECT_EQ(syncRequests().size(), 3u);
 }
 
-TEST_F(IncomingMessages, FailedAnswersAreAskedAgainAfterTwoSecondsAndEmptyOnesGiveUp) {
+TEST_F(IncomingMessages, FailedAndEmptyAnswersAreAskedAgainAfterTwoSeconds) {
   const struct {
     const char* name;
     int32_t reason;
     const char* text;
-    bool askedAgain;
   } cases[] = {
-      {"another failure", 171139, nullptr, true},
-      {"answer not JSON", 200, "{not json", true},
-      {"server has none of them", 200, nullptr, false},
+      {"another failure", 171139, nullptr},
+      {"answer not JSON", 200, "{not json"},
+      {"no text", 200, nullptr},
+      {"none of them", 200, "{\"messages\":[]}"},
+      {"not available", 580005, nullptr},
   };
   uint64_t version = 0;
   for (const auto& c : cases) {
@@ -230,17 +244,18 @@ TEST_F(IncomingMessages, FailedAnswersAreAskedAgainAfterTwoSecondsAndEmptyOnesGi
     push(version, record(version, "after gap"));
     ASSERT_TRUE(waitForSyncRequests(before + 1));
     answerSync(syncRequests().back().clientNo, c.reason, c.text);
+    push(version + 1, record(version + 1, "pushed meanwhile"));
+    h().advance(1.9);
+    h().runUntilIdle();
+    settle();
+    EXPECT_EQ(syncRequests().size(), before + 1) << "neither at once nor on the next push";
     pause();
     settle();
-    if (c.askedAgain) {
-      ASSERT_EQ(syncRequests().size(), before + 2);
-      EXPECT_EQ(syncRequests().back().versions, std::to_string(version - 1));
-      answerSync(syncRequests().back().clientNo, 200, syncAnswer({record(version - 1, "gap")}).c_str());
-    } else {
-      EXPECT_EQ(syncRequests().size(), before + 1);
-      EXPECT_TRUE(store()->getUnsyncMessage().empty());
-    }
-    EXPECT_EQ(listener_->live.back()->messageId(), "2016-03-01 10:00:00|" + std::to_string(version));
+    ASSERT_EQ(syncRequests().size(), before + 2);
+    EXPECT_EQ(syncRequests().back().versions, std::to_string(version - 1));
+    answerSync(syncRequests().back().clientNo, 200, syncAnswer({record(version - 1, "gap")}).c_str());
+    EXPECT_EQ(listener_->live.back()->messageId(), "2016-03-01 10:00:00|" + std::to_string(version + 1));
+    ++version;
   }
 }
 
@@ -286,36 +301,63 @@ TEST_F(IncomingMessages, AVersionNoticeMarksTheNewVersionsAndFetchesThem) {
   EXPECT_EQ(store()->getMessageCount(), 0);
 }
 
-TEST_F(IncomingMessages, AJumpFarAheadCostsAPageOfGapsAndEveryRealMessageStillArrivesOnceInOrder) {
+// The server announces a version 2^40 ahead: one page of gaps is recorded. Once the lowest page
+// came back empty three times, the gap is searched from the announced version down, a page at
+// a time while pages bring messages, and all below the lowest found is given up.
+TEST_F(IncomingMessages, AJumpFarAheadIsSearchedFromItsTopOnceItsLowestPageCameBackEmpty) {
   const uint64_t far = uint64_t{1} << 40;
   const uint64_t page = QVMsgVersionDBManager::kGapPage;
-  const auto pageRows = static_cast<int64_t>(page) + 1;
   // A page of gaps, the far record and the delivered rows kept below the delivery position.
-  const auto bound = pageRows + 100 + static_cast<int64_t>(QVMsgVersionDBManager::kTrimStep);
+  const auto bound = static_cast<int64_t>(page) + 1 + 100 + static_cast<int64_t>(QVMsgVersionDBManager::kTrimStep);
+  const auto versions = [](uint64_t first, uint64_t last) {
+    std::string list;
+    for (uint64_t version = first; version <= last; ++version) list += (list.empty() ? "" : ",") + std::to_string(version);
+    return list;
+  };
   facade().executeParseLocked([far] { QVDevice::current()->onReceiveMessageVersion(far); });
   h().runUntilIdle();
-  push(far + 1, record(far + 1, "far"));
-  EXPECT_EQ(store()->getMessageCount(), pageRows);
+  push(far + 1, record(far + 1, "after far"));
+  EXPECT_EQ(store()->getMessageCount(), static_cast<int64_t>(page) + 1);
   ASSERT_TRUE(waitForSyncRequests(1));
-  EXPECT_EQ(syncRequests()[0].versions, "1,2,3,4,5,6,7,8,9,10");
+  EXPECT_EQ(syncRequests()[0].versions, versions(1, 10));
 
-  // The server holds versions 1 and 2; 3 comes live while the sync goes on.
+  // The server holds versions 1 and 2; 3 comes live meanwhile; then nothing until far - 12.
   answerSync(syncRequests()[0].clientNo, 200, syncAnswer({record(1, "one"), record(2, "two")}).c_str());
   push(3, record(3, "three"));
   EXPECT_EQ(listener_->liveTexts(), (std::vector<std::string>{"one", "two", "three"}));
-
-  // It has none of the others: they are asked for a page at a time, in order, none passed over.
-  const std::string nextPage = std::to_string(page + 1) + ",";
-  for (std::size_t asked = 2; asked < page; ++asked) {
+  for (std::size_t asked = 2; asked <= 3; ++asked) {
+    pause();
     ASSERT_TRUE(waitForSyncRequests(asked));
-    if (syncRequests().back().versions.starts_with(nextPage)) break;
-    answerSync(syncRequests().back().clientNo, 200, nullptr);
+    EXPECT_EQ(syncRequests().back().versions, versions(4, 13));
+    answerSync(syncRequests().back().clientNo, 200, asked == 2 ? nullptr : "{\"messages\":[]}");
     ASSERT_LE(store()->getMessageCount(), bound);
   }
-  EXPECT_TRUE(syncRequests().back().versions.starts_with(nextPage));
+  // 4 was left out three times, by answers that brought none of the page: asked at once.
+  ASSERT_TRUE(waitForSyncRequests(4));
+  EXPECT_EQ(syncRequests().back().versions, versions(far - 9, far));
+  answerSync(syncRequests().back().clientNo, 200,
+             syncAnswer({record(far - 1, "far - 1"), record(far, "far")}).c_str());
+  ASSERT_TRUE(waitForSyncRequests(5));
+  EXPECT_EQ(syncRequests().back().versions, versions(far - 19, far - 10));
+  answerSync(syncRequests().back().clientNo, 200, syncAnswer({record(far - 12, "far - 12")}).c_str());
+  ASSERT_TRUE(waitForSyncRequests(6));
+  EXPECT_EQ(syncRequests().back().versions, versions(far - 29, far - 20));
+  answerSync(syncRequests().back().clientNo, 580005, nullptr);
+  ASSERT_LE(store()->getMessageCount(), bound);
+  // The holes between what was found are asked for as any gap: three times, then given up.
+  for (std::size_t asked = 7; asked <= 9; ++asked) {
+    pause();
+    ASSERT_TRUE(waitForSyncRequests(asked));
+    EXPECT_EQ(syncRequests().back().versions, versions(far - 11, far - 2));
+    answerSync(syncRequests().back().clientNo, 200, nullptr);
+  }
+  EXPECT_EQ(listener_->liveTexts(),
+            (std::vector<std::string>{"one", "two", "three", "far - 12", "far - 1", "far", "after far"}));
+  EXPECT_EQ(local(), far + 1);
+  pause();
+  settle();
+  EXPECT_EQ(syncRequests().size(), 9u);
   EXPECT_LE(store()->getMessageCount(), bound);
-  EXPECT_EQ(listener_->liveTexts(), (std::vector<std::string>{"one", "two", "three"})) << "far waits its turn";
-  EXPECT_EQ(local(), 3u);
 }
 
 // The parser's fields by kind of record.

@@ -166,6 +166,37 @@ TEST_F(VersionStore, AGapOfAnyLengthWritesOnePageAndTheRestIsRecordedAPageAtATim
   EXPECT_EQ(store_.uploadMessageRow(0)->content, "far") << "a login's clearing of gaps forgets the range too";
 }
 
+// A gap ends below the next fetched row or at the next version the server announced, or, with
+// neither, at the highest version waiting; giving up through a version clears all that waits
+// up to it, announcements included.
+TEST_F(VersionStore, AGapEndsAtTheNextVersionKnownToExistAndGivingUpClearsAllThatWaitsBelow) {
+  const uint64_t far = uint64_t{1} << 40;
+  store_.insertIntervalBVerIncludeEVer(0, far);  // a page of rows, the rest still to record
+  store_.noteVersionExists(far);
+  store_.insertIncomingMessageVer(far + 2, 0, "after");
+  store_.insertIntervalBVerEVer(0, far + 2);
+  EXPECT_EQ(store_.gapTopAbove(10), far) << "the announced version";
+  store_.noteVersionExists(500);
+  EXPECT_EQ(store_.gapTopAbove(10), 500u);
+  EXPECT_EQ(store_.gapTopAbove(far), far + 1) << "below the fetched row";
+  EXPECT_EQ(store_.gapTopAbove(far + 1), std::nullopt) << "nothing waits between";
+
+  store_.setGapSearch(QVMsgVersionDBManager::GapSearch{11, far, 0});
+  store_.giveUpVersionsThrough(far - 1);
+  EXPECT_EQ(store_.getUnsyncMessage(), (std::vector<uint64_t>{far, far + 1})) << "the rest of the range";
+  EXPECT_EQ(store_.getMessageCount(), 3);
+  EXPECT_EQ(store_.gapTopAbove(10), far) << "500 went with the gap";
+
+  store_.insertIntervalBVerIncludeEVer(far + 2, far + 5);
+  store_.giveUpVersionsThrough(far + 1);
+  EXPECT_EQ(store_.gapTopAbove(far + 2), far + 5) << "nothing known above: the highest waiting";
+  ASSERT_TRUE(store_.gapSearch());
+  store_.deleteAllInvalidMessage();
+  EXPECT_FALSE(store_.gapSearch()) << "the search is forgotten with the gaps";
+  EXPECT_EQ(store_.gapTopAbove(0), std::nullopt);
+  EXPECT_EQ(store_.getMessageCount(), 1);
+}
+
 TEST_F(VersionStore, SixtyFourBitVersionsStayExact) {
   const uint64_t big = (uint64_t{1} << 62) + 12345;
   store_.insertIncomingMessageVer(big, 0xFFFFFFFFu, "{\"a\":1}");

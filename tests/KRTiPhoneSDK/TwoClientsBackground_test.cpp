@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "media/engine/audio_device/file_audio_device.h"
-#include "media/engine/voice/environment.h"
 #include "platform/net/reachability.h"
 #include "platform/ui/application.h"
 #include "tests/KRTiPhoneSDK/message_fixture.h"
@@ -24,9 +22,7 @@ class TwoClientsBackground : public TwoClientsTest {
  protected:
   void SetUp() override {
     TwoClientsTest::SetUp();
-    mediaengine::Environment environment;
-    environment.audioDevice = [] { return std::make_unique<mediaengine::FileAudioDevice>(); };
-    useRealCalls(environment);
+    useRealVoiceCalls();
   }
 
   std::shared_ptr<MessageListener> listener_ = foundation::make<MessageListener>();

@@ -31,6 +31,7 @@ class MessageListener : public foundation::Object, public QVDeviceDelegate {
     notices.push_back(notice);
   }
   int64_t onGetOfflineMessage() override { return wanted; }
+  void onOfflineMessageCount(uint64_t count) override { offlineCounts.push_back(count); }
 
   // The texts of the live messages, and of all handed over (text bodies only).
   std::vector<std::string> liveTexts() const;
@@ -41,6 +42,7 @@ class MessageListener : public foundation::Object, public QVDeviceDelegate {
   std::vector<std::shared_ptr<QVMessage>> arrivals;  // live and offline, in the order handed over
   std::vector<bool> completions;
   std::vector<std::shared_ptr<QVMessageDeleteNotifyMsg>> notices;
+  std::vector<uint64_t> offlineCounts;
   int64_t wanted = -1;
 };
 

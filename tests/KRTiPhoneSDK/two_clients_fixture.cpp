@@ -5,6 +5,7 @@
 
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVLoginInfo.h"
+#include "media/engine/audio_device/file_audio_device.h"
 #include "media/engine/voice/voice_engine_impl.h"
 #include "platform/foundation/format.h"
 #include "servicecore/source/call/QVCallStateMachine.h"
@@ -31,6 +32,12 @@ void TwoClientsTest::useRealCalls(mediaengine::Environment environment, std::fun
   mediaengine::setEnvironment(std::move(environment));
   mediaengine::setEngineFactory({mediaengine::createVoiceEngine, std::move(video)});
   realCalls_ = true;
+}
+
+void TwoClientsTest::useRealVoiceCalls() {
+  mediaengine::Environment environment;
+  environment.audioDevice = [] { return std::make_unique<mediaengine::FileAudioDevice>(); };
+  useRealCalls(std::move(environment));
 }
 
 void TwoClientsTest::logInAs(const char* account, const char* token, const std::shared_ptr<QVDeviceDelegate>& delegate) {

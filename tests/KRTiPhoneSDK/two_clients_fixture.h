@@ -29,6 +29,8 @@ class TwoClientsTest : public DeviceTest {
   // The real call control and the voice engine (with `video`, that video engine too), their
   // media over `environment` bound to 127.0.0.1. For SetUp, after DeviceTest's.
   void useRealCalls(mediaengine::Environment environment, std::function<mediaengine::VideoEngine*()> video = {});
+  // The same for voice alone, on the file audio device (silence in, nothing kept out).
+  void useRealVoiceCalls();
 
   // Logs the facade in as `account`, with `delegate` (when there is one) as its delegate, and
   // expects 200.

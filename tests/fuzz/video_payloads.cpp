@@ -69,6 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     mediaengine::Vp8PayloadInfo vp8;
     if (mediaengine::parseVp8Descriptor(p, length, vp8) && vp8.headerBytes >= length) std::abort();
     (void)mediaengine::h264PayloadStartsPicture(p, length);
+    (void)mediaengine::h264PayloadStartsKeyFrame(p, length);
+    (void)mediaengine::h264PayloadMayStartKeyFrame(p, length);
     mediaengine::RtpPacket packet;
     if (mediaengine::parseRtpPacket(p, length, packet)) {
       if (packet.payload.size() > length) std::abort();
@@ -82,13 +84,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         Decoders::decode(decoders.h264, frameUnit.bytes);
       mediaengine::AssembledPacket assembled;
       assembled.marker = packet.marker;
+      assembled.timestamp = packet.timestamp;
       assembled.frameStart = assembled.keyStart = packet.payloadType & 1;
+      assembled.keyCandidate = packet.payloadType & 2;
       assembled.payload = packet.payload;
+      const double now = 0.001 * static_cast<double>(at);  // a millisecond a byte
+      assembled.arrival = now;
       assembler.insert(packet.sequence, std::move(assembled));
       mediaengine::AssembledFrame frame;
-      while (assembler.pop(frame)) {
+      while (assembler.pop(frame, now)) {
       }
       (void)assembler.missing(100);
+      (void)assembler.lost(100, now);
     }
   }
   (void)mediaengine::parseRtcpFeedback(data, size);

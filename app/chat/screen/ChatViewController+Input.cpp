@@ -71,6 +71,7 @@ void ChatViewController::createToolBarView() {
   inputView_->setBackgroundColor(ui::Color::white());
   inputTextView_ = foundation::make<ui::TextView>(inputView_->bounds());
   inputTextView_->setFont(ui::Font::system(16));
+  inputTextView_->setPlaceholder("请输入聊天内容");
   inputTextView_->setDelegate(weakSelf<ChatViewController>());
   inputView_->addSubview(inputTextView_);
   containerView_->addSubview(inputView_);

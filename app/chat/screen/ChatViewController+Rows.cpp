@@ -180,6 +180,10 @@ std::shared_ptr<ui::TableViewCell> ChatViewController::cellForRow(ui::TableView&
     const auto& text = static_cast<const QVTextMessageBody&>(*message->messageBody()).text();
     cell->setGiftDetails(text);
     cell->isShowTime(QVMessageFlags::showTimeFlag(*message), chatLeadingNumber(message->timestamp()));
+    std::weak_ptr<ChatViewController> weak = weakSelf<ChatViewController>();
+    cell->showSendFailure(message->messageState() == kQVMessageStateFailed, [weak, message] {
+      if (auto screen = weak.lock()) screen->askToResend(message);
+    });
     return cell;
   }
   const bool received = message->messageState() == kQVMessageStateReceived;
@@ -298,12 +302,7 @@ void ChatViewController::dispatchCustomEventWithObjects(const std::string& name,
   };
   if (name == kChatCellResendEvent) {
     auto cell = std::dynamic_pointer_cast<ChatViewCell>(objectFor(kChatCellTableCellKey));
-    if (!cell || !cell->displayMessage()) return;
-    auto alert = foundation::make<ui::AlertView>("", "重发该消息？", weakSelf<ChatViewController>(), "取消",
-                                                 std::vector<std::string>{"重发"});
-    alert->setTag(kResendAlertTag);
-    alert->setAssociated(&kResendAlertTag, cell->displayMessage());
-    alert->show();
+    if (cell && cell->displayMessage()) askToResend(cell->displayMessage());
     return;
   }
   const auto message = std::dynamic_pointer_cast<QVMessage>(objectFor(kChatCellMessageKey));
@@ -524,6 +523,14 @@ void ChatViewController::showPhotoBrowser(const std::vector<std::string>& paths,
   dic.currentIndex = static_cast<int>(std::min(index, photos_.size() - 1));
   dic.imageViews.push_back(tableView_);
   showImgWithDic(dic);
+}
+
+void ChatViewController::askToResend(const std::shared_ptr<QVMessage>& message) {
+  auto alert = foundation::make<ui::AlertView>("", "重发该消息？", weakSelf<ChatViewController>(), "取消",
+                                               std::vector<std::string>{"重发"});
+  alert->setTag(kResendAlertTag);
+  alert->setAssociated(&kResendAlertTag, message);
+  alert->show();
 }
 
 // --- Alert answers ---

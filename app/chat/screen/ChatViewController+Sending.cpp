@@ -18,6 +18,8 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/navigation_controller.h"
 
+#include <utility>
+
 namespace {
 
 void postChatMessageChanged(const std::shared_ptr<QVMessage>& message) {
@@ -92,9 +94,21 @@ void ChatViewController::sendMediaMessage(const std::shared_ptr<QVFileMessageBod
 }
 
 void ChatViewController::sendGiftMessage(const std::shared_ptr<GiftItems>& gift, std::int64_t count) {
+  if (!gift) return;
   const std::string text = gift->giftMessageText(UserModel::sharedInstance()->userID(), count);
+  if (awaitingLogin_) {
+    giftsAwaitingLogin_.push_back(text);
+    return;
+  }
+  deliverGiftMessage(text);
+}
+
+void ChatViewController::deliverGiftMessage(const std::string& text) {
   postChatMessageChanged(DeviceChatHelper::sharedInstance()->sendTextMessage(text, sessionId_, getUserData()));
-  upDateState(1, text);
+}
+
+void ChatViewController::sendGiftsAwaitingLogin() {
+  for (const std::string& text : std::exchange(giftsAwaitingLogin_, {})) deliverGiftMessage(text);
 }
 
 // The completions come from the client's side of the app; the list belongs to the main

@@ -1,5 +1,6 @@
 #include "app/chat/screen/ChatViewController.h"
 
+#include "KRTiPhoneSDK/QVDevice.h"
 #include "app/chat/ChatMessageConventions.h"
 #include "app/shell/ChatNotifications.h"
 #include "app/chat/DemoGlobalClass.h"
@@ -39,6 +40,8 @@ std::string chatAssistantDefaultId() { return AppSettings::current()->services.a
 
 ChatViewController::~ChatViewController() {
   foundation::NotificationCenter::defaultCenter().removeObserver(this);
+  // A gift is paid for: its message goes now rather than never, and shows as failed should it fail.
+  sendGiftsAwaitingLogin();
   if (auto receiver = DeviceDelegateHelper::sharedInstance(); receiver && receiver->sessionId() == sessionId_)
     receiver->setSessionId({});
 }
@@ -60,7 +63,8 @@ bool ChatViewController::isAssistant() const { return sessionId_ == AppGeneral::
 
 void ChatViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
-  DemoGlobalClass::logIn();
+  const bool loggedIn = QVDevice::sharedInstance()->isRegisted();
+  awaitingLogin_ = DemoGlobalClass::logIn() && !loggedIn;
   setBackgroundImg();
   setNavStaus(1, "", true);
   DeviceDelegateHelper::sharedInstance()->setSessionId(sessionId_);
@@ -159,6 +163,12 @@ void ChatViewController::registerObservers() {
   };
   on(kNotificationMessageChanged, [](ChatViewController& s, const foundation::Notification& n) {
     s.onMessageChanged(std::dynamic_pointer_cast<QVMessage>(n.sender));
+  });
+  on(kNotificationConnected, [](ChatViewController& s, const foundation::Notification& n) {
+    // Any end of the login, also a failed one: a gift message sent then shows whether it went.
+    if (chatErrorOf(n.object).errorCode() == kQVAnswerConnecting) return;
+    s.awaitingLogin_ = false;
+    s.sendGiftsAwaitingLogin();
   });
   on(kNotificationRecordingAmplitude,
      [](ChatViewController& s, const foundation::Notification& n) { s.recordingAmplitude(foundation::doubleValue(n.object)); });
@@ -404,6 +414,7 @@ void ChatViewController::giveGift(const std::shared_ptr<GiftItems>& gift, std::i
         const std::int64_t result = replyResult(reply);
         if (result == kResultSuccess) {
           screen->sendGiftMessage(gift, count);
+          screen->upDateState(1, gift->giftMessageText(UserModel::sharedInstance()->userID(), count));
           if (screen->chatPower_->isSendGift() == 0) screen->getChatPower();
         } else if (result == kResultCoinsShort) {
           screen->showCoin();

@@ -119,6 +119,8 @@ class ChatViewController : public BaseViewController,
   // Presents the full-screen player for that file; it closes when the movie ends.
   void createMPPlayerController(const std::string& path);
   void voiceCellBubbleViewTap(const std::shared_ptr<QVMessage>& message);
+  // The failure mark of a row was tapped: asks whether to send its message again.
+  void askToResend(const std::shared_ptr<QVMessage>& message);
   void playVoiceMessage(const std::shared_ptr<QVMessage>& message);
   void imageCellBubbleViewTap(const std::shared_ptr<QVMessage>& message);
   std::vector<std::string> getImageMessageLocalPath();
@@ -132,7 +134,9 @@ class ChatViewController : public BaseViewController,
   void saveSensitiveWords(const std::string& text, const std::string& keyWords, std::int64_t kind);
   std::string getUserData() const;
   void sendMediaMessage(const std::shared_ptr<QVFileMessageBody>& body);
-  void sendGiftMessage(const std::shared_ptr<GiftItems>& gift, std::int64_t count);
+  // Sends the message of a gift given to the peer. Until the communication login that opening
+  // this screen started has ended, it waits for it: sent before it, the message would fail.
+  void sendGiftMessage(const std::shared_ptr<GiftItems>& gift, std::int64_t count) override;
   bool getRightPhone() const;
   double valuePhone() const;
   void refreashWaterBtn();
@@ -257,6 +261,12 @@ class ChatViewController : public BaseViewController,
   void raiseEmojiView();
   std::shared_ptr<ui::ProgressHud> showTextBanner(const std::string& text, double hideAfter);
 
+  void deliverGiftMessage(const std::string& text);
+  void sendGiftsAwaitingLogin();
+
+  // The login started as the screen loaded has not ended; the gift texts waiting for it.
+  bool awaitingLogin_ = false;
+  std::vector<std::string> giftsAwaitingLogin_;
   bool isGroup_ = false;
   bool emojiCreated_ = false;
   bool scrolledOnce_ = false;

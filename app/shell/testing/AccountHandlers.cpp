@@ -1,5 +1,6 @@
 #include "app/shell/testing/AccountHandlers.h"
 
+#include "app/shell/DemoPeople.h"
 #include "platform/foundation/crypto.h"
 
 namespace app::testing {
@@ -76,7 +77,7 @@ ServerReply AccountHandlers::answerLogin(const ServerRequest& request) {
   foundation::Value reply = found->second.profile;
   reply["result"] = 1;
   reply["msg"] = "登录成功";
-  return ServerReply::json(reply);
+  return ServerReply::json(reply, demo::sessionCookieOf(foundation::textOf(foundation::get(reply, "user_id"))));
 }
 
 ServerReply AccountHandlers::answerSendCode(const ServerRequest& request) {

@@ -22,7 +22,8 @@ namespace app::testing {
 // - "velqo/regist/" registers the number when the code is the one last sent to it (the server
 //   is the judge, whatever the app checked) with the password digest as sent;
 // - "velqo/login/" answers the account's profile when the number and the password digest
-//   match, else kWrongLoginText;
+//   match, with the session cookie of its "user_id" (demo::sessionCookieOf), else
+//   kWrongLoginText;
 // - "velqo/updateuserstate" answers success.
 // Tests add accounts, choose the next code, script the next answer of a path or hold a
 // request until they release it.

@@ -1,9 +1,13 @@
 #include "app/shell/testing/CallHandlers.h"
 
+#include <cmath>
+#include <utility>
+
 namespace app::testing {
 
-std::shared_ptr<CallHandlers> CallHandlers::install(LoopbackAppServer& server) {
+std::shared_ptr<CallHandlers> CallHandlers::install(LoopbackAppServer& server, std::shared_ptr<CoinLedger> ledger) {
   auto handlers = std::make_shared<CallHandlers>();
+  handlers->ledger_ = ledger ? std::move(ledger) : std::make_shared<CoinLedger>();
   server.on(kStatusReportPath, [handlers](const ServerRequest& request) {
     if (auto scripted = handlers->script_.take(kStatusReportPath)) return *scripted;
     return handlers->answerStatusReport(request);
@@ -20,6 +24,11 @@ void CallHandlers::setPaidMinutes(const std::string& caller, int64_t minutes) {
   paidMinutes_[caller] = minutes;
 }
 
+void CallHandlers::setPricePerMinute(const std::string& callee, double coins) {
+  std::lock_guard lock(mutex_);
+  prices_[callee] = coins;
+}
+
 void CallHandlers::queueMatch(foundation::Value match) {
   std::lock_guard lock(mutex_);
   matches_.push_back(std::move(match));
@@ -30,18 +39,30 @@ std::vector<std::string> CallHandlers::reports() const {
   return reports_;
 }
 
+foundation::Value CallHandlers::paidMinutes(const std::string& caller, const std::string& callee) const {
+  if (const auto paid = paidMinutes_.find(caller); paid != paidMinutes_.end()) return paid->second;
+  const auto price = prices_.find(callee);
+  const auto coins = ledger_->balance(caller, CoinLedger::Purse::Coins);
+  if (price == prices_.end() || price->second <= 0 || !coins) return kDefaultPaidMinutes;
+  return static_cast<int64_t>(std::floor(*coins / price->second));
+}
+
 ServerReply CallHandlers::answerStatusReport(const ServerRequest& request) {
   const std::string caller = request.param("from_user_id");
-  const std::string pair = caller + " -> " + request.param("to_user_id");
+  const std::string callee = request.param("to_user_id");
+  const std::string pair = caller + " -> " + callee;
   const std::string status = request.param("status");
   std::lock_guard lock(mutex_);
   reports_.push_back(pair + " " + status);
   auto open = openCalls_.find(pair);
   if (open == openCalls_.end()) open = openCalls_.emplace(pair, std::to_string(nextChatId_++)).first;
   foundation::Value reply{{"result", 1}, {"chat_id", open->second}, {"msg", "成功"}};
-  if (status == "1") {
-    const auto paid = paidMinutes_.find(caller);
-    reply["seconds"] = paid == paidMinutes_.end() ? kDefaultPaidMinutes : paid->second;
+  if (status == "1") reply["seconds"] = paidMinutes(caller, callee);
+  if (status == "2") {
+    const auto price = prices_.find(callee);
+    if (price != prices_.end() && !ledger_->spend(caller, CoinLedger::Purse::Coins, price->second, kCallRecordTitle)) {
+      reply = {{"result", kResultCoinsShort}, {"chat_id", open->second}, {"msg", "金币不足"}};
+    }
   }
   if (status == "3") openCalls_.erase(open);
   return ServerReply::json(reply);

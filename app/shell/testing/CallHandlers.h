@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/shell/AppServerApi.h"
+#include "app/shell/testing/CoinLedger.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "app/shell/testing/ScriptedReplies.h"
 #include "app/shell/testing/ServerExchange.h"
@@ -18,7 +19,10 @@ namespace app::testing {
 // The application server's side of calls, installed on a LoopbackAppServer:
 // - "velqo/chatstatusreport" keeps one call record per caller and callee from the set-up report
 //   (status 1) to the end report (status 3) and answers its "chat_id"; a set-up report also
-//   answers the caller's paid minutes as "seconds" (kDefaultPaidMinutes unless set);
+//   answers the caller's paid minutes as "seconds": as set, else as many whole minutes as the
+//   caller's coins (its CoinLedger) pay for at the callee's price, else kDefaultPaidMinutes;
+//   each running report (status 2: at the answer, then every minute) takes the callee's price
+//   from the caller's coins, or answers 212, which ends the call, when they do not cover it;
 // - "velqo/randomphone" answers a match the test queued, else one user queued ahead.
 // Tests script the next answer of a path as with the other handlers. Thread-safe.
 class CallHandlers {
@@ -27,9 +31,14 @@ class CallHandlers {
   static constexpr const char* kRandomPhonePath = "velqo/randomphone";
   static constexpr int64_t kDefaultPaidMinutes = 10;
 
-  static std::shared_ptr<CallHandlers> install(LoopbackAppServer& server);
+  static constexpr const char* kCallRecordTitle = "语音通话";
+
+  // Without a ledger to share, keeps one of its own.
+  static std::shared_ptr<CallHandlers> install(LoopbackAppServer& server, std::shared_ptr<CoinLedger> ledger = nullptr);
 
   void setPaidMinutes(const std::string& caller, int64_t minutes);
+  // What a minute with the callee costs the caller (0 or unset: nothing).
+  void setPricePerMinute(const std::string& callee, double coins);
   // The next match answer ({"result", "queue_length", "from_me", "other_people"}).
   void queueMatch(foundation::Value match);
   // Every report so far as "from -> to status".
@@ -42,7 +51,12 @@ class CallHandlers {
   ServerReply answerRandomPhone(const ServerRequest& request);
 
   mutable std::mutex mutex_;
+  // The "seconds" of a set-up report; under mutex_.
+  foundation::Value paidMinutes(const std::string& caller, const std::string& callee) const;
+
+  std::shared_ptr<CoinLedger> ledger_;
   std::map<std::string, int64_t> paidMinutes_;
+  std::map<std::string, double> prices_;
   // Open call records by "from -> to".
   std::map<std::string, std::string> openCalls_;
   int nextChatId_ = 1;

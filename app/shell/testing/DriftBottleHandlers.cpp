@@ -24,8 +24,15 @@ void DriftBottleHandlers::on(const std::shared_ptr<DriftBottleHandlers>& handler
   });
 }
 
-std::shared_ptr<DriftBottleHandlers> DriftBottleHandlers::install(LoopbackAppServer& server, std::string ownUserId) {
+std::shared_ptr<DriftBottleHandlers> DriftBottleHandlers::install(LoopbackAppServer& server, std::string ownUserId,
+                                                                  std::shared_ptr<CoinLedger> ledger) {
   auto handlers = std::make_shared<DriftBottleHandlers>();
+  if (!ledger) {
+    // Alone, the own user has no coins until told.
+    ledger = std::make_shared<CoinLedger>(ownUserId);
+    ledger->setBalance(ownUserId, CoinLedger::Purse::Coins, 0);
+  }
+  handlers->ledger_ = std::move(ledger);
   handlers->ownUserId_ = std::move(ownUserId);
   on(handlers, server, kThrowPath, &DriftBottleHandlers::answerThrow);
   on(handlers, server, kCatchPath, &DriftBottleHandlers::answerCatch);
@@ -77,13 +84,11 @@ void DriftBottleHandlers::setPrices(int catchPrice, int throwPrice) {
 }
 
 void DriftBottleHandlers::setCoins(int coins) {
-  std::lock_guard lock(mutex_);
-  coins_ = coins;
+  ledger_->setBalance(ledger_->defaultAccount(), CoinLedger::Purse::Coins, coins);
 }
 
 int DriftBottleHandlers::coins() const {
-  std::lock_guard lock(mutex_);
-  return coins_;
+  return static_cast<int>(ledger_->balance(ledger_->defaultAccount(), CoinLedger::Purse::Coins).value_or(0));
 }
 
 foundation::Value DriftBottleHandlers::bottle(int id) const {
@@ -98,13 +103,14 @@ std::size_t DriftBottleHandlers::seaSize() const {
 }
 
 std::optional<ServerReply> DriftBottleHandlers::charge(const ServerRequest& request, int price, int confirmCode,
-                                                       const char* text) {
+                                                       const char* text, const char* title) {
   if (price <= 0) return std::nullopt;
   if (request.param("confirm") != "1") {
     return ServerReply::json({{"result", confirmCode}, {"msg", foundation::format(text, price)}});
   }
-  if (coins_ < price) return ServerReply::json({{"result", kResultCoinsShort}, {"msg", "金币不足"}});
-  coins_ -= price;
+  if (!ledger_->spend(ledger_->accountOf(request), CoinLedger::Purse::Coins, price, title)) {
+    return ServerReply::json({{"result", kResultCoinsShort}, {"msg", "金币不足"}});
+  }
   return std::nullopt;
 }
 
@@ -112,14 +118,14 @@ ServerReply DriftBottleHandlers::answerThrow(const ServerRequest& request) {
   const std::string text = request.param("text");
   if (text.empty()) return bottleRefusal("请输入内容");
   std::lock_guard lock(mutex_);
-  if (auto refusal = charge(request, throwPrice_, kConfirmThrow, kThrowPriceText)) return *refusal;
+  if (auto refusal = charge(request, throwPrice_, kConfirmThrow, kThrowPriceText, "扔瓶子")) return *refusal;
   addBottle(ownUserId_, text, request.param("image"));
   return ServerReply::json({{"result", 1}, {"msg", "成功"}});
 }
 
 ServerReply DriftBottleHandlers::answerCatch(const ServerRequest& request) {
   std::lock_guard lock(mutex_);
-  if (auto refusal = charge(request, catchPrice_, kConfirmCatch, kCatchPriceText)) return *refusal;
+  if (auto refusal = charge(request, catchPrice_, kConfirmCatch, kCatchPriceText, "捞瓶子")) return *refusal;
   auto caught = std::find_if(bottles_.begin(), bottles_.end(),
                              [&](const Bottle& b) { return b.inSea && b.senderId != ownUserId_; });
   if (caught == bottles_.end()) return ServerReply::json({{"result", 1}, {"msg", "成功"}, {"id", 0}});

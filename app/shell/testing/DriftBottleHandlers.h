@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/shell/AppServerApi.h"
+#include "app/shell/testing/CoinLedger.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "app/shell/testing/ScriptedReplies.h"
 #include "app/shell/testing/ServerExchange.h"
@@ -19,7 +20,8 @@ namespace app::testing {
 // logged-in user, with a sea of bottles thrown by others:
 // - "/velqo/senddriftingbottle" ("text", optional "image", "confirm") throws the own user's
 //   bottle; while a throw costs coins it first asks with 231 (kThrowPriceText) until
-//   "confirm" is "1", and answers 212 when the coins do not cover it;
+//   "confirm" is "1", then takes them from the asking account (its CoinLedger), or answers 212
+//   when they do not cover it;
 // - "/velqo/catchdriftingbottle" ("confirm") catches the oldest bottle of another user
 //   (result 1, "id" 0 when the sea is empty); a paid catch asks with 232 (kCatchPriceText);
 // - "/velqo/replydriftingbottle" ("id", "content") answers a caught bottle; the thrower's row
@@ -55,14 +57,17 @@ class DriftBottleHandlers {
     std::string birthday;
   };
 
-  static std::shared_ptr<DriftBottleHandlers> install(LoopbackAppServer& server, std::string ownUserId);
+  // Without a ledger to share, keeps one of its own whose default account, the own user, holds
+  // no coins.
+  static std::shared_ptr<DriftBottleHandlers> install(LoopbackAppServer& server, std::string ownUserId,
+                                                      std::shared_ptr<CoinLedger> ledger = nullptr);
 
   void addPerson(const std::string& userId, Person person);
   // A bottle of that user in the sea; its id.
   int throwIntoSea(const std::string& senderId, const std::string& text, const std::string& image = {});
   // A bottle of the own user that `catcherId` caught and answered with `reply` ("" none yet).
   int addOwnBottle(const std::string& text, const std::string& catcherId, const std::string& reply);
-  // Prices of a catch and a throw (0: free, no confirmation) and the user's coins.
+  // Prices of a catch and a throw (0: free, no confirmation) and the default account's coins.
   void setPrices(int catchPrice, int throwPrice);
   void setCoins(int coins);
   int coins() const;
@@ -103,7 +108,8 @@ class DriftBottleHandlers {
   // A new bottle in the sea; the mutex is held.
   Bottle& addBottle(const std::string& senderId, const std::string& text, const std::string& image);
   // Takes the price, or the refusal to send back; the mutex is held.
-  std::optional<ServerReply> charge(const ServerRequest& request, int price, int confirmCode, const char* text);
+  std::optional<ServerReply> charge(const ServerRequest& request, int price, int confirmCode, const char* text,
+                                    const char* title);
   Bottle* find(const std::string& id);
   const Bottle* find(int id) const;
   foundation::Value detail(const Bottle& bottle) const;
@@ -117,7 +123,7 @@ class DriftBottleHandlers {
   int nextId_ = 1;
   int catchPrice_ = 0;
   int throwPrice_ = 0;
-  int coins_ = 0;
+  std::shared_ptr<CoinLedger> ledger_;
   ScriptedReplies script_;
 };
 

@@ -4,8 +4,10 @@
 
 namespace app::testing {
 
-std::shared_ptr<EconomyHandlers> EconomyHandlers::install(LoopbackAppServer& server) {
+std::shared_ptr<EconomyHandlers> EconomyHandlers::install(LoopbackAppServer& server,
+                                                          std::shared_ptr<CoinLedger> ledger) {
   auto handlers = std::make_shared<EconomyHandlers>();
+  handlers->ledger_ = ledger ? std::move(ledger) : std::make_shared<CoinLedger>();
   for (const char* path : {kGiftListPath, kMyGiftListPath, kCoinRecordPath, kPointsRecordPath, kGuardGiftListPath,
                            kWithdrawPath, kBindPath}) {
     server.on(path, [handlers, path](const ServerRequest& request) {
@@ -27,14 +29,13 @@ void EconomyHandlers::setReceivedGifts(std::vector<foundation::Value> gifts) {
 }
 
 void EconomyHandlers::setCoinRecords(std::vector<foundation::Value> records, double balance) {
-  std::lock_guard lock(mutex_);
-  coinRecords_ = std::move(records);
-  balance_ = balance;
+  const std::string& account = ledger_->defaultAccount();
+  ledger_->setRecords(account, CoinLedger::Purse::Coins, std::move(records));
+  ledger_->setBalance(account, CoinLedger::Purse::Coins, balance);
 }
 
 void EconomyHandlers::setPointsRecords(std::vector<foundation::Value> records) {
-  std::lock_guard lock(mutex_);
-  pointsRecords_ = std::move(records);
+  ledger_->setRecords(ledger_->defaultAccount(), CoinLedger::Purse::Points, std::move(records));
 }
 
 void EconomyHandlers::setGuardGifts(std::vector<foundation::Value> gifts, double totalFee) {
@@ -61,12 +62,16 @@ ServerReply EconomyHandlers::answer(const std::string& path, const ServerRequest
   if (path == kMyGiftListPath) {
     return ServerReply::json({{"result", 1}, {"msg", "成功"}, {"items", pageOf(receivedGifts_, request)}});
   }
+  const std::string account = ledger_->accountOf(request);
   if (path == kCoinRecordPath) {
-    return ServerReply::json(
-        {{"result", 1}, {"msg", "成功"}, {"coin_list", pageOf(coinRecords_, request)}, {"my_coin_count", balance_}});
+    return ServerReply::json({{"result", 1},
+                              {"msg", "成功"},
+                              {"coin_list", pageOf(ledger_->records(account, CoinLedger::Purse::Coins), request)},
+                              {"my_coin_count", ledger_->balance(account, CoinLedger::Purse::Coins).value_or(0)}});
   }
   if (path == kPointsRecordPath) {
-    return ServerReply::json({{"result", 1}, {"msg", "成功"}, {"items", pageOf(pointsRecords_, request)}});
+    return ServerReply::json(
+        {{"result", 1}, {"msg", "成功"}, {"items", pageOf(ledger_->records(account, CoinLedger::Purse::Points), request)}});
   }
   if (path == kGuardGiftListPath) {
     foundation::Value items = foundation::Value::array();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/testing/CoinLedger.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "app/shell/testing/ScriptedReplies.h"
 #include "app/shell/testing/ServerExchange.h"
@@ -15,8 +16,9 @@ namespace app::testing {
 // The coins-and-gifts side of the application server, installed on a LoopbackAppServer:
 // - "/velqo/giftlist" answers the whole gift catalogue;
 // - "/velqo/mygiftlist" pages through the received gifts, kPageSize a page;
-// - "/velqo/coinrecord" pages through the coin records, with the coin balance;
-// - "/velqo/moneycoinlist" pages through the points records;
+// - "/velqo/coinrecord" pages through the coin records of the asking account, with its coin
+//   balance (its CoinLedger's, which the priced requests of the other handlers draw on);
+// - "/velqo/moneycoinlist" pages through the points records of the asking account;
 // - "/velqo/watchmangiftlist" answers the guard's gifts to the user, whole, with their total;
 // - "velqo/withdrawcash" accepts any amount with kWithdrawText;
 // - "velqo/bindalipay" binds any account.
@@ -38,16 +40,18 @@ class EconomyHandlers {
   static constexpr const char* kWithdrawText = "提现申请已提交";
   static constexpr int kPageSize = 10;
 
-  static std::shared_ptr<EconomyHandlers> install(LoopbackAppServer& server);
+  // Without a ledger to share, keeps one of its own.
+  static std::shared_ptr<EconomyHandlers> install(LoopbackAppServer& server, std::shared_ptr<CoinLedger> ledger = nullptr);
 
   // Catalogue entries ("id", "gift_name", "gift_code", "price"), in order.
   void setGifts(std::vector<foundation::Value> gifts);
   // Received gifts ("sender_id", "sender_nick_name", "gift_name", "gift_count", ...).
   void setReceivedGifts(std::vector<foundation::Value> gifts);
-  // Coin records ("title", "time", "coin_count") and the balance "my_coin_count".
+  // The default account's coin records ("title", "time", "coin_count"; newest first) and the
+  // balance "my_coin_count".
   void setCoinRecords(std::vector<foundation::Value> records, double balance);
 
-  // Points records ("title", "time", "coin_count").
+  // The default account's points records ("title", "time", "coin_count").
   void setPointsRecords(std::vector<foundation::Value> records);
   // The guard's gifts ("gift_name", "gift_code", "gift_count") and their total value in coins.
   void setGuardGifts(std::vector<foundation::Value> gifts, double totalFee);
@@ -63,9 +67,7 @@ class EconomyHandlers {
   std::mutex mutex_;
   std::vector<foundation::Value> gifts_;
   std::vector<foundation::Value> receivedGifts_;
-  std::vector<foundation::Value> coinRecords_;
-  double balance_ = 0;
-  std::vector<foundation::Value> pointsRecords_;
+  std::shared_ptr<CoinLedger> ledger_;
   std::vector<foundation::Value> guardGifts_;
   double guardTotalFee_ = 0;
   ScriptedReplies script_;

@@ -102,8 +102,7 @@ ServerReply HouseHandlers::buyFurniture(const ServerRequest& request) {
     }
     bought.emplace_back(category, id);
   }
-  if (coins_ < cost) return ServerReply::json(furnishingReply(kResultCoinsShort, kCoinsShortText));
-  coins_ -= cost;
+  if (!spend(request, cost, "购买家具")) return ServerReply::json(furnishingReply(kResultCoinsShort, kCoinsShortText));
   const std::string houseID = request.param("house_id");
   for (const auto& [category, id] : bought) owned_[{houseID, category}].push_back(id);
   return ServerReply::json(furnishingReply(1, "置办成功"));

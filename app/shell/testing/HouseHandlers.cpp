@@ -8,8 +8,14 @@ foundation::Value houseReply(std::int64_t result, const char* msg) { return {{"r
 
 }  // namespace
 
-std::shared_ptr<HouseHandlers> HouseHandlers::install(LoopbackAppServer& server) {
+std::shared_ptr<HouseHandlers> HouseHandlers::install(LoopbackAppServer& server, std::shared_ptr<CoinLedger> ledger) {
   auto handlers = std::make_shared<HouseHandlers>();
+  if (!ledger) {
+    // Alone, the houses' one user has no coins until told.
+    ledger = std::make_shared<CoinLedger>();
+    ledger->setBalance(ledger->defaultAccount(), CoinLedger::Purse::Coins, 0);
+  }
+  handlers->ledger_ = std::move(ledger);
   for (const char* path : {kHouseListPath, kInviteCountPath, kBuyPath, kSignInfoPath, kSignPath, kUpgradePath, kInvitePath,
                            kDetailPath, kShopPath, kOwnedFurniturePath, kBuyFurniturePath, kInvitationListPath, kReplyPath}) {
     server.on(path, [handlers, path](const ServerRequest& request) {
@@ -37,13 +43,15 @@ void HouseHandlers::setInviteCount(std::int64_t count) {
 }
 
 void HouseHandlers::setCoins(double coins) {
-  std::lock_guard lock(mutex_);
-  coins_ = coins;
+  ledger_->setBalance(ledger_->defaultAccount(), CoinLedger::Purse::Coins, coins);
 }
 
 double HouseHandlers::coins() const {
-  std::lock_guard lock(mutex_);
-  return coins_;
+  return ledger_->balance(ledger_->defaultAccount(), CoinLedger::Purse::Coins).value_or(0);
+}
+
+bool HouseHandlers::spend(const ServerRequest& request, double price, const std::string& title) {
+  return ledger_->spend(ledger_->accountOf(request), CoinLedger::Purse::Coins, price, title);
 }
 
 std::vector<std::pair<std::string, std::string>> HouseHandlers::invitations() const {
@@ -74,14 +82,13 @@ ServerReply HouseHandlers::answer(const std::string& path, const ServerRequest& 
     return ServerReply::json(info);
   }
   if (path == kSignPath) return signIn(houseID);
-  if (path == kUpgradePath) return upgrade(houseID);
+  if (path == kUpgradePath) return upgrade(request);
   invitations_.emplace_back(request.param("user_id"), houseID);
   return ServerReply::json(houseReply(1, "邀请成功"));
 }
 
 ServerReply HouseHandlers::buy(const ServerRequest& request) {
-  if (coins_ < price_) return ServerReply::json(houseReply(kResultCoinsShort, kCoinsShortText));
-  coins_ -= price_;
+  if (!spend(request, price_, "购买公寓")) return ServerReply::json(houseReply(kResultCoinsShort, kCoinsShortText));
   const auto id = static_cast<std::int64_t>(1000 + houses_.size());
   houses_.push_back({{"house_id", id}, {"level", 1}, {"house_kind", foundation::intValue(foundation::Value(request.param("kind")))}});
   return ServerReply::json(houseReply(1, "购买成功"));
@@ -96,11 +103,11 @@ ServerReply HouseHandlers::signIn(const std::string& houseID) {
   return ServerReply::json(houseReply(1, "签到成功"));
 }
 
-ServerReply HouseHandlers::upgrade(const std::string& houseID) {
+ServerReply HouseHandlers::upgrade(const ServerRequest& request) {
+  const std::string houseID = request.param("house_id");
   foundation::Value& info = signInfo(houseID);
   const double cost = foundation::doubleValue(foundation::get(info, "level_up_coin_count"));
-  if (coins_ < cost) return ServerReply::json(houseReply(kResultCoinsShort, kCoinsShortText));
-  coins_ -= cost;
+  if (!spend(request, cost, "公寓升级")) return ServerReply::json(houseReply(kResultCoinsShort, kCoinsShortText));
   info["level"] = foundation::doubleValue(foundation::get(info, "level")) + 1;
   for (auto& house : houses_) {
     if (foundation::textOf(foundation::get(house, "house_id")) == houseID) {

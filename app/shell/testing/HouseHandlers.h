@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shell/AppServerApi.h"
+#include "app/shell/testing/CoinLedger.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "app/shell/testing/ScriptedReplies.h"
 #include "app/shell/testing/ServerExchange.h"
@@ -16,7 +17,8 @@
 
 namespace app::testing {
 
-// The virtual houses of the application server, installed on a LoopbackAppServer:
+// The virtual houses of the application server, installed on a LoopbackAppServer; what they
+// cost is taken from the asking account's coins (a CoinLedger):
 // - "/velqo/myhouselist" answers the user's houses and the price of a new one;
 // - "/velqo/newinvitationcount" answers the count of new invitations;
 // - "/velqo/buyhousewithcoin" buys a house of the "kind" for the price, or answers 212 when the
@@ -61,13 +63,15 @@ class HouseHandlers {
   static constexpr const char* kSignedOutText = "今天已经签到3次";
   static constexpr double kSignInExperience = 10;
 
-  static std::shared_ptr<HouseHandlers> install(LoopbackAppServer& server);
+  // Without a ledger to share, keeps one of its own whose default account holds no coins.
+  static std::shared_ptr<HouseHandlers> install(LoopbackAppServer& server, std::shared_ptr<CoinLedger> ledger = nullptr);
 
   // The houses as list items ("house_id", "level", "house_kind", ...) and the new-house price.
   void setHouses(std::vector<foundation::Value> houses, double price);
   // A house's sign-in state as "/velqo/housesigninfo" answers it.
   void setSignInfo(const std::string& houseID, foundation::Value info);
   void setInviteCount(std::int64_t count);
+  // The default account's coins.
   void setCoins(double coins);
   double coins() const;
   // (user id, house id) of every invitation, in order.
@@ -92,7 +96,9 @@ class HouseHandlers {
   ServerReply answer(const std::string& path, const ServerRequest& request);
   ServerReply buy(const ServerRequest& request);
   ServerReply signIn(const std::string& houseID);
-  ServerReply upgrade(const std::string& houseID);
+  ServerReply upgrade(const ServerRequest& request);
+  // Takes the coins from the asking account; false when they do not suffice.
+  bool spend(const ServerRequest& request, double price, const std::string& title);
   foundation::Value& signInfo(const std::string& houseID);
   // The paths of the detail, the furniture and the invitations received (locked by answer).
   static bool isFurnishingPath(const std::string& path);
@@ -107,7 +113,7 @@ class HouseHandlers {
   double price_ = 0;
   std::map<std::string, foundation::Value> signInfo_;
   std::int64_t inviteCount_ = 0;
-  double coins_ = 0;
+  std::shared_ptr<CoinLedger> ledger_;
   std::vector<std::pair<std::string, std::string>> invitations_;
   std::map<std::string, foundation::Value> details_;
   std::map<std::string, std::vector<foundation::Value>> shop_;

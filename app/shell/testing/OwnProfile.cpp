@@ -6,9 +6,9 @@ namespace app::testing {
 
 std::shared_ptr<OwnProfile> OwnProfile::install(LoopbackAppServer& server) {
   auto own = std::make_shared<OwnProfile>();
-  server.on(kMyInfoPath, [own](const ServerRequest&) {
+  server.on(kMyInfoPath, [own](const ServerRequest& request) {
     if (auto scripted = own->script_.take(kMyInfoPath)) return *scripted;
-    return withSuccess(own->get());
+    return withSuccess(own->answerFor(request));
   });
   return own;
 }
@@ -26,6 +26,21 @@ foundation::Value OwnProfile::get() const {
 void OwnProfile::update(const std::function<void(foundation::Value&)>& change) {
   std::lock_guard lock(mutex_);
   change(profile_);
+}
+
+void OwnProfile::setLedger(std::shared_ptr<CoinLedger> ledger) {
+  std::lock_guard lock(mutex_);
+  ledger_ = std::move(ledger);
+}
+
+foundation::Value OwnProfile::answerFor(const ServerRequest& request) const {
+  std::lock_guard lock(mutex_);
+  foundation::Value record = profile_;
+  if (!ledger_) return record;
+  const std::string account = ledger_->accountOf(request);
+  if (const auto coins = ledger_->balance(account, CoinLedger::Purse::Coins)) record["coin_count"] = *coins;
+  if (const auto points = ledger_->balance(account, CoinLedger::Purse::Points)) record["money_coin_count"] = *points;
+  return record;
 }
 
 ServerReply OwnProfile::withSuccess(foundation::Value record) {

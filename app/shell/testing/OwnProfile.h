@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/shell/AppServerApi.h"
+#include "app/shell/testing/CoinLedger.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "app/shell/testing/ScriptedReplies.h"
 #include "app/shell/testing/ServerExchange.h"
@@ -14,8 +15,10 @@
 namespace app::testing {
 
 // The logged-in user's own record on the application server: "/velqo/myinfo/" answers it
-// (result 1, "成功" and its fields). ProfileHandlers and VipHandlers change it; given the same
-// one, they serve one user. Tests script the next answer like the other handlers'. Thread-safe.
+// (result 1, "成功" and its fields), with the asking account's coins and points as its
+// "coin_count" and "money_coin_count" once it keeps them in a ledger. ProfileHandlers and
+// VipHandlers change it; given the same one, they serve one user. Tests script the next answer
+// like the other handlers'. Thread-safe.
 class OwnProfile {
  public:
   static constexpr const char* kMyInfoPath = ::kMyInfoPath;
@@ -26,6 +29,8 @@ class OwnProfile {
   foundation::Value get() const;
   // Changes the record in place, with nothing else changing it meanwhile.
   void update(const std::function<void(foundation::Value&)>& change);
+  // Where the coins and points the record answers are kept from now on.
+  void setLedger(std::shared_ptr<CoinLedger> ledger);
 
   void scriptNext(ServerReply reply) { script_.scriptNext(kMyInfoPath, std::move(reply)); }
   std::shared_ptr<HeldRequest> holdNext() { return script_.holdNext(kMyInfoPath); }
@@ -35,7 +40,11 @@ class OwnProfile {
 
  private:
   mutable std::mutex mutex_;
+  // The record as the asking account sees it.
+  foundation::Value answerFor(const ServerRequest& request) const;
+
   foundation::Value profile_ = foundation::Value::object();
+  std::shared_ptr<CoinLedger> ledger_;
   ScriptedReplies script_;
 };
 

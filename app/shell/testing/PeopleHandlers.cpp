@@ -1,6 +1,7 @@
 #include "app/shell/testing/PeopleHandlers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -12,8 +13,10 @@ ServerReply peopleSuccess() { return ServerReply::json({{"result", 1}, {"msg", "
 
 }  // namespace
 
-std::shared_ptr<PeopleHandlers> PeopleHandlers::install(LoopbackAppServer& server) {
+std::shared_ptr<PeopleHandlers> PeopleHandlers::install(LoopbackAppServer& server,
+                                                        std::shared_ptr<CoinLedger> ledger) {
   auto handlers = std::make_shared<PeopleHandlers>();
+  handlers->ledger_ = ledger ? std::move(ledger) : std::make_shared<CoinLedger>();
   on(handlers, server, kGuardListPath, &PeopleHandlers::answerGuards);
   on(handlers, server, kFollowPath, &PeopleHandlers::answerFollow);
   on(handlers, server, kBlackUserPath, &PeopleHandlers::answerBlackUser);
@@ -44,8 +47,12 @@ void PeopleHandlers::setListedUser(const std::string& userId, foundation::Value 
 }
 
 void PeopleHandlers::setCoins(long long coins) {
+  ledger_->setBalance(ledger_->defaultAccount(), CoinLedger::Purse::Coins, static_cast<double>(coins));
+}
+
+void PeopleHandlers::setGiftPrices(std::map<std::string, GiftPrice> prices) {
   std::lock_guard lock(mutex_);
-  coins_ = coins;
+  giftPrices_ = std::move(prices);
 }
 
 std::set<std::string> PeopleHandlers::follows() const {
@@ -104,11 +111,16 @@ ServerReply PeopleHandlers::answerBlackList(const ServerRequest&) {
 }
 
 ServerReply PeopleHandlers::answerSendGift(const ServerRequest& request) {
-  const long long count = std::stoll("0" + request.param("count"));
-  std::lock_guard lock(mutex_);
-  if (coins_ >= 0) {
-    if (coins_ < count) return ServerReply::json({{"result", kResultCoinsShort}, {"msg", "金币不足"}});
-    coins_ -= count;
+  const std::int64_t count = std::max<std::int64_t>(0, foundation::longLongValue(foundation::Value(request.param("count"))));
+  GiftPrice price;
+  {
+    std::lock_guard lock(mutex_);
+    if (const auto found = giftPrices_.find(request.param("gift_id")); found != giftPrices_.end()) price = found->second;
+  }
+  const std::string title = "赠送" + (price.name.empty() ? std::string("礼物") : price.name) + "x" + std::to_string(count);
+  if (!ledger_->spend(ledger_->accountOf(request), CoinLedger::Purse::Coins, price.coins * static_cast<double>(count),
+                      title)) {
+    return ServerReply::json({{"result", kResultCoinsShort}, {"msg", "金币不足"}});
   }
   return peopleSuccess();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/shell/AppServerApi.h"
+#include "app/shell/testing/CoinLedger.h"
 #include "app/shell/testing/LoopbackAppServer.h"
 #include "app/shell/testing/ScriptedReplies.h"
 #include "app/shell/testing/ServerExchange.h"
@@ -20,8 +21,9 @@ namespace app::testing {
 // - "/velqo/fansuser" follows ("type" 1) or unfollows (0) the "user_id";
 // - "/velqo/blackuser" adds ("kind" "1") or removes ("2") the "user_id" on the blacklist, and
 //   "/velqo/blacklist" answers the listed users in the order they were added;
-// - "/velqo/sendgift" takes a gift and answers success, or 212 once the coins set by setCoins
-//   run out;
+// - "/velqo/sendgift" takes "count" gifts of "gift_id" for their price (setGiftPrices; one coin
+//   a gift of unknown price) from the asking account's coins and answers success, or 212 when
+//   the coins do not cover them;
 // - "/velqo/reportuser" takes a report with its "desc" and answers kReportText;
 // - "/velqo/savesendactivemsg" and "/velqo/savehidewatchman" store their switch.
 // Tests script or hold the next request of a path like the other handlers. Thread-safe.
@@ -37,13 +39,20 @@ class PeopleHandlers {
   static constexpr const char* kHideGuardPath = "/velqo/savehidewatchman";
   static constexpr const char* kReportText = "举报已提交";
 
-  static std::shared_ptr<PeopleHandlers> install(LoopbackAppServer& server);
+  // Without a ledger to share, keeps one of its own.
+  static std::shared_ptr<PeopleHandlers> install(LoopbackAppServer& server, std::shared_ptr<CoinLedger> ledger = nullptr);
 
   void setGuards(const std::string& userId, std::vector<foundation::Value> guards);
   // A listed user as "/velqo/blacklist" shows it once blacklisted.
   void setListedUser(const std::string& userId, foundation::Value user);
-  // Gifts cost one coin each of `count`; unset, coins never run out.
+  // The default account's coins; unset, they never run out.
   void setCoins(long long coins);
+  // The price in coins and the name of each gift, by id (the catalogue's "id").
+  struct GiftPrice {
+    double coins = 1;
+    std::string name;
+  };
+  void setGiftPrices(std::map<std::string, GiftPrice> prices);
 
   std::set<std::string> follows() const;
   std::vector<std::string> blacklist() const;
@@ -75,7 +84,8 @@ class PeopleHandlers {
   std::vector<std::string> blacklist_;
   std::vector<foundation::Value> reports_;
   std::map<std::string, std::string> switches_;
-  long long coins_ = -1;
+  std::map<std::string, GiftPrice> giftPrices_;
+  std::shared_ptr<CoinLedger> ledger_;
   ScriptedReplies script_;
 };
 

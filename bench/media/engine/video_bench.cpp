@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -8,6 +9,7 @@ extern "C" {
 #include <x264.h>
 }
 
+#include "media/engine/rtp_video/frame_assembler.h"
 #include "media/engine/rtp_video/h264_rtp.h"
 #include "media/engine/video_capture/test_frames.h"
 #include "media/engine/video_coding/h264_decoder.h"
@@ -59,6 +61,17 @@ class KeepEncoded final : public EncodedImageCallback {
     return 0;
   }
   size_t bytes = 0;
+};
+
+// Each encoded image as it came: a VP8 frame, or an H.264 payload.
+class KeepImages final : public EncodedImageCallback {
+ public:
+  int Encoded(const EncodedImage& image, const CodecSpecificInfo*,
+              const RTPFragmentationHeader*) override {
+    list.emplace_back(image.buffer, image.buffer + image.length);
+    return 0;
+  }
+  std::vector<std::vector<uint8_t>> list;
 };
 
 class DropDecoded final : public DecodedImageCallback {
@@ -193,15 +206,7 @@ BENCHMARK(BM_Vp8Encode)->Unit(benchmark::kMillisecond);
 void BM_Vp8Decode(benchmark::State& state) {
   static const auto pictures = [] {
     Vp8Encoder encoder;
-    class Frames final : public EncodedImageCallback {
-     public:
-      int Encoded(const EncodedImage& image, const CodecSpecificInfo*,
-                  const RTPFragmentationHeader*) override {
-        list.emplace_back(image.buffer, image.buffer + image.length);
-        return 0;
-      }
-      std::vector<std::vector<uint8_t>> list;
-    } frames;
+    KeepImages frames;
     const VideoCodec codec = benchCodec(kVideoCodecVP8, 352, 288);
     encoder.InitEncode(&codec, 1, 1400);
     encoder.RegisterEncodeCompleteCallback(&frames);
@@ -236,6 +241,80 @@ void BM_H264PacketiseParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_H264PacketiseParse)->Arg(1300)->Arg(50000);
+
+// The RTP payloads of the test sequence's pictures as our sender cuts them, one list a picture.
+std::vector<std::vector<std::vector<uint8_t>>> h264PicturePayloads() {
+  tolvanewebrtc::H264Encoder encoder;
+  const VideoCodec codec = benchCodec(kVideoCodecH264, 352, 288);
+  encoder.InitEncode(&codec, 1, 1400);
+  KeepImages payloads;
+  encoder.RegisterEncodeCompleteCallback(&payloads);
+  std::vector<std::vector<std::vector<uint8_t>>> pictures;
+  for (int i = 0; i < kBenchFrames * 4; ++i) {
+    payloads.list.clear();
+    encoder.Encode(benchFrames(352, 288)[i % kBenchFrames], nullptr, nullptr);
+    pictures.push_back(payloads.list);
+  }
+  return pictures;
+}
+
+// The receive path between the socket and the decoder, one picture an iteration: each payload
+// is classified and put in sequence, the repair timers look for lost packets, and whole
+// pictures are taken out and parsed into the byte stream, as the video channel does. Arg 1:
+// every 7th packet comes behind the next 2 of its picture.
+void BM_VideoReceiveAssembly(benchmark::State& state) {
+  static const auto pictures = h264PicturePayloads();
+  const bool reordered = state.range(0) != 0;
+  FrameAssembler assembler;
+  H264RtpParser parser;
+  std::vector<uint8_t> stream;
+  uint16_t sequence = 0;
+  size_t n = 0, shown = 0;
+  for (auto _ : state) {
+    const auto& payloads = pictures[n % pictures.size()];
+    const uint32_t timestamp = static_cast<uint32_t>(n) * 6000;
+    const double now = static_cast<double>(n) * kFrameSeconds;
+    ++n;
+    std::vector<size_t> order(payloads.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (reordered)
+      for (size_t i = 0; i + 2 < order.size(); ++i)
+        if ((sequence + i) % 7 == 0) {
+          std::rotate(order.begin() + static_cast<long>(i), order.begin() + static_cast<long>(i) + 1,
+                      order.begin() + static_cast<long>(i) + 3);
+          i += 2;
+        }
+    for (const size_t i : order) {
+      const auto& payload = payloads[i];
+      AssembledPacket packet;
+      packet.timestamp = timestamp;
+      packet.marker = i + 1 == payloads.size();
+      packet.arrival = now;
+      packet.frameStart = h264PayloadStartsPicture(payload.data(), payload.size());
+      packet.keyStart = h264PayloadStartsKeyFrame(payload.data(), payload.size());
+      packet.keyCandidate = h264PayloadMayStartKeyFrame(payload.data(), payload.size());
+      packet.payload = payload;
+      assembler.insert(static_cast<uint16_t>(sequence + i), std::move(packet));
+      AssembledFrame frame;
+      while (assembler.pop(frame, now)) {
+        stream.clear();
+        parser.reset();
+        for (const auto& piece : frame.payloads) {
+          H264Unit unit;
+          if (parser.parse(piece.data(), piece.size(), unit))
+            stream.insert(stream.end(), unit.bytes.begin(), unit.bytes.end());
+        }
+        ++shown;
+      }
+      benchmark::DoNotOptimize(assembler.lost(100, now));
+      benchmark::DoNotOptimize(assembler.needsKeyFrame());
+    }
+    sequence = static_cast<uint16_t>(sequence + payloads.size());
+  }
+  if (shown + 1 < n) state.SkipWithError("pictures were lost");
+  reportRealtime(state);
+}
+BENCHMARK(BM_VideoReceiveAssembly)->Arg(0)->Arg(1);
 
 void BM_Memcpy(benchmark::State& state) {
   const auto nal = benchNal(static_cast<size_t>(state.range(0)));

@@ -1,5 +1,6 @@
 #include "media/engine/audio_coding/audio_coding_module.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -63,6 +64,28 @@ void AudioCodingModuleImpl::RegisterNackSender(AudioNackSender* sender) {
   nackSender_ = sender;
 }
 
+void AudioCodingModuleImpl::setPlayoutDeadline(DueIn dueIn) {
+  std::lock_guard guard(lock_);
+  dueIn_ = std::move(dueIn);
+}
+
+bool AudioCodingModuleImpl::requested(uint16_t sequence) const {
+  std::lock_guard guard(lock_);
+  const RequestEntry& entry = requests_[sequence % kRequestTableSize];
+  return entry.sequence == sequence && entry.count > 0;
+}
+
+bool AudioCodingModuleImpl::waitIsOver(const RetransPacket& held, uint32_t now) const {
+  if (now - held.arriveTime > mostWaitTime_) return true;
+  return dueIn_ && dueIn_(held.packet.timestamp) < kReleaseBeforeDueMs;
+}
+
+uint16_t AudioCodingModuleImpl::repeatInterval() const {
+  const auto interval = static_cast<uint16_t>((static_cast<int>(mostWaitTime_) - 200) / 3);
+  if (!dueIn_) return interval;
+  return std::min<uint16_t>(interval, static_cast<uint16_t>(std::max(kMinRepeatMs, rttMs_ + 10)));
+}
+
 int AudioCodingModuleImpl::EnableLostRetrans(bool enable) {
   std::lock_guard guard(lock_);
   enabled_ = enable;
@@ -105,6 +128,7 @@ int AudioCodingModuleImpl::IncomingPacket(const RtpPacket& packet, uint16_t rttM
     std::lock_guard guard(lock_);
     if (enabled_) {
       if (playPacketTimestamp_ != 0 && packet.timestamp < playPacketTimestamp_) return -1;
+      rttMs_ = rttMs;
       if (rttMs != 0) {
         const int wait = static_cast<uint16_t>(3 * rttMs + 50);
         mostWaitTime_ = static_cast<uint16_t>(wait > kMaxWaitMs ? kMaxWaitMs : wait);
@@ -158,7 +182,7 @@ int AudioCodingModuleImpl::Process() {
     if (store_.empty()) return 0;
     const uint32_t now = NowMs();
     int32_t prev = playPacketSequence_;
-    const auto interval = static_cast<uint16_t>((static_cast<int>(mostWaitTime_) - 200) / 3);
+    const uint16_t interval = repeatInterval();
     std::vector<uint16_t> list;
     list.reserve(kMaxRequestsPerRun);
     bool waiting = false;
@@ -170,7 +194,7 @@ int AudioCodingModuleImpl::Process() {
       } else {
         if (prev == -1) prev = sequence;
         const bool wrapped = sequence < 255 && prev > 65280;
-        const bool overdue = now - held.arriveTime > mostWaitTime_;
+        const bool overdue = waitIsOver(held, now);
         if (wrapped && sequence == 0 && prev == 65535) {
           if (!waiting) play = &held;
         } else if (wrapped) {

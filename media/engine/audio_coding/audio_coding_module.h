@@ -11,7 +11,9 @@
 // The receive side of audio retransmission: when switched on, incoming packets may be held back
 // in a store ordered by RTP time stamp while missing sequence numbers are asked for again (the
 // NACK sender turns the list into RTCP), and go on to the jitter buffer in order once the gap is
-// filled or waiting longer is pointless.
+// filled or waiting longer is pointless. With a playout deadline registered, the wait also ends
+// before the held sound is due to play, and a number is asked for again as soon as an answer to
+// the last request could have come: waiting never costs sound that would have played without it.
 namespace mediaengine {
 
 class AudioNackSender {
@@ -24,6 +26,13 @@ class AudioCodingModuleImpl {
  public:
   // Hands a packet to the jitter buffer (the channel's playout); answers 0 or -1.
   using Deliver = std::function<int(const RtpPacket& packet)>;
+  // Milliseconds before the sound of that RTP time stamp is due to play (0 or less: now).
+  using DueIn = std::function<int(uint32_t timestamp)>;
+  // Held sound is let go this long before it is due: processing runs every 10-15 ms beside the
+  // 10 ms playout blocks.
+  static constexpr int kReleaseBeforeDueMs = 30;
+  // A number is asked for again no sooner than this, nor than the round trip and 10 ms.
+  static constexpr int kMinRepeatMs = 20;
   static constexpr int kRequestTableSize = 200;
   static constexpr int kMaxRequestsPerRun = 200;
   static constexpr int kHistorySize = 20;
@@ -41,6 +50,7 @@ class AudioCodingModuleImpl {
   int TimeUntilNextProcess();
   int EnableLostRetrans(bool enable);
   void RegisterNackSender(AudioNackSender* sender);
+  void setPlayoutDeadline(DueIn dueIn);
 
   // What tests and the channel look at.
   bool retransmissionEnabled() const;
@@ -48,6 +58,8 @@ class AudioCodingModuleImpl {
   uint16_t mostWaitTimeMs() const;
   int32_t playPacketSequence() const;
   uint32_t playPacketTimestamp() const;
+  // Whether this sequence number was asked for again (its copy that comes is a resend).
+  bool requested(uint16_t sequence) const;
 
   // Wall-clock ms from the process clock, wrapping at 32 bits.
   static uint32_t NowMs();
@@ -71,6 +83,8 @@ class AudioCodingModuleImpl {
   void request(uint16_t sequence, uint32_t now, uint16_t interval, std::vector<uint16_t>& list,
                bool& waiting, const RetransPacket*& play, const RetransPacket& current);
   int deliverDirect(const RtpPacket& packet);
+  bool waitIsOver(const RetransPacket& held, uint32_t now) const;
+  uint16_t repeatInterval() const;
 
   mutable std::recursive_mutex lock_;
   const Deliver deliver_;
@@ -83,6 +97,8 @@ class AudioCodingModuleImpl {
   uint32_t lastProcessTime_ = 0;
   RequestEntry requests_[kRequestTableSize] = {};
   AudioNackSender* nackSender_ = nullptr;
+  DueIn dueIn_;
+  uint16_t rttMs_ = 0;
 };
 
 }  // namespace mediaengine

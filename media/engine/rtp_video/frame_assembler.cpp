@@ -1,6 +1,17 @@
 #include "media/engine/rtp_video/frame_assembler.h"
 
+#include <algorithm>
+#include <limits>
+#include <utility>
+
 namespace mediaengine {
+namespace {
+
+bool timestampNewer(uint32_t timestamp, uint32_t than) {
+  return static_cast<int32_t>(timestamp - than) > 0;
+}
+
+}  // namespace
 
 int64_t FrameAssembler::unwrap(uint16_t sequence) const {
   if (!started_) return sequence;
@@ -11,19 +22,30 @@ int64_t FrameAssembler::unwrap(uint16_t sequence) const {
 void FrameAssembler::insert(uint16_t sequence, AssembledPacket packet) {
   const int64_t at = unwrap(sequence);
   if (hasFloor_ && at < floor_) return;  // handed out or given up already, or a late copy
-  if (!started_ || at > newest_) newest_ = at;
+  if (hasNext_ && at < next_) return;    // before the frame chosen to begin with
+  if (!started_ || at > newest_) {
+    newest_ = at;
+    newestTimestamp_ = packet.timestamp;
+  }
   started_ = true;
   packets_.emplace(at, std::move(packet));
   while (packets_.size() > kMaxHeldPackets) packets_.erase(packets_.begin());
 }
 
-bool FrameAssembler::pop(AssembledFrame& frame) {
+bool FrameAssembler::settled(const AssembledPacket& packet, double now) const {
+  return timestampNewer(newestTimestamp_, packet.timestamp) || now - packet.arrival >= kReorderSeconds;
+}
+
+bool FrameAssembler::pop(AssembledFrame& frame, double now) {
   for (;;) {
     if (!hasNext_) {
       // No frame boundary known: begin at the oldest frame start we hold (a key frame's, while
-      // one is needed). What lies before it cannot be shown.
+      // one is needed). What lies before it cannot be shown, once nothing can still come
+      // before it.
       auto it = packets_.begin();
       while (it != packets_.end() && !(waitingForKey_ ? it->second.keyStart : it->second.frameStart)) {
+        if (!settled(it->second, now)) return false;
+        if (waitingForKey_ && it->second.keyCandidate) break;
         needKeyFrame_ = needKeyFrame_ || waitingForKey_;
         it = packets_.erase(it);
       }
@@ -40,8 +62,8 @@ bool FrameAssembler::pop(AssembledFrame& frame) {
     }
     AssembledFrame built;
     built.timestamp = first->second.timestamp;
-    built.key = first->second.keyStart;
     for (auto at = first; at != packets_.end() && at->first <= end;) {
+      built.key = built.key || at->second.keyStart || at->second.keyCandidate;
       built.payloads.push_back(std::move(at->second.payload));
       at = packets_.erase(at);
     }
@@ -67,21 +89,44 @@ std::vector<uint16_t> FrameAssembler::missing(size_t limit) const {
   return numbers;
 }
 
+std::vector<uint16_t> FrameAssembler::lost(size_t limit, double now) const {
+  if (!hasNext_) return {};
+  // From the newest packet down, each gap below a held packet: lost when a packet of a later
+  // frame than the gap's came, or when the gap is known for long enough (since the first
+  // arrival of a packet above it).
+  std::vector<std::pair<int64_t, int64_t>> gaps;  // [from, to), newest first
+  double earliestAbove = std::numeric_limits<double>::infinity();
+  for (auto it = packets_.rbegin(); it != packets_.rend() && it->first >= next_; ++it) {
+    earliestAbove = std::min(earliestAbove, it->second.arrival);
+    const auto below = std::next(it);
+    const bool heldBelow = below != packets_.rend() && below->first >= next_;
+    const int64_t from = heldBelow ? below->first + 1 : next_;
+    if (from == it->first) continue;
+    // Below a packet that ends no frame, the gap belongs to that packet's frame; else to the
+    // frame above it at the latest.
+    const uint32_t frame = heldBelow && !below->second.marker ? below->second.timestamp : it->second.timestamp;
+    if (timestampNewer(newestTimestamp_, frame) || now - earliestAbove >= kReorderSeconds)
+      gaps.emplace_back(from, it->first);
+  }
+  std::vector<uint16_t> numbers;
+  for (auto gap = gaps.rbegin(); gap != gaps.rend(); ++gap)
+    for (int64_t at = gap->first; at < gap->second && numbers.size() < limit; ++at)
+      numbers.push_back(static_cast<uint16_t>(at));
+  return numbers;
+}
+
 bool FrameAssembler::frameInProgress(int64_t& firstPacket) const {
   if (!hasNext_) return false;
   firstPacket = next_;
   return true;
 }
 
-bool FrameAssembler::blocked() const { return needKeyFrame_ || !missing(1).empty(); }
-
 void FrameAssembler::skipToKeyFrame() {
   waitingForKey_ = true;
   needKeyFrame_ = true;
-  if (!hasNext_) return;  // nothing held: pop dropped all before a frame start
-  // The frame in progress goes with everything up to the next key frame's start.
-  auto it = packets_.begin();
-  while (it != packets_.end() && (it->first <= next_ || !it->second.keyStart)) it = packets_.erase(it);
+  if (!hasNext_) return;  // nothing begun: pop drops what lies before a key frame's start
+  // The frame in progress goes; pop drops what follows up to the next key frame's start.
+  packets_.erase(packets_.begin(), packets_.upper_bound(next_));
   floor_ = next_ + 1;
   hasFloor_ = true;
   hasNext_ = false;

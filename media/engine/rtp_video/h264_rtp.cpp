@@ -10,6 +10,72 @@ constexpr uint8_t kH264StartCode[] = {0, 0, 0, 1};
 
 bool h264IsKeyType(uint8_t type) { return type == 5 || type == 7 || type == 8; }
 
+constexpr uint8_t kIdrSliceNal = 5;
+constexpr uint8_t kSpsNal = 7;
+constexpr uint8_t kDelimiterNal = 9;
+
+// Whether a NAL unit opens a picture: the units that may stand before its first slice (SEI,
+// parameter sets, access unit delimiter) or that first slice itself (first macroblock 0: the
+// slice header's first bit set).
+bool h264UnitStartsPicture(const uint8_t* nal, size_t size) {
+  if (size < 1) return false;
+  switch (nal[0] & 0x1F) {
+    case 6: case 7: case 8: case 9:
+      return true;
+    case 1: case kIdrSliceNal:
+      return size > 1 && (nal[1] & 0x80) != 0;
+    default:
+      return false;
+  }
+}
+
+bool h264UnitIsKey(const uint8_t* nal, size_t size) {
+  if (size < 1) return false;
+  const uint8_t type = nal[0] & 0x1F;
+  return type == kSpsNal || type == kIdrSliceNal;
+}
+
+struct H264PayloadStart {
+  bool picture = false;  // it opens a picture
+  bool key = false;      // and carries an SPS or an IDR slice
+  bool first = false;    // its first unit is one that nothing of its picture can precede
+};
+
+// What a payload begins. A STAP-A begins a picture when its first unit does, and a key frame
+// when any of its units is an SPS or an IDR slice: senders put a delimiter or SEI first. An
+// FU-A counts on its start fragment only.
+H264PayloadStart h264PayloadStart(const uint8_t* payload, size_t length) {
+  H264PayloadStart start;
+  if (length < 1) return start;
+  const uint8_t type = payload[0] & 0x1F;
+  auto take = [&start](const uint8_t* nal, size_t size, bool firstUnit) {
+    if (firstUnit) {
+      start.picture = h264UnitStartsPicture(nal, size);
+      start.first = (nal[0] & 0x1F) == kDelimiterNal || (nal[0] & 0x1F) == kSpsNal;
+    }
+    start.key = start.key || h264UnitIsKey(nal, size);
+  };
+  if (type == kH264NalStapA) {
+    for (size_t offset = 1; offset + 2 <= length;) {
+      const size_t size = (static_cast<size_t>(payload[offset]) << 8) | payload[offset + 1];
+      offset += 2;
+      if (size == 0 || size > length - offset) return {};  // malformed: nothing of it
+      take(payload + offset, size, offset == 3);
+      offset += size;
+    }
+  } else if (type == kH264NalFuA) {
+    if (length < 3 || (payload[1] & 0x80) == 0) return start;
+    // The fragmented unit's own header, rebuilt, before its first payload byte.
+    const uint8_t unit[2] = {static_cast<uint8_t>((payload[0] & 0x60) | (payload[1] & 0x1F)),
+                             payload[2]};
+    take(unit, 2, true);
+  } else {
+    take(payload, length, true);
+  }
+  start.key = start.key && start.picture;
+  return start;
+}
+
 }  // namespace
 
 void H264Packetizer::packetize(const uint8_t* nal, size_t size, bool lastOfPicture,
@@ -47,17 +113,26 @@ void appendH264ByteStream(const uint8_t* nal, size_t size, std::vector<uint8_t>&
     out.insert(out.end(), nal, nal + size);
     return;
   }
-  out.push_back(nal[0]);
+  // Copied in runs between the places that take an emulation byte (a well-formed unit has none);
+  // away from zero bytes nothing can take one, so the scan leaps to the next zero.
+  const size_t end = size - 3;
+  size_t run = 0;
   int zeros = 0;
-  for (size_t i = 1; i < size - 3; ++i) {
+  for (size_t i = 1; i < end; ++i) {
+    if (zeros == 0) {
+      const auto* zero = static_cast<const uint8_t*>(std::memchr(nal + i, 0, end - i));
+      if (!zero) break;
+      i = static_cast<size_t>(zero - nal);
+    }
     if (zeros == 2 && nal[i] < 3) {
+      out.insert(out.end(), nal + run, nal + i);
       out.push_back(3);
+      run = i;
       zeros = 0;
     }
-    out.push_back(nal[i]);
     zeros = nal[i] == 0 ? zeros + 1 : 0;
   }
-  out.insert(out.end(), nal + size - 3, nal + size);
+  out.insert(out.end(), nal + run, nal + size);
 }
 
 void H264RtpParser::reset() {
@@ -145,22 +220,16 @@ H264ReceiveHeader h264ReceiveHeader(const H264Unit& unit) {
 }
 
 bool h264PayloadStartsPicture(const uint8_t* payload, size_t length) {
-  if (length < 2) return false;
-  const uint8_t type = payload[0] & 0x1F;
-  if (type == 7 || type == 9) return true;
-  if (type == kH264NalStapA) return length > 3 && ((payload[3] & 0x1F) == 7 || (payload[3] & 0x1F) == 9);
-  if (type == 1 || type == 5) return (payload[1] & 0x80) != 0;
-  if (type == kH264NalFuA) {
-    const uint8_t inner = payload[1] & 0x1F;
-    return (payload[1] & 0x80) && (inner == 1 || inner == 5) && length > 2 && (payload[2] & 0x80);
-  }
-  return false;
+  return h264PayloadStart(payload, length).picture;
 }
 
 bool h264PayloadStartsKeyFrame(const uint8_t* payload, size_t length) {
-  if (length < 1) return false;
-  const uint8_t type = payload[0] & 0x1F;
-  return type == 7 || (type == kH264NalStapA && length > 3 && (payload[3] & 0x1F) == 7);
+  const H264PayloadStart start = h264PayloadStart(payload, length);
+  return start.key && start.first;
+}
+
+bool h264PayloadMayStartKeyFrame(const uint8_t* payload, size_t length) {
+  return h264PayloadStart(payload, length).key;
 }
 
 }  // namespace mediaengine

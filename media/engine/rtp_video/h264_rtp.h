@@ -68,10 +68,15 @@ struct H264ReceiveHeader {
 };
 H264ReceiveHeader h264ReceiveHeader(const H264Unit& unit);
 
-// Whether this payload begins a picture: an SPS, or the first slice (first macroblock 0) as a
-// single unit or an FU-A start fragment.
+// Whether this payload begins a picture: an access unit delimiter, SEI or parameter set, or the
+// first slice (first macroblock 0), as a single unit, the first unit of a STAP-A or an FU-A
+// start fragment.
 bool h264PayloadStartsPicture(const uint8_t* payload, size_t length);
-// Whether this payload begins a key frame: an SPS, alone or at the head of a STAP-A.
+// Whether this payload begins a picture and carries an SPS or an IDR slice (in a STAP-A, any of
+// its units): a key frame can be decoded from here. It may follow units its picture needs (an
+// IDR slice its parameter sets); it begins the key frame for sure when its first unit is an
+// access unit delimiter or an SPS, before which nothing of its picture goes.
+bool h264PayloadMayStartKeyFrame(const uint8_t* payload, size_t length);
 bool h264PayloadStartsKeyFrame(const uint8_t* payload, size_t length);
 
 }  // namespace mediaengine

@@ -9,6 +9,7 @@
 #include <ortp/ortp.h>
 
 #include "media/engine/rtp_video/rtcp_feedback.h"
+#include "media/engine/rtp_video/rtcp_reports.h"
 #include "media/engine/rtp_video/video_rtp_socket.h"
 
 namespace mediaengine {
@@ -53,6 +54,16 @@ int tapSent(RtpTransportModifier*, mblk_t* message) { return static_cast<int>(ms
 void tapDestroyed(RtpTransportModifier* tap) { ortp_free(tap); }
 
 }  // namespace
+
+std::optional<PeerReport> peerReportIn(const uint8_t* data, size_t length, uint32_t ssrc) {
+  std::optional<PeerReport> found;
+  for (const RtcpReportBlock& block : parseRtcpReports(data, length).blocks) {
+    if (block.ssrc != ssrc) continue;
+    found = PeerReport{true, block.fractionLost, block.cumulativeLost, block.extendedMax,
+                       block.jitter};
+  }
+  return found;
+}
 
 RtpTransport::RtpTransport(const std::vector<std::pair<int, int>>& payloadClockRates)
     : session_(std::make_unique<Session>()) {
@@ -197,18 +208,9 @@ void RtpTransport::readRtcpEvents() {
         const RtcpFeedback feedback = parseRtcpFeedback(bytes.data(), bytes.size());
         nackedByPeer_.insert(nackedByPeer_.end(), feedback.nacked.begin(), feedback.nacked.end());
         resend(feedback.nacked);
-        do {
-          const report_block_t* block = nullptr;
-          if (rtcp_is_SR(compound)) block = rtcp_SR_get_report_block(compound, 0);
-          else if (rtcp_is_RR(compound)) block = rtcp_RR_get_report_block(compound, 0);
-          if (block) {
-            peerReport_.received = true;
-            peerReport_.fractionLost = static_cast<uint8_t>(report_block_get_fraction_lost(block));
-            peerReport_.cumulativeLost = report_block_get_cum_packet_lost(block);
-            peerReport_.extendedMax = report_block_get_high_ext_seq(block);
-            peerReport_.jitter = report_block_get_interarrival_jitter(block);
-          }
-        } while (rtcp_next_packet(compound));
+        // oRTP's report accessors trust the declared lengths: the bytes are walked here instead.
+        if (const auto report = peerReportIn(bytes.data(), bytes.size(), sendSsrc()))
+          peerReport_ = *report;
       }
     }
     ortp_event_destroy(event);

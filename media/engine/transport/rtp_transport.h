@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct PeerReport {
   uint32_t extendedMax = 0;
   uint32_t jitter = 0;
 };
+
+// The peer's last report block on the stream `ssrc` in an RTCP compound packet, when one lies
+// wholly within the bytes.
+std::optional<PeerReport> peerReportIn(const uint8_t* data, size_t length, uint32_t ssrc);
 
 // A test seam on sent RTP: answers true to drop the packet (its sequence number is still used,
 // so that the peer sees the loss).

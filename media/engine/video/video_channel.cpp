@@ -437,11 +437,13 @@ void VideoChannel::handleRtp(const std::vector<uint8_t>& datagram, double now,
   AssembledPacket assembled;
   assembled.timestamp = packet.timestamp;
   assembled.marker = packet.marker;
+  assembled.arrival = now;
   const uint8_t* payload = packet.payload.data();
   const size_t length = packet.payload.size();
   if (codec->second.codecType == kVideoCodecH264) {
     assembled.frameStart = h264PayloadStartsPicture(payload, length);
     assembled.keyStart = h264PayloadStartsKeyFrame(payload, length);
+    assembled.keyCandidate = h264PayloadMayStartKeyFrame(payload, length);
   } else {
     Vp8PayloadInfo info;
     if (!parseVp8Descriptor(payload, length, info)) return;
@@ -455,7 +457,7 @@ void VideoChannel::handleRtp(const std::vector<uint8_t>& datagram, double now,
 
 void VideoChannel::drainFrames(double now) {
   AssembledFrame frame;
-  while (assembler_.pop(frame)) {
+  while (assembler_.pop(frame, now)) {
     const auto decoder = decoders_.find(framePayloadType_);
     const auto codec = receiveCodecs_.find(framePayloadType_);
     if (decoder == decoders_.end() || codec == receiveCodecs_.end()) continue;
@@ -510,9 +512,9 @@ void VideoChannel::sendPli(double now) {
   if (socket_.sendRtcp(pli.data(), pli.size()) > 0) ++plisSent_;
 }
 
-void VideoChannel::sendNacks(double now) {
+void VideoChannel::sendNacks(double now, const std::vector<uint16_t>& lost) {
   std::vector<uint16_t> wanted;
-  for (const uint16_t sequence : assembler_.missing(kMaxNacksPerRound)) {
+  for (const uint16_t sequence : lost) {
     auto& [last, count] = nacked_[sequence];
     if (count >= kMaxNacksPerPacket || (count > 0 && now - last < kNackRepeatSeconds)) continue;
     last = now;
@@ -528,13 +530,20 @@ void VideoChannel::sendNacks(double now) {
 
 void VideoChannel::checkTimers(double now) {
   std::lock_guard guard(receiveLock_);
-  if (!receiving_ || !assembler_.blocked()) {
+  if (!receiving_) {
+    repairing_ = false;
+    return;
+  }
+  drainFrames(now);  // packets that waited for a frame start out of order may go now
+  // A packet merely out of order is not lost: it costs no NACK, no key frame and no picture.
+  const std::vector<uint16_t> lost = assembler_.lost(kMaxNacksPerRound, now);
+  if (lost.empty() && !assembler_.needsKeyFrame()) {
     repairing_ = false;
     return;
   }
   int64_t frame = 0;
   const bool inProgress = assembler_.frameInProgress(frame);
-  if (inProgress && assembler_.missing(1).empty()) return;  // a key frame is on its way
+  if (inProgress && lost.empty()) return;  // a key frame is on its way, or packets out of order
   if (inProgress) {
     if (nack_) {
       // The frame waits for packets that may still come: ask for them, for a while.
@@ -543,7 +552,7 @@ void VideoChannel::checkTimers(double now) {
         repairFrame_ = frame;
         repairSince_ = now;
       }
-      sendNacks(now);
+      sendNacks(now, lost);
       if (now - repairSince_ < kRepairWaitSeconds) return;
     }
     // Not repaired in time, or nothing can repair it: the frame is given up.

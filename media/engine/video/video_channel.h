@@ -105,7 +105,7 @@ class VideoChannel final : public EncodedImageCallback, public DecodedImageCallb
   void handleRtcp(const std::vector<uint8_t>& datagram, double now);
   void drainFrames(double now);
   void sendPli(double now);
-  void sendNacks(double now);
+  void sendNacks(double now, const std::vector<uint16_t>& lost);
   void bookReceived(size_t bytes, double now);
 
   const int id_;

@@ -1,5 +1,6 @@
 #include "media/engine/video_coding/h264_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -54,13 +55,18 @@ int H264Decoder::InitDecode(const VideoCodec* settings, int) {
   if (!settings || settings->width == 0 || settings->height == 0) return kVideoCodecErrParameter;
   std::lock_guard guard(h264CodecOpenLock());
   close();
-  width_ = negotiatedWidth_ = settings->width;
-  height_ = negotiatedHeight_ = settings->height;
+  width_ = negotiated_.width = settings->width;
+  height_ = negotiated_.height = settings->height;
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
   if (!codec) return kVideoCodecError;
   context_ = avcodec_alloc_context3(codec);
   if (!context_) return kVideoCodecError;
   context_->thread_count = 1;  // more threads hold pictures back
+  // libavcodec asks for the pixel format of a new sequence header before it sizes its tables
+  // for it: the size is refused there. The pixel bound guards the picture allocation besides.
+  context_->max_pixels = std::max<int64_t>(int64_t{negotiated_.width} * negotiated_.height, kMaxVideoPixels);
+  context_->opaque = &negotiated_;
+  context_->get_format = pixelFormat;
   if (avcodec_open2(context_, codec, nullptr) < 0) {
     close();
     return kVideoCodecError;
@@ -75,13 +81,24 @@ int H264Decoder::InitDecode(const VideoCodec* settings, int) {
   return kVideoCodecOk;
 }
 
+AVPixelFormat H264Decoder::pixelFormat(AVCodecContext* context, const AVPixelFormat* formats) {
+  const auto* negotiated = static_cast<const Negotiated*>(context->opaque);
+  if (!videoSizeAllowed(context->coded_width, context->coded_height, negotiated->width,
+                        negotiated->height))
+    return AV_PIX_FMT_NONE;
+  // Pictures leave as 8-bit I420: higher bit depths and other chroma formats are refused.
+  for (const AVPixelFormat* format = formats; *format != AV_PIX_FMT_NONE; ++format)
+    if (*format == AV_PIX_FMT_YUV420P || *format == AV_PIX_FMT_YUVJ420P) return *format;
+  return AV_PIX_FMT_NONE;
+}
+
 int H264Decoder::Decode(const EncodedImage& image, bool, const RTPFragmentationHeader*,
                         const CodecSpecificInfo*, int64_t) {
   if (!image.buffer) return kVideoCodecErrParameter;
   if (!callback_) return kVideoCodecUninitialized;
   if (image.length == 0) return kVideoCodecErrParameter;
   if (!initialized_) return kVideoCodecUninitialized;
-  if (!h264StreamSizeAllowed(image.buffer, image.length, negotiatedWidth_, negotiatedHeight_))
+  if (!h264StreamSizeAllowed(image.buffer, image.length, negotiated_.width, negotiated_.height))
     return kVideoCodecErrParameter;
   if (image.length > 5) {
     size_t header = 0;
@@ -106,6 +123,10 @@ int H264Decoder::Decode(const EncodedImage& image, bool, const RTPFragmentationH
   result = avcodec_receive_frame(context_, frame_);
   if (result == AVERROR(EAGAIN)) return kVideoCodecNoOutput;
   if (result < 0) return result;
+  if (frame_->format != AV_PIX_FMT_YUV420P && frame_->format != AV_PIX_FMT_YUVJ420P) {
+    av_frame_unref(frame_);  // the format choice above lets no other through
+    return kVideoCodecError;
+  }
   width_ = frame_->width;
   height_ = frame_->height;
   const size_t bytes = static_cast<size_t>(width_) * height_ * 3 / 2;

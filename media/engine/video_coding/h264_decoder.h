@@ -4,6 +4,10 @@
 
 #include "media/engine/video_coding/video_codec_interface.h"
 
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
@@ -13,7 +17,8 @@ namespace tolvanewebrtc {
 // H.264 decoder over libavcodec: byte-stream input (start codes), one thread, watches sequence
 // parameter sets for a larger size, delivers I420 pictures to the decode-complete callback.
 // Input whose sequence parameter set announces a picture beyond the negotiated and the largest
-// sane size is refused before libavcodec sees it.
+// sane size is refused before libavcodec sees it, and libavcodec itself is bound to the same
+// size, so that a header form read otherwise here still gets no memory for such a picture.
 class H264Decoder final : public mediaengine::VideoDecoder {
  public:
   H264Decoder();
@@ -35,11 +40,16 @@ class H264Decoder final : public mediaengine::VideoDecoder {
   int height() const { return height_; }
 
  private:
+  // The size of the call; libavcodec's format choice reads it.
+  struct Negotiated {
+    int width = 0, height = 0;
+  };
+  static AVPixelFormat pixelFormat(AVCodecContext* context, const AVPixelFormat* formats);
   void close();
 
   mediaengine::I420Frame decoded_;
   int width_ = 0, height_ = 0;
-  int negotiatedWidth_ = 0, negotiatedHeight_ = 0;
+  Negotiated negotiated_;
   bool initialized_ = false;
   mediaengine::DecodedImageCallback* callback_ = nullptr;
   AVCodecContext* context_ = nullptr;

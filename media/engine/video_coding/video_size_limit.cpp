@@ -8,18 +8,18 @@ namespace mediaengine {
 namespace {
 
 constexpr uint8_t kH264NalSps = 7;
-constexpr size_t kSpsBytesRead = 64;  // the size fields lie well inside
 
-// The bytes of one NAL unit after its header byte with the emulation prevention bytes taken
-// out, as far as the size fields need.
+// The bytes of one NAL unit after its header byte, up to the next start code, with the
+// emulation prevention bytes taken out. Scaling lists can put the size fields far in.
 std::vector<uint8_t> spsPayload(const uint8_t* nal, size_t length) {
   std::vector<uint8_t> rbsp;
   int zeros = 0;
-  for (size_t i = 1; i < length && rbsp.size() < kSpsBytesRead; ++i) {
+  for (size_t i = 1; i < length; ++i) {
     if (zeros >= 2 && nal[i] == 3) {
       zeros = 0;
       continue;
     }
+    if (zeros >= 2 && nal[i] == 1) break;  // the next unit's start code
     zeros = nal[i] == 0 ? zeros + 1 : 0;
     rbsp.push_back(nal[i]);
   }
@@ -54,7 +54,8 @@ bool h264StreamSizeAllowed(const uint8_t* stream, size_t length, int negotiatedW
     if ((nal[0] & 0x1F) != kH264NalSps) continue;
     const std::vector<uint8_t> rbsp = spsPayload(nal, length - at - 3);
     const tolvanewebrtc::H264SpsSize size = tolvanewebrtc::parseH264SpsSize(rbsp.data(), rbsp.size());
-    if (!videoSizeAllowed(size.width, size.frameHeight(), negotiatedWidth, negotiatedHeight))
+    if (!size.valid ||
+        !videoSizeAllowed(size.width, size.frameHeight(), negotiatedWidth, negotiatedHeight))
       return false;
   }
   return true;

@@ -16,7 +16,8 @@ bool videoSizeAllowed(int width, int height, int negotiatedWidth, int negotiated
 // The size a VP8 key frame announces; false for a delta frame or a frame cut short.
 bool vp8KeyFrameSize(const uint8_t* frame, size_t length, int& width, int& height);
 // Whether every sequence parameter set in a byte stream (NAL units behind start codes)
-// announces an allowed size.
+// announces an allowed size; a set whose fields cannot be read as the standard allows counts
+// as not allowed.
 bool h264StreamSizeAllowed(const uint8_t* stream, size_t length, int negotiatedWidth,
                            int negotiatedHeight);
 

@@ -12,8 +12,9 @@ namespace {
 // Booked per packet beside its bytes: IP, UDP and link overhead as the statistics count them.
 constexpr int kSentAudioOverhead = 54;
 constexpr int kReceivedOverhead = 42;
-constexpr int64_t kPlayoutMarginSamples = 320;  // 40 ms between arrival and playout
-constexpr int64_t kPlayoutMaxAheadSamples = 3200;  // sound further ahead restarts the play head
+// An event packet whose time stamp is this far behind the current event's belongs to an older
+// event (5 s); further back it is a new stream.
+constexpr uint32_t kEventAgeSamples = 40000;
 constexpr size_t kMinEventPacketBytes = 16;
 constexpr int kTicksPerEventPacket = TelephoneEventSender::kPacketMs / 10;
 
@@ -34,6 +35,11 @@ VoiceChannel::VoiceChannel(int id, std::string bindAddress, PacketImpairment imp
         return 0;
       }) {
   transport_.setImpairment(std::move(impairment));
+  // Asked from the module's processing, which runs under lock_.
+  receiveModule_.setPlayoutDeadline([this](uint32_t timestamp) {
+    if (!playing_) return 0;
+    return static_cast<int>(playout_.samplesUntilDue(timestamp) * 1000 / kVoiceSampleRate);
+  });
   for (const CodecInst& codec : listedAudioCodecs())
     if (codec.pltype != kTelephoneEventPayloadType) receiveCodecs_[codec.pltype] = codec;
 }
@@ -73,8 +79,7 @@ bool VoiceChannel::sending() const {
 int VoiceChannel::setPlaying(bool on) {
   std::lock_guard guard(lock_);
   playing_ = on;
-  playout_.clear();
-  playoutStarted_ = false;
+  playout_.reset();
   timeoutFired_ = false;
   lastActivity_ = foundation::clock().now();
   return 0;
@@ -178,17 +183,7 @@ void VoiceChannel::sendBlock(const int16_t* block, double now) {
 bool VoiceChannel::playoutBlock(int16_t* block) {
   std::lock_guard guard(lock_);
   if (!playing_) return false;
-  std::fill(block, block + kVoiceTickSamples, int16_t{0});
-  if (!playoutStarted_) return true;
-  const int64_t from = playHead_, to = playHead_ + kVoiceTickSamples;
-  for (auto it = playout_.begin(); it != playout_.end() && it->first < to;) {
-    const int64_t start = it->first;
-    const int64_t end = start + static_cast<int64_t>(it->second.size());
-    for (int64_t at = std::max(start, from); at < std::min(end, to); ++at)
-      block[at - from] = it->second[static_cast<size_t>(at - start)];
-    it = end <= to ? playout_.erase(it) : std::next(it);
-  }
-  playHead_ = to;
+  playout_.play(block);
   return true;
 }
 
@@ -216,7 +211,9 @@ void VoiceChannel::handleTelephoneEvent(const RtpPacket& packet, ChannelCallback
   if (!dtmfCallback_ || packet.payloadType != kTelephoneEventPayloadType ||
       packet.packetBytes < kMinEventPacketBytes || packet.payload.empty())
     return;
-  if (hasEventTimestamp_ && packet.timestamp == lastEventTimestamp_) return;
+  if (hasEventTimestamp_ && packet.ssrc == lastEventSsrc_ &&
+      lastEventTimestamp_ - packet.timestamp < kEventAgeSamples)
+    return;  // the current event again, or a late packet of an earlier one
   consumed = true;
   const auto character = telephoneEventCharacter(packet.payload[0]);
   if (!character) return;
@@ -224,6 +221,11 @@ void VoiceChannel::handleTelephoneEvent(const RtpPacket& packet, ChannelCallback
   callbacks.digits.push_back(*character);
   hasEventTimestamp_ = true;
   lastEventTimestamp_ = packet.timestamp;
+  lastEventSsrc_ = packet.ssrc;
+}
+
+bool VoiceChannel::playsPayload(uint8_t payloadType) const {
+  return playing_ && receiveCodecs_.count(payloadType) > 0;
 }
 
 void VoiceChannel::decodeIntoPlayout(const RtpPacket& packet) {
@@ -236,22 +238,7 @@ void VoiceChannel::decodeIntoPlayout(const RtpPacket& packet) {
   std::vector<int16_t> samples;
   if (!decoder->decode(packet.payload.data(), packet.payload.size(), samples) || samples.empty())
     return;
-  int64_t timestamp = 0;
-  if (!playoutStarted_) {
-    timestamp = packet.timestamp;
-  } else {
-    timestamp = lastTimestamp_ + static_cast<int32_t>(packet.timestamp - static_cast<uint32_t>(lastTimestamp_));
-  }
-  if (!playoutStarted_ || timestamp - playHead_ > kPlayoutMaxAheadSamples ||
-      timestamp + static_cast<int64_t>(samples.size()) < playHead_ - kPlayoutMaxAheadSamples) {
-    // First sound, or the sender's clock jumped: start over behind this packet.
-    playout_.clear();
-    playHead_ = timestamp - kPlayoutMarginSamples;
-    playoutStarted_ = true;
-  }
-  lastTimestamp_ = timestamp;
-  if (timestamp + static_cast<int64_t>(samples.size()) <= playHead_) return;  // too late
-  playout_[timestamp] = std::move(samples);
+  playout_.insert(packet.timestamp, std::move(samples));
 }
 
 void VoiceChannel::receiveWaiting(double now, ChannelCallbacks& callbacks) {
@@ -277,11 +264,18 @@ void VoiceChannel::receiveWaiting(double now, ChannelCallbacks& callbacks) {
     bool consumed = false;
     handleTelephoneEvent(packet, callbacks, consumed);
     if (!consumed) {
-      const int rtt = transport_.roundTripMs();
-      receiveModule_.IncomingPacket(packet, static_cast<uint16_t>(rtt > 65535 ? 65535 : rtt));
+      // How late sound comes sets the playout delay; a resend is late by design.
+      if (playsPayload(packet.payloadType) && !receiveModule_.requested(packet.sequence))
+        playout_.arrived(packet.timestamp);
+      const auto rtt = static_cast<uint16_t>(std::min(transport_.roundTripMs(), 65535));
+      // The hold-back store refuses what is older than sound it let go; playout still places
+      // it if it is not due yet.
+      if (receiveModule_.IncomingPacket(packet, rtt) < 0) decodeIntoPlayout(packet);
     }
     if (receivedTap_) receivedTap_(packet.payloadType, packet.sequence);
   }
+  // A resend that fills a gap plays at once, not on the next processing run.
+  if (receiveModule_.heldPackets() > 0) receiveModule_.Process();
 }
 
 void VoiceChannel::setReceivedTap(PacketTap tap) {
@@ -312,7 +306,7 @@ void VoiceChannel::processHeldPackets() {
 }
 
 void VoiceChannel::sendNack(const uint16_t* sequenceNumbers, int count) {
-  // Runs under lock_, from processHeldPackets.
+  // Runs under lock_, from the module's processing.
   const auto nack = buildRtcpNack(transport_.sendSsrc(), transport_.receiveSsrc(), sequenceNumbers,
                                   static_cast<size_t>(count));
   if (transport_.sendRtcp(nack.data(), nack.size()) > 0)
@@ -341,6 +335,11 @@ void VoiceChannel::checkTimeout(double now, ChannelCallbacks& callbacks) {
   timeoutFired_ = true;
   callbacks.timeout = timeoutCallback_;
   callbacks.timedOut = true;
+}
+
+VoiceChannel::PlayoutFigures VoiceChannel::playoutFigures() const {
+  std::lock_guard guard(lock_);
+  return {playout_.delayMs(), playout_.latePackets()};
 }
 
 CallStatistics VoiceChannel::statistics() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "media/engine/audio_coding/audio_coding_module.h"
+#include "media/engine/audio_coding/playout_buffer.h"
 #include "media/engine/interface/engine_types.h"
 #include "media/engine/rtp_video/rtp_reception_statistics.h"
 #include "media/engine/transport/rtp_transport.h"
@@ -78,6 +79,14 @@ class VoiceChannel final : private AudioNackSender {
   size_t heldPackets() const;
   uint64_t nackedNumbersSent() const;
 
+  // How far playout trails the quickest packets, and how many packets came after their sound
+  // was due.
+  struct PlayoutFigures {
+    int delayMs = 0;
+    uint64_t latePackets = 0;
+  };
+  PlayoutFigures playoutFigures() const;
+
   CallStatistics statistics();
   ChannelTraffic traffic() const;
   PeerReport peerReport() const;
@@ -87,6 +96,7 @@ class VoiceChannel final : private AudioNackSender {
   void countReceived(const RtpPacket& packet, double now);
   void handleTelephoneEvent(const RtpPacket& packet, ChannelCallbacks& callbacks, bool& consumed);
   void decodeIntoPlayout(const RtpPacket& packet);
+  bool playsPayload(uint8_t payloadType) const;
   void sendNack(const uint16_t* sequenceNumbers, int count) override;
   void sendPacket(uint8_t payloadType, bool marker, uint32_t timestamp, const uint8_t* payload,
                   size_t length, double now, bool bookAsAudio);
@@ -107,17 +117,12 @@ class VoiceChannel final : private AudioNackSender {
 
   std::map<int, CodecInst> receiveCodecs_;  // by payload type
   std::map<int, std::unique_ptr<AudioDecoder>> decoders_;
-  // Decoded sound placed by RTP time stamp (unwrapped); playout reads it 10 ms at a time from
-  // the play head, which trails the first packet by the start margin. Late sound is dropped,
-  // missing sound plays as silence, and the two streams stay aligned.
-  std::map<int64_t, std::vector<int16_t>> playout_;
-  bool playoutStarted_ = false;
-  int64_t playHead_ = 0;
-  int64_t lastTimestamp_ = 0;
+  PlayoutBuffer playout_;
 
   DtmfCallback dtmfCallback_ = nullptr;
   bool hasEventTimestamp_ = false;
   uint32_t lastEventTimestamp_ = 0;
+  uint32_t lastEventSsrc_ = 0;
 
   MediaTimeoutCallback timeoutCallback_ = nullptr;
   double timeoutSeconds_ = 0.0;

@@ -13,10 +13,13 @@
 #include "platform/base/date.h"
 #include "platform/foundation/date_formatter.h"
 #include "platform/foundation/files.h"
+#include "platform/ui/action_sheet.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/image_codec.h"
+#include "platform/ui/menu_controller.h"
 #include "platform/ui/render/alert_painter.h"
+#include "platform/ui/render/sheet_painter.h"
 #include "platform/ui/render/text_painter.h"
 #include "platform/ui/render/tree_painter.h"
 #include "platform/ui/text_metrics.h"
@@ -123,6 +126,21 @@ void paintStatusBar(cairo_t* cr, const Window& window) {
             {bar.midX() - width / 2, bar.midY() - font.lineHeight() / 2, width, font.lineHeight()});
 }
 
+// The edit menu and the action sheet on top, when they belong to this window.
+void paintWindowOverlays(cairo_t* cr, const Window& window) {
+  const auto& menu = MenuController::shared();
+  if (const auto target = menu.targetView(); menu.isMenuVisible() && target && target->window() == &window) {
+    paintMenu(cr, menu, window.bounds());
+  }
+  const auto sheets = ActionSheet::visibleSheets();
+  for (auto sheet = sheets.rbegin(); sheet != sheets.rend(); ++sheet) {
+    if (const auto host = (*sheet)->host(); host && host->window() == &window) {
+      paintActionSheet(cr, **sheet, window.bounds());
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 Bitmap renderView(const View& view, double scale) {
@@ -134,6 +152,7 @@ Bitmap renderWindow(const Window& window) { return renderWindow(window, Screen::
 Bitmap renderWindow(const Window& window, double scale) {
   return paintPicture(window.bounds().size, scale, [&window](cairo_t* cr) {
     TreePainter(cr).paintView(window, false);
+    paintWindowOverlays(cr, window);
     paintStatusBar(cr, window);
     const auto alerts = AlertView::visibleAlerts();
     if (!alerts.empty() && Application::shared().keyWindow().get() == &window) {

@@ -4,19 +4,24 @@
 #include <cmath>
 #include <string>
 
-#include "platform/foundation/text.h"
 #include "platform/ui/bitmap.h"
 #include "platform/ui/image.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/navigation_bar.h"
 #include "platform/ui/path.h"
+#include "platform/ui/page_control.h"
+#include "platform/ui/render/control_painter.h"
 #include "platform/ui/render/image_surfaces.h"
 #include "platform/ui/render/presentation.h"
+#include "platform/ui/render/shapes.h"
 #include "platform/ui/render/text_painter.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/segmented_control.h"
+#include "platform/ui/switch.h"
 #include "platform/ui/tab_bar.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_metrics.h"
+#include "platform/ui/text_view.h"
 #include "platform/ui/view.h"
 
 namespace ui {
@@ -38,7 +43,6 @@ constexpr double kFieldCornerRadius = 5;
 constexpr Color kBarColor{0.97, 0.97, 0.97, 1};
 constexpr double kTranslucentBarAlpha = 0.94;
 constexpr Color kBarHairlineColor{0, 0, 0, 0.3};
-constexpr double kHairline = 0.5;
 
 }  // namespace
 
@@ -108,7 +112,7 @@ void TreePainter::paintView(const View& view, bool placed) {
   paintPlaced(layer, placed, [&] {
     paintBarChrome(view);
     replay(view.drawing());
-    if (const auto* field = dynamic_cast<const TextField*>(&view)) paintTextField(*field);
+    paintOwnLook(view);
     for (const auto& sublayer : layer.sublayers()) paintLayer(*sublayer);
     for (const auto& subview : view.subviews()) paintView(*subview, true);
   });
@@ -148,6 +152,20 @@ void TreePainter::paintBarChrome(const View& view) {
   }
 }
 
+void TreePainter::paintOwnLook(const View& view) {
+  if (const auto* field = dynamic_cast<const TextField*>(&view)) {
+    paintTextField(*field);
+  } else if (const auto* textView = dynamic_cast<const TextView*>(&view)) {
+    paintTextView(*textView);
+  } else if (const auto* segments = dynamic_cast<const SegmentedControl*>(&view)) {
+    paintSegmentedControl(cr_, *segments);
+  } else if (const auto* toggle = dynamic_cast<const Switch*>(&view)) {
+    paintSwitch(cr_, *toggle);
+  } else if (const auto* pages = dynamic_cast<const PageControl*>(&view)) {
+    paintPageControl(cr_, *pages);
+  }
+}
+
 // Fields draw nothing of their own in the model; the picture shows their text (dots when
 // secure) or the placeholder, one line, vertically centred.
 void TreePainter::paintTextField(const TextField& field) {
@@ -160,15 +178,11 @@ void TreePainter::paintTextField(const TextField& field) {
     cairo_set_line_width(cr_, 1);
     cairo_stroke(cr_);
   }
-  std::string shown = field.text();
+  std::string shown = field.shownText();
   Color color = field.textColor();
   if (shown.empty()) {
     shown = field.placeholder();
     color = kPlaceholderColor;
-  } else if (field.isSecureTextEntry()) {
-    std::string dots;
-    for (size_t i = 0; i < foundation::text::composedCharacters(shown).size(); ++i) dots += "\u2022";
-    shown = dots;
   }
   if (shown.empty()) return;
   const double inset = bordered ? kFieldTextInset : 0;
@@ -176,6 +190,26 @@ void TreePainter::paintTextField(const TextField& field) {
   const double width = std::min(TextMetrics::width(shown, font), bounds.width() - 2 * inset);
   const double height = std::min(font.lineHeight(), bounds.height());
   paintText(cr_, shown, font, color, {bounds.x() + inset, bounds.midY() - height / 2, width, height});
+}
+
+// Text views draw nothing of their own in the model either: the picture shows their lines (or
+// the placeholder while the text is empty) inside the text container's insets, laid out as
+// the caret's place is, and scrolled with the content.
+void TreePainter::paintTextView(const TextView& view) {
+  const bool empty = view.text().empty();
+  const std::string& shown = empty ? view.placeholder() : view.text();
+  if (shown.empty()) return;
+  const EdgeInsets inset = view.textContainerInset();
+  const double width = view.bounds().width() - inset.left - inset.right;
+  if (width <= 0) return;
+  const Font& font = view.font();
+  const Color color = empty ? view.placeholderColor() : view.textColor();
+  double y = inset.top;
+  for (const TextLine& line : TextMetrics::layout(shown, font, {width, 0}).lines) {
+    paintText(cr_, std::string_view(shown).substr(line.byteStart, line.byteEnd - line.byteStart), font, color,
+              {inset.left, y, std::min(line.width, width), line.height});
+    y += line.height;
+  }
 }
 
 void TreePainter::replay(const std::vector<DrawCommand>& commands) {
@@ -314,22 +348,8 @@ void TreePainter::addPath(const Path& path) {
   }
 }
 
-void TreePainter::roundedRect(const Rect& rect, double radius) {
-  cairo_new_path(cr_);
-  if (radius <= 0) {
-    cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
-    return;
-  }
-  constexpr double kQuarter = 1.5707963267948966;
-  const double l = rect.x(), t = rect.y(), r = rect.x() + rect.width(), b = rect.y() + rect.height();
-  cairo_new_sub_path(cr_);
-  cairo_arc(cr_, r - radius, t + radius, radius, -kQuarter, 0);
-  cairo_arc(cr_, r - radius, b - radius, radius, 0, kQuarter);
-  cairo_arc(cr_, l + radius, b - radius, radius, kQuarter, 2 * kQuarter);
-  cairo_arc(cr_, l + radius, t + radius, radius, 2 * kQuarter, 3 * kQuarter);
-  cairo_close_path(cr_);
-}
+void TreePainter::roundedRect(const Rect& rect, double radius) { addRoundedRect(cr_, rect, radius); }
 
-void TreePainter::setColor(Color color) { cairo_set_source_rgba(cr_, color.r, color.g, color.b, color.a); }
+void TreePainter::setColor(Color color) { setSource(cr_, color); }
 
 }  // namespace ui

@@ -17,6 +17,7 @@ namespace ui {
 class Image;
 class Layer;
 class TextField;
+class TextView;
 class View;
 
 // Walks a view tree and paints it onto a cairo context whose user space is the points of the
@@ -44,7 +45,11 @@ class TreePainter {
   // Background, contents, then (under the layer's clip when it masks) `inside`, then border.
   template <class Inside>
   void paintLayerBody(const Layer& layer, const std::optional<Color>& background, const Inside& inside);
+  // What a view looks like on the phone beyond the drawing it recorded: fields, text views and
+  // the small controls.
+  void paintOwnLook(const View& view);
   void paintTextField(const TextField& field);
+  void paintTextView(const TextView& view);
   void paintBarChrome(const View& view);
   void replay(const std::vector<DrawCommand>& commands);
   void paintImage(const std::shared_ptr<Image>& image, const Rect& rect);

@@ -119,6 +119,7 @@ void QVcallsession::HandleExitSend200WaitACK(const CallMsg& message) {
       m_pService->ReportCallReleased(m_CallID);
       break;
     case CallMsg_User_BYE:
+      SendMsg(NewMsg(CallMsg_User_BYE));
       HandleEnterContinueWaitBye200(message);
       ReleaseMedia();
       m_pService->ReportCallReleased(m_CallID);
@@ -326,6 +327,9 @@ void QVcallsession::HandleExitVoipTalking(const CallMsg& message) {
       break;
     case CallMsg_User_BYE:
       ReleaseMedia();
+      // The hang-up is on its way before the client hears of the release: the end of a call
+      // may let the link go.
+      SendMsg(NewMsg(CallMsg_User_BYE));
       m_pService->ReportCallReleased(m_CallID);
       break;
     case CallSessionEvt_InterError:
@@ -348,8 +352,8 @@ void QVcallsession::HandleEnterSendCancelWait200(const CallMsg&) {
   StartStateTimer(CallStateTimerMs(stSendCancelWait200));
 }
 
+// The BYE has gone already, as the state was left.
 void QVcallsession::HandleEnterContinueWaitBye200(const CallMsg&) {
-  SendMsg(NewMsg(CallMsg_User_BYE));
   StartStateTimer(CallStateTimerMs(stContinueWaitBye200));
 }
 

@@ -42,9 +42,13 @@ class StandInChatScreen : public BaseViewController, public ChatScreen {
     peerSex = sex;
   }
   const std::string& sessionId() const override { return session; }
+  void sendGiftMessage(const std::shared_ptr<GiftItems>& gift, std::int64_t count) override {
+    gifts.push_back(gift->giftName() + " X" + std::to_string(count));
+  }
 
   std::string session, head, nick;
   std::int64_t peerSex = 0;
+  std::vector<std::string> gifts;  // "name Xcount" of each gift message asked for
 };
 
 class PersonPage : public ProfileScreens {
@@ -238,13 +242,23 @@ TEST_F(PersonPage, AGiftSendsItsMessageReloadsThePageAndOpensTheChat) {
   EXPECT_EQ(gifts[0].param("count"), "3");
   EXPECT_EQ(gifts[0].param("place"), "3");
   EXPECT_EQ(gifts[0].param("gift_id"), "11");
-  ASSERT_EQ(chat->sent.size(), 1u);
-  EXPECT_EQ(chat->sent[0].text, "500SPTKEY玫瑰SPTKEYrose01SPTKEY3");
-  EXPECT_EQ(chat->sent[0].to, kPeer);
-  EXPECT_EQ(chat->sent[0].userData, UserModel::getUserData());
-  EXPECT_EQ(posted("KNOTIFICATION_onMesssageChanged").size(), 1u);
   EXPECT_GT(received(kFriendInfoPath).size(), loads) << "the page reloads";
-  EXPECT_TRUE(std::dynamic_pointer_cast<StandInChatScreen>(h.top()));
+  // The message goes the chat's road, from the chat that opens: not from the page.
+  auto opened = std::dynamic_pointer_cast<StandInChatScreen>(h.top());
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->session, kPeer);
+  EXPECT_EQ(opened->gifts, std::vector<std::string>{"玫瑰 X3"});
+  EXPECT_TRUE(chat->sent.empty());
+
+  // With the chat in the stack already, the page goes back to it, and it sends.
+  auto again = open(kPeer);
+  again->giveGift(rose(), 2);
+  settle();
+  h.runUntilIdle();
+  h.advance(1);
+  EXPECT_EQ(h.top(), opened);
+  EXPECT_EQ(opened->gifts, (std::vector<std::string>{"玫瑰 X3", "玫瑰 X2"}));
+  EXPECT_TRUE(chat->sent.empty());
 }
 
 TEST_F(PersonPage, ShortCoinsShowOneAlertAndOtherRefusalsTheirMessage) {

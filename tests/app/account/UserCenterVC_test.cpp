@@ -151,6 +151,18 @@ TEST_F(UserCentre, RowsAndHeaderButtonsOpenTheirScreens) {
   EXPECT_EQ(own->userID(), "500");
 }
 
+TEST_F(UserCentre, TheFeedbackScreenShowsItsTitleAndClosesItself) {
+  auto centre = push(foundation::make<UserCenterVC>());
+  h.select(centre->tableView(), pathOf(centre->sections(), "意见反馈"));
+  h.advance(1);
+  ASSERT_TRUE(std::dynamic_pointer_cast<ui::FeedbackViewController>(h.presented()));
+  EXPECT_TRUE(h.exists(testkit::byText(ui::FeedbackViewController::kTitle)));
+  h.tap(h.find(testkit::byText(ui::FeedbackViewController::kCloseTitle)));
+  h.advance(1);
+  EXPECT_FALSE(h.presented()) << "the way back from the service's screen";
+  EXPECT_EQ(h.top(), centre);
+}
+
 TEST_F(UserCentre, TheWithdrawalOpensThroughThePointsExchangeAndNotInBindingMode) {
   services::RemoteConfig::shared().set(CoinExchangeVC::kConfigKey, R"({"isOpen":1})");
   services::RemoteConfig::shared().set("CloseVersion", "0.0.1");
@@ -172,6 +184,15 @@ TEST(SettingsCache, SizesShowInKilobytesOrMegabytes) {
   EXPECT_EQ(MoreViewController::cacheText(5 * 1024 * 1024 / 2), "2.50M");
   EXPECT_EQ(MoreViewController::cacheText(0), MoreViewController::kNoCacheText);
   EXPECT_EQ(MoreViewController::cacheText(9 * 1024), MoreViewController::kNoCacheText);
+}
+
+TEST_F(UserCentre, SettingsSwitchesAreTappedByTheirRowsLabel) {
+  auto settings = push(foundation::make<MoreViewController>());
+  ASSERT_TRUE(h.tapText("主动打招呼"));
+  settle();
+  EXPECT_TRUE(settings->switchBtnHi()->isOn());
+  EXPECT_EQ(people->switches()[PeopleHandlers::kSayHiPath], "1");
+  EXPECT_FALSE(settings->switchBtn()->isOn()) << "the other row's switch stays";
 }
 
 TEST_F(UserCentre, SettingsSectionsBySexAndTheSwitchesPost) {

@@ -211,6 +211,18 @@ TEST_F(RandomTab, TheHandleChoosesASideOnlyNearIt) {
   }
 }
 
+TEST_F(RandomTab, AFingerDraggingTheHandleStartsARandomCall) {
+  start();
+  answerList({{"result", 1}, {"chating_list", pairList(3)}});
+  ASSERT_TRUE(h->drag(tab->slider()->btnCenter(), {-200, 0}));
+  h->advance(SliderSelectView::kReturnDuration);
+  h->runUntilIdle();
+  auto call = callOnTop();
+  ASSERT_TRUE(call);
+  EXPECT_TRUE(call->isRandom());
+  EXPECT_EQ(call->callSex(), 2);
+}
+
 TEST_F(RandomTab, ALoggedOutUserLogsInFirst) {
   start(568, false);
   answerList({{"result", 1}, {"chating_list", pairList(3)}});

@@ -218,6 +218,17 @@ TEST_F(VideoScreen, TheLocalPictureIsClampedWhileDraggedAndSnapsWhenLetGo) {
   EXPECT_EQ(local->frame().origin, (ui::Point{0, h}));
 }
 
+TEST_F(VideoScreen, AFingerOnTheLocalPictureDragsItToTheOtherSide) {
+  auto video = open(VideoViewController::kIncomingCall);
+  answered(*video);
+  const auto local = video->localVideoView();
+  const double w = ui::Screen::main().bounds().width() - 80;
+  // Below the camera switch, which would take the finger.
+  local->setFrame({w, 150, 80, 107});
+  ASSERT_TRUE(h.drag(local, {-(w - 10), 0}));
+  EXPECT_EQ(local->frame().origin, (ui::Point{0, 0})) << "let go left of the middle: the top left corner";
+}
+
 TEST_F(VideoScreen, AHangUpReleasesAtTheNextTurnAndLeavesHalfASecondLater) {
   auto video = open(VideoViewController::kIncomingCall);
   answered(*video);

@@ -37,6 +37,7 @@ class RecordingChatScreen : public ui::ViewController, public ChatScreen {
     opened = sessionId + "|" + headPath + "|" + name + "|" + std::to_string(sex);
   }
   const std::string& sessionId() const override { return sessionId_; }
+  void sendGiftMessage(const std::shared_ptr<GiftItems>&, std::int64_t) override {}
   std::string opened;
 
  private:

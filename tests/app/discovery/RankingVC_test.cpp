@@ -117,6 +117,20 @@ TEST_F(RankingTab, CharmAndWealthLabelTheirValueAndAMissingOneReadsNull) {
   EXPECT_EQ(row(2, 0)->viewLeft()->labelDown()->text(), "富豪值:88");
 }
 
+TEST_F(RankingTab, ASegmentTappedByItsTitleShowsItsList) {
+  finding->setRanking(kTodayCharmRankPath, "2", rankedUsers(2));
+  finding->setRanking(kTodayCharmRankPath, "1", {rankedUser(3, 1, "88")});
+  launch();
+  openTab();
+  ASSERT_TRUE(h.tapText("富豪榜"));
+  settle();
+  h.advance(RankingVC::kSwitchDuration);
+  EXPECT_EQ(screen->segMentCtrl()->selectedSegmentIndex(), 1);
+  EXPECT_EQ(contentPage(), 2);
+  EXPECT_EQ(requests(kTodayCharmRankPath, "1"), 1u);
+  EXPECT_EQ(row(2, 0)->viewLeft()->labelDown()->text(), "富豪值:88");
+}
+
 TEST_F(RankingTab, ChangingTheKindMovesBothPagersAndChoosesTheDayList) {
   finding->setRanking(kTodayCharmRankPath, "2", rankedUsers(2));
   launch();

@@ -30,6 +30,13 @@ constexpr const char* kPatience = "60";
 // Below ctest's bound on a test, above the patience of every action.
 constexpr double kRunSeconds = 200;
 
+// How often `part` occurs in `text`.
+int count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
 std::string readText(const fs::path& path) {
   std::ifstream in(path);
   std::stringstream text;
@@ -146,6 +153,16 @@ class AppRun : public ::testing::Test {
     return result;
   }
 
+  // Waits until the servers say that `account` signed in, while the app `name` runs.
+  void awaitSignIn(const std::string& name, Child& app, const std::string& account) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    while (readText(folder_ / "serve.out").find("signed in: " + account) == std::string::npos) {
+      ASSERT_LT(app.poll(), 0) << readText(folder_ / (name + ".err"));
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << account << "'s app did not sign in";
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
   RunResult run(const std::string& name, const std::vector<std::string>& arguments) {
     auto app = startApp(name, arguments);
     return finish(name, *app);
@@ -153,10 +170,13 @@ class AppRun : public ::testing::Test {
 
   void checkExample(const std::vector<std::string>& arguments, const std::vector<std::string>& shown);
 
-  // Whether README shows the command "scripts/run <arguments>".
+  // Whether README shows the command "scripts/run <arguments>" (an argument with a blank in
+  // double quotes).
   static bool readmeShows(const std::vector<std::string>& arguments) {
     std::string command = "scripts/run";
-    for (const auto& argument : arguments) command += " " + argument;
+    for (const auto& argument : arguments) {
+      command += argument.find(' ') == std::string::npos ? " " + argument : " \"" + argument + "\"";
+    }
     return readText(fs::path(VELQO_SOURCE_DIR) / "README.md").find(command) != std::string::npos;
   }
 
@@ -184,6 +204,104 @@ TEST_F(AppRun, AVoiceCallPlaced) {
 
 TEST_F(AppRun, TheGiftPickerOnSomeonesPage) {
   checkExample({"--demo", "tab:0", "row:0", "tap:gift_send", "see:玫瑰"}, {"text=\"玫瑰\"", "text=\"赠送\""});
+}
+
+TEST_F(AppRun, TheWealthRanking) {
+  checkExample({"--demo", "tab:2", "tap:富豪榜", "see:富豪值"}, {"selected=\" 富豪榜 \"", "富豪值:"});
+}
+
+TEST_F(AppRun, AChoiceOnTheChatsMenuSheet) {
+  checkExample({"--demo", "tab:1", "tap:小雨", "tap:more_icon", "tap:加入黑名单", "see:已加入黑名单"},
+               {"AlertView title=\"提示\" message=\"已加入黑名单\""});
+}
+
+TEST_F(AppRun, ARandomCall) {
+  checkExample({"--demo", "tab:5", "drag:Telephone:-200,0", "see:前方排队人数"}, {"前方排队人数"});
+}
+
+TEST_F(AppRun, AShakeForCoins) {
+  checkExample({"--demo", "tab:3", "tap:摇一摇", "shake", "see:换个姿势继续摇"}, {"换个姿势继续摇"});
+}
+
+TEST_F(AppRun, SeeFindsAPlaceholderAsTapDoes) {
+  const RunResult result = run("placeholder", {"--demo", "tab:1", "tap:小雨", "tap:short_message", "see:请输入聊天内容"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("placeholder=\"请输入聊天内容\""), std::string::npos) << result.out;
+}
+
+TEST_F(AppRun, MistakenArgumentsAreRefusedWithAMessage) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"-x"}, "unknown option -x"},
+      {{"--tab", "9"}, "--tab 9: no such tab (0 to 5)"},
+      {{"--demo", "--user", "99999"}, "--user 99999: no such demo account (10001 演示用户, 20001 小雨"},
+      {{"--demo", "--user", "abc"}, "--user abc: no such demo account"},
+      {{"--demo", "drag:Telephone"}, "drag needs where from and how far"},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = run("mistaken", c.arguments);
+    EXPECT_EQ(result.status, 2) << c.message;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+}
+
+TEST_F(AppRun, ATabOrRowThatIsNotThereFailsAtOnce) {
+  // The patience would let each wait a minute.
+  for (const char* action : {"tab:9", "row:99"}) {
+    const auto started = std::chrono::steady_clock::now();
+    const RunResult result = run("missing", {"--demo", "--tab", "1", action});
+    EXPECT_EQ(result.status, 1) << action;
+    EXPECT_NE(result.err.find(std::string(action) + ": the "), std::string::npos) << result.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(50)) << action;
+  }
+}
+
+TEST_F(AppRun, TheRunCommandTellsItsUsage) {
+  Child help({"/bin/bash", std::string(VELQO_SOURCE_DIR) + "/scripts/run", "--help"}, {}, folder_ / "help.out",
+             folder_ / "help.err");
+  ASSERT_EQ(help.wait(30), 0) << readText(folder_ / "help.err");
+  const std::string usage = readText(folder_ / "help.out");
+  for (const char* part : {"usage: scripts/run", "--attach", "--ports P", "drag:FROM:DX,DY", "shake"}) {
+    EXPECT_NE(usage.find(part), std::string::npos) << part << "\n" << usage;
+  }
+}
+
+TEST_F(AppRun, TheServersSayEverySignIn) {
+  for (int times = 1; times <= 2; ++times) {
+    auto app = startApp("twice", {"--demo", "--user", "20003", "tab:1", "wait:200"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    while (count(readText(folder_ / "serve.out"), "signed in: 20003 晓晓") < times) {
+      ASSERT_LT(app->poll(), 0) << readText(folder_ / "twice.err");
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "sign-in " << times << " not told";
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    app->stop();
+  }
+}
+
+TEST_F(AppRun, SigningInOnTheForm) {
+  checkExample({"tap:请输入手机号码", "type:13800010001", "tap:请输入密码", "type:demo1234", "tap:登录", "see:小雨"},
+               {"text=\"小雨\"", "TabBar"});
+}
+
+TEST_F(AppRun, GiftsUntilTheCoinsRunOutThenTheWallet) {
+  checkExample({"--demo", "tab:1", "tap:小雨", "tap:gift", "tap:gift_8", "tap:赠送", "see:城堡", "tap:gift", "tap:gift_8",
+                "tap:赠送", "see:当前金币不足", "tap:取消", "back", "tab:4", "tap: 金币：574", "see:赠送城堡x1"},
+               {"text=\"574\"", "text=\"赠送城堡x1\"", "text=\"-1314\""});
+}
+
+TEST_F(AppRun, WithTheServersStoppedTheUserCentreKeepsWhatItLastKnew) {
+  const RunResult first = run("centre", {"--demo", "tab:4", "see:26岁"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  serve_.reset();
+  const RunResult offline = run("centre", {"--demo", "tab:4"});
+  ASSERT_EQ(offline.status, 0) << offline.err;
+  EXPECT_NE(offline.out.find("text=\"26岁\""), std::string::npos) << offline.out;
+  EXPECT_EQ(offline.out.find("text=\"0岁\""), std::string::npos);
+  EXPECT_EQ(offline.out.find("普通用户"), std::string::npos) << "the demo user is a VIP";
 }
 
 TEST_F(AppRun, TheHomeTabListsPeopleWithPictures) {
@@ -234,12 +352,7 @@ TEST_F(AppRun, TwoAppsExchangeATextAndAVoiceCall) {
 
   // 小雨's app logs in on the messages tab; the servers say when she is there.
   auto calledApp = startApp("called", called);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-  while (readText(folder_ / "serve.out").find("signed in: 20001") == std::string::npos) {
-    ASSERT_LT(calledApp->poll(), 0) << readText(folder_ / "called.err");
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "小雨's app did not sign in";
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  ASSERT_NO_FATAL_FAILURE(awaitSignIn("called", *calledApp, "20001"));
   const RunResult caller = run("calling", calling);
   const RunResult callee = finish("called", *calledApp);
   ASSERT_EQ(caller.status, 0) << caller.err << "\n小雨's app:\n" << callee.err;
@@ -247,6 +360,22 @@ TEST_F(AppRun, TwoAppsExchangeATextAndAVoiceCall) {
   EXPECT_NE(callee.out.find("晚安"), std::string::npos) << "小雨 sees the text:\n" << callee.out;
   EXPECT_NE(callee.out.find("text=\"00:0"), std::string::npos) << "小雨's call runs:\n" << callee.out;
   EXPECT_NE(caller.out.find("text=\"00:0"), std::string::npos) << "the caller's call runs:\n" << caller.out;
+}
+
+// A gift given on someone's page reaches them as one given in the chat does, though the giver's
+// app has opened no chat before it: 小雨's list shows it.
+TEST_F(AppRun, AGiftGivenOnSomeonesPageArrives) {
+  const std::vector<std::string> receiving{"--demo", "--user", "20001", "--patience", "120",
+                                           "tab:1",  "see:收到礼物:玫瑰 X1"};
+  const std::vector<std::string> giving{"--demo",   "tab:0",   "row:0",         "tap:gift_send",
+                                        "see:玫瑰", "tap:gift_1", "tap:赠送", "see:赠送礼物"};
+  auto receivingApp = startApp("receiving", receiving);
+  ASSERT_NO_FATAL_FAILURE(awaitSignIn("receiving", *receivingApp, "20001"));
+  const RunResult giver = run("giving", giving);
+  const RunResult receiver = finish("receiving", *receivingApp);
+  ASSERT_EQ(giver.status, 0) << giver.err;
+  EXPECT_EQ(receiver.status, 0) << "the gift did not arrive:\n" << receiver.err;
+  EXPECT_NE(receiver.out.find("收到礼物:玫瑰 X1"), std::string::npos) << receiver.out;
 }
 
 }  // namespace

@@ -9,18 +9,18 @@
 // server serves. --app-bundle writes a bundle at OUT that points the app at these servers (for
 // ports other than the built-in ones). Runs until SIGINT or SIGTERM, or with --with-parent
 // until the process that started it ends. Prints its addresses, then "ready", then
-// "signed in: ID NAME" as each demo account first logs in.
+// "signed in: ID NAME" each time a demo account logs in (a new link of the account).
 
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -55,7 +55,9 @@ bool readOptions(int argc, char** argv, ServeOptions& options) {
     if (argument == "--with-parent") {
       options.withParent = true;
     } else if (argument == "--ports" && hasValue) {
-      options.basePort = std::atoi(argv[++i]);
+      const std::string_view value = argv[++i];
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), options.basePort);
+      if (error != std::errc() || end != value.data() + value.size()) return false;
     } else if (argument == "--bundle" && hasValue) {
       options.bundle = argv[++i];
     } else if (argument == "--pictures" && hasValue) {
@@ -177,13 +179,15 @@ int main(int argc, char** argv) {
   std::printf("\nready\n");
   std::fflush(stdout);
 
-  // Says who signs in, so that a second app (or a test) knows when the first one is there.
-  std::set<std::string> signedIn;
+  // Says who signs in, so that a second app (or a test) knows when the first one is there:
+  // every login hands the account a new link.
+  std::map<std::string, std::string> linkSeen;
   const timespec tick{0, 100 * 1000 * 1000};
   while (sigtimedwait(&stopping, nullptr, &tick) < 0) {
     for (const demo::DemoPerson& person : demo::kDemoPeople) {
-      if (signedIn.contains(person.id) || comm.linkIdOf(person.id).empty()) continue;
-      signedIn.insert(person.id);
+      const std::string link = comm.linkIdOf(person.id);
+      if (link.empty() || linkSeen[person.id] == link) continue;
+      linkSeen[person.id] = link;
       std::printf("signed in: %s %s\n", person.id, person.nickName);
       std::fflush(stdout);
     }

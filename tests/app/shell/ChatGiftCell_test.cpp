@@ -5,6 +5,7 @@
 #include "app/shell/UserModel.h"
 #include "platform/foundation/bundle.h"
 #include "platform/testing/harness.h"
+#include "platform/ui/button.h"
 #include "platform/ui/font.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
@@ -58,6 +59,27 @@ TEST_F(GiftRow, TimeStripPushesTheCardDown) {
   EXPECT_EQ(cell->labelTime()->frame(), (ui::Rect{{0, 0}, {320, 20}}));
   EXPECT_EQ(cell->labelTime()->text(), "今天 10:00:00");
   EXPECT_EQ(cell->cardView()->frame(), (ui::Rect{{20, 20}, {280, 100}}));
+}
+
+// A gift whose send failed shows the mark a failed bubble shows, inside the row, and a tap on it
+// asks for the send again; a row filled anew has no mark.
+TEST_F(GiftRow, AFailedGiftShowsTheFailureMarkThatSendsItAgain) {
+  foundation::Bundle::main().registerImage("messageSendFailed", 28, 28);
+  auto cell = ChatGiftCell::loadFromNib();
+  cell->setGiftDetails("10001SPTKEY玫瑰SPTKEYgift_9SPTKEY1");
+  ASSERT_TRUE(cell->failureMark());
+  EXPECT_TRUE(cell->failureMark()->isHidden());
+  int retries = 0;
+  cell->showSendFailure(true, [&retries] { ++retries; });
+  EXPECT_FALSE(cell->failureMark()->isHidden());
+  ASSERT_TRUE(cell->failureMark()->image());
+  EXPECT_EQ(cell->failureMark()->image()->name(), "messageSendFailed");
+  EXPECT_GE(cell->failureMark()->frame().origin.x, 0);
+  EXPECT_LE(cell->failureMark()->frame().maxX(), cell->cardView()->frame().origin.x + 10) << "before the picture";
+  cell->failureMark()->sendActions(ui::ControlEvent::TouchUpInside);
+  EXPECT_EQ(retries, 1);
+  cell->setGiftDetails("10001SPTKEY玫瑰SPTKEYgift_9SPTKEY1");
+  EXPECT_TRUE(cell->failureMark()->isHidden());
 }
 
 }  // namespace

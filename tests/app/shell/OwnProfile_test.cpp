@@ -31,7 +31,7 @@ TEST_F(SharedOwnProfile, ProfileChangesAndTheVipGrantShowInOneMyInfoAnswer) {
   auto vip = VipHandlers::install(*loopback, profiles->own());
   vip->setUser({{"user_id", "500"}, {"vip_level", 0}});
   post("velqo/updateinfo/", {{"nickname", "Lan"}});
-  post(VipHandlers::kExchangePath);
+  post(VipHandlers::kExchangePath, {{"recharge_type", 41}});
 
   const Answer info = post(OwnProfile::kMyInfoPath);
   EXPECT_EQ(foundation::textOf(foundation::get(info.reply, "user_id")), "500");

@@ -110,6 +110,22 @@ TEST_F(HoldBackStoreTest, GapIsRequestedAtMostThreeTimesAndThenPlayedWhenOverdue
   EXPECT_EQ(delivered_.back(), 28);
 }
 
+TEST_F(HoldBackStoreTest, WithAPlayoutDeadlineTheWaitEndsBeforeTheSoundIsDue) {
+  int dueMs = 100;
+  module_->setPlayoutDeadline([&](uint32_t) { return dueMs; });
+  feedHistory(5, 24);  // holds 28; no round trip known, so the wait alone would be 1000 ms
+  module_->Process();
+  ASSERT_EQ(nacks_.lists.size(), 1u);
+  advanceMs(AudioCodingModuleImpl::kMinRepeatMs + 1);
+  module_->Process();
+  EXPECT_EQ(nacks_.lists.size(), 2u) << "asked again while an answer can still play";
+  EXPECT_EQ(module_->heldPackets(), 1u);
+  dueMs = AudioCodingModuleImpl::kReleaseBeforeDueMs - 1;
+  module_->Process();
+  EXPECT_EQ(module_->heldPackets(), 0u);
+  EXPECT_EQ(delivered_.back(), 28);
+}
+
 TEST_F(HoldBackStoreTest, RetransmittedPacketFillsTheGapAndAllPlayInOrder) {
   feedHistory(5, 24);
   module_->Process();

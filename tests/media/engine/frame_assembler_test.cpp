@@ -28,7 +28,7 @@ bool beganWithKeyFrame(mediaengine::FrameAssembler& assembler) {
   mediaengine::AssembledFrame frame;
   assembler.insert(0, wholeFramePacket(0, true));
   assembler.insert(1, wholeFramePacket(3000, false));
-  return assembler.pop(frame) && assembler.pop(frame);
+  return assembler.pop(frame, 0.0) && assembler.pop(frame, 0.0);
 }
 
 TEST(FrameAssembler, AReceiverThatMissedTheKeyFrameWantsOneUntilItComes) {
@@ -39,14 +39,14 @@ TEST(FrameAssembler, AReceiverThatMissedTheKeyFrameWantsOneUntilItComes) {
   // Joined mid-stream: the frames after the sender's key frame cannot be decoded.
   for (uint16_t sequence = 10; sequence < 13; ++sequence) {
     assembler.insert(sequence, wholeFramePacket(sequence * 3000u, false));
-    EXPECT_FALSE(assembler.pop(frame));
+    EXPECT_FALSE(assembler.pop(frame, 0.0));
   }
   EXPECT_TRUE(assembler.blocked());
   assembler.skipToKeyFrame();
   EXPECT_TRUE(assembler.blocked()) << "still nothing to show";
 
   assembler.insert(13, wholeFramePacket(39000, true));
-  ASSERT_TRUE(assembler.pop(frame));
+  ASSERT_TRUE(assembler.pop(frame, 0.0));
   EXPECT_TRUE(frame.key);
   EXPECT_FALSE(assembler.blocked());
 }
@@ -62,12 +62,12 @@ TEST(FrameAssembler, APacketMissingFromTheFirstKeyFrameIsAskedFor) {
   mediaengine::AssembledFrame frame;
   assembler.insert(100, piece(0, true, true, false));
   assembler.insert(102, piece(0, false, true, true));
-  EXPECT_FALSE(assembler.pop(frame));
+  EXPECT_FALSE(assembler.pop(frame, 0.0));
   EXPECT_TRUE(assembler.waitingForKeyFrame());
   EXPECT_TRUE(assembler.blocked());
   EXPECT_EQ(assembler.missing(10), std::vector<uint16_t>{101});
   assembler.insert(101, piece(0, false, true, false));
-  ASSERT_TRUE(assembler.pop(frame));
+  ASSERT_TRUE(assembler.pop(frame, 0.0));
   EXPECT_TRUE(frame.key);
   EXPECT_EQ(frame.payloads.size(), 3u);
 }
@@ -80,7 +80,7 @@ TEST(FrameAssembler, AKeyFrameThatCannotBeFinishedIsGivenUpForTheNextWholeOne) {
   assembler.insert(2, piece(6000, true, true, false));
   assembler.insert(4, piece(6000, false, true, true));
   assembler.insert(5, wholeFramePacket(9000, false));
-  EXPECT_FALSE(assembler.pop(frame));
+  EXPECT_FALSE(assembler.pop(frame, 0.0));
   EXPECT_TRUE(assembler.blocked());
 
   assembler.skipToKeyFrame();
@@ -88,16 +88,149 @@ TEST(FrameAssembler, AKeyFrameThatCannotBeFinishedIsGivenUpForTheNextWholeOne) {
   EXPECT_TRUE(assembler.missing(10).empty()) << "nothing left to ask for";
   assembler.insert(3, piece(6000, false, true, false));  // too late: the frame is given up
   assembler.insert(6, wholeFramePacket(12000, false));
-  EXPECT_FALSE(assembler.pop(frame));
+  EXPECT_FALSE(assembler.pop(frame, 0.0));
 
   assembler.insert(7, wholeFramePacket(15000, true));
   assembler.insert(8, wholeFramePacket(18000, false));
-  ASSERT_TRUE(assembler.pop(frame));
+  ASSERT_TRUE(assembler.pop(frame, 0.0));
   EXPECT_TRUE(frame.key);
   EXPECT_EQ(frame.timestamp, 15000u);
   EXPECT_FALSE(assembler.blocked());
-  ASSERT_TRUE(assembler.pop(frame));
+  ASSERT_TRUE(assembler.pop(frame, 0.0));
   EXPECT_EQ(frame.timestamp, 18000u);
 }
 
 }  // namespace
+
+namespace reordering {
+
+using mediaengine::AssembledFrame;
+using mediaengine::FrameAssembler;
+
+constexpr double kAllowance = FrameAssembler::kReorderSeconds;
+
+mediaengine::AssembledPacket at(double arrival, mediaengine::AssembledPacket packet) {
+  packet.arrival = arrival;
+  return packet;
+}
+
+// A key frame 0-2 and a delta frame 3-4 have gone; frame 5-7 is being received.
+FrameAssembler midStream() {
+  FrameAssembler assembler;
+  AssembledFrame frame;
+  assembler.insert(0, piece(0, true, true, false));
+  assembler.insert(1, piece(0, false, true, false));
+  assembler.insert(2, piece(0, false, true, true));
+  assembler.insert(3, piece(3000, true, false, false));
+  assembler.insert(4, piece(3000, false, false, true));
+  while (assembler.pop(frame, 0.0)) {
+  }
+  return assembler;
+}
+
+TEST(FrameAssemblerReordering, AGapWithinTheFrameIsNotLostUntilALaterFrameComes) {
+  FrameAssembler assembler = midStream();
+  AssembledFrame frame;
+  assembler.insert(5, at(1.0, piece(6000, true, false, false)));
+  assembler.insert(7, at(1.0, piece(6000, false, false, true)));
+  EXPECT_FALSE(assembler.pop(frame, 1.0));
+  EXPECT_EQ(assembler.missing(10), std::vector<uint16_t>{6});
+  EXPECT_TRUE(assembler.lost(10, 1.0).empty()) << "out of order for all we know";
+  EXPECT_FALSE(assembler.needsKeyFrame());
+
+  assembler.insert(6, at(1.001, piece(6000, false, false, false)));
+  ASSERT_TRUE(assembler.pop(frame, 1.001));
+  EXPECT_EQ(frame.payloads.size(), 3u);
+  EXPECT_FALSE(assembler.blocked());
+}
+
+TEST(FrameAssemblerReordering, AGapOvertakenByALaterFrameIsLost) {
+  FrameAssembler assembler = midStream();
+  assembler.insert(5, at(1.0, piece(6000, true, false, false)));
+  assembler.insert(7, at(1.0, piece(6000, false, false, true)));
+  assembler.insert(8, at(1.0, piece(9000, true, false, true)));
+  EXPECT_EQ(assembler.lost(10, 1.0), std::vector<uint16_t>{6});
+}
+
+TEST(FrameAssemblerReordering, ALostLastPacketCountsAsSoonAsTheNextFrameBegins) {
+  FrameAssembler assembler = midStream();
+  assembler.insert(5, at(1.0, piece(6000, true, false, false)));
+  assembler.insert(7, at(1.0, piece(9000, true, false, true)));  // 6 held the marker
+  EXPECT_EQ(assembler.lost(10, 1.0), std::vector<uint16_t>{6});
+}
+
+TEST(FrameAssemblerReordering, AGapIsLostOnceItWaitedTheAllowance) {
+  FrameAssembler assembler = midStream();
+  assembler.insert(5, at(1.0, piece(6000, true, false, false)));
+  assembler.insert(7, at(1.0, piece(6000, false, false, true)));
+  EXPECT_TRUE(assembler.lost(10, 1.0 + kAllowance / 2).empty());
+  EXPECT_EQ(assembler.lost(10, 1.0 + 2 * kAllowance), std::vector<uint16_t>{6});
+}
+
+TEST(FrameAssemblerReordering, AKeyFrameWhoseFirstPacketComesLateStillBeginsTheStream) {
+  FrameAssembler assembler;
+  AssembledFrame frame;
+  assembler.insert(101, at(0.0, piece(0, false, true, false)));
+  assembler.insert(102, at(0.0, piece(0, false, true, true)));
+  EXPECT_FALSE(assembler.pop(frame, 0.0));
+  EXPECT_FALSE(assembler.needsKeyFrame()) << "its start may still come";
+  assembler.insert(100, at(0.001, piece(0, true, true, false)));
+  ASSERT_TRUE(assembler.pop(frame, 0.001));
+  EXPECT_TRUE(frame.key);
+  EXPECT_EQ(frame.payloads.size(), 3u);
+}
+
+TEST(FrameAssemblerReordering, PacketsBeforeTheFirstKeyFrameGoOnceNothingCanPrecedeThem) {
+  for (const bool byTime : {false, true}) {
+    FrameAssembler assembler;
+    AssembledFrame frame;
+    assembler.insert(50, at(0.0, piece(0, false, false, true)));  // the end of a frame joined late
+    EXPECT_FALSE(assembler.pop(frame, 0.0));
+    EXPECT_FALSE(assembler.needsKeyFrame());
+    if (byTime) {
+      EXPECT_FALSE(assembler.pop(frame, 2 * kAllowance));
+    } else {
+      assembler.insert(51, at(0.0, piece(3000, true, false, true)));
+      EXPECT_FALSE(assembler.pop(frame, 0.0));
+    }
+    EXPECT_TRUE(assembler.needsKeyFrame()) << byTime;
+  }
+}
+
+}  // namespace reordering
+
+namespace candidates {
+
+using mediaengine::AssembledFrame;
+using mediaengine::FrameAssembler;
+
+// A packet a key frame may begin with, if nothing it needs went before it.
+mediaengine::AssembledPacket candidate(uint32_t timestamp, bool marker) {
+  mediaengine::AssembledPacket packet = piece(timestamp, true, false, marker);
+  packet.keyCandidate = true;
+  return packet;
+}
+
+TEST(FrameAssemblerKeyCandidates, ASliceWaitsForTheParameterSetsThatMayStillComeBeforeIt) {
+  FrameAssembler assembler;
+  AssembledFrame frame;
+  assembler.insert(11, candidate(0, true));
+  EXPECT_FALSE(assembler.pop(frame, 0.0)) << "its parameter sets may be on their way";
+  assembler.insert(10, piece(0, true, true, false));
+  ASSERT_TRUE(assembler.pop(frame, 0.0));
+  EXPECT_TRUE(frame.key);
+  EXPECT_EQ(frame.payloads.size(), 2u);
+}
+
+TEST(FrameAssemblerKeyCandidates, ASliceBeginsTheKeyFrameOnceNothingCanPrecedeIt) {
+  FrameAssembler assembler;
+  AssembledFrame frame;
+  assembler.insert(11, candidate(0, true));
+  assembler.insert(12, wholeFramePacket(3000, false));
+  ASSERT_TRUE(assembler.pop(frame, 0.0));
+  EXPECT_TRUE(frame.key);
+  EXPECT_EQ(frame.timestamp, 0u);
+  EXPECT_FALSE(assembler.needsKeyFrame());
+}
+
+}  // namespace candidates

@@ -97,6 +97,37 @@ TEST(H264RtpParser, InsertsEmulationBytesButLeavesTheLastThree) {
   EXPECT_EQ(unit.bytes, expected);
 }
 
+TEST(H264RtpParser, EscapesAsAByteByByteWriterDoes) {
+  // The writer the byte stream must match: an emulation byte wherever two zero bytes are
+  // followed by a byte below 3, the last three bytes as they are.
+  auto byteByByte = [](const std::vector<uint8_t>& nal) {
+    std::vector<uint8_t> out = {0, 0, 0, 1, nal[0]};
+    int zeros = 0;
+    for (size_t i = 1; i < nal.size() - 3; ++i) {
+      if (zeros == 2 && nal[i] < 3) {
+        out.push_back(3);
+        zeros = 0;
+      }
+      out.push_back(nal[i]);
+      zeros = nal[i] == 0 ? zeros + 1 : 0;
+    }
+    out.insert(out.end(), nal.end() - 3, nal.end());
+    return out;
+  };
+  uint32_t seed = 7;
+  for (int round = 0; round < 500; ++round) {
+    std::vector<uint8_t> nal(4 + round % 40);
+    nal[0] = 0x41;
+    for (size_t i = 1; i < nal.size(); ++i) {
+      seed = seed * 1103515245u + 12345u;
+      nal[i] = static_cast<uint8_t>((seed >> 16) % 5);  // mostly zeros and small bytes
+    }
+    std::vector<uint8_t> out;
+    appendH264ByteStream(nal.data(), nal.size(), out);
+    ASSERT_EQ(out, byteByByte(nal)) << "round " << round;
+  }
+}
+
 TEST(H264RtpParser, EscapesAcrossFuAFragments) {
   auto nal = nalOfSize(2000, 0x41);
   nal[1398] = 0;
@@ -167,6 +198,39 @@ TEST(H264ReceiveHeader, FirstPacketFlag) {
   ASSERT_TRUE(parser.parse(sps.data(), sps.size(), unit));
   EXPECT_TRUE(h264ReceiveHeader(unit).firstPacket);
   EXPECT_EQ(h264ReceiveHeader(unit).frameType, 3);
+}
+
+TEST(H264PayloadStart, KeyFramesAreFoundWhereverTheSenderPutsTheirSpsOrIdr) {
+  const struct {
+    const char* what;
+    std::vector<uint8_t> payload;
+    bool picture, mayStartKey, startsKey;
+  } cases[] = {
+      {"SPS alone", {0x67, 0x42, 0x00, 0x1E}, true, true, true},
+      {"PPS alone", {0x68, 0xCE, 0x38, 0x80}, true, false, false},
+      {"delimiter alone", {0x09, 0xF0}, true, false, false},
+      {"IDR, first slice", {0x65, 0x88, 0x84}, true, true, false},
+      {"IDR, a later slice", {0x65, 0x08, 0x84}, false, false, false},
+      {"delta, first slice", {0x41, 0x9A, 0x11}, true, false, false},
+      {"STAP-A: SPS, PPS", {24, 0, 2, 0x67, 0x42, 0, 2, 0x68, 0xCE}, true, true, true},
+      {"STAP-A: delimiter, SPS, PPS",
+       {24, 0, 2, 0x09, 0xF0, 0, 2, 0x67, 0x42, 0, 2, 0x68, 0xCE}, true, true, true},
+      {"STAP-A: delimiter, SEI, IDR",
+       {24, 0, 2, 0x09, 0xF0, 0, 2, 0x06, 0x05, 0, 2, 0x65, 0x88}, true, true, true},
+      {"STAP-A: SEI, IDR", {24, 0, 2, 0x06, 0x05, 0, 2, 0x65, 0x88}, true, true, false},
+      {"STAP-A: delimiter, delta slice", {24, 0, 2, 0x09, 0xF0, 0, 2, 0x41, 0x9A}, true, false, false},
+      {"STAP-A: a later IDR slice first", {24, 0, 2, 0x65, 0x08, 0, 2, 0x67, 0x42}, false, false, false},
+      {"STAP-A cut short", {24, 0, 2, 0x09, 0xF0, 0, 9, 0x67, 0x42}, false, false, false},
+      {"FU-A start of an IDR", {0x7C, 0x85, 0x88, 0x84}, true, true, false},
+      {"FU-A start of a later IDR slice", {0x7C, 0x85, 0x08, 0x84}, false, false, false},
+      {"FU-A end of an IDR", {0x7C, 0x45, 0x88, 0x84}, false, false, false},
+      {"FU-A start of a delta", {0x5C, 0x81, 0x9A, 0x11}, true, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(h264PayloadStartsPicture(c.payload.data(), c.payload.size()), c.picture) << c.what;
+    EXPECT_EQ(h264PayloadMayStartKeyFrame(c.payload.data(), c.payload.size()), c.mayStartKey) << c.what;
+    EXPECT_EQ(h264PayloadStartsKeyFrame(c.payload.data(), c.payload.size()), c.startsKey) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
-// The sender's packet history and the random start of every stream.
+// The sender's packet history, the random start of every stream and the peer's reports.
 
 #include "media/engine/transport/rtp_transport.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
 
+#include "media/engine/rtp_video/rtcp_reports.h"
 #include "media/engine/rtp_video/rtp_packet_history.h"
 #include "media/engine/voice/audio_codecs.h"
 #include "media/engine/voice/voice_channel.h"
@@ -66,6 +71,54 @@ TEST(RtpTransport, EveryVoiceStreamStartsAtARandomSequenceNumberAndTimeStamp) {
       << "two streams, one start";
   for (const RtpPacket& first : packets)
     EXPECT_FALSE(first.sequence == 0 && first.timestamp == 0) << "a fixed start";
+}
+
+// A report block counts only when it is on our stream and lies wholly within the datagram: a
+// sender report cut short after its sender part still declares the block's length.
+TEST(RtpTransport, TakesAPeerReportBlockOnlyOnItsStreamAndWithinTheDatagram) {
+  const struct {
+    const char* name;
+    bool otherStream;
+    size_t keptBytes;  // 0: all
+    bool counts;
+  } cases[] = {{"whole", false, 0, true}, {"cut after the sender part", false, 28, false},
+               {"on another stream", true, 0, false}};
+  for (const auto& c : cases) {
+    RtpTransport receiver({{0, 8000}});
+    const int port = freeEvenPortPair();
+    ASSERT_EQ(receiver.bind("127.0.0.1", port, port + 1), 0) << c.name;
+    RtcpReportBlock block;
+    block.ssrc = c.otherStream ? receiver.sendSsrc() + 1 : receiver.sendSsrc();
+    block.fractionLost = 77;
+    block.cumulativeLost = 5;
+    block.extendedMax = 1234;
+    block.jitter = 9;
+    const RtcpSenderInfo sender{ntpTimeOf(1.7e9), 160, 10, 1600};
+    std::vector<uint8_t> report = buildRtcpReport(0x5EED, &sender, &block, "peer");
+    if (c.keptBytes) report.resize(c.keptBytes);
+    const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(socket, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(port + 1));
+    const auto* address = reinterpret_cast<const sockaddr*>(&to);
+    ASSERT_EQ(::sendto(socket, report.data(), report.size(), 0, address, sizeof to),
+              static_cast<ssize_t>(report.size()));
+    ::close(socket);
+    std::vector<RtpPacket> packets;
+    ASSERT_TRUE(waitFor([&] {
+      receiver.receive(packets);
+      return receiver.rtcpPacketsReceived() > 0;
+    }, 30'000)) << c.name;
+    const PeerReport seen = receiver.peerReport();
+    EXPECT_EQ(seen.received, c.counts) << c.name;
+    if (!c.counts) continue;
+    EXPECT_EQ(seen.fractionLost, 77) << c.name;
+    EXPECT_EQ(seen.cumulativeLost, 5) << c.name;
+    EXPECT_EQ(seen.extendedMax, 1234u) << c.name;
+    EXPECT_EQ(seen.jitter, 9u) << c.name;
+  }
 }
 
 }  // namespace

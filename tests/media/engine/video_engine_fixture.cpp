@@ -136,6 +136,7 @@ void VideoLoopbackTest::connect(int codecIndex, bool nack) {
   if (relayRule_) {
     relay_ = std::make_unique<LossRelay>(portB_);
     ASSERT_GT(relay_->port(), 0);
+    relay_->setReorderDepth(relayReorderDepth_);
     relay_->setRule(relayRule_);
     ASSERT_EQ(engineA_->SetSendDestination(channelA_, "127.0.0.1", static_cast<uint16_t>(relay_->port()),
                                            static_cast<uint16_t>(portB_ + 1), 0, 0),

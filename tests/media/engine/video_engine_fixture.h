@@ -27,8 +27,12 @@ class VideoLoopbackTest : public ::testing::Test {
 
   // Drops the sent packet with this index (0: the first packet A sends), once.
   void dropSentPacket(int index) { dropIndex_ = index; }
-  // A's RTP goes to B through a loss relay with this rule (B's RTCP goes straight back).
-  void sendThroughRelay(LossRelay::Rule rule) { relayRule_ = std::move(rule); }
+  // A's RTP goes to B through a loss relay with this rule (B's RTCP goes straight back); a
+  // packet the rule has overtaken goes behind that many of its frame's packets.
+  void sendThroughRelay(LossRelay::Rule rule, int reorderDepth = 2) {
+    relayRule_ = std::move(rule);
+    relayReorderDepth_ = reorderDepth;
+  }
   // Creates both engines and channels and starts the call with the codec of that list entry.
   void connect(int codecIndex, bool nack);
   // The engines' timers (NACK repair, key-frame requests, reports) stand still from here on,
@@ -56,6 +60,7 @@ class VideoLoopbackTest : public ::testing::Test {
   uint8_t payloadType_ = 0;
   int portA_ = 0, portB_ = 0;
   LossRelay::Rule relayRule_;
+  int relayReorderDepth_ = 2;
   std::unique_ptr<LossRelay> relay_;
   std::shared_ptr<foundation::VirtualClock> timerClock_;
 

@@ -193,6 +193,57 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(codec == kH264CodecEntry ? "H264" : "VP8") + (nack ? "_Nack_" : "_NoNack_") + lost;
     });
 
+// Packets overtaken within their frame's burst, none lost. The receiver's timers stand still:
+// only a packet of a later frame could make a missing one count as lost, and none comes before
+// it, however loaded the machine.
+struct Overtaking {
+  int64_t period;  // one packet in so many
+  int depth;       // goes behind so many of its frame's packets
+};
+constexpr Overtaking kEverySeventhBehindTwo{7, 2};
+constexpr Overtaking kEveryTwentiethBehindOne{20, 1};
+constexpr uint32_t kReorderedFrames = 60;
+
+using ReorderRow = std::tuple<int, bool, Overtaking>;  // codec entry, NACK, reordering
+
+class VideoReordered : public VideoLoopbackTest, public ::testing::WithParamInterface<ReorderRow> {};
+
+TEST_P(VideoReordered, NothingIsTakenForLost) {
+  const auto [codec, nack, overtaking] = GetParam();
+  holdTimers();
+  sendThroughRelay(LossRelay::overtakeEvery(overtaking.period), overtaking.depth);
+  connect(codec, nack);
+  runFrames(kReorderedFrames);
+  auto sender = engineA_->channel(channelA_);
+  auto receiver = engineB_->channel(channelB_);
+  const auto frames = view_->frames();
+  EXPECT_GE(frames.size(), kReorderedFrames * 95 / 100);
+  int64_t previous = -1;
+  for (const auto& frame : frames) {
+    EXPECT_GT(frame.number, previous) << "in order, no picture twice";
+    EXPECT_GE(frame.psnr, 30.0) << "picture " << frame.number << " damaged";
+    previous = frame.number;
+  }
+  EXPECT_EQ(relay_->dropped(), 0u);
+  EXPECT_GE(relay_->reordered(), 1u) << "the relay reordered the stream";
+  EXPECT_EQ(receiver->plisSent(), 0);
+  EXPECT_EQ(sender->keyFramesRequested(), 0);
+  EXPECT_EQ(receiver->nacksSent(), 0);
+  EXPECT_EQ(sender->retransmitted(), 0) << "resent without a loss";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reorderings, VideoReordered,
+    ::testing::Combine(::testing::Values(kH264CodecEntry, kVp8CodecEntry), ::testing::Bool(),
+                       ::testing::Values(kEverySeventhBehindTwo, kEveryTwentiethBehindOne)),
+    [](const auto& info) {
+      const int codec = std::get<0>(info.param);
+      const bool nack = std::get<1>(info.param);
+      const Overtaking overtaking = std::get<2>(info.param);
+      return std::string(codec == kH264CodecEntry ? "H264" : "VP8") + (nack ? "_Nack_" : "_NoNack_") +
+             "Every" + std::to_string(overtaking.period) + "thBehind" + std::to_string(overtaking.depth);
+    });
+
 using VideoReports = VideoLoopbackTest;
 
 TEST_F(VideoReports, TheReceiverReportsWhatWasLostAndTheSenderLearnsTheRoundTrip) {

@@ -1,20 +1,24 @@
 // Voice over a bad network: two voice channels with the loss relay in A's RTP path (B's RTCP goes
 // straight back to A). The test is both engines' threads at once, ten milliseconds a tick on a
-// virtual clock: A's audio tick (a block of tone, a packet every second tick), then the network
-// until every datagram in flight has landed, then B's hold-back processing and playout tick.
-// It waits (really, bounded) only for datagrams on loopback.
+// virtual clock: A's audio tick (a block of tone or voice, a packet every second tick), then the
+// network until every datagram in flight has landed, then B's hold-back processing and playout
+// tick. It waits (really, bounded) only for datagrams on loopback.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "media/engine/audio_device/synthetic_voice.h"
 #include "media/engine/codecs/g711.h"
 #include "media/engine/voice/audio_codecs.h"
 #include "media/engine/voice/voice_channel.h"
@@ -28,7 +32,7 @@ namespace {
 
 constexpr int kTickSamples = kVoiceTickSamples;
 constexpr int kPacketSamples = 2 * kTickSamples;
-constexpr int kMarginSamples = 320;  // what the playout keeps between arrival and play
+constexpr int kMarginSamples = PlayoutBuffer::kMinDelaySamples;  // the playout's least delay
 
 int ignoreDigit(int, char) { return 0; }
 
@@ -80,6 +84,10 @@ class VoiceThroughRelay : public ::testing::Test {
     ASSERT_EQ(b_->setReceiving(true), 0);
     ASSERT_EQ(b_->setPlaying(true), 0);
     b_->setDtmfCallback(ignoreDigit);
+    ticks_ = 0;  // a test may call SetUp again
+    input_.clear();
+    played_.clear();
+    digits_.clear();
   }
 
   void TearDown() override {
@@ -92,7 +100,7 @@ class VoiceThroughRelay : public ::testing::Test {
   // One tick of both sides; false when the network did not settle in time.
   bool tick() {
     const double now = clock_->now();
-    const std::vector<int16_t> block = toneBlock(ticks_);
+    const std::vector<int16_t> block = source_(ticks_);
     a_->sendBlock(block.data(), now);
     input_.insert(input_.end(), block.begin(), block.end());
     const bool settled = pumpUntil([&] { exchange(now); }, [&] { return quiet(); });
@@ -132,7 +140,43 @@ class VoiceThroughRelay : public ::testing::Test {
     return true;
   }
 
+  // Ticks until `count` packets went out (and were judged), for at most that many ticks more.
+  void sendPackets(int count) {
+    const auto until = a_->statistics().packetsSent + static_cast<uint32_t>(count);
+    for (int i = 0; i < 4 * count && a_->statistics().packetsSent < until; ++i)
+      ASSERT_TRUE(tick()) << "tick " << ticks_;
+  }
+
+  // Runs of at least 5 ms of zeros in B's playout from that sample on: sound that never played.
+  int silentGaps(size_t from) const {
+    int gaps = 0, run = 0;
+    for (size_t at = from; at < played_.size(); ++at) {
+      run = played_[at] == 0 ? run + 1 : 0;
+      if (run == 40) ++gaps;
+    }
+    return gaps;
+  }
+
+  // The largest step between neighbouring samples: a joint that clicks shows as a step larger
+  // than any in the signal sent.
+  static int largestStep(const std::vector<int16_t>& samples, size_t from) {
+    int largest = 0;
+    for (size_t at = std::max<size_t>(from, 1); at < samples.size(); ++at)
+      largest = std::max(largest, std::abs(samples[at] - samples[at - 1]));
+    return largest;
+  }
+
+  // How far B's playout trails what A sent over the last `count` samples sent but one second.
+  BestCorrelation lagAtEnd(int count) const {
+    const size_t start = input_.size() - 8000 - static_cast<size_t>(count);
+    const std::vector<int16_t> sent(input_.begin() + static_cast<long>(start),
+                                    input_.begin() + static_cast<long>(start) + count);
+    const std::vector<int16_t> heard(played_.begin() + static_cast<long>(start), played_.end());
+    return bestCorrelation(sent, heard, 1600);
+  }
+
   std::shared_ptr<foundation::VirtualClock> clock_;
+  std::function<std::vector<int16_t>(int tick)> source_ = toneBlock;
   std::unique_ptr<VoiceChannel> a_, b_;
   std::unique_ptr<LossRelay> relay_;
   int ticks_ = 0;
@@ -193,6 +237,105 @@ TEST_F(VoiceThroughRelay, WithAudioNackOnALostPacketIsResentAndPlayedInPlace) {
     if (lostForGood.count(packet)) continue;
     EXPECT_TRUE(playedInPlace(packet)) << "packet " << packet;
   }
+}
+
+TEST_F(VoiceThroughRelay, ALateEndPacketOfTheLastDigitIsNoNewDigit) {
+  // Each digit's last end packet comes after the next digit began.
+  std::map<uint32_t, int> endPackets;  // by event time stamp; the relay's thread alone reads it
+  relay_->setDelay([endPackets](const LossRelay::Packet& packet) mutable {
+    const RtpPacket& rtp = packet.rtp;
+    if (rtp.payloadType != kTelephoneEventPayloadType || rtp.payload.size() < 4 ||
+        !(rtp.payload[1] & 0x80))
+      return 0;
+    return ++endPackets[rtp.timestamp] == TelephoneEventSender::kEndPackets ? 2 : 0;
+  });
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(tick());
+  const std::string sent = "0123456789";
+  for (const char digit : sent) {
+    for (int i = 0; i < 100 && a_->sendTelephoneEvent(digit - '0', 160, 10) != 0; ++i)
+      ASSERT_TRUE(tick());
+  }
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(tick());
+  EXPECT_EQ(std::string(digits_.begin(), digits_.end()), sent);
+}
+
+// Late packets on a network that is otherwise on time: every `every`-th packet from the 51st
+// on, `count` times, goes just before the packet `waitPackets` after it.
+struct LateRow {
+  const char* name;
+  int waitPackets;
+  int every;
+  int count;
+  bool nack;
+  int lostAtMost;  // late packets that may come before the delay has grown
+};
+
+class LateVoicePackets : public VoiceThroughRelay, public ::testing::WithParamInterface<LateRow> {};
+
+TEST_P(LateVoicePackets, PlayOnceTheDelayHasGrownWhichComesBackDownWhenTheyStop) {
+  const LateRow& row = GetParam();
+  a_->setNack(row.nack);
+  b_->setNack(row.nack);
+  constexpr int64_t kFirstLate = 50;
+  std::set<int64_t> late;
+  for (int i = 0; i < row.count; ++i) late.insert(kFirstLate + i * row.every);
+  relay_->setDelay(LossRelay::delayFirstCopies(late, row.waitPackets));
+  const int lateMs = row.waitPackets * kPacketSamples / 8;
+  const int neededMs = std::max(lateMs, kMarginSamples / 8);
+  sendPackets(static_cast<int>(*late.rbegin()) + row.waitPackets + 1);
+  const int delayWhileLate = b_->playoutFigures().delayMs;
+  // Then on time for four seconds.
+  int calmPackets = 0;
+  for (; calmPackets < 200 && b_->playoutFigures().delayMs > kMarginSamples / 8 + 2; ++calmPackets)
+    sendPackets(1);
+  sendPackets(200 - calmPackets);
+
+  EXPECT_LE(silentGaps(2 * kMarginSamples), row.lostAtMost);
+  EXPECT_LE(b_->playoutFigures().latePackets, static_cast<uint64_t>(row.lostAtMost));
+  EXPECT_GE(delayWhileLate, neededMs);
+  EXPECT_LE(delayWhileLate, neededMs + 15);
+  EXPECT_LE(calmPackets * kPacketSamples / 8, 3000) << "back down within seconds";
+  EXPECT_LE(b_->playoutFigures().delayMs, kMarginSamples / 8 + 2);
+  const BestCorrelation end = lagAtEnd(4000);
+  EXPECT_GE(end.value, 0.95);
+  EXPECT_GE(end.lag, kMarginSamples);
+  EXPECT_LE(end.lag, kMarginSamples + 20);
+  EXPECT_LE(largestStep(played_, 2 * kMarginSamples), largestStep(input_, 0) + 256)
+      << "the play head moved with a click";
+  EXPECT_EQ(b_->statistics().cumulativeLost, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LateVoicePackets,
+                         ::testing::Values(LateRow{"By20msWithNack", 1, 5, 19, true, 0},
+                                           LateRow{"By60ms", 3, 5, 19, false, 1},
+                                           LateRow{"By60msWithNack", 3, 5, 19, true, 1},
+                                           LateRow{"By100ms", 5, 10, 5, false, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VoiceThroughRelay, AudioNackAtAQuarterLostIsAtLeastAsGoodAsWithoutIt) {
+  constexpr int kPackets = 300;
+  BestCorrelation heard[2];
+  int largestDelay[2] = {};
+  for (const bool nack : {false, true}) {
+    if (nack) {
+      TearDown();
+      SetUp();
+    }
+    auto voice = std::make_shared<SyntheticVoice>();
+    source_ = [voice](int) { return voice->take(kTickSamples); };
+    a_->setNack(nack);
+    b_->setNack(nack);
+    relay_->setRule(LossRelay::dropShare(0.25, 11, kPackets));
+    for (int i = 0; i < kPackets; ++i) {
+      sendPackets(1);
+      largestDelay[nack] = std::max(largestDelay[nack], b_->playoutFigures().delayMs);
+    }
+    heard[nack] = bestCorrelation(input_, played_, 1600);
+  }
+  EXPECT_GE(heard[true].value, heard[false].value);
+  EXPECT_GE(heard[false].value, 0.8);
+  EXPECT_EQ(heard[true].lag, heard[false].lag);
+  EXPECT_LE(largestDelay[true], largestDelay[false]);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/foundation/bundle.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/foundation/plist.h"
 #include "tests/platform/foundation/sandbox_fixture.h"
@@ -112,6 +113,13 @@ TEST_F(Bundles, ImageSizesFromRegistrationManifestOrHeaders) {
   for (const char* missing : {"bad", "nothing", "", "gift.jpg"}) {
     EXPECT_FALSE(bundle.imageInfo(missing)) << missing;
   }
+}
+
+TEST_F(Bundles, TheImagesAskedForAndNotFoundAreKeptOnceEach) {
+  writeBundleFile("images.json", R"({"logo": {"width": 60, "height": 40, "scale": 2}})");
+  Bundle& bundle = Bundle::main();
+  for (const char* name : {"logo", "gift_2", "logo.png", "gift_2.png", "nothing", "gift_2", ""}) bundle.imageInfo(name);
+  EXPECT_EQ(bundle.unknownImages(), (std::vector<std::string>{"gift_2", "nothing"}));
 }
 
 }  // namespace

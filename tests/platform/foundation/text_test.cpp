@@ -40,6 +40,25 @@ TEST(Text, Utf8ValidityRejectsEveryIllFormedSequence) {
   }
 }
 
+TEST(Text, ValidUtf8ReplacesEachBadByte) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"", ""},
+      {"中文 😀", "中文 😀"},
+      {"a\x80z", "a\xEF\xBF\xBDz"},
+      {"\xe4\xb8", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // a cut sequence: a mark for each byte
+      {"\xc0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong
+      {"\xed\xa0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+      {"\xff\xe4\xb8\xad", "\xEF\xBF\xBD中"},  // a bad byte before a whole character
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::validUtf8(c.in), c.out) << c.in;
+    EXPECT_TRUE(text::isValidUtf8(text::validUtf8(c.in))) << c.in;
+  }
+}
+
 TEST(Text, Utf16SubstrKeepsSurrogatePairsWhole) {
   const std::string mixed = "a😀b中";  // units: a=0, 😀=1..2, b=3, 中=4
   const struct {

@@ -57,6 +57,35 @@ TEST_F(MovieExport, EverySizeIsFittedNeverEnlargedAndAlwaysReencoded) {
   }
 }
 
+// The box holds the movie as it is shown: its stored width times the shape of its pixels. What
+// comes out has square pixels, and no side longer than the shown one.
+TEST_F(MovieExport, AMovieOfPixelsThatAreNotSquareKeepsTheShapeItIsShownIn) {
+  const struct {
+    const char* name;
+    testmovie::MovieOptions movie;
+    int outWidth, outHeight;
+  } cases[] = {
+      {"720x576 shown at 4:3", {.width = 720, .height = 576, .pixelAspectWidth = 16, .pixelAspectHeight = 15}, 640, 480},
+      {"640x480 shown at 16:9", {.width = 640, .height = 480, .pixelAspectWidth = 4, .pixelAspectHeight = 3}, 640, 360},
+      {"narrow pixels inside the box", {.width = 400, .height = 300, .pixelAspectWidth = 2, .pixelAspectHeight = 3}, 266, 300},
+      {"odd sides inside the box", {.width = 321, .height = 241}, 320, 240},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(testmovie::writeMovie(at("in.mov"), c.movie));
+    const auto source = testmovie::probe(at("in.mov"));
+    ASSERT_TRUE(source);
+    ASSERT_EQ(source->pixelAspectWidth * c.movie.pixelAspectHeight, source->pixelAspectHeight * c.movie.pixelAspectWidth);
+    ASSERT_TRUE(media::MovieExporter::exportMovie(at("in.mov"), at("out.mp4")));
+    const auto info = testmovie::probe(at("out.mp4"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->width, c.outWidth);
+    EXPECT_EQ(info->height, c.outHeight);
+    EXPECT_EQ(info->pixelAspectWidth, 1);
+    EXPECT_EQ(info->pixelAspectHeight, 1);
+  }
+}
+
 TEST_F(MovieExport, ATurnedMovieKeepsItsTurn) {
   ASSERT_TRUE(testmovie::writeMovie(at("turned.mov"), {.width = 640, .height = 480, .frames = 2, .quarterTurn = true}));
   ASSERT_TRUE(media::MovieExporter::exportMovie(at("turned.mov"), at("out.mp4")));

@@ -62,13 +62,15 @@ class Writer {
     return true;
   }
 
-  bool addVideo(int width, int height, bool quarterTurn) {
+  bool addVideo(int width, int height, bool quarterTurn, AVRational pixelAspect) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_H264);
     video_.reset(codec ? avcodec_alloc_context3(codec) : nullptr);
     if (!video_) return false;
     video_->width = width;
     video_->height = height;
-    video_->pix_fmt = AV_PIX_FMT_YUV420P;
+    // Halved colour planes need even sides: an odd side keeps them whole.
+    video_->pix_fmt = width % 2 == 0 && height % 2 == 0 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV444P;
+    video_->sample_aspect_ratio = pixelAspect;
     video_->time_base = {1, kFramesPerSecond};
     video_->framerate = {kFramesPerSecond, 1};
     video_->thread_count = 1;
@@ -78,6 +80,7 @@ class Writer {
     videoStream_ = avformat_new_stream(output_.get(), nullptr);
     if (!videoStream_ || avcodec_parameters_from_context(videoStream_->codecpar, video_.get()) < 0) return false;
     videoStream_->time_base = video_->time_base;
+    videoStream_->sample_aspect_ratio = pixelAspect;
     if (quarterTurn) {
       auto* matrix = reinterpret_cast<int32_t*>(
           av_stream_new_side_data(videoStream_, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
@@ -112,13 +115,13 @@ class Writer {
   bool writePictures(int frames) {
     for (int n = 0; n < frames; ++n) {
       FramePtr frame(av_frame_alloc());
-      frame->format = AV_PIX_FMT_YUV420P;
+      frame->format = video_->pix_fmt;
       frame->width = video_->width;
       frame->height = video_->height;
       if (av_frame_get_buffer(frame.get(), 0) < 0) return false;
       // Each plane row by row, its left and right halves in their quarters' values.
       for (int plane = 0; plane < 3; ++plane) {
-        const int shift = plane == 0 ? 0 : 1;
+        const int shift = plane == 0 || video_->pix_fmt == AV_PIX_FMT_YUV444P ? 0 : 1;
         const int width = frame->width >> shift;
         for (int y = 0; y < frame->height >> shift; ++y) {
           uint8_t* row = frame->data[plane] + static_cast<std::ptrdiff_t>(y) * frame->linesize[plane];
@@ -183,7 +186,8 @@ class Writer {
 bool writeMovie(const std::string& path, const MovieOptions& options) {
   av_log_set_level(AV_LOG_QUIET);
   Writer writer;
-  if (!writer.open(path) || !writer.addVideo(options.width, options.height, options.quarterTurn)) return false;
+  if (!writer.open(path) || !writer.addVideo(options.width, options.height, options.quarterTurn,
+                                                     {options.pixelAspectWidth, options.pixelAspectHeight})) return false;
   if (options.withSound && !writer.addAudio()) return false;
   if (!writer.begin(path) || !writer.writePictures(options.frames)) return false;
   if (options.withSound && !writer.writeTone(0.2)) return false;
@@ -212,6 +216,11 @@ std::optional<MovieInfo> probe(const std::string& path) {
       info.width = parameters.width;
       info.height = parameters.height;
       info.videoCodec = avcodec_get_name(parameters.codec_id);
+      const AVRational aspect = av_guess_sample_aspect_ratio(input.get(), input->streams[i], nullptr);
+      if (aspect.num > 0 && aspect.den > 0) {
+        info.pixelAspectWidth = aspect.num;
+        info.pixelAspectHeight = aspect.den;
+      }
     } else if (parameters.codec_type == AVMEDIA_TYPE_AUDIO && info.audioCodec.empty()) {
       info.audioCodec = avcodec_get_name(parameters.codec_id);
     }

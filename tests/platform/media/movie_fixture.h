@@ -26,10 +26,13 @@ struct MovieOptions {
   int frames = 3;  // at 25 a second
   bool withSound = false;  // 0.2 s of a 440 Hz tone, AAC
   bool quarterTurn = false;  // a display matrix that shows the picture turned a quarter clockwise
+  // The shape of a stored pixel as shown, width to height, in the container and the stream.
+  int pixelAspectWidth = 1;
+  int pixelAspectHeight = 1;
 };
 
-// An MPEG-4 movie of H.264 frames showing the four coloured quarters; false when it could not
-// be written.
+// An MPEG-4 movie of H.264 frames (4:4:4 when a side is odd) showing the four coloured quarters;
+// false when it could not be written.
 bool writeMovie(const std::string& path, const MovieOptions& options = {});
 // An MPEG-4 file of sound alone.
 bool writeSoundOnly(const std::string& path);
@@ -38,6 +41,9 @@ bool writeSoundOnly(const std::string& path);
 struct MovieInfo {
   int width = 0;
   int height = 0;
+  // The stored pixel's shape as shown, width to height; 1:1 when the file does not say.
+  int pixelAspectWidth = 1;
+  int pixelAspectHeight = 1;
   std::string videoCodec;  // "" without video
   std::string audioCodec;  // "" without sound
   bool firstFrameDecodes = false;

@@ -62,6 +62,29 @@ TEST_F(MovieFrames, ATurnedMovieIsShownUprightAndASmallOneIsNotEnlarged) {
   EXPECT_EQ(small->height, 120);
 }
 
+// A picture is taken as the movie is shown, its stored width times the shape of its pixels,
+// and has square pixels.
+TEST_F(MovieFrames, AMovieOfPixelsThatAreNotSquareKeepsTheShapeItIsShownIn) {
+  const struct {
+    testmovie::MovieOptions movie;
+    int outWidth, outHeight;
+  } cases[] = {
+      {{.width = 720, .height = 576, .frames = 1, .pixelAspectWidth = 16, .pixelAspectHeight = 15}, 360, 270},
+      {{.width = 640, .height = 480, .frames = 1, .pixelAspectWidth = 4, .pixelAspectHeight = 3}, 360, 203},
+      {{.width = 300, .height = 400, .frames = 1, .pixelAspectWidth = 2, .pixelAspectHeight = 3}, 200, 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.movie.width) + "x" + std::to_string(c.movie.height));
+    ASSERT_TRUE(testmovie::writeMovie(at("in.mov"), c.movie));
+    const auto frame = media::MovieFrameGrabber::copyFrame(at("in.mov"), 1, 360, 480);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->width, c.outWidth);
+    EXPECT_EQ(frame->height, c.outHeight);
+    EXPECT_TRUE(near(*frame, c.outWidth / 4, c.outHeight / 4, testmovie::kTopLeft));
+    EXPECT_TRUE(near(*frame, c.outWidth * 3 / 4, c.outHeight * 3 / 4, testmovie::kBottomRight));
+  }
+}
+
 TEST_F(MovieFrames, SoundAloneAndUnreadableFilesHaveNoFrame) {
   ASSERT_TRUE(testmovie::writeSoundOnly(at("sound.m4a")));
   ASSERT_TRUE(foundation::files::writeAtomic(at("notes.mov"), "not a movie at all"));

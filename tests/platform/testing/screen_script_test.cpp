@@ -14,14 +14,18 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/table_view_cell.h"
 #include "platform/ui/text_field.h"
+#include "tests/platform/testing/script_fixture.h"
 
 namespace {
 
 using foundation::make;
 using testkit::ScreenAction;
 using testkit::ScreenScript;
+using testkit::parseAll;
+using testkit::runScript;
 
-// A row's detail: its title comes a second after the screen, as if from a server.
+// A row's detail: its title comes a second after the screen, as if from a server; its button
+// tells whether the screen had appeared when it was tapped.
 class RowScreen : public ui::ViewController {
  public:
   explicit RowScreen(int row) : row_(row) {}
@@ -29,7 +33,13 @@ class RowScreen : public ui::ViewController {
     auto title = make<ui::Label>(ui::Rect{20, 100, 280, 20});
     view()->addSubview(title);
     foundation::RunLoop::main().postAfter(1, [title, row = row_] { title->setText("详情 " + std::to_string(row)); });
+    auto button = make<ui::Button>(ui::Rect{20, 130, 100, 30});
+    button->setTitle("关注");
+    button->addAction([this](ui::Control&) { tappedAppeared.push_back(isAppeared()); }, ui::ControlEvent::TouchUpInside);
+    view()->addSubview(button);
   }
+
+  std::vector<bool> tappedAppeared;
 
  private:
   int row_;
@@ -75,30 +85,6 @@ class PeopleScreen : public ui::ViewController,
   std::shared_ptr<ui::TextField> field_;
 };
 
-std::vector<ScreenAction> parseAll(const std::vector<std::string>& words) {
-  std::vector<ScreenAction> actions;
-  for (const auto& word : words) {
-    std::string error;
-    auto action = ScreenAction::parse(word, error);
-    EXPECT_TRUE(action) << error;
-    if (action) actions.push_back(*action);
-  }
-  return actions;
-}
-
-// Runs the script on the harness's clock: its failure, or "unfinished".
-std::string runScript(testkit::Harness& h, std::vector<ScreenAction> actions, double patience, std::string* printed) {
-  std::string outcome = "unfinished";
-  ScreenScript::Options options;
-  options.patience = patience;
-  options.print = [printed](const std::string& screen) {
-    if (printed) *printed += screen;
-  };
-  ScreenScript::start(std::move(actions), options, [&outcome](const std::string& failure) { outcome = failure; });
-  for (int step = 0; step < 2000 && outcome == "unfinished"; ++step) h.advance(ScreenScript::kRetrySeconds);
-  return outcome;
-}
-
 TEST(ScreenAction, WordsAndTheirMistakes) {
   const struct {
     const char* word;
@@ -115,6 +101,13 @@ TEST(ScreenAction, WordsAndTheirMistakes) {
       {"wait:1.5", true, ScreenAction::Kind::Wait, "1.5"},
       {"png:a.png", true, ScreenAction::Kind::Png, "a.png"},
       {"back", true, ScreenAction::Kind::Back, ""},
+      {"drag:Telephone:110,0", true, ScreenAction::Kind::Drag, "Telephone:110,0"},
+      {"drag:160,300:-20.5,0", true, ScreenAction::Kind::Drag, "160,300:-20.5,0"},
+      {"shake", true, ScreenAction::Kind::Shake, ""},
+      {"drag:Telephone", false, {}, ""},
+      {"drag:Telephone:110", false, {}, ""},
+      {"drag::1,2", false, {}, ""},
+      {"shake:2", false, {}, ""},
       {"tap", false, {}, ""},
       {"tap:", false, {}, ""},
       {"row:-1", false, {}, ""},
@@ -153,6 +146,15 @@ TEST(ScreenScript, TapsRowsTypesAndGoesBackWaitingForWhatComesLater) {
   EXPECT_NE(printed.find("text=\"小雨\""), std::string::npos) << printed;
 }
 
+TEST(ScreenScript, TouchesWaitForTheScreenComingIn) {
+  testkit::Harness h;
+  auto navigation = h.showInNavigation(make<PeopleScreen>());
+  EXPECT_EQ(runScript(h, parseAll({"row:2", "tap:关注"}), 5, nullptr), "");
+  auto detail = std::dynamic_pointer_cast<RowScreen>(navigation->topViewController());
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->tappedAppeared, std::vector<bool>{true});
+}
+
 TEST(ScreenScript, AFailureNamesTheActionAndWhatTheScreenShows) {
   testkit::Harness h;
   h.showInNavigation(make<PeopleScreen>());
@@ -161,8 +163,10 @@ TEST(ScreenScript, AFailureNamesTheActionAndWhatTheScreenShows) {
   EXPECT_NE(failure.find("the screen (ViewController) shows: 列表 | "), std::string::npos) << failure;
   EXPECT_NE(failure.find("第0行"), std::string::npos) << failure;
 
-  const auto noRow = runScript(h, parseAll({"row:30"}), 1, nullptr);
+  double took = 0;
+  const auto noRow = runScript(h, parseAll({"row:30"}), 20, nullptr, &took);
   EXPECT_NE(noRow.find("row:30: the table has 30 rows"), std::string::npos) << noRow;
+  EXPECT_LT(took, 1) << "a table with rows but not that one fails once the app is quiet";
   const auto noFocus = runScript(h, parseAll({"type:x"}), 1, nullptr);
   EXPECT_NE(noFocus.find("no field has the focus"), std::string::npos) << noFocus;
 }

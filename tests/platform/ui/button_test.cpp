@@ -66,6 +66,32 @@ TEST(Button, ImagesPerStateAndPlacementWithInsets) {
   EXPECT_EQ(button->imageView().frame().x(), -23);
 }
 
+TEST(Button, AnImageLargerThanItsAreaIsShrunkIntoItInProportion) {
+  struct Case {
+    const char* name;
+    ui::Size image;
+    ui::EdgeInsets insets;
+    ui::Rect shown;
+  };
+  const Case cases[] = {
+      {"a house in its card", {200, 200}, {4, 15, 4, 15}, {15, 4, 87, 87}},
+      {"wider than high", {200, 100}, {}, {0, 18.25, 117, 58.5}},
+      {"small enough", {40, 40}, {}, {38.5, 27.5, 40, 40}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto button = make<ui::Button>(ui::Rect{0, 0, 117, 95});
+    button->setImage(make<ui::Image>(c.image, 2));
+    button->setImageEdgeInsets(c.insets);
+    button->layoutIfNeeded();
+    EXPECT_EQ(button->imageView().frame(), c.shown);
+    button->imageView().displayIfNeeded();
+    ASSERT_EQ(button->imageView().drawing().size(), 1u);
+    EXPECT_EQ(button->imageView().drawing()[0].rect, (ui::Rect{0, 0, c.shown.width(), c.shown.height()}))
+        << "the picture is drawn the size it is shown";
+  }
+}
+
 TEST(Button, SizeThatFitsImageAndTitle) {
   auto button = make<ui::Button>();
   button->titleLabel().setFont(ui::Font::boldSystem(15));

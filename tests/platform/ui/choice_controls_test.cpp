@@ -3,6 +3,8 @@
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/page_control.h"
 #include "platform/ui/segmented_control.h"
+#include "platform/ui/switch.h"
+#include "platform/ui/table_view_cell.h"
 
 namespace {
 
@@ -77,6 +79,18 @@ TEST(SegmentedControl, OnlyTheUsersChoiceSendsValueChanged) {
   EXPECT_EQ(sent, 1) << "the segment already selected sends nothing";
   control->setSelectedSegmentIndex(9);
   EXPECT_EQ(control->selectedSegmentIndex(), ui::SegmentedControl::kNoSegment);
+}
+
+TEST(Switch, KeepsItsOwnSizeSoThatACellCentresIt) {
+  auto toggle = foundation::make<ui::Switch>(ui::Rect{0, 0, 80, 40});
+  EXPECT_EQ(toggle->frame(), (ui::Rect{0, 0, 51, 31}));
+  toggle->setFrame({5, 6, 100, 100});
+  EXPECT_EQ(toggle->frame(), (ui::Rect{5, 6, 51, 31}));
+  auto cell = foundation::make<ui::TableViewCell>();
+  cell->setFrame({0, 0, 320, 45});
+  cell->setAccessoryView(toggle);
+  cell->layoutIfNeeded();
+  EXPECT_EQ(toggle->frame(), (ui::Rect{320 - 15 - 51, 7, 51, 31}));
 }
 
 }  // namespace

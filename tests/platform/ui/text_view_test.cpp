@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/foundation/notification_center.h"
+#include "platform/ui/text_field.h"
 #include "platform/testing/harness.h"
 #include "platform/ui/window.h"
 
@@ -55,6 +56,32 @@ TEST(TextView, EditsAskTheDelegateAndTellOfTheChange) {
   view->resignFirstResponder();
   EXPECT_EQ(delegate->events.front(), "began");
   EXPECT_EQ(delegate->events.back(), "ended");
+}
+
+// Bytes that are not UTF-8 never make a field's text: typed, pasted or set, each such byte
+// becomes U+FFFD, and the delegate is asked about that text.
+TEST(TextInput, EveryFieldKeepsValidTextWhateverBytesCome) {
+  testkit::Harness h;
+  constexpr const char* kBad = "a\xff\xfe\xe4\xb8";
+  constexpr const char* kShown = "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD";
+  auto delegate = std::make_shared<ShortText>();
+  auto view = make<ui::TextView>(ui::Rect{0, 100, 320, 100});
+  auto field = make<ui::TextField>(ui::Rect{0, 220, 320, 40});
+  view->setDelegate(delegate);
+  h.window().addSubview(view);
+  h.window().addSubview(field);
+
+  ASSERT_TRUE(view->becomeFirstResponder());
+  EXPECT_TRUE(view->simulateTyping("\xff"));
+  EXPECT_EQ(delegate->events[1], "change 0 \xEF\xBF\xBD");
+  h.type(view, "\xfe");
+  EXPECT_EQ(view->text(), "\xEF\xBF\xBD\xEF\xBF\xBD");
+  h.type(field, kBad);
+  EXPECT_EQ(field->text(), kShown);
+  view->setText(kBad);
+  EXPECT_EQ(view->text(), kShown);
+  field->setText(kBad);
+  EXPECT_EQ(field->text(), kShown);
 }
 
 }  // namespace

@@ -13,8 +13,6 @@
 #include "servicecore/source/QVprotobuf/login/ReceivedMessages.h"
 #include "servicecore/source/QVprotobuf/login/SendMsg.pb.h"
 #include "servicecore/source/QVprotobuf/login/SessionRequests.h"
-#include "servicecore/source/QVprotobuf/login/SyncMsg.pb.h"
-#include "servicecore/source/QVprotobuf/login/SyncMsgResp.pb.h"
 #include "servicecore/source/QVprotobuf/login/UserAuth.pb.h"
 #include "servicecore/source/QVprotobuf/login/UserAuthRequest.h"
 #include "servicecore/source/QVprotobuf/login/UserAuthResp.pb.h"
@@ -60,6 +58,13 @@ MsgLiteInner pushEnvelope(uint32_t type, const google::protobuf::MessageLite& re
   envelope.set_errorcode(kOk);
   qvproto::writeFrame(record, *envelope.mutable_payload());
   return envelope;
+}
+
+MsgLiteInner kickOffNotice(const std::string& text) {
+  UserAuthRespInner notice;
+  notice.set_authstate(kKickedOff);
+  notice.set_kickofftext(text);
+  return pushEnvelope(qvproto::kKickoffType, notice);
 }
 
 }  // namespace
@@ -159,10 +164,7 @@ uint64_t LoopbackCommService::deliverStored(StoredMessage message) {
 }
 
 bool LoopbackCommService::kickOff(const std::string& account, const std::string& text) {
-  UserAuthRespInner notice;
-  notice.set_authstate(kKickedOff);
-  notice.set_kickofftext(text);
-  return pushTo(account, pushEnvelope(qvproto::kKickoffType, notice));
+  return pushTo(account, kickOffNotice(text));
 }
 
 void LoopbackCommService::fillLoginAnswers(LoginAnswerFill fill) {
@@ -216,11 +218,21 @@ std::string LoopbackCommService::accountOn(uint64_t link) const {
 
 void LoopbackCommService::onLogin(LoopbackLink& link, const MsgLiteInner& request) {
   std::string account;
-  const uint32_t code = authenticate(request, account);
+  uint32_t authType = 0;
+  const uint32_t code = authenticate(request, account, authType);
   UserAuthRespInner answer;
+  uint64_t earlier = 0;
   {
     std::lock_guard guard(lock_);
     if (code == kOk) {
+      // A fresh login of an account logged in on another link signs that link out, as the
+      // service does; a relogin with a link id is the same session come back.
+      const auto previous = accountLinks_.find(account);
+      if (authType != kLinkIdLogin && previous != accountLinks_.end() && previous->second != link.id()) {
+        earlier = previous->second;
+        linkAccounts_.erase(earlier);
+        std::erase_if(sessions_, [&account](const auto& session) { return session.second == account; });
+      }
       const std::string linkId = "link-" + std::to_string(nextLinkId_++) + "-" + account;
       sessions_[linkId] = account;
       newestLinkId_[account] = linkId;
@@ -233,15 +245,17 @@ void LoopbackCommService::onLogin(LoopbackLink& link, const MsgLiteInner& reques
     }
   }
   link.reply(request, code, code == kOk ? &answer : nullptr);
+  if (earlier != 0) service_.push(kickOffNotice(kKickOffText), earlier);
 }
 
-uint32_t LoopbackCommService::authenticate(const MsgLiteInner& request, std::string& account) {
+uint32_t LoopbackCommService::authenticate(const MsgLiteInner& request, std::string& account, uint32_t& authType) {
   UserAuthInner auth;
   const bool decoded = decode(request, auth);
   std::lock_guard guard(lock_);
   LoginSeen& seen = logins_.emplace_back();
   if (!decoded) return kUndecodableCode;
   seen.authType = auth.authtype();
+  authType = auth.authtype();
   uint32_t code = options_.badCredentialsCode;
   if (auth.authtype() == kLinkIdLogin) {
     const auto session = sessions_.find(request.token());
@@ -318,38 +332,6 @@ void LoopbackCommService::onSendMessage(LoopbackLink& link, const MsgLiteInner& 
   if (online) service_.push(push.envelope, push.link);
 }
 
-void LoopbackCommService::onSyncMessage(LoopbackLink& link, const MsgLiteInner& request) {
-  SyncMsgInner sync;
-  if (!decode(request, sync)) {
-    link.reply(request, kUndecodableCode);
-    return;
-  }
-  SyncMsgRespInner answer;
-  {
-    std::lock_guard guard(lock_);
-    const std::string account = accountOf(link.id());
-    if (account.empty()) {
-      link.reply(request, kNotLoggedInCode);
-      return;
-    }
-    for (const StoredMessage& kept : mailbox_.select(account, sync.versionlist())) {
-      InstantMessage* message = answer.add_messages();
-      message->set_version(kept.version);
-      if (kept.hasMsgType) message->set_msgtype(kept.msgType);
-      message->set_msgid(kept.msgId);
-      message->set_msgcontent(kept.content);
-      message->set_msgsender(kept.sender);
-      message->set_msgreceiver(kept.receiver);
-      if (!kept.userData.empty()) message->set_msgdomain(kept.userData);
-      message->set_msgdatecreated(kept.dateCreated);
-      if (kept.contentLength != 0) message->set_msgcontentlen(kept.contentLength);
-      if (!kept.fileUrl.empty()) message->set_msgfileurl(kept.fileUrl);
-      if (!kept.fileName.empty()) message->set_msgfilename(kept.fileName);
-    }
-  }
-  link.reply(request, kOk, &answer);
-}
-
 void LoopbackCommService::onConfirm(LoopbackLink& link, const MsgLiteInner& request) {
   ConfirmMsgInner confirm;
   if (decode(request, confirm)) {
@@ -381,19 +363,15 @@ std::string LoopbackCommService::accountOf(uint64_t link) const {
 bool LoopbackCommService::pushFor(const StoredMessage& message, Push& push) const {
   const auto receiver = accountLinks_.find(message.receiver);
   if (receiver == accountLinks_.end()) return false;
-  PushMsgInner pushed;
-  pushed.set_version(message.version);
-  if (message.hasMsgType) pushed.set_msgtype(message.msgType);
-  pushed.set_msgid(message.msgId);
-  pushed.set_msgcontent(message.content);
-  pushed.set_msgsender(message.sender);
-  pushed.set_msgreceiver(message.receiver);
-  if (!message.userData.empty()) pushed.set_msgdomain(message.userData);
-  pushed.set_msgdatecreated(message.dateCreated);
-  if (message.contentLength != 0) pushed.set_msgcontentlen(message.contentLength);
-  if (!message.fileUrl.empty()) pushed.set_msgfileurl(message.fileUrl);
-  if (!message.fileName.empty()) pushed.set_msgfilename(message.fileName);
   push.link = receiver->second;
+  if (announceByNotice_) {
+    PushMsgNotifyInner notice;
+    notice.set_version(message.version);
+    push.envelope = pushEnvelope(qvproto::kMessageNoticeType, notice);
+    return true;
+  }
+  PushMsgInner pushed;
+  fillMessageRecord(pushed, message);
   push.envelope = pushEnvelope(qvproto::kPushedMessageType, pushed);
   return true;
 }

@@ -21,8 +21,11 @@ namespace loopback {
 // with the signature the service checks (auth type 1: the upper-case MD5 hex digest of app id,
 // account, time stamp and token) or with the link id it handed out (type 2, in the envelope's
 // token); chat messages (29) are kept per receiver, answered and pushed (19) to the receiver's
-// link; sync requests (27) get the kept messages; confirmations (15) and logouts (21) are
-// answered. A receiver deletes a kept message (72): its sender gets a delete notice (21) naming
+// link (or announced by a version notice, 18); sync requests (27) get the kept messages (a
+// service whose numbering jumps and each way of answering for versions it does not hold, on
+// demand); confirmations (15) and logouts (21) are answered. A fresh login of an account logged
+// in on another link pushes that link a kick-off (6, auth state 1, kKickOffText) and forgets its
+// link ids. A receiver deletes a kept message (72): its sender gets a delete notice (21) naming
 // the id its own client gave the message. A logged-in account sets its own profile (23, each set raising its person version)
 // and asks for anyone's (24), and asks which accounts are logged in now (71). Faults on demand: a kick-off push, forgotten link ids, a link dropped at a given
 // message, answers held back.
@@ -46,11 +49,16 @@ class LoopbackCommService {
     std::function<std::string(std::string_view payload, uint32_t plainLen)> decipher;
   };
 
+  // What an earlier link of an account hears when the account logs in afresh elsewhere.
+  static constexpr const char* kKickOffText = "您的账号已在其他设备登录";
+
   // Answer codes of the service's own refusals.
   static constexpr uint32_t kUndecodableCode = 171132;
   static constexpr uint32_t kNotLoggedInCode = 550001;
   // A delete of a message version the account does not have.
   static constexpr uint32_t kUnknownMessageCode = 560404;
+  // A sync request for versions none of which the account has (in SyncGaps::kNotAvailable).
+  static constexpr uint32_t kNotAvailableCode = 580005;
 
   // Installs the handlers of types 15, 20, 21, 23, 24, 27, 29 and 71 on `service` (not owned; it must
   // outlive this object, and its handlers end with this object's use of them: close the service
@@ -87,6 +95,18 @@ class LoopbackCommService {
   void dropLinkAtMessage(std::size_t nth);
   // While set, chat messages are kept and pushed but not answered.
   void holdSendAnswers(bool hold);
+
+  // What a sync request gets for the versions the account does not have: they are left out of
+  // a 200 answer; or 580005 when it has none of them (200 with those it has otherwise); or they
+  // are left out and as many of the account's next messages above the highest asked come
+  // instead.
+  enum class SyncGaps { kLeaveOut, kNotAvailable, kNextInstead };
+  void answerSyncGaps(SyncGaps gaps);
+  // The account's next message gets `version`, the following ones count on from it.
+  void numberNextFrom(const std::string& account, uint64_t version);
+  // While set, a message is announced to its receiver by a new-message notice (type 18) with its
+  // version instead of pushed whole: the client fetches it by sync.
+  void announceByNotice(bool notices);
 
   // Fills what every accepted login's answer carries besides the link id and the newest
   // version (message versions, person and software versions, an offline call, a kick-off
@@ -130,8 +150,8 @@ class LoopbackCommService {
   bool takeFromAccount(LoopbackLink& link, const MsgLiteInner& request, google::protobuf::MessageLite& record,
                        std::string& account) const;
 
-  // The account of a login, or the refusal's code.
-  uint32_t authenticate(const MsgLiteInner& request, std::string& account);
+  // The account of a login and its auth type, or the refusal's code.
+  uint32_t authenticate(const MsgLiteInner& request, std::string& account, uint32_t& authType);
   // Keeps a message from the service itself and pushes it when its receiver is logged in.
   uint64_t deliverStored(StoredMessage message);
   // The creation time a message arriving now gets.
@@ -156,6 +176,8 @@ class LoopbackCommService {
   uint64_t nextLinkId_ = 1;
   std::size_t dropAtMessage_ = 0;
   bool holdSendAnswers_ = false;
+  SyncGaps syncGaps_ = SyncGaps::kLeaveOut;
+  bool announceByNotice_ = false;
   LoginAnswerFill loginAnswerFill_;
   std::map<std::string, PersonInfoRespInner> profiles_;  // account -> profile and its version
 };

@@ -162,6 +162,46 @@ TEST_F(ServiceManageTest, TheRateGuardRefusesTheRequestPastThreeHundredAndOneInA
   EXPECT_EQ(transport_.sent().size(), 302u);
 }
 
+// Sync and its confirmations may take 240 of the minute's requests; past that they wait for the
+// next minute, and the user's requests still find their 60.
+TEST_F(ServiceManageTest, SyncAndConfirmationsBeyondTheirShareWaitForTheNextMinuteAndLeaveTheRestToTheUser) {
+  constexpr uint32_t kSync = qvproto::kSyncMessageType;
+  constexpr uint32_t kConfirm = qvproto::kConfirmMessageType;
+  transport_.scriptSends({}, -1);  // every send fails: nothing stays pending
+  const auto sentOf = [&](uint32_t clientNo) {
+    for (const auto& frame : transport_.sent()) {
+      if (frame.clientNo == clientNo) return true;
+    }
+    return false;
+  };
+  const auto sentCount = [&] { return transport_.sent().size(); };
+  request(16);  // opens the window, uncounted
+  for (int i = 0; i < 240; ++i) request(kSync);
+  const uint32_t heldSync = request(kSync);
+  const uint32_t replacedConfirm = request(kConfirm);
+  const uint32_t heldConfirm = request(kConfirm);
+  for (int i = 0; i < 58; ++i) request(16);
+  const uint32_t call = callRequest("call-in-burst");
+  const uint32_t lastOfTheUser = request(kDeleteRead);
+  ASSERT_TRUE(clientGets("25(" + std::to_string(lastOfTheUser) + ",171139)")) << "sent";
+  const uint32_t refused = request(kDeleteRead);
+  ASSERT_TRUE(clientGets("25(" + std::to_string(refused) + ",171144)"));
+  EXPECT_EQ(sentCount(), 301u);
+  EXPECT_TRUE(sentOf(call)) << "call signalling is the user's";
+  EXPECT_FALSE(sentOf(heldSync));
+  const std::string heldSyncResult = "16(" + std::to_string(heldSync) + ",";
+  for (const std::string& result : results()) EXPECT_FALSE(result.starts_with(heldSyncResult)) << "held, not answered";
+
+  // The next window: the newest confirmation first, then the sync; the older confirmation is gone.
+  ASSERT_TRUE(advanceUntil(61, [&] { return sentCount() == 303u; }, 2));
+  settle();
+  const auto sent = transport_.sent();
+  ASSERT_EQ(sent.size(), 303u);
+  EXPECT_EQ(sent[301].clientNo, heldConfirm);
+  EXPECT_EQ(sent[302].clientNo, heldSync);
+  EXPECT_FALSE(sentOf(replacedConfirm));
+}
+
 TEST_F(ServiceManageTest, CallSignallingPushesBypassTheResponseQueue) {
   MsgLiteInner signal;
   signal.set_type(127);

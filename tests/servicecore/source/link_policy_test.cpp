@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "servicecore/source/KRTClient.h"
@@ -19,6 +20,19 @@ class LinkPolicyTest : public LoginTest {
  protected:
   static void report(int32_t type, const char* ip = "192.168.1.2", const char* netId = "home") {
     KRTClient::setNetworkType(type, 0, ip, netId, false);
+  }
+
+  // Logged in on Wi-Fi, a text held at the transport as it is sent, and then the move to the
+  // background: the text's client number.
+  uint32_t toTheBackgroundWithATextOnItsWay() {
+    report(1);
+    loggedIn();
+    ServiceLog::clear();
+    transport_.holdSends(true);
+    uint32_t clientNo = 0;
+    EXPECT_EQ(KRTClient::sendTextMessage(&clientNo, 1, "bob", "bye", ""), 0);
+    KRTClient::iphoneFrontToBack();
+    return clientNo;
   }
 };
 
@@ -140,7 +154,7 @@ TEST_F(LinkPolicyTest, InTheBackgroundNothingReconnectsUntilTheNextNetworkReport
   KRTClient::iphoneFrontToBack();
   EXPECT_FALSE(linkEnabled);
   EXPECT_EQ(currentCore().m_authState, kAuthWaitingForLogin);
-  EXPECT_TRUE(ServiceLog::contains("transport:closeAll"));
+  ASSERT_TRUE(eventually([] { return ServiceLog::contains("transport:closeAll"); }));
 
   transport_.ops.connectError(171303, "", 0, 0);
   transport_.ops.keepAliveRelogin(0);
@@ -152,6 +166,32 @@ TEST_F(LinkPolicyTest, InTheBackgroundNothingReconnectsUntilTheNextNetworkReport
   ASSERT_TRUE(eventually([] { return ServiceLog::contains("transport:keepAlive(0)"); }));
   transport_.ops.connectError(171303, "", 0, 0);
   EXPECT_TRUE(sendsReach(20, 2));
+}
+
+// The end of a call brings the app to this with the call's hang-up (or the answer to the peer's)
+// still queued: what is queued leaves first, then the link goes.
+TEST_F(LinkPolicyTest, TheBackgroundLetsTheLinkGoOnlyAfterWhatIsQueuedHasLeft) {
+  const uint32_t clientNo = toTheBackgroundWithATextOnItsWay();
+  EXPECT_FALSE(linkEnabled);
+  const auto taken = [&] {
+    const auto sent = transport_.sent();
+    return std::any_of(sent.begin(), sent.end(), [&](const auto& frame) { return frame.clientNo == clientNo; });
+  };
+  ASSERT_TRUE(eventually(taken));
+  EXPECT_FALSE(ServiceLog::contains("transport:closeAll")) << "the link went under the send";
+  transport_.holdSends(false);
+  EXPECT_TRUE(eventually([] { return ServiceLog::contains("transport:closeAll"); }));
+}
+
+// A network report after the move to the background wants the link again: the queued close
+// then leaves it alone.
+TEST_F(LinkPolicyTest, ALinkWantedAgainBeforeTheQueuedCloseStays) {
+  toTheBackgroundWithATextOnItsWay();
+  report(1);  // back in front on the same network: a heartbeat, queued behind the close
+  EXPECT_TRUE(linkEnabled);
+  transport_.holdSends(false);
+  ASSERT_TRUE(eventually([] { return ServiceLog::contains("transport:keepAlive(0)"); }));
+  EXPECT_FALSE(ServiceLog::contains("transport:closeAll"));
 }
 
 TEST_F(LinkPolicyTest, AKeepAlivePassWithoutFailureStartsAWantedRelogin) {

@@ -13,6 +13,7 @@
 #include "servicecore/source/servicecore.h"
 #include "servicecore/source/servicecore_globals.h"
 #include "servicecore/source/servicecore_link.h"
+#include "tests/servicecore/loopback/LoopbackPeerClient.h"
 #include "tests/servicecore/source/loopback_session_fixture.h"
 
 namespace {
@@ -151,6 +152,20 @@ TEST_F(LoopbackSessionTest, AKickedOffClientStaysOut) {
   EXPECT_FALSE(service_->waitFor([](const auto& counts) { return counts.linksAccepted > 1; },
                                  std::chrono::milliseconds(300)));
   EXPECT_EQ(comm_->logins().size(), 1u);
+}
+
+TEST_F(LoopbackSessionTest, ALoginOfTheSameAccountElsewhereKicksThisClientOff) {
+  loggedIn();
+  const std::string firstLinkId = comm_->linkIdOf(kAccount);
+  loopback::LoopbackPeerClient elsewhere;
+  ASSERT_EQ(elsewhere.login(service_->port(), kAppId, kAccount, kToken), 200u);
+  ASSERT_TRUE(clientGetsStartingWith("2(0,200,"));
+  const std::string kicked = callsStartingWith("2(0,200,")[0];
+  EXPECT_NE(kicked.find("\"authState\":\t1"), std::string::npos) << kicked;
+  EXPECT_NE(kicked.find(LoopbackCommService::kKickOffText), std::string::npos) << kicked;
+  EXPECT_TRUE(service_->waitFor([](const auto& counts) { return counts.linksClosedByPeer == 1; }));
+  EXPECT_FALSE(g_bAuthState);
+  EXPECT_NE(comm_->linkIdOf(kAccount), firstLinkId) << "the account is the other client's now";
 }
 
 TEST_F(LoopbackSessionTest, HeartbeatsFollowTheNetworksInterval) {

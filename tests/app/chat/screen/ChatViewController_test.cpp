@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
+#include "KRTiPhoneSDK/QVDevice.h"
+#include "app/shell/ChatGiftCell.h"
 #include "app/shell/ChatNotifications.h"
+#include "app/shell/GiftItems.h"
 #include "app/chat/cells/QVMessage+Flags.h"
 #include "app/chat/screen/Sensitive.h"
 #include "app/shell/AppGeneral.h"
@@ -171,6 +175,59 @@ TEST_F(ChatScreenTest, FilteredTextIsShownAsSentReportedAndNeverSent) {
   screen->sendTextMessage();
   ASSERT_TRUE(h.alertShowing());
   EXPECT_EQ(h.alert().message(), "不能发送空白消息");
+}
+
+// What the keyboard brings is text: bytes that are not UTF-8 reach the message, the bubble and the
+// conversation's last line as U+FFFD, never as an empty message.
+TEST_F(ChatScreenTest, BytesThatAreNotTextAreSentAsReplacementMarksNotAsAnEmptyMessage) {
+  auto screen = openChat();
+  h.type(screen->inputTextView(), "hi\xff\xfe");
+  screen->sendTextMessage();
+  settle();
+  const std::string shown = "hi\xEF\xBF\xBD\xEF\xBF\xBD";
+  ASSERT_EQ(screen->messageArray().size(), 1u);
+  EXPECT_EQ(textOfEntry(screen->messageArray()[0]), shown);
+  const auto stored = store->getAllMessagesOfSessionId(kPeer);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(textOfEntry(stored[0]), shown);
+  EXPECT_EQ(store->sessionDic().at(kPeer)->text(), shown) << "the conversation's last line";
+  screen->tableView()->layoutIfNeeded();
+  const auto cell = screen->tableView()->cellForRow({0, 0});
+  ASSERT_TRUE(cell);
+  const auto texts = testkit::textsIn(*cell);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << "the bubble shows it";
+}
+
+// A gift given before the login the screen started as it opened has ended waits for that login:
+// sent at once its message would fail as not logged in. It goes when the login ends, and when it
+// fails its row shows the failure mark, which offers to send it again.
+TEST_F(ChatScreenTest, AGiftMessageWaitsForTheScreensLoginAndAFailedOneShowsItsMark) {
+  ASSERT_FALSE(QVDevice::sharedInstance()->isRegisted());
+  auto screen = foundation::make<ChatViewController>();
+  screen->initWithSessionId(kPeer, "", "peer", 1);
+  open(screen);
+  auto rose = foundation::make<GiftItems>();
+  rose->setGiftName("玫瑰");
+  rose->setGiftCode("rose01");
+  screen->sendGiftMessage(rose, 2);
+  settle();
+  EXPECT_TRUE(store->getAllMessagesOfSessionId(kPeer).empty()) << "sent before the login ended";
+
+  // Here no communication service answers: the login ends failed, and the gift's send with it.
+  ASSERT_TRUE(h.pumpUntil([&] {
+    h.advance(0.5);
+    const auto stored = store->getAllMessagesOfSessionId(kPeer);
+    return !stored.empty() && stored[0]->messageState() == kQVMessageStateFailed &&
+           !screen->messageArray().empty() && screen->messageArray()[0]->messageState() == kQVMessageStateFailed;
+  }, 30));
+  EXPECT_EQ(textOfEntry(store->getAllMessagesOfSessionId(kPeer)[0]), std::string(kSelf) + "SPTKEY玫瑰SPTKEYrose01SPTKEY2");
+  screen->tableView()->layoutIfNeeded();
+  auto cell = std::dynamic_pointer_cast<ChatGiftCell>(screen->tableView()->cellForRow({0, 0}));
+  ASSERT_TRUE(cell);
+  ASSERT_FALSE(cell->failureMark()->isHidden());
+  ASSERT_TRUE(h.tap(cell->failureMark()->self<ui::View>()));
+  ASSERT_TRUE(h.alertShowing());
+  EXPECT_EQ(h.alert().message(), "重发该消息？");
 }
 
 TEST_F(ChatScreenTest, SendCompletionUpdatesOnlyItsRow) {

@@ -24,53 +24,16 @@
 #include "platform/ui/text_field.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
+#include "tests/platform/ui/render/render_fixture.h"
 
 namespace {
 
+using namespace render_test;
 using foundation::make;
 using ui::Bitmap;
 using ui::Color;
 using ui::Rect;
 using ui::View;
-
-bool near(Color a, Color b) {
-  constexpr double kTolerance = 2.5 / 255;
-  return std::abs(a.r - b.r) <= kTolerance && std::abs(a.g - b.g) <= kTolerance && std::abs(a.b - b.b) <= kTolerance &&
-         std::abs(a.a - b.a) <= kTolerance;
-}
-
-// Pixels of `area` (in pixels) for which `test` holds.
-int count(const Bitmap& bitmap, const Rect& area, const std::function<bool(Color)>& test) {
-  int n = 0;
-  for (int y = static_cast<int>(area.y()); y < static_cast<int>(area.y() + area.height()); ++y) {
-    for (int x = static_cast<int>(area.x()); x < static_cast<int>(area.x() + area.width()); ++x) {
-      if (x >= 0 && y >= 0 && x < bitmap.width && y < bitmap.height && test(bitmap.pixel(x, y))) ++n;
-    }
-  }
-  return n;
-}
-
-bool clear(Color c) { return c.a == 0; }
-// Text ink on white: clearly darker than the background.
-bool dark(Color c) { return c.a > 0 && c.r + c.g + c.b < 2.4; }
-
-std::shared_ptr<View> coloured(Rect frame, Color color) {
-  auto view = make<View>(frame);
-  view->setBackgroundColor(color);
-  return view;
-}
-
-class Render : public ::testing::Test {
- protected:
-  // Lays out and draws `root` in the key window, then takes its picture.
-  Bitmap picture(const std::shared_ptr<View>& root, double scale = 1) {
-    h_.window().addSubview(root);
-    h_.runUntilIdle();
-    return ui::renderView(*root, scale);
-  }
-
-  testkit::Harness h_;
-};
 
 TEST_F(Render, ColoursExactlyTheViewsPixelsAtEachScale) {
   for (const double scale : {1.0, 2.0}) {

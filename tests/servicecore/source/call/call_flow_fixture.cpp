@@ -9,18 +9,27 @@ namespace {
 
 std::mutex g_flowReportLock;
 std::vector<std::string> g_flowReports;
+std::vector<std::string> g_flowTimeline;
 
 void AddFlowReport(const std::string& line) {
   std::lock_guard guard(g_flowReportLock);
   g_flowReports.push_back(line);
+  g_flowTimeline.push_back(line);
+}
+
+void AddFlowSent(const std::string& line) {
+  std::lock_guard guard(g_flowReportLock);
+  g_flowTimeline.push_back("sent " + line);
 }
 
 }  // namespace
 
 int SignallingLogMachine::SendCallSignalling(const CallMsg& message) {
+  const std::string line = std::to_string(message.GetMsgID()) + " " + std::to_string(message.GetStatus()) +
+                           (message.m_pData ? " sdp" : "");
+  AddFlowSent(line);
   std::lock_guard guard(m_SentLock);
-  m_Sent.push_back(std::to_string(message.GetMsgID()) + " " + std::to_string(message.GetStatus()) +
-                   (message.m_pData ? " sdp" : ""));
+  m_Sent.push_back(line);
   return 0;
 }
 
@@ -33,6 +42,7 @@ std::vector<std::string> SignallingLogMachine::TakeSent() {
 
 void CallFlowTest::SetUp() {
   TakeReports();
+  TakeTimeline();
   clock_ = std::make_shared<foundation::VirtualClock>(kStart);
   foundation::setClock(clock_);
   engine_ = std::make_unique<RecordingEngine>();
@@ -120,6 +130,13 @@ std::vector<std::string> CallFlowTest::TakeReports() {
   std::lock_guard guard(g_flowReportLock);
   std::vector<std::string> taken;
   taken.swap(g_flowReports);
+  return taken;
+}
+
+std::vector<std::string> CallFlowTest::TakeTimeline() {
+  std::lock_guard guard(g_flowReportLock);
+  std::vector<std::string> taken;
+  taken.swap(g_flowTimeline);
   return taken;
 }
 

@@ -49,6 +49,9 @@ class CallFlowTest : public ::testing::Test {
   std::vector<std::string> Sent() { return machine_->TakeSent(); }
   // Reports to the client since the last call, as text lines.
   static std::vector<std::string> TakeReports();
+  // Reports and what was sent ("sent <message id> <status>[ sdp]") since the last call, in the
+  // order they happened.
+  static std::vector<std::string> TakeTimeline();
   // Engine calls since the last call.
   std::vector<std::string> TakeCalls(const std::string& prefix = "");
 

@@ -107,6 +107,23 @@ TEST_F(CallFlowTest, IncomingVideoCallSendsItsEventsInOrderAndStartsMediaOnTheAc
   EXPECT_EQ(machine_->getCurrentCall(), nullptr);
 }
 
+// The client may let the link go as soon as it hears of a release (an app in the background
+// does): what ends the call for the peer is on its way by then, whichever side hangs up.
+TEST_F(CallFlowTest, AReleaseIsReportedOnlyOnceWhatEndsTheCallForThePeerIsSent) {
+  Talking("out", false);
+  TakeTimeline();
+  machine_->releaseCall("out", 0);
+  Run();
+  EXPECT_EQ(TakeTimeline(), (Lines{"sent 22 0", "released out 0"}));
+  Receive(CallMsg_ProtoBuf_200OK, "out");
+  EXPECT_EQ(StateOf("out"), "");
+
+  Answered("in", false);
+  TakeTimeline();
+  Receive(CallMsg_ProtoBuf_BYE, "in");
+  EXPECT_EQ(TakeTimeline(), (Lines{"sent 19 0", "released in 0"}));
+}
+
 // A state timer expiring: what is sent and the release the client hears.
 struct TimeoutRow {
   const char* name;

@@ -1,0 +1,59 @@
+// The sync side of LoopbackCommService: the kept messages a client asks for by version, and what
+// it gets for versions the service does not hold, in each of the ways real services answer.
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "servicecore/source/QVprotobuf/login/SyncMsg.pb.h"
+#include "servicecore/source/QVprotobuf/login/SyncMsgResp.pb.h"
+#include "tests/servicecore/loopback/LoopbackCommService.h"
+
+namespace loopback {
+namespace {
+
+constexpr uint32_t kSyncAnswerOk = 200;
+
+}  // namespace
+
+void LoopbackCommService::answerSyncGaps(SyncGaps gaps) {
+  std::lock_guard guard(lock_);
+  syncGaps_ = gaps;
+}
+
+void LoopbackCommService::numberNextFrom(const std::string& account, uint64_t version) {
+  std::lock_guard guard(lock_);
+  mailbox_.numberNextFrom(account, version);
+}
+
+void LoopbackCommService::announceByNotice(bool notices) {
+  std::lock_guard guard(lock_);
+  announceByNotice_ = notices;
+}
+
+void LoopbackCommService::onSyncMessage(LoopbackLink& link, const MsgLiteInner& request) {
+  SyncMsgInner sync;
+  std::string account;
+  if (!takeFromAccount(link, request, sync, account)) return;
+  SyncMsgRespInner answer;
+  uint32_t code = kSyncAnswerOk;
+  {
+    std::lock_guard guard(lock_);
+    const std::vector<uint64_t> asked = versionsOf(sync.versionlist());
+    std::vector<StoredMessage> found = mailbox_.select(account, sync.versionlist());
+    if (found.size() < asked.size()) {
+      if (syncGaps_ == SyncGaps::kNotAvailable && found.empty()) code = kNotAvailableCode;
+      if (syncGaps_ == SyncGaps::kNextInstead && !asked.empty()) {
+        const uint64_t highest = *std::max_element(asked.begin(), asked.end());
+        for (StoredMessage& next : mailbox_.after(account, highest, asked.size() - found.size())) {
+          found.push_back(std::move(next));
+        }
+      }
+    }
+    for (const StoredMessage& kept : found) fillMessageRecord(*answer.add_messages(), kept);
+  }
+  link.reply(request, code, code == kSyncAnswerOk ? &answer : nullptr);
+}
+
+}  // namespace loopback
