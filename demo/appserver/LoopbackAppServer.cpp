@@ -1,6 +1,7 @@
 #include "demo/appserver/LoopbackAppServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 
@@ -49,6 +50,17 @@ void write(const ServerReply& reply, httplib::Response& response) {
   response.set_content(reply.body, reply.contentType.c_str());
 }
 
+// The library reads a request's first lines through function-local statics (its set of methods,
+// its Range patterns): the worker of the process's first request makes them, and later workers
+// find them made through a check ThreadSanitizer cannot see, the library being uninstrumented.
+// One request the library answers by itself (no handler of ours serves OPTIONS), answered before
+// any other, orders them before every later request.
+void orderLibraryStatics(int port) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(30);
+  client.Options("/", {{"Range", "bytes=0-0"}});
+}
+
 }  // namespace
 
 std::unique_ptr<LoopbackAppServer> LoopbackAppServer::start(Options options) {
@@ -57,6 +69,7 @@ std::unique_ptr<LoopbackAppServer> LoopbackAppServer::start(Options options) {
   for (std::size_t i = 0; i < server->servers_.size(); ++i) {
     if (!server->listen(i, options.ports[i])) return nullptr;
   }
+  orderLibraryStatics(server->ports_[0]);
   return server;
 }
 
@@ -79,12 +92,23 @@ bool LoopbackAppServer::listen(std::size_t index, int port) {
                                      urlQuery(request.target))),
           response);
   });
+  // The library listens with a backlog of five, and each request comes on a new connection: a
+  // burst of them on a loaded machine fills the queue, and the connections left out wait out
+  // TCP's retries (seconds each). Listening again on the bound socket takes the system's backlog.
+  auto listeningSocket = std::make_shared<int>(-1);
+  server->set_socket_options([listeningSocket](int socket) {
+    httplib::default_socket_options(socket);
+    *listeningSocket = socket;
+  });
   const int bound = port == 0 ? server->bind_to_any_port("127.0.0.1") : server->bind_to_port("127.0.0.1", port);
   if (port == 0 ? bound <= 0 : !bound) return false;
-  hosts_[index] = "http://127.0.0.1:" + std::to_string(port == 0 ? bound : port) + "/";
+  if (*listeningSocket >= 0 && ::listen(*listeningSocket, SOMAXCONN) != 0) return false;
+  ports_[index] = port == 0 ? bound : port;
+  hosts_[index] = "http://127.0.0.1:" + std::to_string(ports_[index]) + "/";
   listeners_[index] = std::thread([listening = server.get()] { listening->listen_after_bind(); });
   // A stop() before the listener runs would be lost, and the destructor would wait for good.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // Generous: a loaded machine under ThreadSanitizer can take seconds to start a thread.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!server->is_running() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -73,6 +73,7 @@ class LoopbackAppServer {
   ServerReply answer(ServerRequest request);
 
   Options options_;
+  std::array<int, 4> ports_{};
   std::array<std::string, 4> hosts_;
   std::array<std::unique_ptr<httplib::Server>, 4> servers_;
   std::array<std::thread, 4> listeners_;

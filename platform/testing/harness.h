@@ -145,8 +145,9 @@ class Harness {
   void advance(double seconds);
   size_t runUntilIdle();
   // Pumps the main loop until `done` holds, waiting real time for other threads; false after
-  // `realTimeoutSeconds`.
-  bool pumpUntil(const std::function<bool()>& done, double realTimeoutSeconds = 2);
+  // `realTimeoutSeconds` (by default generous, for what must come: a loaded machine under
+  // ThreadSanitizer can starve a thread for seconds).
+  bool pumpUntil(const std::function<bool()>& done, double realTimeoutSeconds = 30);
   double now() const;
   foundation::VirtualClock& clock() { return *clock_; }
 

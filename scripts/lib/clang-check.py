@@ -124,7 +124,8 @@ def main():
             seen.add(source)
             groups[(clang_flags(entry), entry["directory"])].append(source)
 
-    workers = len(os.sched_getaffinity(0))
+    # As many at once as the build ran (scripts/test -jN sets it), else a process per processor.
+    workers = int(os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or len(os.sched_getaffinity(0)))
     with tempfile.TemporaryDirectory(prefix="clang-check-") as scratch, \
             concurrent.futures.ThreadPoolExecutor(workers) as pool:
         def run(command, directory):

@@ -289,11 +289,11 @@ class TwoClientsCall : public CallPeerTest {
     calls_ = std::make_unique<loopback::LoopbackCalls>(*service_, *comm_);
   }
 
-  // The caller goes before the call relay: it may still be calling.
+  // The relay's handler runs on the service's thread: the relay goes once the service has
+  // stopped (in the base's teardown, after the caller and the facade).
   void TearDown() override {
-    peer_.stop();
-    calls_.reset();
     CallPeerTest::TearDown();
+    calls_.reset();
   }
 
   void startCaller(const char* filter = kCallerFilter) {

@@ -95,10 +95,14 @@ std::size_t processThreads() {
 }
 
 bool driveUntil(testkit::Harness& h, const std::function<bool()>& done, double seconds, double step) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
+  using RealClock = std::chrono::steady_clock;
+  const auto deadline = RealClock::now() + std::chrono::duration<double>(seconds);
+  auto followed = RealClock::now();  // the real time the virtual clock has followed so far
+  while (RealClock::now() < deadline) {
     if (h.pumpUntil(done, 0.02)) return true;
-    h.advance(step);
+    const auto now = RealClock::now();
+    h.advance(std::min(step, std::chrono::duration<double>(now - followed).count()));
+    followed = now;
   }
   return done();  // the last move of the clock may have brought it
 }

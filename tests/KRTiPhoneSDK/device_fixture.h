@@ -59,9 +59,11 @@ class DeviceTest : public ::testing::Test {
 // Threads of this process now.
 std::size_t processThreads();
 
-// Drives this process's facade until `done`, moving the virtual clock on by `step` seconds
-// while nothing happens, so that the core's timers (time-outs, reconnection, heartbeats) run.
-// False when `seconds` of real time passed first.
+// Drives this process's facade until `done`: pumps its main loop and lets the virtual clock
+// follow real time (at most `step` seconds a move), so that the core's timers (time-outs,
+// reconnection, heartbeats) run as on a real clock and none comes sooner than there: a time-out
+// cannot overtake an answer that a loaded machine is slow to deliver. A test that wants a timer
+// sooner advances the clock itself. False when `seconds` of real time passed first.
 bool driveUntil(testkit::Harness& h, const std::function<bool()>& done, double seconds, double step = 0.5);
 // Starts this test binary again in a child process that runs only the tests of `filter`
 // ("--gtest_filter=..."), with this process's environment and the `extra` "NAME=value" entries,

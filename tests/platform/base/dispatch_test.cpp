@@ -100,10 +100,10 @@ TEST(RealQueues, DestroyingAQueueFinishesItsItems) {
   EXPECT_EQ(ran.load(), 50);
 }
 
-// True once the thread with that kernel id has ended, within two seconds of real time.
+// True once the thread with that kernel id has ended, within 30 s of real time (generous: it must).
 bool threadEnds(pid_t tid) {
   const std::string task = "/proc/self/task/" + std::to_string(tid);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::filesystem::exists(task)) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

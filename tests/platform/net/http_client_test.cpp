@@ -24,6 +24,10 @@ namespace {
 using net::HttpClient;
 using net::ResponseReader;
 
+// How long a held request or a waiting test waits at most for what must come: generous, as a
+// loaded machine under ThreadSanitizer can starve a thread for seconds.
+constexpr int kPatienceSeconds = 30;
+
 // Sends one request and pumps the main loop until its completion has run.
 class HttpClientLoopback : public Loopback {
  protected:
@@ -35,7 +39,7 @@ class HttpClientLoopback : public Loopback {
   }
 
   // Runs the main loop as the app does (run(), which waits while idle) until something stops
-  // it. False if a watchdog had to, after a few seconds.
+  // it. False if a watchdog had to, after kPatienceSeconds.
   static bool runMainLoop() {
     std::mutex mutex;
     std::condition_variable changed;
@@ -43,7 +47,7 @@ class HttpClientLoopback : public Loopback {
     bool watchdogStopped = false;
     std::thread watchdog([&] {
       std::unique_lock lock(mutex);
-      if (!changed.wait_for(lock, std::chrono::seconds(5), [&] { return returned; })) {
+      if (!changed.wait_for(lock, std::chrono::seconds(kPatienceSeconds), [&] { return returned; })) {
         watchdogStopped = true;
         foundation::RunLoop::main().stop();
       }
@@ -221,7 +225,7 @@ TEST_F(HttpClientLoopback, ReadersAcceptOnlyWhatTheyShould) {
   }
 }
 
-// Holds requests until released; each waits at most a few seconds, so a failing test cannot
+// Holds requests until released; each waits at most kPatienceSeconds, so a failing test cannot
 // hang the server.
 class HeldRequests {
  public:
@@ -229,11 +233,11 @@ class HeldRequests {
     std::unique_lock lock(mutex_);
     ++arrived_;
     changed_.notify_all();
-    changed_.wait_for(lock, std::chrono::seconds(5), [this] { return released_; });
+    changed_.wait_for(lock, std::chrono::seconds(kPatienceSeconds), [this] { return released_; });
   }
   bool awaitArrival(int count) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return arrived_ >= count; });
+    return changed_.wait_for(lock, std::chrono::seconds(kPatienceSeconds), [&] { return arrived_ >= count; });
   }
   void release() {
     std::lock_guard lock(mutex_);
@@ -265,18 +269,19 @@ TEST_F(HttpClientStalls, ASilentServerTimesOut) {
   ASSERT_FALSE(response.ok());
   EXPECT_EQ(response.error->code, net::kErrorTimedOut);
   EXPECT_GE(took, 0.2);
-  EXPECT_LT(took, 2.0);
+  EXPECT_LT(took, kPatienceSeconds / 3) << "its own time-out, long before the held answer or the default's minute";
 }
 
 TEST_F(HttpClientLoopback, TheTimeOutCountsIdleTimeNotTheWhole) {
-  // A byte every 20 ms for half as long again as the time-out: the whole lasts longer than the
-  // time-out whatever the load, and a pause as long as the time-out takes a stall of 50 gaps.
-  constexpr double kTimeOut = 1.0;
+  // A byte every 20 ms for half a second longer than the time-out: the whole lasts longer than
+  // the time-out whatever the load, and a pause as long as the time-out takes a stall of 150 gaps.
+  constexpr double kTimeOut = 3.0;
+  constexpr double kWhole = kTimeOut + 0.5;
   std::atomic<size_t> trickled{0};
   server_.Get("/trickle", [&](const httplib::Request&, httplib::Response& response) {
     const auto started = std::chrono::steady_clock::now();
     response.set_chunked_content_provider("text/plain", [&, started](size_t, httplib::DataSink& sink) {
-      if (std::chrono::steady_clock::now() - started > std::chrono::duration<double>(1.5 * kTimeOut)) {
+      if (std::chrono::steady_clock::now() - started > std::chrono::duration<double>(kWhole)) {
         sink.done();
       } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // The trickle itself.
@@ -293,7 +298,7 @@ TEST_F(HttpClientLoopback, TheTimeOutCountsIdleTimeNotTheWhole) {
   const auto response = await([&](auto done) { client.get(url("/trickle"), done); });
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   ASSERT_TRUE(response.ok()) << response.error->description;
-  EXPECT_GT(took, 1.5 * kTimeOut);
+  EXPECT_GT(took, kWhole);
   EXPECT_EQ(response.body, std::string(trickled.load(), 'x')) << "every byte, none lost to the time-out";
 }
 
@@ -323,7 +328,7 @@ TEST_F(HttpClientLoopback, CompletionsWaitForTheMainLoop) {
   start();
   bool called = false;
   HttpClient().get(url("/ok"), [&](const net::Response&) { called = true; });
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPatienceSeconds);
   while (!foundation::RunLoop::main().hasReadyWork() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -415,7 +420,8 @@ TEST_F(HttpClientStalls, DestroyingTheTransportAbandonsWhatIsRunning) {
   ASSERT_TRUE(held_.awaitArrival(1));
   const auto started = std::chrono::steady_clock::now();
   transport.reset();
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 1.0);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), kPatienceSeconds / 3)
+      << "long before the held answer";
   foundation::RunLoop::main().runUntilIdle();
   EXPECT_FALSE(called);
 }

@@ -26,6 +26,11 @@ class Loopback : public ::testing::Test {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!server_.is_running() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     ASSERT_TRUE(server_.is_running());
+    // A first request the library answers by itself orders its function-local statics before
+    // every later request for ThreadSanitizer (see orderLibraryStatics in LoopbackAppServer.cpp).
+    httplib::Client first("127.0.0.1", port_);
+    first.set_read_timeout(30);
+    first.Options("/", {{"Range", "bytes=0-0"}});
   }
 
   void TearDown() override {

@@ -15,8 +15,10 @@ constexpr uint32_t kCallRelayOk = 0;
 LoopbackCalls::LoopbackCalls(LoopbackService& service, LoopbackCommService& sessions)
     : service_(service), sessions_(sessions) {
   service_.on(qvproto::kCallSignallingType,
-              [this](LoopbackLink& link, const MsgLiteInner& request) { onCallEvent(link, request); });
+              guard_([this](LoopbackLink& link, const MsgLiteInner& request) { onCallEvent(link, request); }));
 }
+
+LoopbackCalls::~LoopbackCalls() { guard_.end(); }
 
 std::vector<std::string> LoopbackCalls::relayed() const {
   std::lock_guard guard(lock_);

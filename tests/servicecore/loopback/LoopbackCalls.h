@@ -26,9 +26,11 @@ class LoopbackCalls {
  public:
   static constexpr uint32_t kInviteEvent = 1;
 
-  // Installs the handler of type 127 on `service`; `sessions` tells the account of a link.
-  // Neither is owned; both must outlive this object's use by the service.
+  // Installs the handler of type 127 on `service` (inert once this object has gone); `sessions`
+  // tells the account of a link. Neither is owned;
+  // `sessions` must last while the handler may run.
   LoopbackCalls(LoopbackService& service, LoopbackCommService& sessions);
+  ~LoopbackCalls();
   LoopbackCalls(const LoopbackCalls&) = delete;
   LoopbackCalls& operator=(const LoopbackCalls&) = delete;
 
@@ -43,6 +45,7 @@ class LoopbackCalls {
 
   void onCallEvent(LoopbackLink& link, const MsgLiteInner& request);
 
+  HandlerGuard guard_;
   LoopbackService& service_;              // Not owned.
   LoopbackCommService& sessions_;  // Not owned.
 

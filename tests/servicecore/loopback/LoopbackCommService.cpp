@@ -72,21 +72,23 @@ MsgLiteInner kickOffNotice(const std::string& text) {
 LoopbackCommService::LoopbackCommService(LoopbackService& service, Options options)
     : service_(service), options_(std::move(options)) {
   service_.on(qvproto::kUserAuthType,
-              [this](LoopbackLink& link, const MsgLiteInner& request) { onLogin(link, request); });
+              guard_([this](LoopbackLink& link, const MsgLiteInner& request) { onLogin(link, request); }));
   service_.on(qvproto::kLogoutType,
-              [this](LoopbackLink& link, const MsgLiteInner& request) { onLogout(link, request); });
-  service_.on(qvproto::kSendMessageType, [this](LoopbackLink& link, const MsgLiteInner& request) {
+              guard_([this](LoopbackLink& link, const MsgLiteInner& request) { onLogout(link, request); }));
+  service_.on(qvproto::kSendMessageType, guard_([this](LoopbackLink& link, const MsgLiteInner& request) {
     onSendMessage(link, request);
-  });
-  service_.on(qvproto::kSyncMessageType, [this](LoopbackLink& link, const MsgLiteInner& request) {
+  }));
+  service_.on(qvproto::kSyncMessageType, guard_([this](LoopbackLink& link, const MsgLiteInner& request) {
     onSyncMessage(link, request);
-  });
-  service_.on(qvproto::kConfirmMessageType, [this](LoopbackLink& link, const MsgLiteInner& request) {
+  }));
+  service_.on(qvproto::kConfirmMessageType, guard_([this](LoopbackLink& link, const MsgLiteInner& request) {
     onConfirm(link, request);
-  });
+  }));
   installProfileHandlers();
   installDeleteHandler();
 }
+
+LoopbackCommService::~LoopbackCommService() { guard_.end(); }
 
 // --- Commands and observations ------------------------------------------------------------
 

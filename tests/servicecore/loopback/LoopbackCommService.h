@@ -60,12 +60,12 @@ class LoopbackCommService {
   // A sync request for versions none of which the account has (in SyncGaps::kNotAvailable).
   static constexpr uint32_t kNotAvailableCode = 580005;
 
-  // Installs the handlers of types 15, 20, 21, 23, 24, 27, 29 and 71 on `service` (not owned; it must
-  // outlive this object, and its handlers end with this object's use of them: close the service
-  // first when both go).
+  // Installs the handlers of types 15, 20, 21, 23, 24, 27, 29, 71 and 72 on `service` (not owned;
+  // they are inert once this object has gone, before or after the service).
   LoopbackCommService(LoopbackService& service, Options options);
   explicit LoopbackCommService(LoopbackService& service)
       : LoopbackCommService(service, Options{}) {}
+  ~LoopbackCommService();
   LoopbackCommService(const LoopbackCommService&) = delete;
   LoopbackCommService& operator=(const LoopbackCommService&) = delete;
 
@@ -161,6 +161,7 @@ class LoopbackCommService {
   // The push of a kept message to its receiver's link, when the receiver is logged in. Under lock_.
   bool pushFor(const StoredMessage& message, Push& push) const;
 
+  HandlerGuard guard_;
   LoopbackService& service_;  // Not owned.
   const Options options_;
 

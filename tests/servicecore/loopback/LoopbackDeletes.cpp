@@ -18,9 +18,9 @@ constexpr uint32_t kDeleteAnswerOk = 200;
 }  // namespace
 
 void LoopbackCommService::installDeleteHandler() {
-  service_.on(qvproto::kDeleteReadMessageType, [this](LoopbackLink& link, const MsgLiteInner& request) {
+  service_.on(qvproto::kDeleteReadMessageType, guard_([this](LoopbackLink& link, const MsgLiteInner& request) {
     onDeleteReadMessage(link, request);
-  });
+  }));
 }
 
 void LoopbackCommService::onDeleteReadMessage(LoopbackLink& link, const MsgLiteInner& request) {

@@ -14,8 +14,10 @@ constexpr uint32_t kDeskMessageToUser = 53;
 }  // namespace
 
 LoopbackDesk::LoopbackDesk(LoopbackService& service, LoopbackCommService& sessions) : sessions_(sessions) {
-  service.on(kDeskType, [this](LoopbackLink& link, const MsgLiteInner& request) { onEvent(link, request); });
+  service.on(kDeskType, guard_([this](LoopbackLink& link, const MsgLiteInner& request) { onEvent(link, request); }));
 }
+
+LoopbackDesk::~LoopbackDesk() { guard_.end(); }
 
 std::vector<MCMDataInner> LoopbackDesk::events() const {
   std::lock_guard guard(lock_);

@@ -22,9 +22,11 @@ class LoopbackDesk {
  public:
   static constexpr uint32_t kDeskType = 126;
 
-  // Installs the handler of type 126 on `service`; `sessions` tells the account of a link and
-  // reaches an account's link. Neither is owned; both must outlive this object's use.
+  // Installs the handler of type 126 on `service` (inert once this object has gone); `sessions`
+  // tells the account of a link and reaches an account's link. Neither is owned;
+  // `sessions` must last while the handler may run.
   LoopbackDesk(LoopbackService& service, LoopbackCommService& sessions);
+  ~LoopbackDesk();
   LoopbackDesk(const LoopbackDesk&) = delete;
   LoopbackDesk& operator=(const LoopbackDesk&) = delete;
 
@@ -39,6 +41,7 @@ class LoopbackDesk {
  private:
   void onEvent(LoopbackLink& link, const MsgLiteInner& request);
 
+  HandlerGuard guard_;
   LoopbackCommService& sessions_;  // Not owned.
   mutable std::mutex lock_;        // guards what follows
   std::vector<MCMDataInner> events_;

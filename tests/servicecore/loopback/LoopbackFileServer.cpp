@@ -145,6 +145,11 @@ LoopbackFileServer::LoopbackFileServer() {
   listener_ = std::thread([this] { server_.listen_after_bind(); });
   // A stop before the listener runs would be missed and leave it listening for ever.
   while (!server_.is_running()) std::this_thread::yield();
+  // A first request the library answers by itself orders its function-local statics before
+  // every later request for ThreadSanitizer (see orderLibraryStatics in LoopbackAppServer.cpp).
+  httplib::Client first("127.0.0.1", port_);
+  first.set_read_timeout(kPatienceSeconds);
+  first.Options("/", {{"Range", "bytes=0-0"}});
 }
 
 LoopbackFileServer::~LoopbackFileServer() {

@@ -71,9 +71,9 @@ LoopbackGroups::LoopbackGroups(LoopbackService& service, const LoopbackCommServi
     : service_(service), sessions_(sessions) {
   const auto install = [this](uint32_t type, void (LoopbackGroups::*handler)(
                                                  LoopbackLink&, const MsgLiteInner&)) {
-    service_.on(type, [this, handler](LoopbackLink& link, const MsgLiteInner& request) {
+    service_.on(type, guard_([this, handler](LoopbackLink& link, const MsgLiteInner& request) {
       (this->*handler)(link, request);
-    });
+    }));
   };
   install(kCreateGroupType, &LoopbackGroups::onCreate);
   install(kDismissGroupType, &LoopbackGroups::onDismiss);
@@ -94,6 +94,8 @@ LoopbackGroups::LoopbackGroups(LoopbackService& service, const LoopbackCommServi
   install(kMessageRuleType, &LoopbackGroups::onAccepted<SetGroupMessageRuleInner>);
   install(kMemberRoleType, &LoopbackGroups::onAccepted<SetGroupMemberRoleInner>);
 }
+
+LoopbackGroups::~LoopbackGroups() { guard_.end(); }
 
 std::vector<std::string> LoopbackGroups::members(const std::string& groupId) const {
   std::lock_guard guard(lock_);

@@ -31,9 +31,11 @@ class LoopbackGroups {
   static constexpr uint32_t kNotAllowedCode = 570003;
   static constexpr char kCreateDate[] = "2016-03-01 10:00:00";
 
-  // Installs the handlers of the group types on `service`; `sessions` tells the account of a
-  // link. Neither is owned; both must outlive this object's use by the service.
+  // Installs the handlers of the group types on `service` (inert once this object has gone);
+  // `sessions` tells the account of a link. Neither is owned;
+  // `sessions` must last while the handlers may run.
   LoopbackGroups(LoopbackService& service, const LoopbackCommService& sessions);
+  ~LoopbackGroups();
   LoopbackGroups(const LoopbackGroups&) = delete;
   LoopbackGroups& operator=(const LoopbackGroups&) = delete;
 
@@ -75,6 +77,7 @@ class LoopbackGroups {
   bool take(LoopbackLink& link, const MsgLiteInner& request, google::protobuf::MessageLite& record,
             std::string& account) const;
 
+  HandlerGuard guard_;
   LoopbackService& service_;                 // Not owned.
   const LoopbackCommService& sessions_;      // Not owned.
   mutable std::mutex lock_;                  // guards what follows

@@ -23,15 +23,15 @@ constexpr uint32_t kUserOffline = 0;
 }  // namespace
 
 void LoopbackCommService::installProfileHandlers() {
-  service_.on(kSetPersonInfoRequest, [this](LoopbackLink& link, const MsgLiteInner& request) {
+  service_.on(kSetPersonInfoRequest, guard_([this](LoopbackLink& link, const MsgLiteInner& request) {
     onSetPersonInfo(link, request);
-  });
-  service_.on(kGetPersonInfoRequest, [this](LoopbackLink& link, const MsgLiteInner& request) {
+  }));
+  service_.on(kGetPersonInfoRequest, guard_([this](LoopbackLink& link, const MsgLiteInner& request) {
     onGetPersonInfo(link, request);
-  });
-  service_.on(kGetUserStateRequest, [this](LoopbackLink& link, const MsgLiteInner& request) {
+  }));
+  service_.on(kGetUserStateRequest, guard_([this](LoopbackLink& link, const MsgLiteInner& request) {
     onGetUserState(link, request);
-  });
+  }));
 }
 
 bool LoopbackCommService::takeFromAccount(LoopbackLink& link, const MsgLiteInner& request,

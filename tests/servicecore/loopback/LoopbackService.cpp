@@ -323,4 +323,16 @@ void LoopbackService::closeLink(uint64_t id, bool byPeer) {
   changed();
 }
 
+LoopbackService::Handler HandlerGuard::operator()(LoopbackService::Handler handler) const {
+  return [state = state_, handler = std::move(handler)](LoopbackLink& link, const MsgLiteInner& request) {
+    std::lock_guard guard(state->lock);
+    if (!state->ended) handler(link, request);
+  };
+}
+
+void HandlerGuard::end() {
+  std::lock_guard guard(state_->lock);
+  state_->ended = true;
+}
+
 }  // namespace loopback

@@ -140,4 +140,21 @@ class LoopbackService {
   std::thread thread_;
 };
 
+// What a stand-in's handlers reach it through, so that it may go before or after the service:
+// once ended (first thing in the stand-in's destructor), they do nothing. Ending waits for a
+// handler that is running.
+class HandlerGuard {
+ public:
+  // `handler`, run only while the guard has not ended.
+  LoopbackService::Handler operator()(LoopbackService::Handler handler) const;
+  void end();
+
+ private:
+  struct State {
+    std::mutex lock;  // held while a handler runs
+    bool ended = false;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
 }  // namespace loopback

@@ -1,7 +1,11 @@
 #include "servicecore/source/QVWakeupPipe.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "tests/servicecore/source/core_fixture.h"
@@ -9,6 +13,13 @@
 namespace {
 
 class WakeupPipeTest : public CoreTest {};
+
+// Whether the thread sleeps in poll now.
+bool sleepsInPoll(pid_t thread) {
+  std::string where;
+  std::ifstream("/proc/self/task/" + std::to_string(thread) + "/wchan") >> where;
+  return thread != 0 && where.find("poll") != std::string::npos;
+}
 
 TEST_F(WakeupPipeTest, AZeroWaitReturnsAtOnceAndAWakeIsKeptForTheNextWait) {
   QVWakeupPipe pipe("tool");
@@ -20,36 +31,35 @@ TEST_F(WakeupPipeTest, AZeroWaitReturnsAtOnceAndAWakeIsKeptForTheNextWait) {
 
 TEST_F(WakeupPipeTest, AWaitEndsWhenTheVirtualClockPassesItsDeadline) {
   QVWakeupPipe pipe("tool_1");
-  std::atomic<bool> started{false};
   std::atomic<bool> done{false};
   int result = -5;
   double began = 0;
   double ended = 0;
+  std::atomic<pid_t> sleeperId{0};
   std::thread sleeper([&] {
     began = clock_->now();
-    started = true;
+    sleeperId = gettid();
     result = pipe.wait(30, 0);
     ended = clock_->now();
     done = true;
   });
-  ASSERT_TRUE(eventually([&] { return started.load(); }));
-  // A second at a time, each followed by a real moment for the sleeper to notice (it looks every
-  // few milliseconds). Bounded in both clocks: a sleeper that never notices is woken through its
-  // pipe and fails the test rather than hanging it.
-  double firstSeenDone = 0;
-  for (int second = 1; second <= 45 && !done; ++second) {
+  // The clock stands still until the sleeper has taken its deadline.
+  const bool waiting = eventually([&] { return sleepsInPoll(sleeperId.load()); });
+  if (waiting) {
+    // Short of the deadline: a short real moment for the sleeper to end too early.
+    clock_->advance(29.5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(done) << "it ended before its deadline";
+    // Past it: the sleeper ends with no further move of the clock, however long it takes to notice.
     clock_->advance(1);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-    while (!done && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (done) firstSeenDone = second;
   }
-  if (!done) pipe.wake();
+  const bool noticed = waiting && eventually([&] { return done.load(); });
+  if (!noticed) pipe.wake();  // fails the test rather than hanging it
   sleeper.join();
-  ASSERT_GT(firstSeenDone, 0) << "the sleeper never noticed its deadline";
+  ASSERT_TRUE(waiting) << "the sleeper never slept in its wait";
+  ASSERT_TRUE(noticed) << "the sleeper never noticed its deadline";
   EXPECT_EQ(result, 0) << "it timed out rather than being woken";
-  EXPECT_GE(ended - began, 30.0) << "not before its deadline";
-  EXPECT_GE(firstSeenDone, 30.0) << "not before its deadline";
-  EXPECT_LT(ended - began, 33.0) << "it noticed its deadline promptly";
+  EXPECT_DOUBLE_EQ(ended - began, 30.5);
 }
 
 TEST_F(WakeupPipeTest, AWakeFromAnotherThreadEndsAnUnlimitedWait) {

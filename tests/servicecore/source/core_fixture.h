@@ -50,5 +50,6 @@ class ClientRecorder {
   static void add(std::string call);
 };
 
-// Polls predicate for up to two seconds of real time (work of real threads).
+// Polls predicate for what real threads must do: false after 30 s of real time (generous, as a
+// loaded machine under ThreadSanitizer can starve a thread for seconds).
 bool eventually(const std::function<bool()>& predicate);

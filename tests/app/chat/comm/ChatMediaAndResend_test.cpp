@@ -22,6 +22,7 @@
 #include "platform/foundation/json.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/services/remote_config.h"
+#include "servicecore/source/QVserviceManage.h"
 #include "servicecore/source/http/FileClient.h"
 #include "tests/KRTiPhoneSDK/device_fixture.h"
 #include "tests/servicecore/loopback/LoopbackFileServer.h"
@@ -85,7 +86,11 @@ TEST_F(ChatOneApp, FailedTextIsSentAgain) {
   const std::size_t before = center.entries().size();
   comm_->holdSendAnswers(true);
   const auto message = DeviceChatHelper::sharedInstance()->sendTextMessage("once more", kPeer, "");
-  ASSERT_TRUE(driveUntil(h(), [&] { return center.count(kNotificationSendMessageCompletion) > 0; }, 60));
+  // Unanswered, it fails at the core's response time-out: the clock passes that time-out once the
+  // service holds the message, so that it counts from the sending.
+  ASSERT_TRUE(h().pumpUntil([&] { return comm_->mailbox(kPeer).size() == 1; }, 30));
+  h().advance(QVserviceManage::kResponseTimeOutSeconds + 2);
+  ASSERT_TRUE(h().pumpUntil([&] { return center.count(kNotificationSendMessageCompletion) > 0; }, 30));
   ASSERT_EQ(message->messageState(), kQVMessageStateFailed);
   const std::string firstId = message->messageId();
   // A failed text logs the app in again; the resend waits until that login has been answered

@@ -225,6 +225,10 @@ TEST_F(ConferenceMemberVideoTest, RefusalIsReportedByTheAnswerAndAgainByTheSweep
 
 TEST_F(ConferenceMemberVideoTest, TheTraceNeverCarriesTheConferencePassword) {
   const char* password = "pw-4711";
+  {
+    std::lock_guard guard(g_conferenceTraceLock);
+    g_conferenceTraceLines.clear();  // a repeat in the same process starts afresh
+  }
   qv_trace_set_line_callback(CatchConferenceTrace);
   qv_trace_configure(true, nullptr, 0, nullptr, nullptr, 0, 0);
   Configure();

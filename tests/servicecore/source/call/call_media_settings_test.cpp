@@ -54,6 +54,10 @@ TEST_F(CallMediaTest, CodecSwitchesByNumberAndUnknownNumbersChangeNothing) {
 }
 
 TEST_F(CallMediaTest, UnknownCodecNumbersAreLoggedAsNone) {
+  {
+    std::lock_guard guard(g_settingsTraceLock);
+    g_settingsTrace.clear();  // a repeat in the same process starts afresh
+  }
   qv_trace_set_line_callback(CatchSettingsTrace);
   qv_trace_configure(true, nullptr, 0, nullptr, nullptr, 0, 0);
   machine_->setCodecEnabled(9, true);

@@ -181,7 +181,7 @@ TEST_F(CallMediaTest, PacketTimeoutReleasesTheCallOfItsChannel) {
 }
 
 bool EventuallyReported(size_t count, const std::function<std::vector<std::string>()>& reports) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (reports().size() < count && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

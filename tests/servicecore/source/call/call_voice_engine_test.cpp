@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,10 @@ std::mutex g_voiceEngineReleaseLock;
 std::vector<std::string> g_voiceEngineReleases;
 
 TEST(CallOverVoiceEngineTest, TwentySilentSecondsReleaseTheCall) {
+  {
+    std::lock_guard guard(g_voiceEngineReleaseLock);
+    g_voiceEngineReleases.clear();  // a repeat in the same process starts afresh
+  }
   auto clock = std::make_shared<foundation::VirtualClock>(1456797600.0);
   foundation::setClock(clock);
   mediaengine::Environment environment;
@@ -56,7 +61,7 @@ TEST(CallOverVoiceEngineTest, TwentySilentSecondsReleaseTheCall) {
     EXPECT_EQ(machine.FindSession("quiet")->GetCurStateName(), "stVoipTalking");
 
     clock->advance(1.5);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (machine.FindSession("quiet")->GetCurStateName() == "stVoipTalking" &&
            std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

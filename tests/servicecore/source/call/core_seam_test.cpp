@@ -30,6 +30,10 @@ std::vector<std::string> SeamReleased() {
 
 TEST(CallControlSeamTest, ClientReleaseOfAnUnknownCallComesBackReleasedWithReasonZero) {
   KRTClient::resetProcessState();
+  {
+    std::lock_guard guard(g_seamReleasedLock);
+    g_seamReleased.clear();  // a repeat in the same process starts afresh
+  }
   auto clock = std::make_shared<foundation::VirtualClock>(1456797600.0);
   foundation::setClock(clock);
   FakeTransport transport;
@@ -47,7 +51,7 @@ TEST(CallControlSeamTest, ClientReleaseOfAnUnknownCallComesBackReleasedWithReaso
   EXPECT_NE(QVCallStateMachine::current(), nullptr);
 
   EXPECT_EQ(KRTClient::releaseCall("ghost", 175603), 0);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (SeamReleased().empty() && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

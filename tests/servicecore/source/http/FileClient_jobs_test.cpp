@@ -53,7 +53,9 @@ TEST_F(FileClientTest, DownloadResumesFromWhatTheFileHolds) {
 }
 
 TEST_F(FileClientTest, DownloadAnswersThatAreNoFile) {
-  makeClient(kIdleLimitMs);  // the stalled peer ends its jobs after the short limit
+  // The idle limit of a peer that falls silent after answering: its answer must come within it,
+  // however starved the peer's thread (so not the short limit), and the job waits it out.
+  constexpr int32_t kSilenceAfterAnswerMs = 3000;
   struct Case {
     std::string answer;
     bool hang;
@@ -72,6 +74,7 @@ TEST_F(FileClientTest, DownloadAnswersThatAreNoFile) {
   };
   std::size_t count = 0;
   for (const Case& c : cases) {
+    makeClient(!c.hang ? kFileClientIdleLimitMs : c.answer.empty() ? kIdleLimitMs : kSilenceAfterAnswerMs);
     RawHttpPeer peer(c.answer, c.hang);
     uint32_t no = 0;
     const std::string url = "http://127.0.0.1:" + std::to_string(peer.port()) + "/files/x";

@@ -140,7 +140,6 @@ TEST_F(FileClientTest, AFullUrlCarriesItsOwnHostAndPort) {
 }
 
 TEST_F(FileClientTest, ANumberStillRunningIsNotReused) {
-  makeClient(kIdleLimitMs);  // the stalled peer ends its jobs after the short limit
   RawHttpPeer silent("", /*hang=*/true);
   client_->SetFileServerAddr("127.0.0.1", silent.port());
   const std::string path = makeFile("a.bin", 10);
@@ -148,7 +147,9 @@ TEST_F(FileClientTest, ANumberStillRunningIsNotReused) {
   ASSERT_EQ(upload(no, path, 4), 0);
   EXPECT_EQ(no, 77U);
   EXPECT_EQ(upload(no, path, 4), kErrFileJobExists);
-  // The silent server ends the job after the idle limit.
+  // A server that hangs up without an answer ends the job.
+  ASSERT_TRUE(silent.awaitConnections(1));
+  silent.hangUp();
   EXPECT_EQ(waitReports(1).at(0).result, kErrFileHttpStatus);
 }
 
@@ -191,7 +192,6 @@ TEST_F(FileClientTest, AMissingFileAndAMissingServerAreReported) {
 }
 
 TEST_F(FileClientTest, VoiceClipsGoOneAtATimeWhileImagesRunAtOnce) {
-  makeClient(kIdleLimitMs);  // the stalled peer ends its jobs after the short limit
   RawHttpPeer slow("", /*hang=*/true);
   client_->SetFileServerAddr("127.0.0.1", slow.port());
   const std::string path = makeFile("a.bin", 10);
@@ -199,12 +199,16 @@ TEST_F(FileClientTest, VoiceClipsGoOneAtATimeWhileImagesRunAtOnce) {
   ASSERT_EQ(upload(voice1, path, 2), 0);
   ASSERT_EQ(upload(voice2, path, 2), 0);
   ASSERT_EQ(upload(image, path, 4), 0);
-  // The image and the first clip are connected while the second clip waits its turn.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (slow.connections() < 2 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::yield();
-  }
+  // The image and the first clip are connected while the second clip waits its turn: a short
+  // real moment for it to come too early.
+  ASSERT_TRUE(slow.awaitConnections(2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(slow.connections(), 2);
+  // Once they have ended, the second clip has its turn.
+  slow.hangUp();
+  ASSERT_EQ(waitReports(2).size(), 2U);
+  ASSERT_TRUE(slow.awaitConnections(3));
+  slow.hangUp();
   const auto reports = waitReports(3);
   ASSERT_EQ(reports.size(), 3U);
   EXPECT_EQ(slow.connections(), 3);
@@ -233,7 +237,6 @@ TEST_F(FileClientTest, ManyConcurrentUploadsEachEndOnce) {
 }
 
 TEST_F(FileClientTest, DestroyingTheClientStopsAndJoinsRunningJobs) {
-  makeClient(kIdleLimitMs);  // the stalled peer ends its jobs after the short limit
   RawHttpPeer silent("", /*hang=*/true);
   client_->SetFileServerAddr("127.0.0.1", silent.port());
   const std::string path = makeFile("a.bin", 10);
@@ -241,9 +244,11 @@ TEST_F(FileClientTest, DestroyingTheClientStopsAndJoinsRunningJobs) {
     uint32_t no = 0;
     ASSERT_EQ(upload(no, path, i % 2 ? 2 : 4), 0);
   }
+  ASSERT_TRUE(silent.awaitConnections(4)) << "the three images and the first clip wait for their answers";
   const auto started = std::chrono::steady_clock::now();
   client_.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kIdleLimitMs * 5));
+  // Well within the idle limit, which the jobs would otherwise wait out.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kFileClientIdleLimitMs / 2));
   EXPECT_EQ(waitReports(5).size(), 5U);
 }
 

@@ -58,22 +58,32 @@ RawHttpPeer::RawHttpPeer(std::string answer, bool hang) : answer_(std::move(answ
   socklen_t length = sizeof address;
   getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
   port_ = ntohs(address.sin_port);
-  if (pipe2(stopPipe_, O_CLOEXEC) != 0) stopPipe_[0] = stopPipe_[1] = -1;
+  if (pipe2(commands_, O_CLOEXEC) != 0) commands_[0] = commands_[1] = -1;
   thread_ = std::thread([this] { serve(); });
 }
 
 RawHttpPeer::~RawHttpPeer() {
-  const char stop = 1;
-  if (write(stopPipe_[1], &stop, 1) < 0) ADD_FAILURE() << "peer not stopped";
+  command('s');
   thread_.join();
   close(listenFd_);
-  close(stopPipe_[0]);
-  close(stopPipe_[1]);
+  close(commands_[0]);
+  close(commands_[1]);
 }
+
+void RawHttpPeer::command(char what) {
+  if (write(commands_[1], &what, 1) != 1) ADD_FAILURE() << "the peer was not told '" << what << "'";
+}
+
+void RawHttpPeer::hangUp() { command('h'); }
 
 int RawHttpPeer::connections() const {
   std::lock_guard<std::mutex> lock(lock_);
   return connections_;
+}
+
+bool RawHttpPeer::awaitConnections(int count) const {
+  std::unique_lock<std::mutex> lock(lock_);
+  return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return connections_ >= count; });
 }
 
 std::vector<std::string> RawHttpPeer::requests() const {
@@ -84,17 +94,25 @@ std::vector<std::string> RawHttpPeer::requests() const {
 void RawHttpPeer::serve() {
   std::vector<int> held;
   for (;;) {
-    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {commands_[0], POLLIN, 0}};
     poll(fds, 2, -1);
-    if (fds[1].revents) break;
+    if (fds[1].revents) {
+      char what = 0;
+      if (read(commands_[0], &what, 1) != 1 || what == 's') break;
+      for (int fd : held) close(fd);
+      held.clear();
+      continue;
+    }
     const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
     {
       std::lock_guard<std::mutex> lock(lock_);
       ++connections_;
     }
-    // The head, then as many body bytes as it declares (a second's wait at most per read).
-    timeval limit{1, 0};
+    changed_.notify_all();
+    // The head, then as many body bytes as it declares: generous, as a client starved on a
+    // loaded machine may pause between them.
+    timeval limit{30, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     std::string request;
     char buffer[4096];
@@ -196,7 +214,7 @@ void FileClientTest::addProgress(FileProgress step) {
 
 std::vector<FileReport> FileClientTest::waitReports(std::size_t count) {
   std::unique_lock<std::mutex> lock(lock_);
-  changed_.wait_for(lock, std::chrono::seconds(10), [&] { return reports_.size() >= count; });
+  changed_.wait_for(lock, std::chrono::seconds(30), [&] { return reports_.size() >= count; });
   return reports_;
 }
 

@@ -31,36 +31,45 @@ struct FileProgress {
   uint32_t total = 0;
 };
 
-// A TCP peer on 127.0.0.1 (for what the loopback file server cannot say or hear) that answers every connection with a scripted text after reading the
-// request's head and declared body, then closes it or, when told to hang, keeps it open without
-// a word until the peer is destroyed.
+// A TCP peer on 127.0.0.1 (for what the loopback file server cannot say or hear) that answers
+// every connection with a scripted text after reading the request's head and declared body,
+// then closes it or, when told to hang, keeps it open without a word until hangUp() or the
+// peer's end.
 class RawHttpPeer {
  public:
   explicit RawHttpPeer(std::string answer, bool hang = false);
   ~RawHttpPeer();
   int port() const { return port_; }
   int connections() const;
+  // Waits (30 s at most) until count connections have come; false when they did not.
+  bool awaitConnections(int count) const;
   // The requests received so far, head and body as they came.
   std::vector<std::string> requests() const;
+  // Closes the connections kept open so far (those counted by connections() when called); later
+  // ones are kept again.
+  void hangUp();
 
  private:
   void serve();
+  void command(char what);
 
   std::string answer_;
   bool hang_;
   int listenFd_ = -1;
-  int stopPipe_[2] = {-1, -1};
+  int commands_[2] = {-1, -1};  // a pipe: 'h' hangs up, 's' stops
   int port_ = 0;
   mutable std::mutex lock_;
+  mutable std::condition_variable changed_;
   int connections_ = 0;
   std::vector<std::string> requests_;
   std::thread thread_;
 };
 
 // A file client whose table records every report, against a loopback file server, in a scratch
-// folder. The client keeps its own idle limit: a loopback server on a loaded machine (or under
-// ThreadSanitizer) may take longer than a moment to answer. Tests of stalled peers make a client
-// with the short limit, so that those peers end their jobs quickly.
+// folder. The client keeps its own idle limit (30 s): a peer on a loaded machine (or under
+// ThreadSanitizer) may take seconds to answer, and a test ends a stalled peer's jobs with
+// RawHttpPeer::hangUp(). Only a test of the limit itself, against a peer that never says a word,
+// makes a client with the short one.
 class FileClientTest : public ::testing::Test {
  protected:
   static constexpr int32_t kIdleLimitMs = 400;
@@ -75,7 +84,7 @@ class FileClientTest : public ::testing::Test {
   std::string readFile(const std::string& path) const;
   std::string pathOf(const std::string& name) const { return dir_ + "/" + name; }
 
-  // Waits (ten seconds at most) until count reports have come; all reports so far.
+  // Waits (30 s at most) until count reports have come; all reports so far.
   std::vector<FileReport> waitReports(std::size_t count);
   std::vector<FileProgress> progress() const;
 

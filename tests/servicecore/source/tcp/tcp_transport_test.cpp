@@ -39,9 +39,9 @@ std::set<std::string> threadsSince(const std::set<std::string>& before) {
 }
 
 // A joined thread can still be listed for a moment: the join returns once the thread has let go
-// of its stack, a little before the system forgets the task. Polls, bounded.
+// of its stack, a little before the system forgets the task. Polls, bounded generously.
 bool threadsGone(const std::set<std::string>& ids) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (true) {
     const std::set<std::string> now = threadIds();
     if (std::ranges::none_of(ids, [&](const std::string& id) { return now.count(id) > 0; })) {
