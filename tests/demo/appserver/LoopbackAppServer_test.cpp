@@ -1,6 +1,6 @@
 // The loopback application server's listeners, and what ThreadSanitizer reports of its handlers.
 
-#include "app/shell/testing/LoopbackAppServer.h"
+#include "demo/appserver/LoopbackAppServer.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
