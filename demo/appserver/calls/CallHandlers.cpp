@@ -1,7 +1,10 @@
 #include "demo/appserver/calls/CallHandlers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+
+#include "platform/base/clock.h"
 
 namespace app::testing {
 
@@ -54,18 +57,35 @@ ServerReply CallHandlers::answerStatusReport(const ServerRequest& request) {
   const std::string status = request.param("status");
   std::lock_guard lock(mutex_);
   reports_.push_back(pair + " " + status);
-  auto open = openCalls_.find(pair);
-  if (open == openCalls_.end()) open = openCalls_.emplace(pair, std::to_string(nextChatId_++)).first;
-  foundation::Value reply{{"result", 1}, {"chat_id", open->second}, {"msg", "成功"}};
-  if (status == "1") reply["seconds"] = paidMinutes(caller, callee);
-  if (status == "2") {
-    const auto price = prices_.find(callee);
-    if (price != prices_.end() && !ledger_->spend(caller, CoinLedger::Purse::Coins, price->second, kCallRecordTitle)) {
-      reply = {{"result", kResultCoinsShort}, {"chat_id", open->second}, {"msg", "金币不足"}};
-    }
+  auto call = calls_.find(pair);
+  if (status == "1" || call == calls_.end()) {
+    CallRecord opened;
+    opened.chatId = std::to_string(nextChatId_++);
+    call = calls_.insert_or_assign(pair, std::move(opened)).first;
   }
-  if (status == "3") openCalls_.erase(open);
+  CallRecord& record = call->second;
+  foundation::Value reply{{"result", 1}, {"chat_id", record.chatId}, {"msg", "成功"}};
+  if (status == "1") reply["seconds"] = paidMinutes(caller, callee);
+  if (status == "2" && !billRunningMinute(record, caller, callee)) {
+    reply = {{"result", kResultCoinsShort}, {"chat_id", record.chatId}, {"msg", "金币不足"}};
+  }
+  if (status == "3") record.ended = true;
   return ServerReply::json(reply);
+}
+
+bool CallHandlers::billRunningMinute(CallRecord& call, const std::string& caller, const std::string& callee) {
+  if (call.ended) return true;
+  const double now = foundation::clock().now();
+  if (!call.runningSince) call.runningSince = now;
+  // The two sides report a minute a moment apart, never half a minute.
+  const long minute = std::max(0L, std::lround((now - *call.runningSince) / 60));
+  if (call.billedMinutes.contains(minute)) return true;
+  const auto price = prices_.find(callee);
+  if (price != prices_.end() && !ledger_->spend(caller, CoinLedger::Purse::Coins, price->second, kCallRecordTitle)) {
+    return false;
+  }
+  call.billedMinutes.insert(minute);
+  return true;
 }
 
 ServerReply CallHandlers::answerRandomPhone(const ServerRequest& /*request*/) {

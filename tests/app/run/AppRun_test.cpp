@@ -457,6 +457,16 @@ TEST_F(AppRun, TwoAppsExchangeATextAndAVoiceCall) {
   EXPECT_NE(callee.out.find("晚安"), std::string::npos) << "小雨 sees the text:\n" << callee.out;
   EXPECT_NE(callee.out.find("text=\"00:0"), std::string::npos) << "小雨's call runs:\n" << callee.out;
   EXPECT_NE(caller.out.find("text=\"00:0"), std::string::npos) << "the caller's call runs:\n" << caller.out;
+
+  // Both apps reported the call's one minute: the caller paid for it once.
+  const std::vector<std::string> wallet{"--demo", "tab:4", "tap: 金币：1878", "see:语音通话"};
+  std::vector<std::string> shownWallet{"--attach"};
+  shownWallet.insert(shownWallet.end(), wallet.begin(), wallet.end());
+  EXPECT_TRUE(readmeShows(shownWallet));
+  const RunResult paid = run("calling", wallet);
+  ASSERT_EQ(paid.status, 0) << paid.err;
+  EXPECT_EQ(count(paid.out, "text=\"语音通话\""), 1) << paid.out;
+  EXPECT_NE(paid.out.find("text=\"-10\""), std::string::npos) << paid.out;
 }
 
 // A gift given on someone's page reaches them as one given in the chat does, though the giver's

@@ -140,6 +140,82 @@ TEST_F(DemoServer, ACallIsPaidForAsManyMinutesAsTheCallersCoinsCover) {
   EXPECT_EQ(foundation::longLongValue(foundation::get(post(kCallReportPath, setUp), "seconds")), 57);
 }
 
+// Both apps of a call report each running minute naming the caller: the callee's app as soon as
+// it accepts and every minute from then, the caller's when its call is answered, a moment later.
+class DemoServerCall : public DemoServer {
+ protected:
+  // Status `status` of the call from 10001 to 20001, reported by `side`'s app.
+  Value report(const std::string& side, int status) {
+    actAs(side);
+    return post(kCallReportPath, {{"from_user_id", "10001"}, {"to_user_id", "20001"}, {"status", status}});
+  }
+  // Both sides' running reports of one minute, the callee's first: the caller's answer.
+  Value reportMinute() {
+    report("20001", 2);
+    h.advance(0.4);
+    return report("10001", 2);
+  }
+  double callerCoins() {
+    actAs("10001");
+    return coins();
+  }
+  int callRecords() {
+    actAs("10001");
+    int n = 0;
+    const Value wallet = post("/velqo/coinrecord", {{"page", 1}});
+    for (const Value& record : foundation::get(wallet, "coin_list")) {
+      if (foundation::textOf(foundation::get(record, "title")) == "语音通话") ++n;
+    }
+    return n;
+  }
+};
+
+TEST_F(DemoServerCall, TwoReportsOfOneMinuteBillItOnce) {
+  const Value setUp = report("10001", 1);
+  const Value callee = report("20001", 2);
+  h.advance(0.4);
+  const Value caller = report("10001", 2);
+  EXPECT_EQ(replyResult(callee), kResultSuccess);
+  EXPECT_EQ(replyResult(caller), kResultSuccess);
+  EXPECT_EQ(foundation::textOf(foundation::get(callee, "chat_id")), foundation::textOf(foundation::get(setUp, "chat_id")))
+      << "one call record for both sides";
+  EXPECT_EQ(foundation::textOf(foundation::get(caller, "chat_id")), foundation::textOf(foundation::get(setUp, "chat_id")));
+  EXPECT_EQ(callerCoins(), 1888 - 10);
+  EXPECT_EQ(callRecords(), 1);
+}
+
+TEST_F(DemoServerCall, ACallOfSixtyFiveSecondsBillsTwoMinutes) {
+  report("10001", 1);
+  reportMinute();
+  h.advance(60);
+  reportMinute();
+  h.advance(5);
+  report("10001", 3);
+  report("20001", 3);
+  h.advance(0.5);
+  report("20001", 2);
+  EXPECT_EQ(callerCoins(), 1888 - 20) << "a report after the end bills nothing";
+  EXPECT_EQ(callRecords(), 2);
+
+  report("10001", 1);
+  reportMinute();
+  EXPECT_EQ(callerCoins(), 1888 - 30) << "the next call is billed again";
+}
+
+// The caller is left 54 coins: 5 minutes at 10 a minute, all of them given.
+TEST_F(DemoServerCall, TheCallerTalksForAllThePaidMinutes) {
+  actAs("10001");
+  for (const char* gift : {"8", "6"}) post(kSendGiftPath, {{"user_id", "20001"}, {"gift_id", gift}, {"count", 1}, {"place", "1"}});
+  ASSERT_EQ(callerCoins(), 54);
+  EXPECT_EQ(foundation::longLongValue(foundation::get(report("10001", 1), "seconds")), 5);
+  for (int minute = 0; minute < 5; ++minute) {
+    EXPECT_EQ(replyResult(reportMinute()), kResultSuccess) << "minute " << minute + 1;
+    h.advance(60);
+  }
+  EXPECT_EQ(replyResult(reportMinute()), kResultCoinsShort) << "a sixth minute is not paid for";
+  EXPECT_EQ(callerCoins(), 4);
+}
+
 TEST_F(DemoServer, EachAccountSpendsItsOwnCoins) {
   actAs("20001");
   post(kSendGiftPath, {{"user_id", "10001"}, {"gift_id", "6"}, {"count", 1}, {"place", "3"}});
