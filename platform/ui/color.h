@@ -20,6 +20,7 @@ struct Color {
   static Color black() { return {0, 0, 0, 1}; }
   static Color clear() { return {0, 0, 0, 0}; }
   static Color red() { return {1, 0, 0, 1}; }
+  static Color green() { return {0, 1, 0, 1}; }
   static Color blue() { return {0, 0, 1, 1}; }
   static Color darkGray() { return white(1.0 / 3, 1); }
   static Color lightGray() { return white(2.0 / 3, 1); }

@@ -27,6 +27,8 @@ constexpr int kVoiceClipCounterLimit = 1000;
 constexpr std::int64_t kVoiceClipEndedByItself = 170006;
 constexpr std::int64_t kVoiceClipTooShort = 170008;
 constexpr double kInputMoveSeconds = 0.25;
+constexpr double kInputGrowSeconds = 0.1;
+constexpr int kInputMaxLines = 4;
 
 std::atomic<int> voiceClipCounter{0};
 
@@ -58,21 +60,35 @@ void ChatViewController::createToolBarView() {
   moreBtn_->setImage(ui::Image::named("add_icon"));
   moreBtn_->setImage(ui::Image::named("add_icon_on"), ui::ControlState::Highlighted);
   moreBtn_->setTag(2);
+  moreBtn_->setAutoresizingMask(ui::Autoresizing::FlexibleTopMargin);
   moreBtn_->addTarget(weakSelf<ChatViewController>(), &ChatViewController::switchToolbarDisplay,
                       ui::ControlEvent::TouchUpInside);
   emojiBtn_ = foundation::make<ui::Button>(ui::Rect{moreBtn_->frame().minX() - 41, 9.5, 31, 31});
   emojiBtn_->setImage(ui::Image::named("facial_expression_icon"));
   emojiBtn_->setImage(ui::Image::named("facial_expression_icon_on"), ui::ControlState::Highlighted);
   emojiBtn_->setTag(1);
+  emojiBtn_->setAutoresizingMask(ui::Autoresizing::FlexibleTopMargin);
   emojiBtn_->addTarget(weakSelf<ChatViewController>(), &ChatViewController::switchToolbarDisplay,
                        ui::ControlEvent::TouchUpInside);
 
+  inputTextView_ = foundation::make<ui::GrowingTextView>(ui::Rect{15, 7, width - 130, 36});
+  inputTextView_->setBackgroundColor(ui::Color::white(0.98, 1));
+  inputTextView_->setContentInset({3, 5, 3, 5});
+  inputTextView_->setFont(ui::Font::system(16));
+  inputTextView_->setMinNumberOfLines(1);
+  inputTextView_->setMaxNumberOfLines(kInputMaxLines);
+  inputTextView_->setPlaceholder("请输入聊天内容");
+  inputTextView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+  inputTextView_->setDelegate(weakSelf<ChatViewController>());
+
   inputView_ = foundation::make<ui::View>(ui::Rect{10, 7, emojiBtn_->frame().minX() - 20, 36});
   inputView_->setBackgroundColor(ui::Color::white());
-  inputTextView_ = foundation::make<ui::TextView>(inputView_->bounds());
-  inputTextView_->setFont(ui::Font::system(16));
-  inputTextView_->setPlaceholder("请输入聊天内容");
-  inputTextView_->setDelegate(weakSelf<ChatViewController>());
+  inputView_->layer().setCornerRadius(inputView_->frame().height() / 2);
+  inputView_->setClipsToBounds(true);
+  inputView_->layer().setBorderWidth(0.5);
+  inputView_->layer().setBorderColor(ui::Color::green().withAlpha(0.6));
+  inputView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+  inputTextView_->setFrame(inputView_->bounds());
   inputView_->addSubview(inputTextView_);
   containerView_->addSubview(inputView_);
   containerView_->addSubview(emojiBtn_);
@@ -80,6 +96,7 @@ void ChatViewController::createToolBarView() {
 
   auto morePanel = foundation::make<ui::View>(ui::Rect{0, 50, containerView_->frame().width(), 163});
   morePanel->setBackgroundColor(ui::Color::white(0.96, 1));
+  morePanel->setAutoresizingMask(ui::Autoresizing::FlexibleTopMargin);
   const struct {
     const char* image;
     const char* label;
@@ -321,7 +338,30 @@ void ChatViewController::emojiSendBtn(ui::Button&) {
   inputTextView_->setText({});
 }
 
-bool ChatViewController::shouldChangeText(ui::TextView& view, foundation::text::Range, const std::string& replacement) {
+void ChatViewController::willChangeHeight(ui::GrowingTextView& view, double height) {
+  const double change = view.frame().height() - height;
+  std::weak_ptr<ChatViewController> weak = weakSelf<ChatViewController>();
+  ui::View::animate(
+      kInputGrowSeconds, 0, ui::AnimationOptions::BeginFromCurrentState,
+      [weak, change] {
+        auto screen = weak.lock();
+        if (!screen) return;
+        ui::Rect container = screen->containerView_->frame();
+        container.origin.y += change;
+        container.size.height -= change;
+        screen->containerView_->setFrame(container);
+        ui::Rect list = screen->tableView_->frame();
+        list.size.height += change;
+        screen->tableView_->setFrame(list);
+      },
+      [weak](bool) {
+        auto screen = weak.lock();
+        if (screen && !screen->messageArray_.empty()) screen->scrollViewToBottom(true);
+      });
+}
+
+bool ChatViewController::shouldChangeText(ui::GrowingTextView& view, foundation::text::Range,
+                                          const std::string& replacement) {
   if (replacement == "\n") {
     sendTextMessage();
     view.setText({});
@@ -331,7 +371,7 @@ bool ChatViewController::shouldChangeText(ui::TextView& view, foundation::text::
   return true;
 }
 
-void ChatViewController::didBeginEditing(ui::TextView& view) {
+void ChatViewController::didBeginEditing(ui::GrowingTextView& view) {
   ui::MenuController::shared().setMenuItems({});
   const std::string text = view.text();
   if (!isGroup_ || text.find('@') == std::string::npos || !isOpenMembersList_ || groupMemberNickName_.empty()) return;

@@ -21,13 +21,13 @@
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
+#include "platform/ui/growing_text_view.h"
 #include "platform/ui/image_picker_controller.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/index_path.h"
 #include "platform/ui/label.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/table_view.h"
-#include "platform/ui/text_view.h"
 
 class GiftItems;
 
@@ -42,7 +42,7 @@ inline constexpr const char* kNotificationRefreshMoreData = "KNOTIFICATION_Refre
 class ChatViewController : public BaseViewController,
                            public ui::TableViewDataSource,
                            public ui::TableViewDelegate,
-                           public ui::TextViewDelegate,
+                           public ui::GrowingTextViewDelegate,
                            public ui::AlertViewDelegate,
                            public ui::ActionSheetDelegate,
                            public ui::ImagePickerControllerDelegate,
@@ -178,8 +178,10 @@ class ChatViewController : public BaseViewController,
   void backspaceText() override;
   void emojiSendBtn(ui::Button& sendButton) override;
   // Editing begins: the edit menu empties, and a pending member mention goes in front.
-  void didBeginEditing(ui::TextView& view) override;
-  bool shouldChangeText(ui::TextView& view, foundation::text::Range range, const std::string& replacement) override;
+  void didBeginEditing(ui::GrowingTextView& view) override;
+  bool shouldChangeText(ui::GrowingTextView& view, foundation::text::Range range, const std::string& replacement) override;
+  // The input grows or shrinks by a line: the container and the list make room.
+  void willChangeHeight(ui::GrowingTextView& view, double height) override;
   void recordButtonTouchDown();
   void recordButtonTouchUpInside();
   void recordButtonTouchUpOutside();
@@ -208,7 +210,7 @@ class ChatViewController : public BaseViewController,
   const std::shared_ptr<PersonInfoModel>& personModel() const { return personModel_; }
   const foundation::Value& dicSensitive() const { return dicSensitive_; }
   const std::shared_ptr<QVMessage>& playingVoiceMessage() const { return playVoiceMessage_; }
-  const std::shared_ptr<ui::TextView>& inputTextView() const { return inputTextView_; }
+  const std::shared_ptr<ui::GrowingTextView>& inputTextView() const { return inputTextView_; }
   const std::shared_ptr<ui::View>& containerView() const { return containerView_; }
   const std::shared_ptr<ui::View>& viewBottom() const { return viewBottom_; }
   const std::shared_ptr<ui::Button>& recordBtn() const { return recordBtn_; }
@@ -287,7 +289,7 @@ class ChatViewController : public BaseViewController,
   double waterLevel_ = 0;
   foundation::Value dicSensitive_;
   std::shared_ptr<ui::View> containerView_;
-  std::shared_ptr<ui::TextView> inputTextView_;
+  std::shared_ptr<ui::GrowingTextView> inputTextView_;
   int toolbarDisplay_ = 0;
   bool isDisplayKeyborad_ = false;
   std::shared_ptr<ui::View> inputView_;

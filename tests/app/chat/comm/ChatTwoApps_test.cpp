@@ -224,7 +224,7 @@ TEST_F(ChatTwoApps, ChatScreenSendsAndShowsTheReply) {
   screen->initWithSessionId(kPeer, "", "bob", 2);
   h().showInNavigation(screen);
   h().runUntilIdle();
-  h().type(screen->inputTextView(), "ping\n");
+  h().type(screen->inputTextView()->internalTextView(), "ping\n");
   EXPECT_EQ(screen->inputTextView()->text(), "") << "Send empties the field";
   ASSERT_TRUE(driveUntil(h(), [&] { return screen->messageArray().size() >= 2; }, 30));
   ASSERT_EQ(screen->messageArray().size(), 2u);

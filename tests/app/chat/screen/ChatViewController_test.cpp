@@ -181,7 +181,7 @@ TEST_F(ChatScreenTest, FilteredTextIsShownAsSentReportedAndNeverSent) {
 // conversation's last line as U+FFFD, never as an empty message.
 TEST_F(ChatScreenTest, BytesThatAreNotTextAreSentAsReplacementMarksNotAsAnEmptyMessage) {
   auto screen = openChat();
-  h.type(screen->inputTextView(), "hi\xff\xfe");
+  h.type(screen->inputTextView()->internalTextView(), "hi\xff\xfe");
   screen->sendTextMessage();
   settle();
   const std::string shown = "hi\xEF\xBF\xBD\xEF\xBF\xBD";
