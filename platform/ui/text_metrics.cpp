@@ -44,10 +44,25 @@ bool isFullWidth(std::string_view cluster, UChar32 first) {
   const int width = u_getIntPropertyValue(first, UCHAR_EAST_ASIAN_WIDTH);
   if (width == U_EA_WIDE || width == U_EA_FULLWIDTH) return true;
   if (u_hasBinaryProperty(first, UCHAR_EMOJI_PRESENTATION)) return true;
+  if (TextMetrics::isEmojiByDefault(cluster)) return true;
   // U+FE0F (emoji presentation selector) and U+20E3 (keycap) in UTF-8.
   return cluster.find("\xEF\xB8\x8F") != std::string_view::npos ||
          cluster.find("\xE2\x83\xA3") != std::string_view::npos;
 }
+
+}  // namespace
+
+bool TextMetrics::isEmojiByDefault(std::string_view cluster) {
+  constexpr UChar32 kSymbolBlocksStart = 0x2600;  // Miscellaneous Symbols, then Dingbats
+  constexpr UChar32 kSymbolBlocksEnd = 0x27BF;
+  const UChar32 first = firstCodePoint(cluster);
+  if (first < kSymbolBlocksStart || first > kSymbolBlocksEnd) return false;
+  if (!u_hasBinaryProperty(first, UCHAR_EMOJI) || u_hasBinaryProperty(first, UCHAR_EMOJI_PRESENTATION)) return false;
+  // U+FE0E (text presentation selector) in UTF-8.
+  return cluster.find("\xEF\xB8\x8E") == std::string_view::npos;
+}
+
+namespace {
 
 bool isBreakingSpace(UChar32 c) {
   if (c == ' ' || c == '\t') return true;

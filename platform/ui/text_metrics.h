@@ -46,6 +46,10 @@ struct TextLayoutOptions {
 class TextMetrics {
  public:
   static double advance(std::string_view cluster, double pointSize);
+  // Whether the phone shows the grapheme cluster as a colour emoji though its first code point
+  // is text by default: the emoji of the symbol blocks (☺ ☀ ☎ ❤ ✌), which the phone's text face
+  // lacks and takes from its emoji face, unless U+FE0E asks for text. They are as wide as emoji.
+  static bool isEmojiByDefault(std::string_view cluster);
   // The whole text on one line.
   static double width(std::string_view text, const Font& font);
   static TextBlock layout(std::string_view text, const Font& font, Size box, const TextLayoutOptions& options = {});

@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include <glib.h>
 #include <pango/pangocairo.h>
 
+#include "platform/foundation/text.h"
+#include "platform/ui/text_metrics.h"
+
 namespace ui {
 
 namespace {
+
+constexpr const char* kEmojiPresentationSelector = "\xEF\xB8\x8F";  // U+FE0F
 
 struct GObjectUnref {
   void operator()(void* object) const { g_object_unref(object); }
@@ -43,12 +49,33 @@ PangoContext* paintingContext() {
   return context.get();
 }
 
+// The text with U+FE0F after each symbol the phone shows as a colour emoji by default, so that
+// pango takes it from the colour emoji face too, not as a plain glyph in the text's colour.
+std::string withEmojiPresentation(std::string_view text) {
+  // The symbol blocks (U+2600 to U+27BF) begin E2 98 to E2 9E in UTF-8.
+  bool symbols = false;
+  for (std::size_t i = 0; i + 1 < text.size() && !symbols; ++i) {
+    symbols = static_cast<unsigned char>(text[i]) == 0xE2 && static_cast<unsigned char>(text[i + 1]) >= 0x98 &&
+              static_cast<unsigned char>(text[i + 1]) <= 0x9E;
+  }
+  if (!symbols) return std::string(text);
+  std::string shown;
+  for (const std::string& cluster : foundation::text::composedCharacters(text)) {
+    shown += cluster;
+    if (TextMetrics::isEmojiByDefault(cluster) && cluster.find(kEmojiPresentationSelector) == std::string::npos) {
+      shown += kEmojiPresentationSelector;
+    }
+  }
+  return shown;
+}
+
 }  // namespace
 
 void paintText(cairo_t* cr, std::string_view text, const Font& font, Color color, const Rect& box) {
   if (text.empty() || box.width() <= 0 || box.height() <= 0 || font.size <= 0) return;
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return;
 
+  const std::string shown = withEmojiPresentation(text);
   PangoContext* context = paintingContext();
   pango_cairo_update_context(cr, context);
   std::unique_ptr<PangoLayout, GObjectUnref> layout(pango_layout_new(context));
@@ -58,7 +85,7 @@ void paintText(cairo_t* cr, std::string_view text, const Font& font, Color color
   pango_font_description_set_weight(description.get(), font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_layout_set_font_description(layout.get(), description.get());
   pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
-  pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+  pango_layout_set_text(layout.get(), shown.data(), static_cast<int>(shown.size()));
 
   PangoRectangle logical;
   pango_layout_get_extents(layout.get(), nullptr, &logical);

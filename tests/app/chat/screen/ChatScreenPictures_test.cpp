@@ -198,6 +198,21 @@ TEST_F(ChatScreenTest, TheEmojiPanelOpensOnTheFirstTapOverTheKeyboardInColour) {
   settle();
 }
 
+// The key's title is white, as a custom button's is: a plain glyph would not show on the white
+// panel, the emoji does in its own colours.
+TEST_F(ChatScreenTest, TheSmileKeyShowsItsEmoji) {
+  auto screen = openChat();
+  ASSERT_TRUE(h.tapText("short_message"));
+  ASSERT_TRUE(h.tapText("facial_expression_icon"));
+  h.advance(1);
+  const auto key = h.find(testkit::byText("\u263A"));
+  ASSERT_TRUE(key) << "the key of id 3";
+  const ui::Rect area = key->convertRectTo(key->bounds(), nullptr);
+  const Bitmap picture = screenPicture();
+  EXPECT_GT(count(picture, area, colourful), 40) << "in colour";
+  EXPECT_GT(count(picture, area, [](Color c) { return c.r + c.g + c.b < 1.5; }), 10) << "its eyes and mouth";
+}
+
 TEST_F(ChatScreenTest, NothingOfAScrolledChatShowsUnderTheStatusBar) {
   storeMany(30);
   auto screen = openChat();
