@@ -98,7 +98,7 @@ std::unique_ptr<DemoWorld> DemoWorld::install(LoopbackAppServer& server, const s
   world->people_ = PeopleHandlers::install(server, ledger);
   AlbumHandlers::install(server, own().id);
   world->calls_ = CallHandlers::install(server, ledger);
-  CallSettingsHandlers::install(server);
+  world->callSettings_ = CallSettingsHandlers::install(server);
   ChatHandlers::install(server);
   MentoringHandlers::install(server);
   SelfCentreHandlers::install(server);
@@ -107,6 +107,7 @@ std::unique_ptr<DemoWorld> DemoWorld::install(LoopbackAppServer& server, const s
   world->fillBottles();
   world->fillHouses();
   world->fillEconomy();
+  world->fillCallPairs();
   return world;
 }
 
@@ -228,6 +229,23 @@ std::vector<Value> DemoWorld::houseRanking(const std::vector<int>& order, int to
                       {"house_name", names[i]}});
   }
   return houses;
+}
+
+// Pairs of the people the home list does not show (they are busy talking), one call each.
+void DemoWorld::fillCallPairs() {
+  Value pairs = Value::array();
+  for (std::size_t from = 16; from + 1 < std::size(demo::kDemoPeople) && pairs.size() < 5; from += 2) {
+    const demo::DemoPerson& caller = demo::kDemoPeople[from];
+    const demo::DemoPerson& callee = demo::kDemoPeople[from + 1];
+    pairs.push_back({{"status", 2},
+                     {"from_user_id", std::stoll(caller.id)},
+                     {"from_user_nick_name", caller.nickName},
+                     {"from_user_head_image", headOf(from)},
+                     {"to_user_id", std::stoll(callee.id)},
+                     {"to_user_nick_name", callee.nickName},
+                     {"to_user_head_image", headOf(from + 1)}});
+  }
+  callSettings_->setPairs(std::move(pairs));
 }
 
 void DemoWorld::fillBottles() {

@@ -11,6 +11,7 @@ namespace app::testing {
 
 class AccountHandlers;
 class CallHandlers;
+class CallSettingsHandlers;
 class CoinLedger;
 class DiscoveryHandlers;
 class DriftBottleHandlers;
@@ -22,13 +23,13 @@ class ProfileHandlers;
 
 // The application server of the demo (scripts/serve, scripts/run): every handler set installed
 // on a LoopbackAppServer and filled with the demo people (demo::kDemoPeople: heads, ages,
-// signatures, charm ranks and gifts, some online), a few drift bottles, houses and a gift
-// history, so that every tab and the screens a tap away show something. Every account holds
-// coins and points in one CoinLedger, which gifts, calls, bottles, houses, furniture and VIP
-// periods draw on, and logs in on the form with its mobile number (demo::mobileOf) and
-// demo::kDemoPassword. The pictures in
-// `picturesFolder` (heads and photos drawn at build time) are served under "pictures/"; the
-// people's heads point there. The demo's own account is demo::kDemoPeople[0].
+// signatures, charm ranks and gifts, some online, some pairs of them in a call), a few drift
+// bottles, houses and a gift history, so that every tab and the screens a tap away show
+// something. Every account holds coins and points in one CoinLedger, which gifts, calls,
+// bottles, houses, furniture and VIP periods draw on, and logs in on the form with its mobile
+// number (demo::mobileOf) and demo::kDemoPassword. The pictures in `picturesFolder` (heads and
+// photos drawn at build time) are served under "pictures/"; the people's heads point there. The
+// demo's own account is demo::kDemoPeople[0].
 class DemoWorld {
  public:
   static std::unique_ptr<DemoWorld> install(LoopbackAppServer& server, const std::string& picturesFolder);
@@ -51,6 +52,7 @@ class DemoWorld {
   void fillBottles();
   void fillHouses();
   void fillEconomy();
+  void fillCallPairs();
   std::string headOf(std::size_t index) const;
 
   LoopbackAppServer& server_;  // Not owned: it outlives the handlers it holds.
@@ -58,6 +60,7 @@ class DemoWorld {
   std::shared_ptr<CoinLedger> ledger_;
   std::shared_ptr<AccountHandlers> accounts_;
   std::shared_ptr<CallHandlers> calls_;
+  std::shared_ptr<CallSettingsHandlers> callSettings_;
   std::shared_ptr<ProfileHandlers> profiles_;
   std::shared_ptr<HomeListHandlers> home_;
   std::shared_ptr<DiscoveryHandlers> discovery_;

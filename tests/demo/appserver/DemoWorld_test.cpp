@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,23 @@ TEST_F(DemoServer, EachAccountHasShakesOfItsOwn) {
   EXPECT_EQ(shake(), app::testing::DiscoveryHandlers::kNoShakesLeft);
   actAs("20001");
   EXPECT_EQ(shake(), 1) << "another account's shakes are not hers";
+}
+
+// The random-call tab flips through five rows of them.
+TEST_F(DemoServer, PairsOfPeopleAreInACall) {
+  const Value pairs = foundation::get(post(kInCallListPath), "chating_list");
+  ASSERT_TRUE(pairs.is_array());
+  EXPECT_GE(pairs.size(), 5u);
+  std::set<std::string> people;
+  for (const Value& pair : pairs) {
+    for (const char* side : {"from_user", "to_user"}) {
+      const std::string prefix = side;
+      EXPECT_NE(foundation::textOf(foundation::get(pair, prefix + "_nick_name")), "");
+      EXPECT_NE(foundation::textOf(foundation::get(pair, prefix + "_head_image")), "");
+      people.insert(foundation::textOf(foundation::get(pair, prefix + "_id")));
+    }
+  }
+  EXPECT_EQ(people.size(), 2 * pairs.size()) << "everyone talks in one call";
 }
 
 TEST_F(DemoServer, TheDemoHouseIsFurnishedRoomByRoom) {
