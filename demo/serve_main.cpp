@@ -91,7 +91,7 @@ std::string serverAddressFile(int commPort) {
 
 // A bundle at `out` whose files are those of `bundle` but for the server addresses: links to
 // the files, the SDK bundle's address file and AppSettings.plist written anew.
-bool writeAppBundle(const std::string& bundle, const std::string& out, const app::testing::LoopbackAppServer& server,
+bool writeAppBundle(const std::string& bundle, const std::string& out, const demo::LoopbackAppServer& server,
                     int commPort) {
   namespace fs = std::filesystem;
   std::error_code error;
@@ -137,11 +137,11 @@ int main(int argc, char** argv) {
   if (options.withParent && (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() == 1)) return 1;
 
   const int base = options.basePort;
-  app::testing::LoopbackAppServer::Options serverOptions;
+  demo::LoopbackAppServer::Options serverOptions;
   serverOptions.keepRequests = false;
   serverOptions.keepAlive = true;
   for (int i = 0; i < 4; ++i) serverOptions.ports[static_cast<size_t>(i)] = base == 0 ? 0 : base + i;
-  auto appServer = app::testing::LoopbackAppServer::start(serverOptions);
+  auto appServer = demo::LoopbackAppServer::start(serverOptions);
   loopback::LoopbackService::Options serviceOptions;
   serviceOptions.port = static_cast<uint16_t>(base == 0 ? 0 : base + 4);
   serviceOptions.keepFrames = false;
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot listen on 127.0.0.1 ports %d to %d: is another velqo_serve running?\n", base, base + 4);
     return 1;
   }
-  auto world = app::testing::DemoWorld::install(*appServer, options.pictures);
+  auto world = demo::DemoWorld::install(*appServer, options.pictures);
 
   const auto [appKey, appToken] = appCredentials(options.bundle);
   loopback::LoopbackCommService::Options commOptions;

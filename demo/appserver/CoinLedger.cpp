@@ -8,7 +8,7 @@
 #include "platform/base/clock.h"
 #include "platform/foundation/text.h"
 
-namespace app::testing {
+namespace demo {
 std::string CoinLedger::timeText(double secondsSince1970) {
   using namespace std::chrono;
   const auto seconds = static_cast<long long>(std::floor(secondsSince1970)) + 8 * 3600;
@@ -72,4 +72,4 @@ std::vector<foundation::Value> CoinLedger::records(const std::string& account, P
   return found == holdings_.end() ? std::vector<foundation::Value>{} : found->second.records;
 }
 
-}  // namespace app::testing
+}  // namespace demo

@@ -10,7 +10,7 @@
 #include "demo/appserver/ServerExchange.h"
 #include "platform/foundation/value.h"
 
-namespace app::testing {
+namespace demo {
 
 // What the application server's accounts hold, coins and points apart, and what they spent
 // them on: the one purse every priced request of the handlers draws on, and the records the
@@ -61,4 +61,4 @@ class CoinLedger {
   std::map<std::pair<std::string, Purse>, Holding> holdings_;
 };
 
-}  // namespace app::testing
+}  // namespace demo

@@ -29,7 +29,7 @@
 #include "demo/appserver/economy/VipHandlers.h"
 #include "platform/foundation/files.h"
 
-namespace app::testing {
+namespace demo {
 namespace {
 
 using foundation::Value;
@@ -344,4 +344,4 @@ void DemoWorld::fillEconomy() {
                               {{"title", "收到礼物"}, {"time", daysAgo(2)}, {"coin_count", 26}}});
 }
 
-}  // namespace app::testing
+}  // namespace demo

@@ -7,7 +7,7 @@
 #include "demo/appserver/LoopbackAppServer.h"
 #include "platform/foundation/value.h"
 
-namespace app::testing {
+namespace demo {
 
 class AccountHandlers;
 class CallHandlers;
@@ -70,4 +70,4 @@ class DemoWorld {
   std::shared_ptr<PeopleHandlers> people_;
 };
 
-}  // namespace app::testing
+}  // namespace demo

@@ -4,7 +4,7 @@
 
 #include "app/shell/AppSettings.h"
 
-namespace app::testing {
+namespace demo {
 namespace {
 
 std::string_view queryOf(std::string_view address) {
@@ -56,4 +56,4 @@ std::vector<ServerRequest> FakeAppServer::sent(std::string_view path) const {
   return found;
 }
 
-}  // namespace app::testing
+}  // namespace demo

@@ -8,7 +8,7 @@
 #include "platform/foundation/value.h"
 #include "platform/net/recording_transport.h"
 
-namespace app::testing {
+namespace demo {
 
 // One request of the app to the application server, caught by FakeAppServer and answered when
 // the test says so. False when expect() found none; answering it then does nothing.
@@ -30,7 +30,7 @@ class FakeRequest : public ServerRequest {
 // the app's requests as the server does (the host by the address, "p" unscrambled) and answers
 // them with scrambled JSON, as the test says.
 //
-//   app::testing::FakeAppServer server(h.http());
+//   demo::FakeAppServer server(h.http());
 //   auto& request = server.expect("velqo/login/");
 //   EXPECT_EQ(request.param("mobile"), "13800138000");
 //   request.reply({{"result", 0}, {"msg", "密码错误"}});
@@ -51,4 +51,4 @@ class FakeAppServer {
   std::deque<FakeRequest> taken_;
 };
 
-}  // namespace app::testing
+}  // namespace demo

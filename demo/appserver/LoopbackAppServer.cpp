@@ -7,7 +7,7 @@
 
 #include "app/shell/AppSettings.h"
 
-namespace app::testing {
+namespace demo {
 namespace {
 
 // The parts of a multipart form in the order they arrived.
@@ -164,4 +164,4 @@ ServerReply LoopbackAppServer::answer(ServerRequest request) {
   return handler(request);
 }
 
-}  // namespace app::testing
+}  // namespace demo

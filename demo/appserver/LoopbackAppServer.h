@@ -16,7 +16,7 @@ namespace httplib {
 class Server;
 }  // namespace httplib
 
-namespace app::testing {
+namespace demo {
 
 // A stand-in for the application server over real HTTP on 127.0.0.1: four listeners for the
 // four hosts, each reading "p" with the scrambler and handing the request to the handler
@@ -84,4 +84,4 @@ class LoopbackAppServer {
   std::size_t requestCount_ = 0;
 };
 
-}  // namespace app::testing
+}  // namespace demo

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace app::testing {
+namespace demo {
 
 std::shared_ptr<OwnProfile> OwnProfile::install(LoopbackAppServer& server) {
   auto own = std::make_shared<OwnProfile>();
@@ -49,4 +49,4 @@ ServerReply OwnProfile::withSuccess(foundation::Value record) {
   return ServerReply::json(record);
 }
 
-}  // namespace app::testing
+}  // namespace demo

@@ -12,7 +12,7 @@
 #include "demo/appserver/ServerExchange.h"
 #include "platform/foundation/value.h"
 
-namespace app::testing {
+namespace demo {
 
 // The logged-in user's own record on the application server: "/velqo/myinfo/" answers it
 // (result 1, "成功" and its fields), with the asking account's coins and points as its
@@ -48,4 +48,4 @@ class OwnProfile {
   ScriptedReplies script_;
 };
 
-}  // namespace app::testing
+}  // namespace demo

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace app::testing {
+namespace demo {
 
 void HeldRequest::release() {
   std::lock_guard lock(mutex_);
@@ -54,4 +54,4 @@ std::optional<ServerReply> ScriptedReplies::take(const std::string& path) {
   return reply;
 }
 
-}  // namespace app::testing
+}  // namespace demo

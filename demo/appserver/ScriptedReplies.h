@@ -10,7 +10,7 @@
 
 #include "demo/appserver/ServerExchange.h"
 
-namespace app::testing {
+namespace demo {
 
 // A request held back by ScriptedReplies::holdNext until the test lets it go. Thread-safe.
 class HeldRequest {
@@ -52,4 +52,4 @@ class ScriptedReplies {
   std::map<std::string, std::deque<std::shared_ptr<HeldRequest>>> held_;
 };
 
-}  // namespace app::testing
+}  // namespace demo

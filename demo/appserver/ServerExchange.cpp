@@ -7,7 +7,7 @@
 #include "platform/foundation/json.h"
 #include "platform/foundation/text.h"
 
-namespace app::testing {
+namespace demo {
 namespace {
 
 int hexDigit(char c) {
@@ -138,4 +138,4 @@ net::Headers ServerReply::headers() const {
   return headers;
 }
 
-}  // namespace app::testing
+}  // namespace demo

@@ -12,7 +12,7 @@
 // What the stand-ins for the application server (LoopbackAppServer over real HTTP,
 // FakeAppServer over the recording transport) share: reading a request as the server does and
 // writing its replies. Both carry the app's requests to these; neither decodes on its own.
-namespace app::testing {
+namespace demo {
 
 inline constexpr const char* kTextPlain = "text/plain; charset=utf-8";
 
@@ -70,4 +70,4 @@ net::FormFields decodeForm(std::string_view encoded);
 // and the rest of the address; {0, ""} when it is on none of them.
 std::pair<int, std::string> splitAddress(std::string_view address, const std::array<std::string, 4>& hosts);
 
-}  // namespace app::testing
+}  // namespace demo

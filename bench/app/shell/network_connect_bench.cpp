@@ -18,9 +18,9 @@
 
 namespace {
 
-using app::testing::LoopbackAppServer;
-using app::testing::ServerReply;
-using app::testing::ServerRequest;
+using demo::LoopbackAppServer;
+using demo::ServerReply;
+using demo::ServerRequest;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kPath = "velqo/friendlist";

@@ -3,7 +3,7 @@
 #include "app/shell/DemoPeople.h"
 #include "platform/foundation/crypto.h"
 
-namespace app::testing {
+namespace demo {
 
 namespace {
 
@@ -103,4 +103,4 @@ ServerReply AccountHandlers::answerRegister(const ServerRequest& request) {
   return ServerReply::json({{"result", 1}, {"msg", "注册成功"}});
 }
 
-}  // namespace app::testing
+}  // namespace demo

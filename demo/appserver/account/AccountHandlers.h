@@ -13,7 +13,7 @@
 #include "demo/appserver/ServerExchange.h"
 #include "platform/foundation/value.h"
 
-namespace app::testing {
+namespace demo {
 
 // The account side of the application server, installed on a LoopbackAppServer, over one
 // table of accounts:
@@ -90,4 +90,4 @@ class AccountHandlers {
   ScriptedReplies script_;
 };
 
-}  // namespace app::testing
+}  // namespace demo

@@ -6,7 +6,7 @@
 #include "platform/foundation/text.h"
 #include "platform/ui/image_codec.h"
 
-namespace app::testing {
+namespace demo {
 
 namespace {
 
@@ -91,4 +91,4 @@ ServerReply AlbumHandlers::answerSave(const ServerRequest& request) {
   return ServerReply::json({{"result", 1}, {"msg", "成功"}});
 }
 
-}  // namespace app::testing
+}  // namespace demo

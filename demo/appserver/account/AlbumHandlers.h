@@ -12,7 +12,7 @@
 #include "demo/appserver/ServerExchange.h"
 #include "platform/foundation/value.h"
 
-namespace app::testing {
+namespace demo {
 
 // The application server's side of the photo albums and the image upload:
 // - "uploadimage/" stores the JPEG of the part "file" and answers its stored path
@@ -62,4 +62,4 @@ class AlbumHandlers {
   ScriptedReplies script_;
 };
 
-}  // namespace app::testing
+}  // namespace demo

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace app::testing {
+namespace demo {
 
 namespace {
 
@@ -140,4 +140,4 @@ ServerReply ProfileHandlers::answerWeChatUserInfo(const ServerRequest& request) 
   return ServerReply::raw(found->second.dump());
 }
 
-}  // namespace app::testing
+}  // namespace demo

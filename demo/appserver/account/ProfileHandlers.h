@@ -12,7 +12,7 @@
 #include "demo/appserver/ServerExchange.h"
 #include "platform/foundation/value.h"
 
-namespace app::testing {
+namespace demo {
 
 // The application server's side of the outside-account login, the password recovery and
 // change, and the own profile, installed next to AccountHandlers (whose accounts the password
@@ -76,4 +76,4 @@ class ProfileHandlers {
   ScriptedReplies script_;
 };
 
-}  // namespace app::testing
+}  // namespace demo

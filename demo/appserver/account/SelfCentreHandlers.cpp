@@ -4,7 +4,7 @@
 
 #include "platform/foundation/format.h"
 
-namespace app::testing {
+namespace demo {
 
 namespace {
 
@@ -63,4 +63,4 @@ ServerReply SelfCentreHandlers::answerCertification(const ServerRequest& request
   return ServerReply::json({{"result", 1}, {"msg", "成功"}});
 }
 
-}  // namespace app::testing
+}  // namespace demo

@@ -10,7 +10,7 @@
 #include "demo/appserver/ScriptedReplies.h"
 #include "demo/appserver/ServerExchange.h"
 
-namespace app::testing {
+namespace demo {
 
 // The application server's side of the voice signature and the certification:
 // - "/uploadaudio" stores the MP3 of the part "file" with its "duration" and answers its stored
@@ -54,4 +54,4 @@ class SelfCentreHandlers {
   ScriptedReplies script_;
 };
 
-}  // namespace app::testing
+}  // namespace demo

@@ -6,7 +6,7 @@
 
 #include "platform/base/clock.h"
 
-namespace app::testing {
+namespace demo {
 
 std::shared_ptr<CallHandlers> CallHandlers::install(LoopbackAppServer& server, std::shared_ptr<CoinLedger> ledger) {
   auto handlers = std::make_shared<CallHandlers>();
@@ -96,4 +96,4 @@ ServerReply CallHandlers::answerRandomPhone(const ServerRequest& /*request*/) {
   return ServerReply::json(match);
 }
 
-}  // namespace app::testing
+}  // namespace demo

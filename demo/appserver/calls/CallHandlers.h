@@ -16,7 +16,7 @@
 #include "demo/appserver/ServerExchange.h"
 #include "platform/foundation/value.h"
 
-namespace app::testing {
+namespace demo {
 
 // The application server's side of calls, installed on a LoopbackAppServer:
 // - "velqo/chatstatusreport" keeps one call record per caller and callee, opened by the set-up
@@ -82,4 +82,4 @@ class CallHandlers {
   ScriptedReplies script_;
 };
 
-}  // namespace app::testing
+}  // namespace demo

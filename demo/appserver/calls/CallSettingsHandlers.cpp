@@ -1,6 +1,6 @@
 #include "demo/appserver/calls/CallSettingsHandlers.h"
 
-namespace app::testing {
+namespace demo {
 
 std::shared_ptr<CallSettingsHandlers> CallSettingsHandlers::install(LoopbackAppServer& server) {
   auto handlers = std::make_shared<CallSettingsHandlers>();
@@ -48,4 +48,4 @@ ServerReply CallSettingsHandlers::answer(const std::string& path, const ServerRe
   return ServerReply::json(reply);
 }
 
-}  // namespace app::testing
+}  // namespace demo

@@ -11,7 +11,7 @@
 #include "demo/appserver/ScriptedReplies.h"
 #include "platform/foundation/value.h"
 
-namespace app::testing {
+namespace demo {
 
 // The application server's side of the call settings and the random-call tab, installed on a
 // LoopbackAppServer:
@@ -50,4 +50,4 @@ class CallSettingsHandlers {
   ScriptedReplies script_;
 };
 
-}  // namespace app::testing
+}  // namespace demo

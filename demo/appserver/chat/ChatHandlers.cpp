@@ -1,6 +1,6 @@
 #include "demo/appserver/chat/ChatHandlers.h"
 
-namespace app::testing {
+namespace demo {
 
 std::shared_ptr<ChatHandlers> ChatHandlers::install(LoopbackAppServer& server) {
   auto handlers = std::make_shared<ChatHandlers>();
@@ -37,4 +37,4 @@ ServerReply ChatHandlers::answer(const std::string& path, const ServerRequest& r
   return ServerReply::json({{"result", 1}});
 }
 
-}  // namespace app::testing
+}  // namespace demo

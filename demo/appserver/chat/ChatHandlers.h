@@ -11,7 +11,7 @@
 #include "demo/appserver/ServerExchange.h"
 #include "platform/foundation/value.h"
 
-namespace app::testing {
+namespace demo {
 
 // The chat screen's side of the application server, installed on a LoopbackAppServer:
 // - "/velqo/checkchatpower" answers the permission set for the asked "user_id" (zeros when
@@ -50,4 +50,4 @@ class ChatHandlers {
   ScriptedReplies script_;
 };
 
-}  // namespace app::testing
+}  // namespace demo

@@ -2,7 +2,7 @@
 
 #include "demo/appserver/CoinLedger.h"
 
-namespace app::testing {
+namespace demo {
 
 namespace {
 
@@ -109,4 +109,4 @@ ServerReply DiscoveryHandlers::answerShake(const ServerRequest& request) {
   return ServerReply::json(reply);
 }
 
-}  // namespace app::testing
+}  // namespace demo

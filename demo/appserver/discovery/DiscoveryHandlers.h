@@ -14,7 +14,7 @@
 #include "demo/appserver/ServerExchange.h"
 #include "platform/foundation/value.h"
 
-namespace app::testing {
+namespace demo {
 
 // The finding side of the application server, installed on a LoopbackAppServer:
 // - "/velqo/usertypelist" answers the personality types of the asked "sex" as one item;
@@ -78,4 +78,4 @@ class DiscoveryHandlers {
   ScriptedReplies script_;
 };
 
-}  // namespace app::testing
+}  // namespace demo

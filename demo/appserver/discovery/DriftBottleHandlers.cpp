@@ -5,7 +5,7 @@
 
 #include "platform/foundation/format.h"
 
-namespace app::testing {
+namespace demo {
 
 namespace {
 
@@ -256,4 +256,4 @@ DriftBottleHandlers::Person DriftBottleHandlers::person(const std::string& userI
   return found == people_.end() ? Person{"用户" + userId, "", 1, ""} : found->second;
 }
 
-}  // namespace app::testing
+}  // namespace demo

@@ -14,7 +14,7 @@
 #include "demo/appserver/ServerExchange.h"
 #include "platform/foundation/value.h"
 
-namespace app::testing {
+namespace demo {
 
 // The drift-bottle side of the application server, installed on a LoopbackAppServer for one
 // logged-in user, with a sea of bottles thrown by others:
@@ -127,4 +127,4 @@ class DriftBottleHandlers {
   ScriptedReplies script_;
 };
 
-}  // namespace app::testing
+}  // namespace demo

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace app::testing {
+namespace demo {
 
 std::shared_ptr<FriendListHandlers> FriendListHandlers::install(LoopbackAppServer& server) {
   auto handlers = std::make_shared<FriendListHandlers>();
@@ -32,4 +32,4 @@ ServerReply FriendListHandlers::answer(const std::string& path, const ServerRequ
   return ServerReply::json({{"result", 1}, {"msg", "成功"}, {"users", std::move(listed)}});
 }
 
-}  // namespace app::testing
+}  // namespace demo

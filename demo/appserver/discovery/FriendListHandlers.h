@@ -12,7 +12,7 @@
 #include "demo/appserver/ServerExchange.h"
 #include "platform/foundation/value.h"
 
-namespace app::testing {
+namespace demo {
 
 // The friend lists of the application server, installed on a LoopbackAppServer: friends
 // ("velqo/friendlist"), follows ("/velqo/favoritelist") and fans ("/velqo/fanslist"), each
@@ -46,4 +46,4 @@ class FriendListHandlers {
   ScriptedReplies script_;
 };
 
-}  // namespace app::testing
+}  // namespace demo

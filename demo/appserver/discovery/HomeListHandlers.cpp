@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace app::testing {
+namespace demo {
 
 std::shared_ptr<HomeListHandlers> HomeListHandlers::install(LoopbackAppServer& server) {
   auto handlers = std::make_shared<HomeListHandlers>();
@@ -55,4 +55,4 @@ ServerReply HomeListHandlers::answerNoticeConfig() {
   return ServerReply::json({{"result", 1}, {"msg", notice_.dump(-1, ' ', false, foundation::Value::error_handler_t::replace)}});
 }
 
-}  // namespace app::testing
+}  // namespace demo

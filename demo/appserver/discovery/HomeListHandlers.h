@@ -11,7 +11,7 @@
 #include "demo/appserver/ServerExchange.h"
 #include "platform/foundation/value.h"
 
-namespace app::testing {
+namespace demo {
 
 // The home list's side of the application server, installed on a LoopbackAppServer:
 // "/velqo/userlist" pages through a table of users, kPageSize a page, filtered as the server
@@ -54,4 +54,4 @@ class HomeListHandlers {
   ScriptedReplies script_;
 };
 
-}  // namespace app::testing
+}  // namespace demo

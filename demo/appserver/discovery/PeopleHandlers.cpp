@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-namespace app::testing {
+namespace demo {
 
 namespace {
 
@@ -138,4 +138,4 @@ ServerReply PeopleHandlers::answerSwitch(const ServerRequest& request) {
   return peopleSuccess();
 }
 
-}  // namespace app::testing
+}  // namespace demo

@@ -14,7 +14,7 @@
 #include "demo/appserver/ServerExchange.h"
 #include "platform/foundation/value.h"
 
-namespace app::testing {
+namespace demo {
 
 // The application server's side of people and preferences, installed on a LoopbackAppServer:
 // - "/velqo/watchmanlist" answers the guard angels set for the asked "user_id" (result 1);
@@ -89,4 +89,4 @@ class PeopleHandlers {
   ScriptedReplies script_;
 };
 
-}  // namespace app::testing
+}  // namespace demo

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace app::testing {
+namespace demo {
 
 std::shared_ptr<EconomyHandlers> EconomyHandlers::install(LoopbackAppServer& server,
                                                           std::shared_ptr<CoinLedger> ledger) {
@@ -82,4 +82,4 @@ ServerReply EconomyHandlers::answer(const std::string& path, const ServerRequest
   return ServerReply::json({{"result", 1}, {"msg", "绑定成功"}});
 }
 
-}  // namespace app::testing
+}  // namespace demo

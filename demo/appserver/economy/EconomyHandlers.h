@@ -11,7 +11,7 @@
 #include "demo/appserver/ServerExchange.h"
 #include "platform/foundation/value.h"
 
-namespace app::testing {
+namespace demo {
 
 // The coins-and-gifts side of the application server, installed on a LoopbackAppServer:
 // - "/velqo/giftlist" answers the whole gift catalogue;
@@ -73,4 +73,4 @@ class EconomyHandlers {
   ScriptedReplies script_;
 };
 
-}  // namespace app::testing
+}  // namespace demo

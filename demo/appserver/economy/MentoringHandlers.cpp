@@ -1,6 +1,6 @@
 #include "demo/appserver/economy/MentoringHandlers.h"
 
-namespace app::testing {
+namespace demo {
 
 std::shared_ptr<MentoringHandlers> MentoringHandlers::install(LoopbackAppServer& server) {
   auto handlers = std::make_shared<MentoringHandlers>();
@@ -23,4 +23,4 @@ ServerReply MentoringHandlers::answer() {
   return ServerReply::json({{"result", 1}, {"msg", "成功"}, {"users", std::move(users)}});
 }
 
-}  // namespace app::testing
+}  // namespace demo

@@ -9,7 +9,7 @@
 #include "demo/appserver/ServerExchange.h"
 #include "platform/foundation/value.h"
 
-namespace app::testing {
+namespace demo {
 
 // The apprentices of the application server, installed on a LoopbackAppServer:
 // "velqo/myapprenticelist" answers the whole list of the user's apprentices as "users". Tests
@@ -38,4 +38,4 @@ class MentoringHandlers {
   ScriptedReplies script_;
 };
 
-}  // namespace app::testing
+}  // namespace demo

@@ -5,7 +5,7 @@
 
 #include "app/shell/net/AppServerApi.h"
 
-namespace app::testing {
+namespace demo {
 namespace {
 
 struct VipPeriod {
@@ -65,4 +65,4 @@ ServerReply VipHandlers::answer(const std::string& path, const ServerRequest& re
   return ServerReply::json({{"result", 1}, {"msg", "成功"}, {"items", purchases_}});
 }
 
-}  // namespace app::testing
+}  // namespace demo

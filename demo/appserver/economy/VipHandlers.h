@@ -11,7 +11,7 @@
 #include "demo/appserver/ServerExchange.h"
 #include "platform/foundation/value.h"
 
-namespace app::testing {
+namespace demo {
 
 // The VIP side of the application server, installed on a LoopbackAppServer:
 // - the user's data is an OwnProfile, which answers "/velqo/myinfo/";
@@ -56,4 +56,4 @@ class VipHandlers {
   ScriptedReplies script_;
 };
 
-}  // namespace app::testing
+}  // namespace demo

@@ -6,7 +6,7 @@
 #include "demo/appserver/house/HouseHandlers.h"
 #include "platform/foundation/text.h"
 
-namespace app::testing {
+namespace demo {
 
 namespace {
 
@@ -127,4 +127,4 @@ ServerReply HouseHandlers::reply(const ServerRequest& request) {
   return ServerReply::json(furnishingReply(0, kNoInvitationText));
 }
 
-}  // namespace app::testing
+}  // namespace demo

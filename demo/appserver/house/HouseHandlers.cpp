@@ -1,6 +1,6 @@
 #include "demo/appserver/house/HouseHandlers.h"
 
-namespace app::testing {
+namespace demo {
 
 namespace {
 
@@ -120,4 +120,4 @@ ServerReply HouseHandlers::upgrade(const ServerRequest& request) {
   return ServerReply::json(houseReply(1, "升级成功"));
 }
 
-}  // namespace app::testing
+}  // namespace demo

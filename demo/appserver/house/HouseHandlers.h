@@ -15,7 +15,7 @@
 #include "demo/appserver/ServerExchange.h"
 #include "platform/foundation/value.h"
 
-namespace app::testing {
+namespace demo {
 
 // The virtual houses of the application server, installed on a LoopbackAppServer; what they
 // cost is taken from the asking account's coins (a CoinLedger):
@@ -124,4 +124,4 @@ class HouseHandlers {
   ScriptedReplies script_;
 };
 
-}  // namespace app::testing
+}  // namespace demo

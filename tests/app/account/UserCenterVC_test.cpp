@@ -29,7 +29,7 @@
 
 namespace {
 
-using app::testing::PeopleHandlers;
+using demo::PeopleHandlers;
 using foundation::Value;
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -253,7 +253,7 @@ TEST_F(UserCentre, LogoutReportsStateZeroAndLeavesTheUserLoggedOut) {
   ASSERT_TRUE(h.tap(settings->btnLogOut()));
   settle();
   EXPECT_FALSE(UserModel::logInState());
-  const auto reports = received(app::testing::AccountHandlers::kOnlineStatePath);
+  const auto reports = received(demo::AccountHandlers::kOnlineStatePath);
   ASSERT_FALSE(reports.empty());
   EXPECT_EQ(reports.back().param("state"), "0");
   EXPECT_EQ(chat->logOuts, 1);

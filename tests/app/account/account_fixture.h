@@ -40,7 +40,7 @@ class AccountScreens : public LoopbackScreens {
   void SetUp() override {
     LoopbackScreens::SetUp();
     if (HasFatalFailure()) return;
-    accounts = app::testing::AccountHandlers::install(*loopback);
+    accounts = demo::AccountHandlers::install(*loopback);
     accounts->addAccount(kDemoPhone, kDemoPassword, {{"user_id", "500"}, {"nick_name", "小红"}, {"sex", 2}});
     chat = std::make_shared<CountingChatLink>();
     ChatLink::install(chat);
@@ -72,7 +72,7 @@ class AccountScreens : public LoopbackScreens {
     return field->convertRectTo(field->caretRect(), nullptr);
   }
 
-  std::shared_ptr<app::testing::AccountHandlers> accounts;
+  std::shared_ptr<demo::AccountHandlers> accounts;
   std::shared_ptr<CountingChatLink> chat;
   std::shared_ptr<ui::NavigationController> stack;
 };

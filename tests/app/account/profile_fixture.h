@@ -19,7 +19,7 @@ class ProfileScreens : public AccountScreens {
   void SetUp() override {
     AccountScreens::SetUp();
     if (HasFatalFailure()) return;
-    profiles = app::testing::ProfileHandlers::install(*loopback, accounts);
+    profiles = demo::ProfileHandlers::install(*loopback, accounts);
     const foundation::Value own{{"user_id", "500"},   {"nick_name", "小红"},       {"sex", 2},
                                 {"birthday", "1995-05-05"}, {"signature", "你好"}, {"tags", "旅行,音乐"},
                                 {"hobby", "电影"},     {"user_type_text", "开朗"}, {"user_type_id", "3"}};
@@ -58,7 +58,7 @@ class ProfileScreens : public AccountScreens {
     return objects;
   }
 
-  std::shared_ptr<app::testing::ProfileHandlers> profiles;
+  std::shared_ptr<demo::ProfileHandlers> profiles;
   std::shared_ptr<BaseViewController> below;
 };
 

@@ -22,7 +22,7 @@ class CallSettingsOverLoopback : public LoopbackStackScreens {
   void SetUp() override {
     LoopbackStackScreens::SetUp();
     if (HasFatalFailure()) return;
-    handlers = app::testing::CallSettingsHandlers::install(*loopback);
+    handlers = demo::CallSettingsHandlers::install(*loopback);
     UserModel::sharedInstance()->setUserID("500");
     UserModel::SaveLogIN(true);
   }
@@ -31,7 +31,7 @@ class CallSettingsOverLoopback : public LoopbackStackScreens {
     settle();
   }
 
-  std::shared_ptr<app::testing::CallSettingsHandlers> handlers;
+  std::shared_ptr<demo::CallSettingsHandlers> handlers;
 };
 
 TEST_F(CallSettingsOverLoopback, TheServerGetsThePriceTheSwitchAndTheAnswerAndListsThePairs) {

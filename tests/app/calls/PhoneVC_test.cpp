@@ -69,7 +69,7 @@ class RandomTab : public ::testing::Test {
     chat::registerClasses();
     account::registerClasses();
     calls::registerClasses();
-    server = std::make_unique<app::testing::FakeAppServer>(h->http());
+    server = std::make_unique<demo::FakeAppServer>(h->http());
     CallsVoIP::install(voip);
     UserModel::sharedInstance()->setUserID("500");
     UserModel::SaveLogIN(loggedIn);
@@ -103,7 +103,7 @@ class RandomTab : public ::testing::Test {
   }
 
   std::unique_ptr<testkit::Harness> h;
-  std::unique_ptr<app::testing::FakeAppServer> server;
+  std::unique_ptr<demo::FakeAppServer> server;
   std::shared_ptr<FakeVoIPManager> voip = std::make_shared<FakeVoIPManager>();
   std::shared_ptr<PhoneVC> tab;
   std::shared_ptr<ui::NavigationController> stack;

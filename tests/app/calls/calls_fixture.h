@@ -176,7 +176,7 @@ class CallScreens : public ::testing::Test {
 
   // The oldest request to the path whose parameter has that value; those before it that do
   // not are taken and stay unanswered.
-  app::testing::FakeRequest& take(std::string_view path, const std::string& key, const std::string& value) {
+  demo::FakeRequest& take(std::string_view path, const std::string& key, const std::string& value) {
     for (;;) {
       auto& request = server.expect(path);
       if (!request || request.param(key) == value) return request;
@@ -229,7 +229,7 @@ class CallScreens : public ::testing::Test {
   }
 
   testkit::Harness h;
-  app::testing::FakeAppServer server{h.http()};
+  demo::FakeAppServer server{h.http()};
   std::shared_ptr<FakeVoIPManager> voip = std::make_shared<FakeVoIPManager>();
   std::shared_ptr<ui::NavigationController> stack;
 };

@@ -117,7 +117,7 @@ TEST_F(FindTab, AFailedRequestMeansNoNewBottles) {
   finding->setNewBottleCount(4);
   openTab();
   EXPECT_EQ(screen->newCount(), 4);
-  finding->scriptNext(kNewBottleInfoPath, app::testing::ServerReply::raw("", 500));
+  finding->scriptNext(kNewBottleInfoPath, demo::ServerReply::raw("", 500));
   h.pullDown(screen->tableView());
   settle();
   EXPECT_EQ(screen->newCount(), 0);

@@ -10,7 +10,7 @@
 
 namespace {
 
-using app::testing::FriendListHandlers;
+using demo::FriendListHandlers;
 using foundation::Value;
 
 class FriendLists : public HomeScreen {

@@ -10,8 +10,8 @@
 
 namespace {
 
-using app::testing::HomeListHandlers;
-using app::testing::ServerReply;
+using demo::HomeListHandlers;
+using demo::ServerReply;
 using foundation::Value;
 
 // The app bundle's version is "2.0.1".
@@ -147,7 +147,7 @@ TEST_F(HomeNotice, ShortcutsNeedALogin) {
   EXPECT_EQ(login->logInStytle(), 1);
 
   // After a login there the shortcut goes on.
-  auto accounts = app::testing::AccountHandlers::install(*loopback);
+  auto accounts = demo::AccountHandlers::install(*loopback);
   accounts->addAccount("13800138000", "abc123", {{"user_id", "500"}, {"sex", 1}});
   h.type(login->fieldName(), "13800138000");
   h.type(login->fieldPWD(), "abc123");

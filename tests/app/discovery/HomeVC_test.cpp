@@ -13,7 +13,7 @@
 
 namespace {
 
-using app::testing::ServerReply;
+using demo::ServerReply;
 using foundation::Value;
 
 void postFilter(const Value& object) {
@@ -160,7 +160,7 @@ TEST_F(HomeScreen, ALateAnswerLandsOnThePageItAskedFor) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     open();
-    auto held = home->holdNext(app::testing::HomeListHandlers::kUserListPath);
+    auto held = home->holdNext(demo::HomeListHandlers::kUserListPath);
     (h.*c.held)(screen->tableView());
     ASSERT_TRUE(held->waitArrived());
     (h.*c.overtaking)(screen->tableView());
@@ -185,7 +185,7 @@ TEST_F(HomeScreen, AFailedPullUpDoesNotSkipAPage) {
   const ServerReply failures[] = {ServerReply::json({{"result", 0}, {"msg", "系统繁忙"}}),
                                   ServerReply::raw("down", 500)};
   for (const auto& failure : failures) {
-    home->scriptNext(app::testing::HomeListHandlers::kUserListPath, failure);
+    home->scriptNext(demo::HomeListHandlers::kUserListPath, failure);
     h.pullUp(screen->tableView());
     settle();
     EXPECT_EQ(listedIds(), idRange(1, 10));
@@ -206,7 +206,7 @@ TEST_F(HomeScreen, ARefusedFirstPageKeepsTheListOnShow) {
   open();
   h.pullUp(screen->tableView());
   settle();
-  home->scriptNext(app::testing::HomeListHandlers::kUserListPath,
+  home->scriptNext(demo::HomeListHandlers::kUserListPath,
                    ServerReply::json({{"result", 0}, {"msg", "系统繁忙"}}));
   h.pullDown(screen->tableView());
   settle();
@@ -223,7 +223,7 @@ TEST_F(HomeScreen, ARefusedFirstPageKeepsTheListOnShow) {
 TEST_F(HomeScreen, AFailedFirstLoadIsAskedForAgainByAPullUp) {
   logIn(1);
   fillUsers(5, 2);
-  home->scriptNext(app::testing::HomeListHandlers::kUserListPath, ServerReply::raw("down", 500));
+  home->scriptNext(demo::HomeListHandlers::kUserListPath, ServerReply::raw("down", 500));
   open();
   EXPECT_TRUE(listedIds().empty());
   EXPECT_TRUE(h.exists(testkit::byText("暂无在线用户")));

@@ -163,7 +163,7 @@ TEST_F(SearchScreen, ChoosingAllPostsTheAddedEntry) {
 
 TEST_F(SearchScreen, AFailedTypeRequestLeavesTheGridEmpty) {
   logIn(1);
-  finding->scriptNext(kCharacterTypesPath, app::testing::ServerReply::json({{"result", 0}, {"msg", "系统繁忙"}}));
+  finding->scriptNext(kCharacterTypesPath, demo::ServerReply::json({{"result", 0}, {"msg", "系统繁忙"}}));
   open();
   EXPECT_TRUE(screen->arrayTitle().empty());
   EXPECT_EQ(screen->scroView()->viewWithTag(SearchVC::kFirstRowTag), nullptr);
@@ -271,7 +271,7 @@ class HomeSearch : public HomeScreen {
   void SetUp() override {
     HomeScreen::SetUp();
     if (HasFatalFailure()) return;
-    finding = app::testing::DiscoveryHandlers::install(*loopback);
+    finding = demo::DiscoveryHandlers::install(*loopback);
     finding->setTypes("2", {{{"id", 21}, {"title", "温柔"}}});
   }
 
@@ -283,7 +283,7 @@ class HomeSearch : public HomeScreen {
     return presented ? std::dynamic_pointer_cast<SearchVC>(presented->topViewController()) : nullptr;
   }
 
-  std::shared_ptr<app::testing::DiscoveryHandlers> finding;
+  std::shared_ptr<demo::DiscoveryHandlers> finding;
 };
 
 TEST_F(HomeSearch, AllTypesFiltersTheHomeListByTheOppositeSex) {

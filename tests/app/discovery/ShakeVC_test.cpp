@@ -198,7 +198,7 @@ TEST_F(ShakeScreen, ACouponShowsItsTitleAndItsButtonOpensTheCoinStore) {
 
 TEST_F(ShakeScreen, NoShakesLeftShowsTheServersTextOrTheFixedOne) {
   open();
-  for (int i = 0; i < app::testing::DiscoveryHandlers::kShakesPerDay; ++i) {
+  for (int i = 0; i < demo::DiscoveryHandlers::kShakesPerDay; ++i) {
     shake();
     closePanel();
   }
@@ -209,7 +209,7 @@ TEST_F(ShakeScreen, NoShakesLeftShowsTheServersTextOrTheFixedOne) {
   h.alert().click("我知道了");
   EXPECT_FALSE(panel());
 
-  finding->scriptNext(kShakePath, app::testing::ServerReply::json({{"result", 223}, {"msg", "明天再来"}}));
+  finding->scriptNext(kShakePath, demo::ServerReply::json({{"result", 223}, {"msg", "明天再来"}}));
   shake();
   EXPECT_EQ(h.alert().message(), "明天再来");
   h.alert().click("我知道了");
@@ -218,14 +218,14 @@ TEST_F(ShakeScreen, NoShakesLeftShowsTheServersTextOrTheFixedOne) {
 
 TEST_F(ShakeScreen, OtherRefusalsToastTheirMessageAndAFailureShowsNothing) {
   open();
-  finding->scriptNext(kShakePath, app::testing::ServerReply::json({{"result", 0}, {"msg", "活动已结束"}}));
+  finding->scriptNext(kShakePath, demo::ServerReply::json({{"result", 0}, {"msg", "活动已结束"}}));
   shake();
   EXPECT_TRUE(h.overlays().showing("活动已结束"));
   h.advance(0.4);
   EXPECT_FALSE(h.overlays().showing("活动已结束"));
 
   h.overlays().clear();
-  finding->scriptNext(kShakePath, app::testing::ServerReply::raw("", 500));
+  finding->scriptNext(kShakePath, demo::ServerReply::raw("", 500));
   shake();
   EXPECT_EQ(h.overlays().onScreenCount(), 0u);
   EXPECT_FALSE(h.alertShowing());

@@ -15,8 +15,8 @@
 
 namespace {
 
-using app::testing::FriendListHandlers;
-using app::testing::ServerReply;
+using demo::FriendListHandlers;
+using demo::ServerReply;
 
 class MyFriends : public DiscoveryApp {
  protected:

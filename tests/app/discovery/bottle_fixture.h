@@ -15,7 +15,7 @@
 // the loopback server's sea.
 class BottleScreens : public DiscoveryApp {
  protected:
-  using Bottles = app::testing::DriftBottleHandlers;
+  using Bottles = demo::DriftBottleHandlers;
 
   void SetUp() override {
     DiscoveryApp::SetUp();

@@ -22,7 +22,7 @@ class DiscoveryScreens : public LoopbackScreens {
   void SetUp() override {
     LoopbackScreens::SetUp();
     if (HasFatalFailure()) return;
-    finding = app::testing::DiscoveryHandlers::install(*loopback);
+    finding = demo::DiscoveryHandlers::install(*loopback);
   }
 
   // The logged-in user.
@@ -34,7 +34,7 @@ class DiscoveryScreens : public LoopbackScreens {
     UserModel::SaveLogIN(true);
   }
 
-  std::shared_ptr<app::testing::DiscoveryHandlers> finding;
+  std::shared_ptr<demo::DiscoveryHandlers> finding;
 };
 
 // The app launched and logged in over the loopback server, with the home list's and the
@@ -44,7 +44,7 @@ class DiscoveryApp : public DiscoveryScreens {
   void SetUp() override {
     DiscoveryScreens::SetUp();
     if (HasFatalFailure()) return;
-    home = app::testing::HomeListHandlers::install(*loopback);
+    home = demo::HomeListHandlers::install(*loopback);
   }
 
   // Launches as the user with that sex and id and settles the launch's requests.
@@ -66,6 +66,6 @@ class DiscoveryApp : public DiscoveryScreens {
     return {item->selectedImage()->name(), item->image()->name()};
   }
 
-  std::shared_ptr<app::testing::HomeListHandlers> home;
+  std::shared_ptr<demo::HomeListHandlers> home;
   std::shared_ptr<CusTabBarController> tabs;
 };

@@ -28,7 +28,7 @@ class HomeScreen : public LoopbackScreens {
   void SetUp() override {
     LoopbackScreens::SetUp();
     if (HasFatalFailure()) return;
-    home = app::testing::HomeListHandlers::install(*loopback);
+    home = demo::HomeListHandlers::install(*loopback);
   }
 
   // The logged-in user.
@@ -51,9 +51,9 @@ class HomeScreen : public LoopbackScreens {
     return screen;
   }
 
-  app::testing::ServerRequest lastUserListRequest() const {
+  demo::ServerRequest lastUserListRequest() const {
     const auto requests = received(kUserListPath);
-    return requests.empty() ? app::testing::ServerRequest() : requests.back();
+    return requests.empty() ? demo::ServerRequest() : requests.back();
   }
 
   // The ids of the listed users, in order.
@@ -77,7 +77,7 @@ class HomeScreen : public LoopbackScreens {
     home->setUsers(std::move(users));
   }
 
-  std::shared_ptr<app::testing::HomeListHandlers> home;
+  std::shared_ptr<demo::HomeListHandlers> home;
   std::shared_ptr<HomeVC> screen;
   std::shared_ptr<ui::NavigationController> stack;
 };

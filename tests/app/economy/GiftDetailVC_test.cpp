@@ -9,8 +9,8 @@
 
 namespace {
 
-using app::testing::EconomyHandlers;
-using app::testing::ServerReply;
+using demo::EconomyHandlers;
+using demo::ServerReply;
 using foundation::Value;
 
 Value receivedGift(int sender, double count) {

@@ -10,8 +10,8 @@
 
 namespace {
 
-using app::testing::EconomyHandlers;
-using app::testing::ServerReply;
+using demo::EconomyHandlers;
+using demo::ServerReply;
 using foundation::Value;
 
 Value guardGift(const std::string& name, double count) {

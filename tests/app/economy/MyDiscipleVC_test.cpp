@@ -13,7 +13,7 @@
 
 namespace {
 
-using app::testing::ServerReply;
+using demo::ServerReply;
 using foundation::Value;
 
 class Apprentices : public MentoringScreens {
@@ -183,7 +183,7 @@ TEST_F(Apprentices, APullDownEndsItsIndicatorBeforeTheAnswer) {
   held->release();
   settle();
   EXPECT_EQ(screen->muArrayData().size(), 1u);
-  EXPECT_EQ(received(app::testing::MentoringHandlers::kApprenticesPath).size(), 2u);
+  EXPECT_EQ(received(demo::MentoringHandlers::kApprenticesPath).size(), 2u);
 }
 
 TEST_F(Apprentices, TheHeaderOpensTheApprenticeGuide) {

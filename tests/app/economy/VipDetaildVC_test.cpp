@@ -14,8 +14,8 @@
 
 namespace {
 
-using app::testing::ServerReply;
-using app::testing::VipHandlers;
+using demo::ServerReply;
+using demo::VipHandlers;
 
 class VipPage : public EconomyScreens {
  protected:

@@ -13,8 +13,8 @@
 
 namespace {
 
-using app::testing::EconomyHandlers;
-using app::testing::ServerReply;
+using demo::EconomyHandlers;
+using demo::ServerReply;
 using foundation::Value;
 
 Value record(const std::string& title, const Value& coins, const Value& time = "2016-03-01 09:00:00") {

@@ -17,7 +17,7 @@ class MentoringScreens : public EconomyScreens {
   void SetUp() override {
     EconomyScreens::SetUp();
     if (HasFatalFailure()) return;
-    mentoring = app::testing::MentoringHandlers::install(*loopback);
+    mentoring = demo::MentoringHandlers::install(*loopback);
   }
 
   static void install(bool weChat, bool qq) {
@@ -27,5 +27,5 @@ class MentoringScreens : public EconomyScreens {
 
   static const std::vector<services::Share::Request>& shares() { return services::Share::shared().shares(); }
 
-  std::shared_ptr<app::testing::MentoringHandlers> mentoring;
+  std::shared_ptr<demo::MentoringHandlers> mentoring;
 };

@@ -20,7 +20,7 @@
 
 namespace {
 
-using app::testing::HouseHandlers;
+using demo::HouseHandlers;
 
 class HouseDetail : public HouseScreens {
  protected:
@@ -123,8 +123,8 @@ TEST_F(HouseDetail, AFailedReloadKeepsTheHouseShown) {
   houses->setDetail("7", detail(kUserID, 4));
   openDetail("7");
   const auto panel = screen->viewElectrical();
-  for (auto failure : {app::testing::ServerReply::json({{"result", 0}, {"msg", "稍后再试"}}),
-                       app::testing::ServerReply::raw("", 500)}) {
+  for (auto failure : {demo::ServerReply::json({{"result", 0}, {"msg", "稍后再试"}}),
+                       demo::ServerReply::raw("", 500)}) {
     houses->scriptNext(HouseHandlers::kDetailPath, failure);
     screen->headerRereshing();
     settle();
@@ -135,8 +135,8 @@ TEST_F(HouseDetail, AFailedReloadKeepsTheHouseShown) {
 }
 
 TEST_F(HouseDetail, RenamingReloadsTheDetailWithTheNewName) {
-  auto accounts = app::testing::AccountHandlers::install(*loopback);
-  auto profiles = app::testing::ProfileHandlers::install(*loopback, accounts);
+  auto accounts = demo::AccountHandlers::install(*loopback);
+  auto profiles = demo::ProfileHandlers::install(*loopback, accounts);
   houses->setDetail("7", detail(kUserID, 0));
   openDetail("7");
   h.tap(screen->navigationItem().rightBarButtonItem()->customView());

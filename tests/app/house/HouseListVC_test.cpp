@@ -25,7 +25,7 @@
 
 namespace {
 
-using app::testing::HouseHandlers;
+using demo::HouseHandlers;
 
 class HouseList : public HouseScreens {
  protected:
@@ -132,7 +132,7 @@ TEST_F(HouseList, ThreeSignInsADayEachCountedAndRemindedOfTwice) {
   EXPECT_EQ(reminders().size(), before.size()) << "nothing left to remind of today";
   EXPECT_EQ(reminders().front().id, before.front().id);
 
-  houses->scriptNext(HouseHandlers::kSignPath, app::testing::ServerReply::json({{"result", 1}}));
+  houses->scriptNext(HouseHandlers::kSignPath, demo::ServerReply::json({{"result", 1}}));
   const auto date = HouseSignBook::nextSignDate("7");
   signIn("7");
   EXPECT_EQ(count("7"), 3);
@@ -172,7 +172,7 @@ TEST_F(HouseList, EachHouseKeepsItsOwnCountsAndReminders) {
 TEST_F(HouseList, ARefusedSignInWritesAndSchedulesNothing) {
   houses->setHouses({house(7)}, 0);
   openList();
-  houses->scriptNext(HouseHandlers::kSignPath, app::testing::ServerReply::json({{"result", 0}, {"msg", "签到太频繁"}}));
+  houses->scriptNext(HouseHandlers::kSignPath, demo::ServerReply::json({{"result", 0}, {"msg", "签到太频繁"}}));
   signIn("7");
   EXPECT_TRUE(h.overlays().showing("签到太频繁"));
   EXPECT_EQ(count("7"), 0);
@@ -250,7 +250,7 @@ TEST_F(HouseList, APurchaseShortOfCoinsShowsOnlyTheCoinAlert) {
 }
 
 TEST_F(HouseList, AFailedListKeepsWhatWasShownAndNeverOffersAHouseForNothing) {
-  houses->scriptNext(HouseHandlers::kHouseListPath, app::testing::ServerReply::raw("", 500));
+  houses->scriptNext(HouseHandlers::kHouseListPath, demo::ServerReply::raw("", 500));
   openList();
   EXPECT_EQ(screen->tableView()->numberOfSections(), 0);
   EXPECT_EQ(AppGeneral::sharedInstance()->buyHouseCoin(), 0);
@@ -258,7 +258,7 @@ TEST_F(HouseList, AFailedListKeepsWhatWasShownAndNeverOffersAHouseForNothing) {
   houses->setHouses({house(7)}, 800);
   screen->headerRereshing();
   settle();
-  houses->scriptNext(HouseHandlers::kHouseListPath, app::testing::ServerReply::json({{"result", 0}, {"msg", "稍后再试"}}));
+  houses->scriptNext(HouseHandlers::kHouseListPath, demo::ServerReply::json({{"result", 0}, {"msg", "稍后再试"}}));
   screen->headerRereshing();
   settle();
   EXPECT_EQ(screen->tableView()->numberOfSections(), 2);

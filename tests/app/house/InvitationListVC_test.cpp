@@ -14,7 +14,7 @@
 
 namespace {
 
-using app::testing::HouseHandlers;
+using demo::HouseHandlers;
 
 class Invitations : public HouseScreens {
  protected:
@@ -93,7 +93,7 @@ TEST_F(Invitations, AnUnsuccessfulReplyKeepsTheRowAndTellsNobody) {
   threeInvitations();
   openInvitations();
   h.notifications().clear();
-  houses->scriptNext(HouseHandlers::kReplyPath, app::testing::ServerReply::json({{"result", 0}, {"msg", "邀请已过期"}}));
+  houses->scriptNext(HouseHandlers::kReplyPath, demo::ServerReply::json({{"result", 0}, {"msg", "邀请已过期"}}));
   h.tap(row(2)->btnInvent());
   settle();
   EXPECT_TRUE(h.overlays().showing("邀请已过期"));
@@ -114,7 +114,7 @@ TEST_F(Invitations, TheInvitersHeadOpensTheirPage) {
 TEST_F(Invitations, AFailedListShowsTheEmptyState) {
   threeInvitations();
   openInvitations();
-  houses->scriptNext(HouseHandlers::kInvitationListPath, app::testing::ServerReply::raw("", 500));
+  houses->scriptNext(HouseHandlers::kInvitationListPath, demo::ServerReply::raw("", 500));
   screen->headerRereshing();
   settle();
   EXPECT_EQ(screen->tableView()->numberOfSections(), 0);

@@ -16,7 +16,7 @@
 
 namespace {
 
-using app::testing::HouseHandlers;
+using demo::HouseHandlers;
 
 class MyFurniture : public HouseScreens {
  protected:
@@ -113,7 +113,7 @@ TEST_F(MyFurniture, APurchaseShortOfCoinsShowsTheCoinAlertAndDoesNotReload) {
 
 TEST_F(MyFurniture, AFailedPurchaseShowsAnErrorNotAnEmptyAlert) {
   openFurniture();
-  houses->scriptNext(HouseHandlers::kBuyFurniturePath, app::testing::ServerReply::raw("", 500));
+  houses->scriptNext(HouseHandlers::kBuyFurniturePath, demo::ServerReply::raw("", 500));
   screen->buyFurniture("f1");
   settle();
   ASSERT_TRUE(h.alertShowing());
@@ -133,7 +133,7 @@ TEST_F(MyFurniture, AFailedListKeepsTheGridAndPullingDownReloads) {
   buyThroughShop({0});
   ASSERT_EQ(tiles(), 1);
   h.advance(1);
-  houses->scriptNext(HouseHandlers::kOwnedFurniturePath, app::testing::ServerReply::raw("", 500));
+  houses->scriptNext(HouseHandlers::kOwnedFurniturePath, demo::ServerReply::raw("", 500));
   h.pullDown(screen->scroView());
   settle();
   EXPECT_EQ(tiles(), 1);

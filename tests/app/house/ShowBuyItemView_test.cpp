@@ -14,7 +14,7 @@
 
 namespace {
 
-using app::testing::HouseHandlers;
+using demo::HouseHandlers;
 
 class FurnitureShop : public HouseScreens {
  protected:
@@ -125,7 +125,7 @@ TEST_F(FurnitureShop, PricesShowTheWholeCoinsOrFree) {
 
 TEST_F(FurnitureShop, AFailedListLeavesAnEmptyShop) {
   stock(3);
-  houses->scriptNext(HouseHandlers::kShopPath, app::testing::ServerReply::raw("", 500));
+  houses->scriptNext(HouseHandlers::kShopPath, demo::ServerReply::raw("", 500));
   auto shop = openShop();
   EXPECT_TRUE(shop->tileButtons().empty());
   EXPECT_EQ(shop->pageControl()->numberOfPages(), 0);

@@ -47,7 +47,7 @@ TEST_F(GradePanel, ShowsTheHousesExperienceMembersAndCoinPrice) {
   houses->setSignInfo("7", signInfo(50, 200));
   auto panel = openPanel();
   ASSERT_TRUE(panel);
-  EXPECT_EQ(received(app::testing::HouseHandlers::kSignInfoPath).front().param("house_id"), "7");
+  EXPECT_EQ(received(demo::HouseHandlers::kSignInfoPath).front().param("house_id"), "7");
   EXPECT_EQ(panel->labelExperience()->text(), "经验值：50/200");
   const auto styled = panel->labelExperience()->attributedText();
   ASSERT_TRUE(styled);
@@ -178,7 +178,7 @@ TEST_F(GradePanel, OpeningTwiceLeavesOnePanel) {
 }
 
 TEST_F(GradePanel, AFailedStateStillShowsAWorkingPanel) {
-  houses->scriptNext(app::testing::HouseHandlers::kSignInfoPath, app::testing::ServerReply::raw("", 500));
+  houses->scriptNext(demo::HouseHandlers::kSignInfoPath, demo::ServerReply::raw("", 500));
   auto panel = openPanel();
   EXPECT_EQ(panel->labelExperience()->text(), "经验值：0/1");
   EXPECT_EQ(panel->btnBuy()->title(), "金币升级(0金币)");

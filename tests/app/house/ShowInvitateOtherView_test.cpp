@@ -15,7 +15,7 @@
 
 namespace {
 
-using app::testing::FriendListHandlers;
+using demo::FriendListHandlers;
 
 class InvitePopup : public HouseScreens {
  protected:
@@ -97,8 +97,8 @@ TEST_F(InvitePopup, InvitingAFriendPostsTheHouseAndTellsTheHouseScreens) {
 TEST_F(InvitePopup, ARefusedInvitationTellsNobody) {
   friends->setUsers(FriendListHandlers::kFriendsPath, users(1));
   auto popup = openPopup();
-  houses->scriptNext(app::testing::HouseHandlers::kInvitePath,
-                     app::testing::ServerReply::json({{"result", 0}, {"msg", "对方已有公寓"}}));
+  houses->scriptNext(demo::HouseHandlers::kInvitePath,
+                     demo::ServerReply::json({{"result", 0}, {"msg", "对方已有公寓"}}));
   h.notifications().clear();
   h.tap(std::dynamic_pointer_cast<InvitatePersonCell>(h.cell(popup->tableView(), {0, 0}))->btnInvitate());
   settle();

@@ -25,8 +25,8 @@ class HouseScreens : public LoopbackStackScreens {
   void SetUp() override {
     LoopbackStackScreens::SetUp();
     if (HasFatalFailure()) return;
-    houses = app::testing::HouseHandlers::install(*loopback);
-    friends = app::testing::FriendListHandlers::install(*loopback);
+    houses = demo::HouseHandlers::install(*loopback);
+    friends = demo::FriendListHandlers::install(*loopback);
     logIn();
   }
 
@@ -47,6 +47,6 @@ class HouseScreens : public LoopbackStackScreens {
     return services::LocalNotifications::shared().scheduled();
   }
 
-  std::shared_ptr<app::testing::HouseHandlers> houses;
-  std::shared_ptr<app::testing::FriendListHandlers> friends;
+  std::shared_ptr<demo::HouseHandlers> houses;
+  std::shared_ptr<demo::FriendListHandlers> friends;
 };

@@ -21,10 +21,10 @@ Tour::Tour() : h({.bundleRoot = VELQO_APP_BUNDLE}) {
 }
 
 void Tour::SetUp() {
-  server = app::testing::LoopbackAppServer::start();
+  server = demo::LoopbackAppServer::start();
   ASSERT_TRUE(server);
   server->installAsAppServer();
-  world = app::testing::DemoWorld::install(*server, VELQO_DEMO_PICTURES);
+  world = demo::DemoWorld::install(*server, VELQO_DEMO_PICTURES);
   transport = std::make_shared<testkit::CountingTransport>(std::make_shared<net::CurlTransport>());
   net::Transport::install(transport);
 }

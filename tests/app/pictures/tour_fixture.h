@@ -44,8 +44,8 @@ class Tour : public ::testing::Test {
   void look(const std::string& screen);
 
   testkit::Harness h;
-  std::unique_ptr<app::testing::LoopbackAppServer> server;
-  std::unique_ptr<app::testing::DemoWorld> world;
+  std::unique_ptr<demo::LoopbackAppServer> server;
+  std::unique_ptr<demo::DemoWorld> world;
   std::shared_ptr<testkit::CountingTransport> transport;
   // "screen: what" of every text that does not read on its picture.
   std::vector<std::string> unreadable;

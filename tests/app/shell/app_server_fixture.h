@@ -25,7 +25,7 @@ struct Answer {
 class LoopbackScreens : public Screens {
  protected:
   void SetUp() override {
-    loopback = app::testing::LoopbackAppServer::start();
+    loopback = demo::LoopbackAppServer::start();
     ASSERT_TRUE(loopback);
     loopback->installAsAppServer();
     transport = std::make_shared<testkit::CountingTransport>(std::make_shared<net::CurlTransport>());
@@ -41,15 +41,15 @@ class LoopbackScreens : public Screens {
   }
 
   // Every request that reached the path.
-  std::vector<app::testing::ServerRequest> received(std::string_view path) const {
-    std::vector<app::testing::ServerRequest> found;
+  std::vector<demo::ServerRequest> received(std::string_view path) const {
+    std::vector<demo::ServerRequest> found;
     for (auto& request : loopback->requests()) {
       if (request.path == path) found.push_back(std::move(request));
     }
     return found;
   }
 
-  std::unique_ptr<app::testing::LoopbackAppServer> loopback;
+  std::unique_ptr<demo::LoopbackAppServer> loopback;
   std::shared_ptr<testkit::CountingTransport> transport;
 };
 

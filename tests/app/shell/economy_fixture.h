@@ -16,7 +16,7 @@ class EconomyScreens : public LoopbackStackScreens {
   void SetUp() override {
     LoopbackStackScreens::SetUp();
     if (HasFatalFailure()) return;
-    economy = app::testing::EconomyHandlers::install(*loopback);
+    economy = demo::EconomyHandlers::install(*loopback);
   }
 
   static void logIn(double points = 0, const std::string& payoutAccount = "") {
@@ -29,5 +29,5 @@ class EconomyScreens : public LoopbackStackScreens {
     UserModel::SaveLogIN(true);
   }
 
-  std::shared_ptr<app::testing::EconomyHandlers> economy;
+  std::shared_ptr<demo::EconomyHandlers> economy;
 };

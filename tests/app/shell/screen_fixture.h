@@ -71,5 +71,5 @@ class Screens : public ::testing::Test {
   }
 
   testkit::Harness h;
-  app::testing::FakeAppServer server{h.http()};
+  demo::FakeAppServer server{h.http()};
 };

@@ -29,7 +29,7 @@ class DemoServer : public LoopbackScreens {
   void SetUp() override {
     LoopbackScreens::SetUp();
     if (HasFatalFailure()) return;
-    world = app::testing::DemoWorld::install(*loopback, "");
+    world = demo::DemoWorld::install(*loopback, "");
   }
 
   // The answer of the path, asked as the user whose session the app holds.
@@ -57,7 +57,7 @@ class DemoServer : public LoopbackScreens {
     return records.is_array() && !records.empty() ? records.front() : Value();
   }
 
-  std::unique_ptr<app::testing::DemoWorld> world;
+  std::unique_ptr<demo::DemoWorld> world;
 };
 
 TEST_F(DemoServer, ADemoAccountLogsInWithThePasswordTheFormAccepts) {
@@ -254,8 +254,8 @@ TEST_F(DemoServer, TodaysRankingsAreNotTheAllTimeOnes) {
 TEST_F(DemoServer, EachAccountHasShakesOfItsOwn) {
   const auto shake = [this] { return foundation::intValue(foundation::get(post(kShakePath), "result")); };
   actAs("10001");
-  for (int i = 0; i < app::testing::DiscoveryHandlers::kShakesPerDay; ++i) EXPECT_EQ(shake(), 1) << "shake " << i;
-  EXPECT_EQ(shake(), app::testing::DiscoveryHandlers::kNoShakesLeft);
+  for (int i = 0; i < demo::DiscoveryHandlers::kShakesPerDay; ++i) EXPECT_EQ(shake(), 1) << "shake " << i;
+  EXPECT_EQ(shake(), demo::DiscoveryHandlers::kNoShakesLeft);
   actAs("20001");
   EXPECT_EQ(shake(), 1) << "another account's shakes are not hers";
 }

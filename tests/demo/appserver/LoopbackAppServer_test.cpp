@@ -23,9 +23,9 @@
 
 namespace {
 
-using app::testing::LoopbackAppServer;
-using app::testing::ServerReply;
-using app::testing::ServerRequest;
+using demo::LoopbackAppServer;
+using demo::ServerReply;
+using demo::ServerRequest;
 
 int portOfHost(const std::string& host) { return std::atoi(host.c_str() + host.rfind(':') + 1); }
 

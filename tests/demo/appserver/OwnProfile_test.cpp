@@ -13,11 +13,11 @@
 
 namespace {
 
-using app::testing::AccountHandlers;
-using app::testing::OwnProfile;
-using app::testing::ProfileHandlers;
-using app::testing::ServerReply;
-using app::testing::VipHandlers;
+using demo::AccountHandlers;
+using demo::OwnProfile;
+using demo::ProfileHandlers;
+using demo::ServerReply;
+using demo::VipHandlers;
 
 class SharedOwnProfile : public AppServerLoopback {
  protected:

@@ -16,7 +16,7 @@
 
 namespace {
 
-using app::testing::ServerReply;
+using demo::ServerReply;
 using foundation::Value;
 using services::SocialAccount;
 using services::SocialApp;
@@ -28,7 +28,7 @@ class QuickLogin : public AccountScreens {
   void SetUp() override {
     AccountScreens::SetUp();
     if (HasFatalFailure()) return;
-    profiles = app::testing::ProfileHandlers::install(*loopback, accounts);
+    profiles = demo::ProfileHandlers::install(*loopback, accounts);
     AppSettings settings = *AppSettings::current();
     settings.services.weChatApiHost = loopback->hosts()[0];
     AppSettings::setCurrent(std::move(settings));
@@ -55,7 +55,7 @@ class QuickLogin : public AccountScreens {
     settle();
   }
 
-  std::shared_ptr<app::testing::ProfileHandlers> profiles;
+  std::shared_ptr<demo::ProfileHandlers> profiles;
 };
 
 TEST_F(QuickLogin, ThePanelShowsTheInstalledApps) {

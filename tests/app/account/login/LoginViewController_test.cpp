@@ -15,7 +15,7 @@
 
 namespace {
 
-using app::testing::ServerReply;
+using demo::ServerReply;
 using foundation::Value;
 
 constexpr const char* kPasswordFormatText = "密码格式有误，请输入6-20个英文字符和数字";
@@ -72,7 +72,7 @@ TEST_F(AccountScreens, TheLoginCarriesTheDigestTheTokenAndThePosition) {
   EXPECT_FALSE(sent[0].has("token"));
   EXPECT_EQ(sent[0].param("lat"), "0");
   EXPECT_EQ(sent[0].param("lng"), "0");
-  EXPECT_TRUE(h.overlays().showing(app::testing::AccountHandlers::kWrongLoginText)) << "the server's own message";
+  EXPECT_TRUE(h.overlays().showing(demo::AccountHandlers::kWrongLoginText)) << "the server's own message";
   EXPECT_FALSE(UserModel::logInState());
   EXPECT_EQ(h.top(), login) << "the screen stays";
 

@@ -11,14 +11,14 @@
 
 namespace {
 
-using app::testing::ServerReply;
+using demo::ServerReply;
 
 class PasswordScreens : public AccountScreens {
  protected:
   void SetUp() override {
     AccountScreens::SetUp();
     if (HasFatalFailure()) return;
-    profiles = app::testing::ProfileHandlers::install(*loopback, accounts);
+    profiles = demo::ProfileHandlers::install(*loopback, accounts);
   }
 
   // The recovery screen pushed from a root login screen.
@@ -38,7 +38,7 @@ class PasswordScreens : public AccountScreens {
     settle();
   }
 
-  std::shared_ptr<app::testing::ProfileHandlers> profiles;
+  std::shared_ptr<demo::ProfileHandlers> profiles;
 };
 
 TEST_F(PasswordScreens, RecoverySetsTheNewPasswordForTheNumberTheCodeWentTo) {
@@ -112,7 +112,7 @@ TEST_F(PasswordScreens, ARefusedCodeRequestStartsNoCountdown) {
   requestCode(*screen, "13900139000");  // not registered
   EXPECT_FALSE(screen->isCounting());
   EXPECT_EQ(screen->buttonGetCheck()->title(), kGetCodeTitle);
-  EXPECT_TRUE(h.overlays().showing(app::testing::ProfileHandlers::kUnknownNumberText));
+  EXPECT_TRUE(h.overlays().showing(demo::ProfileHandlers::kUnknownNumberText));
   requestCode(*screen, "1390013");  // not a number
   EXPECT_EQ(received(kSendCodePath).size(), 1u);
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-using app::testing::ServerReply;
+using demo::ServerReply;
 
 constexpr const char* kNewPhone = "13900139000";
 constexpr const char* kCode = "246810";
@@ -101,7 +101,7 @@ TEST_F(Registration, TheGetCodeButtonCountsDown) {
 
 TEST_F(Registration, ARefusedCodeStopsTheCountdown) {
   requestCode(kDemoPhone);  // registered already
-  EXPECT_TRUE(h.overlays().showing(app::testing::AccountHandlers::kTakenNumberText));
+  EXPECT_TRUE(h.overlays().showing(demo::AccountHandlers::kTakenNumberText));
   EXPECT_FALSE(screen->isCounting());
   EXPECT_EQ(codeTitle(), "获取验证码");
   EXPECT_TRUE(screen->btnGetCheck()->isUserInteractionEnabled());

@@ -13,7 +13,7 @@
 
 namespace {
 
-using app::testing::PeopleHandlers;
+using demo::PeopleHandlers;
 using foundation::Value;
 
 std::string repeatedText(const std::string& text, int times) {

@@ -24,9 +24,9 @@
 
 namespace {
 
-using app::testing::AlbumHandlers;
-using app::testing::DiscoveryHandlers;
-using app::testing::PeopleHandlers;
+using demo::AlbumHandlers;
+using demo::DiscoveryHandlers;
+using demo::PeopleHandlers;
 using foundation::Value;
 
 // The chat screen as the page opens it: by name, through ChatScreen.
@@ -223,7 +223,7 @@ TEST_F(PersonPage, ContactOpensTheChatOnceAndReturnsToAnOpenOne) {
 TEST_F(PersonPage, AGiftSendsItsMessageReloadsThePageAndOpensTheChat) {
   // The panel stays only with a list to pick from: it is looked for once its answer is in, not
   // in the moment before an answer that closes it again.
-  auto economy = app::testing::EconomyHandlers::install(*loopback);
+  auto economy = demo::EconomyHandlers::install(*loopback);
   economy->setGifts({{{"id", 11}, {"gift_name", "玫瑰"}, {"gift_code", "rose01"}, {"price", 10}}});
   auto page = open(kPeer);
   ASSERT_TRUE(h.tap(page->viewBottom()->subviews().front()));
@@ -275,7 +275,7 @@ TEST_F(PersonPage, ShortCoinsShowOneAlertAndOtherRefusalsTheirMessage) {
   h.alert().click("取消");
 
   people->scriptNext(PeopleHandlers::kSendGiftPath,
-                     app::testing::ServerReply::json({{"result", 0}, {"msg", "礼物已下架"}}));
+                     demo::ServerReply::json({{"result", 0}, {"msg", "礼物已下架"}}));
   page->giveGift(rose(), 1);
   settle();
   EXPECT_TRUE(h.overlays().showing("礼物已下架"));

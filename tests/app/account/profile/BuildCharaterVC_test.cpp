@@ -12,7 +12,7 @@
 
 namespace {
 
-using app::testing::ServerReply;
+using demo::ServerReply;
 using foundation::Value;
 
 // At 16 points a CJK character is 16 wide: a four-character title makes a button 64 + 18 = 82
@@ -28,7 +28,7 @@ class CharacterPicker : public ProfileScreens {
   void SetUp() override {
     ProfileScreens::SetUp();
     if (HasFatalFailure()) return;
-    finding = app::testing::DiscoveryHandlers::install(*loopback);
+    finding = demo::DiscoveryHandlers::install(*loopback);
     finding->setTypes("2", types({{"温柔体贴", 1}, {"活泼开朗", 2}, {"安静内敛", "3"}, {"幽默风趣", 4}, {"成熟稳重", 5}}));
     finding->setTypes("1", types({{"男人专属", 9}}));
   }
@@ -45,7 +45,7 @@ class CharacterPicker : public ProfileScreens {
         picker.viewCharater()->viewWithTag(BuildCharaterVC::kFirstButtonTag + index));
   }
 
-  std::shared_ptr<app::testing::DiscoveryHandlers> finding;
+  std::shared_ptr<demo::DiscoveryHandlers> finding;
 };
 
 TEST_F(CharacterPicker, RowsWrapAndStandCentred) {

@@ -18,7 +18,7 @@
 
 namespace {
 
-using app::testing::AlbumHandlers;
+using demo::AlbumHandlers;
 
 constexpr const char* kStillUploading = EditImgViewController::kStillUploading;
 
@@ -224,7 +224,7 @@ TEST_F(AlbumEditing, APhotoDeletedWhileAnEarlierUploadRunsTakesItsOwnPath) {
 
 TEST_F(AlbumEditing, AFailedUploadBlocksTheSaveUntilItsPhotoIsDeleted) {
   openEditor(1);
-  albums->scriptNext(AlbumHandlers::kUploadPath, app::testing::ServerReply::json({{"result", 0}, {"msg", "满了"}}));
+  albums->scriptNext(AlbumHandlers::kUploadPath, demo::ServerReply::json({{"result", 0}, {"msg", "满了"}}));
   ASSERT_TRUE(pickFromLibrary({0}));
   h.runUntilIdle();
   settle();

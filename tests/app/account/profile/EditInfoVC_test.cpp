@@ -9,7 +9,7 @@
 
 namespace {
 
-using app::testing::ServerReply;
+using demo::ServerReply;
 using foundation::Value;
 
 std::string repeat(const std::string& piece, int times) {

@@ -20,7 +20,7 @@
 
 namespace {
 
-using app::testing::AlbumHandlers;
+using demo::AlbumHandlers;
 using foundation::Value;
 
 // The parameters without the fields every request carries.

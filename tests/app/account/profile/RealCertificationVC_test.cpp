@@ -16,8 +16,8 @@
 
 namespace {
 
-using app::testing::AlbumHandlers;
-using app::testing::SelfCentreHandlers;
+using demo::AlbumHandlers;
+using demo::SelfCentreHandlers;
 
 class Certification : public ProfileScreens {
  protected:
@@ -82,7 +82,7 @@ TEST_F(Certification, APhotoIsUploadedAsTypeFourAtFullQualityAndItsPathApplied) 
 
 TEST_F(Certification, AFailedUploadShowsTheDefaultAndSubmittingSendsNoImage) {
   auto screen = push(foundation::make<RealCertificationVC>());
-  albums->scriptNext(AlbumHandlers::kUploadPath, app::testing::ServerReply::json({{"result", 0}, {"msg", "失败"}}));
+  albums->scriptNext(AlbumHandlers::kUploadPath, demo::ServerReply::json({{"result", 0}, {"msg", "失败"}}));
   takePhoto(screen->btnQuick());
   EXPECT_TRUE(h.exists(testkit::byImage("realcert_default")));
   EXPECT_EQ(screen->imgLink(), "");

@@ -23,8 +23,8 @@
 
 namespace {
 
-using app::testing::AlbumHandlers;
-using app::testing::SelfCentreHandlers;
+using demo::AlbumHandlers;
+using demo::SelfCentreHandlers;
 using foundation::Value;
 
 class SelfCentre : public ProfileScreens {
@@ -71,7 +71,7 @@ class SelfCentre : public ProfileScreens {
 };
 
 TEST_F(SelfCentre, LoadsTheProfileWithOnlyTheCommonFieldsFirstAndShowsIt) {
-  albums->scriptNext(AlbumHandlers::kAlbumPath, app::testing::ServerReply::json(
+  albums->scriptNext(AlbumHandlers::kAlbumPath, demo::ServerReply::json(
                                                     {{"result", 0}, {"images", {AlbumHandlers::photoRecord("a.jpg", 1)}}}));
   auto screen = open();
   const auto first = received(kMyInfoPath);

@@ -8,7 +8,7 @@
 
 namespace {
 
-using app::testing::ServerReply;
+using demo::ServerReply;
 using foundation::Value;
 
 class TopicPicker : public ProfileScreens {

@@ -107,13 +107,13 @@ class CallTwoApps : public CallAppTest {
  protected:
   void SetUp() override {
     CallAppTest::SetUp();
-    appServer_ = app::testing::LoopbackAppServer::start();
+    appServer_ = demo::LoopbackAppServer::start();
     ASSERT_TRUE(appServer_);
     appServer_->installAsAppServer();
     net::Transport::install(std::make_shared<net::CurlTransport>());
-    finding_ = app::testing::DiscoveryHandlers::install(*appServer_);
+    finding_ = demo::DiscoveryHandlers::install(*appServer_);
     finding_->addUser(kPeer);
-    calls_ = app::testing::CallHandlers::install(*appServer_);
+    calls_ = demo::CallHandlers::install(*appServer_);
     relay_ = std::make_unique<loopback::LoopbackCalls>(*service_, *comm_);
   }
 
@@ -122,9 +122,9 @@ class CallTwoApps : public CallAppTest {
     appServer_.reset();
   }
 
-  std::unique_ptr<app::testing::LoopbackAppServer> appServer_;
-  std::shared_ptr<app::testing::DiscoveryHandlers> finding_;
-  std::shared_ptr<app::testing::CallHandlers> calls_;
+  std::unique_ptr<demo::LoopbackAppServer> appServer_;
+  std::shared_ptr<demo::DiscoveryHandlers> finding_;
+  std::shared_ptr<demo::CallHandlers> calls_;
   // The service's call relay between the two clients.
   std::unique_ptr<loopback::LoopbackCalls> relay_;
 };

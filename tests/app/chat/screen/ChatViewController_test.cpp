@@ -23,7 +23,7 @@
 
 namespace {
 
-using app::testing::ChatHandlers;
+using demo::ChatHandlers;
 
 std::string textOfEntry(const std::shared_ptr<QVMessage>& message) {
   if (!message) return "<placeholder>";
@@ -38,7 +38,7 @@ TEST_F(ChatScreenTest, OpeningAsksProfilePermissionAndTodaysFilterOnce) {
 
   ASSERT_EQ(received(kChatPowerPath).size(), 1u);
   EXPECT_EQ(received(kChatPowerPath)[0].param("user_id"), kPeer);
-  EXPECT_EQ(received(app::testing::DiscoveryHandlers::kFriendInfoPath).size(), 1u);
+  EXPECT_EQ(received(demo::DiscoveryHandlers::kFriendInfoPath).size(), 1u);
   EXPECT_EQ(screen->userName(), "Bob");
   EXPECT_EQ(screen->userHeadPath(), "http://h/b.png");
   EXPECT_EQ(screen->chatPower()->isRefuseHarass(), 1);

@@ -28,9 +28,9 @@ class ChatScreenTest : public LoopbackStackScreens {
   void SetUp() override {
     LoopbackStackScreens::SetUp();
     if (HasFatalFailure()) return;
-    chat = app::testing::ChatHandlers::install(*loopback);
-    finding = app::testing::DiscoveryHandlers::install(*loopback);
-    people = app::testing::PeopleHandlers::install(*loopback);
+    chat = demo::ChatHandlers::install(*loopback);
+    finding = demo::DiscoveryHandlers::install(*loopback);
+    people = demo::PeopleHandlers::install(*loopback);
     account::registerClasses();
     calls::registerClasses();
     UserModel::sharedInstance()->setUserID(kSelf);
@@ -42,7 +42,7 @@ class ChatScreenTest : public LoopbackStackScreens {
   void peerProfile(foundation::Value fields) {
     fields["result"] = 1;
     fields["user_id"] = kPeer;
-    finding->scriptNext(app::testing::DiscoveryHandlers::kFriendInfoPath, app::testing::ServerReply::json(fields));
+    finding->scriptNext(demo::DiscoveryHandlers::kFriendInfoPath, demo::ServerReply::json(fields));
   }
 
   std::shared_ptr<ChatViewController> openChat(const std::string& session = kPeer) {
@@ -74,8 +74,8 @@ class ChatScreenTest : public LoopbackStackScreens {
   }
 
   static constexpr std::int64_t kStartMs = 1456790000000;
-  std::shared_ptr<app::testing::ChatHandlers> chat;
-  std::shared_ptr<app::testing::DiscoveryHandlers> finding;
-  std::shared_ptr<app::testing::PeopleHandlers> people;
+  std::shared_ptr<demo::ChatHandlers> chat;
+  std::shared_ptr<demo::DiscoveryHandlers> finding;
+  std::shared_ptr<demo::PeopleHandlers> people;
   std::shared_ptr<DeviceDBHelper> store = DeviceDBHelper::sharedInstance();
 };

@@ -18,7 +18,7 @@
 
 namespace {
 
-using app::testing::ServerReply;
+using demo::ServerReply;
 
 class SeaScreen : public BottleScreens {
  protected:

@@ -19,7 +19,7 @@
 
 namespace {
 
-using app::testing::ServerReply;
+using demo::ServerReply;
 
 // The user's bottle list opened from the sea.
 class BottleList : public BottleScreens {

@@ -14,7 +14,7 @@
 
 namespace {
 
-using app::testing::ServerReply;
+using demo::ServerReply;
 
 // The answer screen of a bottle of user 7 just caught from the sea.
 class AnswerScreen : public BottleScreens {

@@ -19,8 +19,8 @@
 
 namespace {
 
-using app::testing::AlbumHandlers;
-using app::testing::ServerReply;
+using demo::AlbumHandlers;
+using demo::ServerReply;
 
 // The throw screen opened from the sea, with a photo library of two pictures.
 class ThrowScreen : public BottleScreens {

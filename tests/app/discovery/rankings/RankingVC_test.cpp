@@ -223,7 +223,7 @@ TEST_F(RankingTab, AnEmptyPageIsAskedForAgainWhenShownAndPullingDownAlwaysAsks) 
   EXPECT_EQ(requests(kTodayCharmRankPath, "2"), 3u) << "with entries, not again";
 
   // A failed answer empties the page.
-  finding->scriptNext(kTodayCharmRankPath, app::testing::ServerReply::raw("", 500));
+  finding->scriptNext(kTodayCharmRankPath, demo::ServerReply::raw("", 500));
   h.pullDown(screen->page(0)->tableView());
   settle();
   EXPECT_TRUE(screen->page(0)->muArrayData().empty());

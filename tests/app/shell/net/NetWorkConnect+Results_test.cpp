@@ -67,7 +67,7 @@ class ResultWorld {
   }
 
   testkit::Harness h;
-  app::testing::FakeAppServer server{h.http()};
+  demo::FakeAppServer server{h.http()};
 };
 
 TEST(NetWorkConnectResults, EachOperationGivesTheResultCodesItsOwnMeaningAfterTheCallback) {
@@ -168,7 +168,7 @@ TEST(NetWorkConnectResults, EachOperationGivesTheResultCodesItsOwnMeaningAfterTh
 TEST(NetWorkConnectResults, AudioShowsItsToastBeforeLoggingOut) {
   testkit::Harness h(appBundle());
   registerAppClasses();
-  app::testing::FakeAppServer server(h.http());
+  demo::FakeAppServer server(h.http());
   UserModel::SaveLogIN(true);
   const std::string recording = foundation::files::documentsDir() + "/voice.mp3";
   ASSERT_TRUE(foundation::files::writeAtomic(recording, "mp3"));

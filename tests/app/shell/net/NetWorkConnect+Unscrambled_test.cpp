@@ -6,7 +6,7 @@
 
 namespace {
 
-using app::testing::ServerReply;
+using demo::ServerReply;
 using foundation::Value;
 
 using Unscrambled = Screens;

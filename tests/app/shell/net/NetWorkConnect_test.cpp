@@ -19,9 +19,9 @@
 
 namespace {
 
-using app::testing::LoopbackAppServer;
-using app::testing::ServerReply;
-using app::testing::ServerRequest;
+using demo::LoopbackAppServer;
+using demo::ServerReply;
+using demo::ServerRequest;
 using foundation::Value;
 
 constexpr const char* kNow = "1456797600";  // the harness's clock, 2016-03-01 10:00:00 +08:00

@@ -12,8 +12,8 @@
 
 namespace {
 
-using app::testing::EconomyHandlers;
-using app::testing::ServerReply;
+using demo::EconomyHandlers;
+using demo::ServerReply;
 using foundation::Value;
 
 Value gift(int id, const std::string& code = "", double price = 10) {
