@@ -175,6 +175,8 @@ void QVDevice::onSyncMessage(uint32_t clientNo, int32_t reason, const std::strin
     // The answer to a request of an earlier session: it says nothing of what is asked now.
     return;
   }
+  // Ended with its session by a login or logout: a login syncs afresh.
+  if (reason == kErrCancelledByLogin) return;
 
   SyncAnswer answer;
   answer.missing = asked;

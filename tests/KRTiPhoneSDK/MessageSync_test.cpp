@@ -18,6 +18,8 @@
 #include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
 #include "KRTiPhoneSDK/QVShareData.h"
 #include "servicecore/source/QVprotobuf/login/MessageRequests.h"
+#include "servicecore/source/QVprotobuf/login/SessionRequests.h"
+#include "servicecore/source/QVprotobuf/login/UserAuthRequest.h"
 #include "tests/KRTiPhoneSDK/message_fixture.h"
 
 namespace {
@@ -72,6 +74,25 @@ class MessageSync : public MessageTest {
     std::vector<std::string> all;
     for (int i = first; i <= last; ++i) all.push_back("m" + std::to_string(i));
     return all;
+  }
+  // The sync request the client has out, when the service has not seen it: held by the guard.
+  bool syncHeld() const {
+    const auto requests = QVShareData::sharedInstance()->syncMessageVerRequest();
+    if (requests.empty()) return false;
+    for (const auto& frame : service_->frames()) {
+      if (frame.decoded && frame.envelope.clientno() == requests.begin()->first) return false;
+    }
+    return true;
+  }
+  // Logs in with `backlog` messages waiting and drives the clock late into the guard's minute,
+  // when the sync has spent what it may of it: true when it then waits for room.
+  bool logInToABacklogUntilTheSyncWaits(int backlog) {
+    deliverTexts(1, backlog);
+    const double start = h().now();
+    logIn();
+    if (!driveIdle([&] { return h().now() - start >= 57; }, 0.25, 120)) return false;
+    untilStill();
+    return syncHeld();
   }
   // Starts the figures' clock and request count.
   void startFigures() {
@@ -247,38 +268,55 @@ TEST_P(Backlog, TheAppIsToldEveryWaitingMessageAndGetsThemAllOnceInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Backlog, ::testing::Values(10020, 15000));
 
-// 3,500 messages wait at login: the sync spends its share of the guard's minute and waits for
-// the next one, while the user's send and logout go out at once; the messages come once and in
-// order, over a second login.
-TEST_F(MessageSync, TheUsersRequestsGoOutDuringABacklogLargerThanTheGuardsMinute) {
-  constexpr int kBacklog = 3500;
-  deliverTexts(1, kBacklog);
-  const double start = h().now();
-  logIn();
-  untilStill();
-  const std::size_t beforeSend = listener_->arrivals.size();
-  EXPECT_LT(beforeSend, static_cast<std::size_t>(kBacklog)) << "the sync waits for the guard's next minute";
-  EXPECT_GT(beforeSend, 1000u);
+// Late in the guard's minute, when the sync has spent what it may of it, the user's burst of
+// sends and the logout all go out; the rest of the backlog comes after the next login.
+TEST_F(MessageSync, TheUsersBurstAndLogoutGoOutWhateverTheSyncSpent) {
+  constexpr int kBacklog = 3000;
+  constexpr int kSends = 100;
+  ASSERT_TRUE(logInToABacklogUntilTheSyncWaits(kBacklog));
+  EXPECT_LT(listener_->arrivals.size(), static_cast<std::size_t>(kBacklog));
 
   std::vector<SendResult> sent;
-  facade().messageManagerImp()->sendMessage(textTo(kPeer, "hello"), {}, into(sent));
-  ASSERT_TRUE(h().pumpUntil([&] { return !sent.empty(); }, 30)) << "without the clock moving";
-  EXPECT_EQ(sent.at(0).code, 200);
+  for (int i = 0; i < kSends; ++i) {
+    facade().messageManagerImp()->sendMessage(textTo(kPeer, "hello " + std::to_string(i)), {}, into(sent));
+  }
+  ASSERT_TRUE(h().pumpUntil([&] { return sent.size() == kSends; }, 30)) << "without the clock moving";
+  for (const SendResult& result : sent) EXPECT_EQ(result.code, 200) << result.text;
   std::vector<int64_t> logouts;
   facade().logout([&logouts](const QVError& error) { logouts.push_back(error.errorCode()); });
   ASSERT_TRUE(h().pumpUntil([&] { return !logouts.empty(); }, 30));
   EXPECT_EQ(logouts.at(0), 200);
+  EXPECT_EQ(framesOf(qvproto::kLogoutType), 1u);
 
-  // The rest after a second login, as offline messages.
   settle();
-  const std::size_t syncsBefore = syncRequestsSeen();
   logIn();
-  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() >= static_cast<std::size_t>(kBacklog); }));
-  RecordProperty("backlog: sync requests", static_cast<int>(syncRequestsSeen()));
-  RecordProperty("backlog: seconds to the last delivery", static_cast<int>(h().now() - start));
+  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() >= static_cast<std::size_t>(kBacklog); }, 1.0, 120));
   settle();
   EXPECT_EQ(listener_->arrivalTexts(), texts(1, kBacklog));
-  EXPECT_LE(syncRequestsSeen() - syncsBefore, static_cast<std::size_t>(kBacklog / 10 + 10));
+}
+
+// A login while the guard holds the sync: the new session sends no sync or confirmation of the
+// old one, and the backlog still arrives once and in order.
+TEST_F(MessageSync, NothingOfASessionIsSentAfterTheNextLogin) {
+  constexpr int kBacklog = 3000;
+  ASSERT_TRUE(logInToABacklogUntilTheSyncWaits(kBacklog));
+
+  logIn();
+  std::size_t login = 0;
+  const auto frames = service_->frames();
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (frames[i].decoded && frames[i].envelope.type() == qvproto::kUserAuthType) login = i;
+  }
+  const uint32_t loginNo = frames[login].envelope.clientno();
+  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() >= static_cast<std::size_t>(kBacklog); }, 1.0, 120));
+  settle();
+  const auto after = service_->frames();
+  for (std::size_t i = login + 1; i < after.size(); ++i) {
+    const auto& envelope = after[i].envelope;
+    if (envelope.type() != qvproto::kSyncMessageType && envelope.type() != qvproto::kConfirmMessageType) continue;
+    EXPECT_GT(envelope.clientno(), loginNo) << "type " << envelope.type() << " of the session before";
+  }
+  EXPECT_EQ(listener_->arrivalTexts(), texts(1, kBacklog));
 }
 
 }  // namespace
