@@ -50,6 +50,10 @@ std::optional<AppRun> AppRun::read(int argc, char** argv, std::string& error) {
       run.print = true;
       continue;
     }
+    if (argument == "--check") {
+      run.checkOnly = true;
+      continue;
+    }
     if (argument == "--demo") {
       run.demo = true;
       continue;

@@ -8,9 +8,11 @@
 
 // What the command line asks of a run of the app (scripts/run):
 //
-//   velqo [--print-screen] [--png FILE] [--demo] [--user ID] [--tab N]
+//   velqo [--check] [--print-screen] [--png FILE] [--demo] [--user ID] [--tab N]
 //         [--actions FILE] [--patience S] [ACTION...]
 //
+// --check: only read the rest and exit, 0 when it is understood (scripts/run asks this before
+//   it starts servers or makes a sandbox).
 // --print-screen: once the actions are done, print the screen as an indented tree (class,
 //   frame, texts, images) and terminate, as the user quitting would.
 // --png FILE: likewise, and write a picture of that screen to FILE (PNG, at the screen's scale).
@@ -21,6 +23,7 @@
 // --patience S: how long an action waits for the screen to offer what it needs (20 s).
 // Without any of these the app just runs.
 struct AppRun {
+  bool checkOnly = false;
   bool print = false;
   std::string pngPath;
   bool demo = false;

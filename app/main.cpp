@@ -55,6 +55,14 @@ void logToSandbox() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Arguments first: a refused run touches no sandbox.
+  std::string error;
+  auto run = AppRun::read(argc, argv, error);
+  if (!run) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  if (run->checkOnly) return 0;
   logToSandbox();
   shell::registerClasses();
   chat::registerClasses();
@@ -72,12 +80,6 @@ int main(int argc, char** argv) {
   mediaengine::usePlatformModules(mediaEnvironment);
   mediaengine::setEnvironment(std::move(mediaEnvironment));
   qvcore_set_voice_clip_encoder(&kVoiceClipEncoder);
-  std::string error;
-  auto run = AppRun::read(argc, argv, error);
-  if (!run) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
-  }
   if (run->demo) demo::signInDemoAccount(run->user.empty() ? demo::kDemoUserId : run->user);
   run->prepare();
   int runStatus = 0;

@@ -121,6 +121,13 @@ std::string tapView(ui::View& view, int taps, ui::Point at) {
   return {};
 }
 
+std::string tapAt(ui::Window& window, ui::Point point, std::shared_ptr<ui::View>* tapped) {
+  auto hit = window.hitTest(point);
+  if (!hit) return "nothing takes a touch at " + ui::describe(point);
+  if (tapped) *tapped = hit;
+  return tapView(*hit, 1, hit->convertPointFrom(point, nullptr));
+}
+
 std::string dragView(ui::View& view, ui::Point at, ui::Point by) {
   ui::Window* window = view.window();
   if (!window) return "the view is not in a window: " + ui::describeView(view);

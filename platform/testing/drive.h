@@ -11,6 +11,7 @@ class ScrollView;
 class TextField;
 class TextView;
 class View;
+class Window;
 }  // namespace ui
 
 // What a finger and a keyboard do to views, as the platform delivers it. The harness wraps
@@ -31,6 +32,10 @@ std::string tapView(ui::View& view);
 // that many taps take it, and a recognizer waiting for another to fail fires once that one
 // cannot (it needs another number of taps, or may not begin).
 std::string tapView(ui::View& view, int taps, ui::Point point);
+
+// A tap at `point` of the window: the view the hit test finds there takes it as tapView's
+// does. "" on success (then `tapped` is that view), else what went wrong.
+std::string tapAt(ui::Window& window, ui::Point point, std::shared_ptr<ui::View>* tapped = nullptr);
 
 // A finger put down at `at` (the view's coordinates), moved by `by` in kDragSteps even steps
 // and lifted. The touch lands as a tap's does; the nearest pan recognizer that may begin (not

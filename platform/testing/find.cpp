@@ -1,5 +1,7 @@
 #include "platform/testing/find.h"
 
+#include <optional>
+
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -24,20 +26,34 @@ void add(std::vector<std::string>& texts, const std::string& text) {
   if (!text.empty()) texts.push_back(text);
 }
 
-void collectTexts(const ui::View& view, std::vector<std::string>& texts, TextsIn which, bool shown = false) {
+// `clip` (window coordinates), when given, is where the view can be seen: its texts count only
+// when it shows there in part, and a view that clips narrows it for what it holds.
+void collectTexts(const ui::View& view, std::vector<std::string>& texts, TextsIn which, bool shown = false,
+                  std::optional<ui::Rect> clip = std::nullopt) {
   if (!shown && !isShown(view)) return;
-  const bool placeholders = which == TextsIn::WithPlaceholders;
-  if (const auto* label = dynamic_cast<const ui::Label*>(&view)) add(texts, label->text());
-  if (const auto* field = dynamic_cast<const ui::TextField*>(&view)) {
-    add(texts, field->text().empty() && placeholders ? field->placeholder() : field->shownText());
+  bool seen = true;
+  if (clip) {
+    const ui::Rect area = view.convertRectTo(view.bounds(), nullptr);
+    seen = !area.intersection(*clip).isEmpty();
+    if (view.clipsToBounds()) {
+      if (!seen) return;
+      clip = area.intersection(*clip);
+    }
   }
-  if (const auto* textView = dynamic_cast<const ui::TextView*>(&view)) {
-    add(texts, textView->text().empty() && placeholders ? textView->placeholder() : textView->text());
+  if (seen) {
+    const bool placeholders = which == TextsIn::WithPlaceholders;
+    if (const auto* label = dynamic_cast<const ui::Label*>(&view)) add(texts, label->text());
+    if (const auto* field = dynamic_cast<const ui::TextField*>(&view)) {
+      add(texts, field->text().empty() && placeholders ? field->placeholder() : field->shownText());
+    }
+    if (const auto* textView = dynamic_cast<const ui::TextView*>(&view)) {
+      add(texts, textView->text().empty() && placeholders ? textView->placeholder() : textView->text());
+    }
+    if (const auto* segments = dynamic_cast<const ui::SegmentedControl*>(&view)) {
+      for (int i = 0; i < segments->numberOfSegments(); ++i) add(texts, segments->titleForSegment(i));
+    }
   }
-  if (const auto* segments = dynamic_cast<const ui::SegmentedControl*>(&view)) {
-    for (int i = 0; i < segments->numberOfSegments(); ++i) add(texts, segments->titleForSegment(i));
-  }
-  for (const auto& child : view.subviews()) collectTexts(*child, texts, which);
+  for (const auto& child : view.subviews()) collectTexts(*child, texts, which, false, clip);
 }
 
 }  // namespace
@@ -96,6 +112,12 @@ std::vector<std::shared_ptr<ui::View>> findAllIn(ui::View& root, const Matcher& 
 std::vector<std::string> textsIn(const ui::View& root, bool rootShown, TextsIn which) {
   std::vector<std::string> texts;
   collectTexts(root, texts, which, rootShown);
+  return texts;
+}
+
+std::vector<std::string> textsOnScreen(const ui::View& window, TextsIn which) {
+  std::vector<std::string> texts;
+  collectTexts(window, texts, which, false, window.bounds());
   return texts;
 }
 

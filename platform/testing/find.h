@@ -49,5 +49,9 @@ enum class TextsIn { Typed, WithPlaceholders };
 // whatever its own alpha and hidden flag say (an overlay taken off after fading out still
 // tells what it showed).
 std::vector<std::string> textsIn(const ui::View& root, bool rootShown = false, TextsIn which = TextsIn::Typed);
+// Of those texts, the ones a person can see in `window`: of views that lie, at least in part,
+// inside the window and inside every view around them that clips (a panel parked below the
+// window's bottom edge shows none).
+std::vector<std::string> textsOnScreen(const ui::View& window, TextsIn which = TextsIn::Typed);
 
 }  // namespace testkit

@@ -111,7 +111,7 @@ bool menuShows() {
 
 std::vector<std::string> shownTexts() {
   std::vector<std::string> texts;
-  if (auto key = ui::Application::shared().keyWindow()) texts = textsIn(*key, false, TextsIn::WithPlaceholders);
+  if (auto key = ui::Application::shared().keyWindow()) texts = textsOnScreen(*key, TextsIn::WithPlaceholders);
   const auto add = [&texts](const std::string& text) {
     if (!text.empty()) texts.push_back(text);
   };

@@ -9,6 +9,7 @@
 #include "platform/foundation/text.h"
 #include "platform/testing/drive.h"
 #include "platform/testing/screen.h"
+#include "platform/ui/action_sheet.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/bar_button_item.h"
@@ -47,7 +48,7 @@ constexpr Verb kVerbs[] = {
 };
 
 constexpr const char* kVerbList =
-    "tap:TEXT, tag:N, row:N, type:TEXT, return, scroll[:up], back, tab:N, drag:TEXT:DX,DY, shake, wait:S, see:TEXT, "
+    "tap:TEXT, tap:X,Y, tag:N, row:N, type:TEXT, return, scroll[:up], back, tab:N, drag:TEXT:DX,DY, shake, wait:S, see:TEXT, "
     "print, png:FILE";
 
 std::optional<long> wholeNumber(const std::string& text) {
@@ -305,8 +306,34 @@ ScreenScript::Step ScreenScript::whenQuiet(const std::function<Step(std::string&
 }
 
 ScreenScript::Step ScreenScript::tapText(const std::string& text, std::string& problem) {
+  if (const auto at = point(text)) return tapPoint(*at, problem);
   std::shared_ptr<ui::View> tapped;
   problem = tapShown(text, &tapped);
+  if (!problem.empty()) return Step::NotYet;
+  return tapped ? focusTapped(*tapped) : Step::Done;
+}
+
+ScreenScript::Step ScreenScript::tapPoint(ui::Point at, std::string& problem) {
+  auto key = keyWindow();
+  if (!key) {
+    problem = "no window shows";
+    return Step::NotYet;
+  }
+  if (!key->bounds().contains(at)) {
+    problem = ui::describe(at) + " is off the screen " + ui::describe(key->bounds());
+    return Step::Failed;
+  }
+  // An alert or action sheet takes every touch while it is up: only its buttons answer.
+  if (const auto alert = alertOnTop()) {
+    problem = "the alert \"" + alert->title() + "\" is up: tap one of its buttons";
+    return Step::NotYet;
+  }
+  if (const auto sheet = sheetOnTop()) {
+    problem = "the action sheet \"" + sheet->title() + "\" is up: tap one of its buttons";
+    return Step::NotYet;
+  }
+  std::shared_ptr<ui::View> tapped;
+  problem = tapAt(*key, at, &tapped);
   if (!problem.empty()) return Step::NotYet;
   return tapped ? focusTapped(*tapped) : Step::Done;
 }

@@ -24,6 +24,8 @@ namespace testkit {
 //               the view showing the image named TEXT; the segment titled TEXT; the switch of
 //               the row labelled TEXT; the edit menu's item TEXT; while an alert or an action
 //               sheet is up, its button TEXT (testkit::tapShown)
+//   tap:X,Y     taps the window's point X,Y: what a finger there would touch takes the tap
+//               (testkit::tapAt); refused while an alert or action sheet is up
 //   tag:N       taps the view with tag N (a switch flips)
 //   row:N       taps row N (0 the first, counted through the sections) of the table that shows
 //               the most of itself; fails at once when the table has rows but not row N and
@@ -105,6 +107,7 @@ class ScreenScript : public std::enable_shared_from_this<ScreenScript> {
   void runStep();
   Step attempt(const ScreenAction& action, std::string& problem);
   Step tapText(const std::string& text, std::string& problem);
+  Step tapPoint(ui::Point at, std::string& problem);
   // Taps the first of the views a touch reaches; NotYet with what caught it when none.
   Step tapFirst(const std::vector<std::shared_ptr<ui::View>>& candidates, std::string& problem);
   Step focusTapped(ui::View& view);

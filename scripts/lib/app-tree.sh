@@ -1,11 +1,46 @@
-# Sourced by scripts/run and scripts/serve: builds the given targets of the app in the tree they
-# share and sets $build, $bundle and $pictures. After scripts/test its tree (build/test, with the
-# sanitizers) already holds them, so nothing needs building; otherwise build/run is made once,
-# unoptimised and in unity batches, and only what the targets need is built, then kept between
-# runs. BUILD_DIR chooses another tree. Quiet unless something fails.
+# Sourced by scripts/run and scripts/serve: installs the missing Debian packages, builds the
+# given targets of the app in the tree they share and sets $build, $bundle and $pictures. After
+# scripts/test its tree (build/test, with the sanitizers) already holds them, so nothing needs
+# building; otherwise build/run is made once, unoptimised and in unity batches, and only what
+# the targets need is built, then kept between runs. BUILD_DIR chooses another tree. A build
+# that has work to do says so in one line (what, where, its log) and shows its progress on
+# standard error; one with nothing to do says nothing.
+#   build_app_targets ROOT WHAT TARGET...
+source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
+
+# Ninja's "[n/N] ..." lines, from standard input, as progress on standard error, after the line
+# ANNOUNCEMENT (when not empty) before the first: one line rewritten in place on a terminal,
+# else a line at every tenth of the way and at least once a minute while steps end. Every line goes on to standard output (the log).
+# Ninja's "[0/N]" (the check of the source folders that every build makes) is no work.
+#   show_build_progress ANNOUNCEMENT
+show_build_progress() {
+  local announcement=$1 line done total=0 shown=-1 width=${COLUMNS:-80} progressed=0 told=$SECONDS
+  while IFS= read -r line; do
+    printf '%s\n' "$line"
+    [[ $line =~ ^\[([1-9][0-9]*)/([0-9]+)\]\ (.*) ]] || continue
+    if [ -n "$announcement" ]; then
+      echo "$announcement" >&2
+      announcement=""
+    fi
+    done=${BASH_REMATCH[1]}
+    ((BASH_REMATCH[2] == total)) || shown=-1
+    total=${BASH_REMATCH[2]}
+    progressed=1
+    if [ -t 2 ]; then
+      line="[$done/$total] ${BASH_REMATCH[3]}"
+      printf '\r\033[K%s' "${line:0:width-1}" >&2
+    elif ((done * 10 / total > shown || SECONDS - told >= 60)); then
+      shown=$((done * 10 / total))
+      told=$SECONDS
+      printf '[%d/%d] %d%%\n' "$done" "$total" $((done * 100 / total)) >&2
+    fi
+  done
+  if ((progressed)) && [ -t 2 ]; then echo >&2; fi
+}
+
 build_app_targets() {
-  local root=$1
-  shift
+  local root=$1 what=$2
+  shift 2
   if [ -n "${BUILD_DIR:-}" ]; then
     build=$BUILD_DIR
   elif [ -f "$root/build/test/build.ninja" ]; then
@@ -13,21 +48,30 @@ build_app_targets() {
   else
     build=$root/build/run
   fi
+  install_missing_packages "$root"
   mkdir -p "$build"
+  local log=$build/run-build.log
+  local shown_build=${build#"$root"/} shown_log=${log#"$root"/}
+  local announcement="building $what in $shown_build (log: $shown_log)"
   if [ ! -f "$build/build.ninja" ]; then
+    echo "building $what in $shown_build; the first build takes minutes (log: $shown_log)" >&2
+    announcement=""
     local launcher=()
     if command -v ccache >/dev/null; then
       launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
     fi
     if ! cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Debug \
          -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0" -DCMAKE_C_FLAGS_DEBUG="-g1 -O0" \
-         -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 -DVELQO_BENCH=OFF >"$build/configure.log" 2>&1; then
-      cat "$build/configure.log" >&2
+         -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 -DVELQO_BENCH=OFF >"$log" 2>&1; then
+      cat "$log" >&2
       return 1
     fi
+  else
+    : >"$log"
   fi
-  if ! cmake --build "$build" --target "$@" >"$build/run-build.log" 2>&1; then
-    cat "$build/run-build.log" >&2
+  if ! cmake --build "$build" --target "$@" 2>&1 | show_build_progress "$announcement" >>"$log"; then
+    cat "$log" >&2
+    echo "the build failed (its log: $shown_log)" >&2
     return 1
   fi
   bundle=$build/app/bundle

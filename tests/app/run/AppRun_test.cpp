@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -223,6 +226,15 @@ TEST_F(AppRun, AShakeForCoins) {
   checkExample({"--demo", "tab:3", "tap:摇一摇", "shake", "see:换个姿势继续摇"}, {"换个姿势继续摇"});
 }
 
+TEST_F(AppRun, ThreeShakesThenTheDaysLimit) {
+  std::vector<std::string> arguments{"--demo", "tab:3", "tap:摇一摇"};
+  for (int shake = 0; shake < 3; ++shake) {
+    for (const char* step : {"shake", "see:换个姿势继续摇", "tap:160,450", "wait:1"}) arguments.emplace_back(step);
+  }
+  arguments.insert(arguments.end(), {"shake", "see:每天最多可摇3次"});
+  checkExample(arguments, {"AlertView title=\"\" message=\"每天最多可摇3次，您今天的机会已经使用完毕\" button=\"我知道了\""});
+}
+
 TEST_F(AppRun, SeeFindsAPlaceholderAsTapDoes) {
   const RunResult result = run("placeholder", {"--demo", "tab:1", "tap:小雨", "tap:short_message", "see:请输入聊天内容"});
   ASSERT_EQ(result.status, 0) << result.err;
@@ -267,6 +279,91 @@ TEST_F(AppRun, TheRunCommandTellsItsUsage) {
   for (const char* part : {"usage: scripts/run", "--attach", "--ports P", "drag:FROM:DX,DY", "shake"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part << "\n" << usage;
   }
+}
+
+// Five ports in a row held by this process, as a scripts/serve on them would: listening, never
+// answering. Closed with the object.
+class HeldPorts {
+ public:
+  HeldPorts() {
+    for (int base = 20000 + getpid() % 4000 * 10; sockets_.size() < 5 && base < 65000; base += 5) {
+      release();
+      base_ = base;
+      for (int port = base; port < base + 5; ++port) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0) {
+          if (fd >= 0) close(fd);
+          break;
+        }
+        sockets_.push_back(fd);
+      }
+    }
+  }
+  ~HeldPorts() { release(); }
+  HeldPorts(const HeldPorts&) = delete;
+  HeldPorts& operator=(const HeldPorts&) = delete;
+
+  bool held() const { return sockets_.size() == 5; }
+  int base() const { return base_; }
+  void release() {
+    for (int fd : sockets_) close(fd);
+    sockets_.clear();
+  }
+
+ private:
+  std::vector<int> sockets_;
+  int base_ = 0;
+};
+
+// scripts/run checks what it is asked before it starts anything: options before the ports (taken
+// here, as by a scripts/serve running there), demo accounts before a sandbox is made, and with
+// --attach whether the servers answer.
+TEST_F(AppRun, TheRunCommandRefusesBeforeItStartsAnything) {
+  HeldPorts ports;
+  ASSERT_TRUE(ports.held());
+  const std::string base = std::to_string(ports.base());
+  const fs::path build = VELQO_BUILD_DIR;
+  // What a scripts/serve on those ports leaves for --attach runs (and leaves when it stops).
+  const fs::path stale = build / "app" / ("bundle-ports-" + base);
+  fs::create_directories(stale);
+  std::ofstream(stale / "AppSettings.plist") << "";
+  const auto runCommand = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"/bin/bash", std::string(VELQO_SOURCE_DIR) + "/scripts/run", "--ports", base});
+    Child command(arguments, {"BUILD_DIR=" + build.string()}, folder_ / "command.out", folder_ / "command.err");
+    RunResult result;
+    result.status = command.wait(kRunSeconds);
+    result.err = readText(folder_ / "command.err");
+    return result;
+  };
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;
+    const char* sandbox;
+  } cases[] = {
+      {{"--foo", "--demo"}, 2, "unknown option --foo", ""},
+      {{"--demo", "--user", "99999"}, 2, "--user 99999: no such demo account", "-99999"},
+      {{"--demo", "--user", "abc", "tab:1"}, 2, "--user abc: no such demo account", "-abc"},
+      {{"--demo", "tap:"}, 2, "tap needs a value", ""},
+      {{"--attach", "--demo", "--user", "20001"}, 1, "the demo's servers do not answer on 127.0.0.1 ports " , "-20001"},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = runCommand(c.arguments);
+    EXPECT_EQ(result.status, c.status) << c.message << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(build / ("sandbox-ports-" + base + c.sandbox))) << c.message;
+  }
+  // A scripts/serve that has stopped: nothing listens at all.
+  ports.release();
+  const RunResult stopped = runCommand({"--attach", "--demo", "tab:0"});
+  EXPECT_EQ(stopped.status, 1) << stopped.err;
+  EXPECT_NE(stopped.err.find("start `scripts/serve --ports " + base + "` first"), std::string::npos) << stopped.err;
+  EXPECT_FALSE(fs::exists(build / ("sandbox-ports-" + base)));
+  fs::remove_all(stale);
 }
 
 TEST_F(AppRun, TheServersSayEverySignIn) {

@@ -9,11 +9,13 @@
 
 #include "platform/testing/screen.h"
 #include "platform/ui/action_sheet.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/segmented_control.h"
 #include "platform/ui/switch.h"
@@ -21,6 +23,7 @@
 #include "platform/ui/table_view_cell.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_view.h"
+#include "platform/ui/window.h"
 #include "tests/platform/testing/script_fixture.h"
 
 namespace {
@@ -199,6 +202,100 @@ TEST(ScreenScriptGestures, DragsMoveWhatFollowsTheFingerAndShakesReachTheFirstRe
   EXPECT_EQ(screen->moved, (ui::Point{-40, 25})) << "touches from a point of the window";
   EXPECT_EQ(screen->list->contentOffset().y, 200) << "a list drags its content";
   EXPECT_EQ(screen->shakes, 1);
+}
+
+// A button under a result panel that covers the window, as the shake's does: a translucent
+// overlay that closes when tapped anywhere, its text under a layer that takes touches; and a
+// panel of keys parked below the window's bottom edge.
+class PanelScreen : public ui::ViewController {
+ public:
+  void viewDidLoad() override {
+    auto button = make<ui::Button>(ui::Rect{20, 100, 100, 30});
+    button->setTitle("领取");
+    button->addAction([this](ui::Control&) { ++presses; }, ui::ControlEvent::TouchUpInside);
+    view()->addSubview(button);
+    keys = make<ui::View>(ui::Rect{0, ui::Screen::main().bounds().height(), 320, 200});
+    for (int i = 0; i < 3; ++i) {
+      auto key = make<ui::Label>(ui::Rect{10.0 + 40 * i, 10, 30, 30});
+      key->setText("键" + std::to_string(i));
+      keys->addSubview(key);
+    }
+    view()->addSubview(keys);
+  }
+  void openPanel() {
+    auto window = view()->window()->self<ui::Window>();
+    panel = make<ui::View>(window->bounds());
+    auto text = make<ui::Label>(ui::Rect{60, 200, 200, 30});
+    text->setText("换个姿势继续摇！");
+    panel->addSubview(text);
+    auto cover = make<ui::View>(panel->bounds());
+    cover->setUserInteractionEnabled(true);
+    panel->addSubview(cover);
+    auto tap = make<ui::TapGestureRecognizer>();
+    tap->addAction([this](ui::GestureRecognizer&) { panel->removeFromSuperview(); });
+    panel->addGestureRecognizer(tap);
+    window->addSubview(panel);
+  }
+
+  std::shared_ptr<ui::View> keys;
+  std::shared_ptr<ui::View> panel;
+  int presses = 0;
+};
+
+TEST(ScreenScriptPoints, ATapAtAPointReachesWhatCoversTheScreenAsAFingerWould) {
+  testkit::Harness h;
+  auto screen = make<PanelScreen>();
+  h.showInNavigation(screen);
+  EXPECT_EQ(runScript(h, parseAll({"tap:70,115"}), 5, nullptr), "");
+  EXPECT_EQ(screen->presses, 1) << "a point on a button presses it";
+
+  screen->openPanel();
+  const std::string covered = runScript(h, parseAll({"tap:换个姿势继续摇！"}), 1, nullptr);
+  EXPECT_NE(covered.find("lands on"), std::string::npos) << covered;
+  EXPECT_TRUE(screen->panel->window()) << "a text covered by the panel is not what a finger touches";
+  EXPECT_EQ(runScript(h, parseAll({"tap:300,500"}), 5, nullptr), "");
+  EXPECT_FALSE(screen->panel->window()) << "a tap anywhere closes the panel";
+  EXPECT_EQ(screen->presses, 1);
+
+  const std::string offScreen = runScript(h, parseAll({"tap:330,100"}), 20, nullptr);
+  EXPECT_NE(offScreen.find("tap:330,100: {330, 100} is off the screen"), std::string::npos) << offScreen;
+
+  auto alert = make<ui::AlertView>("", "每天最多可摇3次", std::weak_ptr<ui::AlertViewDelegate>{}, "我知道了",
+                                   std::vector<std::string>{});
+  alert->show();
+  const std::string blocked = runScript(h, parseAll({"tap:70,115"}), 1, nullptr);
+  EXPECT_NE(blocked.find("the alert \"\" is up: tap one of its buttons"), std::string::npos) << blocked;
+  EXPECT_EQ(screen->presses, 1);
+  EXPECT_EQ(runScript(h, parseAll({"tap:我知道了", "tap:70,115"}), 5, nullptr), "");
+  EXPECT_EQ(screen->presses, 2);
+}
+
+TEST(ScreenScriptPoints, WhatIsSeenAndWhatAFailureListsIsWhatShowsInTheWindow) {
+  testkit::Harness h;
+  auto screen = make<PanelScreen>();
+  h.showInNavigation(screen);
+  const std::string failure = runScript(h, parseAll({"see:键1"}), 1, nullptr);
+  EXPECT_NE(failure.find("see:键1: no shown text holds \"键1\""), std::string::npos) << failure;
+  EXPECT_NE(failure.find("shows: 领取"), std::string::npos) << failure;
+  EXPECT_EQ(failure.find("键0"), std::string::npos) << "the parked keys are not listed: " << failure;
+
+  // Raised into the window, the keys show; one the window's edge cuts still shows in part.
+  screen->keys->setFrame({0, screen->view()->bounds().height() - 35, 320, 200});
+  EXPECT_EQ(runScript(h, parseAll({"see:键1"}), 1, nullptr), "");
+  // Inside a view that clips, only what lies within its bounds shows.
+  auto window = screen->view()->window()->self<ui::Window>();
+  auto clipping = make<ui::View>(ui::Rect{0, 300, 320, 50});
+  clipping->setClipsToBounds(true);
+  auto inside = make<ui::Label>(ui::Rect{10, 10, 100, 20});
+  inside->setText("里面");
+  auto outside = make<ui::Label>(ui::Rect{10, 60, 100, 20});
+  outside->setText("外面");
+  clipping->addSubview(inside);
+  clipping->addSubview(outside);
+  window->addSubview(clipping);
+  const std::string clipped = runScript(h, parseAll({"see:外面"}), 1, nullptr);
+  EXPECT_NE(clipped.find("里面"), std::string::npos) << clipped;
+  EXPECT_EQ(clipped.find("外面", clipped.find("holds") + 12), std::string::npos) << clipped;
 }
 
 TEST(ScreenScriptLimits, TabsAndRowsThatAreNotThereFailAtOnce) {

@@ -94,6 +94,7 @@ TEST(ScreenAction, WordsAndTheirMistakes) {
   } cases[] = {
       {"tap:消息", true, ScreenAction::Kind::Tap, "消息"},
       {"tap:a:b", true, ScreenAction::Kind::Tap, "a:b"},
+      {"tap:160,300.5", true, ScreenAction::Kind::Tap, "160,300.5"},
       {"row:3", true, ScreenAction::Kind::Row, "3"},
       {"type:你好 呀", true, ScreenAction::Kind::Type, "你好 呀"},
       {"scroll", true, ScreenAction::Kind::Scroll, ""},
