@@ -160,23 +160,26 @@ void QVDevice::onConnectReport(int32_t reason, const std::string& json) {
   const uint64_t local = registry->version();
   if ((local == 0 || local < history) && server >= history) registry->setVersion(history);
   const uint64_t start = registry->version();
-  // What the app is told is what will be fetched: a version announced further ahead than any
-  // offline history is no count of messages, and the older versions are given up.
   // (The local version is never above the server's here.)
-  const auto count = static_cast<int64_t>(std::min<uint64_t>(server - start, kOfflineHistoryMax));
-  onHistoryMessageCountWithNumber(count);
+  const uint64_t waiting = server - start;
+  // A count far beyond any backlog is a version announced ahead of the messages: the app is
+  // told a bounded number; what is fetched is not bounded by it.
+  onHistoryMessageCountWithNumber(static_cast<int64_t>(std::min<uint64_t>(waiting, kOfflineCountMax)));
   const int64_t wanted = onCountHistoryToGet();
   printDebugLog(foundation::format("version=%llu,localversion=%llu, wantToGetCount=%lld", server, start, wanted));
-  if (count > 0) {
-    const int64_t fetched = wanted < 0 ? count : std::min(wanted, count);
-    if (fetched == 0) {
+  if (waiting > 0) {
+    if (wanted == 0) {
       registry->setVersion(server);
     } else {
-      store->insertIntervalBVerIncludeEVer(server - static_cast<uint64_t>(fetched), server);
+      // All of them, or the newest `wanted`.
+      const uint64_t fetched = wanted < 0 ? waiting : std::min(static_cast<uint64_t>(wanted), waiting);
+      store->insertIntervalBVerIncludeEVer(server - fetched, server);
       store->noteVersionExists(server);
       needToGetHistoryMessage();
     }
   }
+  // The new session asks at once, whatever pause the last one left.
+  endSyncPause();
 
   if (foundation::UserDefaults::standard().integerFor(kQVDeviceInfoReportKey) != kAnswerOk) {
     onMainForDevice(*this, [](QVDevice& device) { device.reportDeviceDetailInfo(); });

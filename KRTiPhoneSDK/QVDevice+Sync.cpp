@@ -1,9 +1,19 @@
 // Message synchronisation by version: requests for the versions not yet fetched, their answers,
 // the server's version notices and the end of the offline-history phase.
+//
+// Versions are fetched from the lowest gap up, ten at a time. A version an answer does not bring
+// (580005, 200 without it, an answer that does not read) is asked again after a pause and given
+// up at its own third miss; a 200 answer without any text gives its versions up at once. A gap
+// the paging cannot cross (its lowest versions given up without the server holding any of them)
+// is searched from its top down, a page at a time while pages bring messages. When a page of the
+// search comes back empty, what lies below it goes back to the paging, unless it is a stretch no
+// server stores: a version announced far ahead of the messages the server holds. That stretch,
+// up to the lowest message the search found, is given up without being asked.
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,14 +33,18 @@ namespace {
 
 // Answer code: none of the versions asked for is available.
 constexpr int32_t kSyncNotAvailable = 580005;
-// Answers without a version (580005, or 200 without it) after which it is given up.
+// Misses (580005, or 200 without the version) at which a version is given up.
 constexpr int64_t kSyncGiveUpAfter = 3;
-// Wait before asking again after a failed, refused or incomplete answer.
+// Wait before asking again after a failed answer, or for a version that missed.
 constexpr double kSyncRetrySeconds = 2.0;
 // The most versions one request asks for.
 constexpr uint64_t kSyncPage = 10;
 // Distance below the local version beyond which a version notice means a restarted count.
 constexpr uint64_t kSyncRestartDistance = 50;
+// A stretch this wide below an empty page of a search is not paged: at three requests per ten
+// versions it would cost hundreds of requests, and a server that left that many versions empty
+// between its messages announced them without storing them.
+constexpr uint64_t kSyncFarStretch = 1000;
 
 // The request text: the versions in decimal, comma-separated.
 std::string syncVersionList(const std::vector<uint64_t>& versions) {
@@ -42,6 +56,11 @@ std::string syncVersionList(const std::vector<uint64_t>& versions) {
   return list;
 }
 
+int64_t missesOf(const std::map<uint64_t, int64_t>& misses, uint64_t version) {
+  const auto found = misses.find(version);
+  return found == misses.end() ? 0 : found->second;
+}
+
 }  // namespace
 
 void QVDevice::executeParseAfter(double seconds, std::function<void()> work) {
@@ -51,9 +70,8 @@ void QVDevice::executeParseAfter(double seconds, std::function<void()> work) {
 void QVDevice::syncMessageDevice() {
   const auto registry = QVShareData::sharedInstance();
   if (!registry->syncMessageVerRequest().empty()) return;
-  // Asking before the pause ends would spend the versions' tries at the pace of whatever
-  // triggers a sync (pushes, notices) instead of the pause's.
-  if (syncPaused_.load()) return;
+  // After a failed answer nothing is asked before the pause ends (its end asks).
+  if (syncPause_.holdsAll) return;
   printDebugLog("syncMessageDevice start");
   if (!isRegisted()) return;
   const auto store = QVMsgVersionDBManager::sharedInstance();
@@ -63,16 +81,15 @@ void QVDevice::syncMessageDevice() {
     registry->setSyncMessageVerRequest({});
     registry->setSyncMessageRequestTimes({});
   }
-  std::vector<uint64_t> wanted;
-  if (const auto search = store->gapSearch()) {
-    const uint64_t lowest = search->top - std::min<uint64_t>(search->top - search->floor, kSyncPage - 1);
-    for (uint64_t version = lowest; version <= search->top; ++version) wanted.push_back(version);
-  } else {
-    const std::vector<uint64_t> unsynced = store->getUnsyncMessage();
-    if (unsynced.empty()) return;
-    // Only the first run of consecutive versions: the server answers ranges best.
-    wanted.push_back(unsynced.front());
-    for (std::size_t i = 1; i < unsynced.size() && unsynced[i] - wanted.back() <= 1; ++i) wanted.push_back(unsynced[i]);
+  const auto failures = registry->syncMessageRequestTimes();
+  std::vector<uint64_t> wanted = gapSearchPage(failures);
+  if (wanted.empty()) wanted = pagingPage(failures);
+  if (wanted.empty()) return;
+  // A version that missed is asked again only after the pause, whatever asks for a sync
+  // meanwhile (pushes, notices): its tries go at the pause's pace.
+  if (syncPause_.running &&
+      std::any_of(wanted.begin(), wanted.end(), [&](uint64_t version) { return failures.contains(version); })) {
+    return;
   }
   const std::string list = syncVersionList(wanted);
   printDebugLog(foundation::format("syncMessage version=%@", list));
@@ -82,7 +99,7 @@ void QVDevice::syncMessageDevice() {
     // A refused request would get no answer, and sync would wait for one until the next
     // login: ask again after the usual pause instead.
     printDebugLog(foundation::format("syncMessage refused ret=%d", result));
-    syncAfterPause();
+    syncAfterPause(true);
     return;
   }
   QVShareData::SyncRequests requests;
@@ -90,14 +107,59 @@ void QVDevice::syncMessageDevice() {
   registry->setSyncMessageVerRequest(std::move(requests));
 }
 
-void QVDevice::syncAfterPause() {
-  if (syncPaused_.exchange(true)) return;  // the running pause asks
-  executeParseAfter(kSyncRetrySeconds, [weak = weakSelf<QVDevice>()] {
-    if (const auto device = weak.lock()) {
-      device->syncPaused_.store(false);
-      device->syncMessageDevice();
-    }
+std::vector<uint64_t> QVDevice::pagingPage(const std::map<uint64_t, int64_t>& misses) {
+  const std::vector<uint64_t> unsynced = QVMsgVersionDBManager::sharedInstance()->getUnsyncMessage();
+  std::vector<uint64_t> page;
+  if (unsynced.empty()) return page;
+  // The first run of consecutive versions (the server answers ranges best), ending before one
+  // that missed more often than the first: so the versions a page gives up are its first ones,
+  // and giving them up passes over nothing still wanted.
+  const int64_t firstMisses = missesOf(misses, unsynced.front());
+  page.push_back(unsynced.front());
+  for (std::size_t i = 1; i < unsynced.size() && unsynced[i] - page.back() <= 1; ++i) {
+    if (missesOf(misses, unsynced[i]) > firstMisses) break;
+    page.push_back(unsynced[i]);
+  }
+  return page;
+}
+
+std::vector<uint64_t> QVDevice::gapSearchPage(const std::map<uint64_t, int64_t>& misses) {
+  const auto store = QVMsgVersionDBManager::sharedInstance();
+  const auto search = store->gapSearch();
+  if (!search) return {};
+  // Down from the top, versions never asked before: the paging owns those that missed.
+  std::vector<uint64_t> page;
+  for (uint64_t version = search->top; version >= search->floor && page.size() < kSyncPage; --version) {
+    if (misses.contains(version)) break;
+    page.push_back(version);
+    if (version == 0) break;
+  }
+  if (page.empty()) {
+    store->setGapSearch(std::nullopt);
+    return page;
+  }
+  std::reverse(page.begin(), page.end());
+  return page;
+}
+
+void QVDevice::syncAfterPause(bool holdAll) {
+  if (holdAll) syncPause_.holdsAll = true;
+  syncPause_.running = true;
+  // The latest pause counts: a miss during a pause starts it again.
+  const uint64_t generation = ++syncPause_.generation;
+  executeParseAfter(kSyncRetrySeconds, [weak = weakSelf<QVDevice>(), generation] {
+    const auto device = weak.lock();
+    if (!device || device->syncPause_.generation != generation) return;
+    device->syncPause_.running = false;
+    device->syncPause_.holdsAll = false;
+    device->syncMessageDevice();
   });
+}
+
+void QVDevice::endSyncPause() {
+  ++syncPause_.generation;
+  syncPause_.running = false;
+  syncPause_.holdsAll = false;
 }
 
 void QVDevice::onSyncMessage(uint32_t clientNo, int32_t reason, const std::string& text) {
@@ -109,31 +171,30 @@ void QVDevice::onSyncMessage(uint32_t clientNo, int32_t reason, const std::strin
     asked = std::move(found->second);
     requests.erase(found);
     registry->setSyncMessageVerRequest(std::move(requests));
+  } else if (reason != kAnswerOk) {
+    // The answer to a request of an earlier session: it says nothing of what is asked now.
+    return;
   }
+  // Ended with its session by a login or logout: a login syncs afresh.
+  if (reason == kErrCancelledByLogin) return;
 
-  // What the answer brought of the versions asked for; 580005: none of them.
-  std::vector<uint64_t> missing = asked;
-  uint64_t lowestBrought = 0;
+  SyncAnswer answer;
+  answer.missing = asked;
   // 171142: some content did not inflate. The records come all the same, the unreadable ones
   // marked: they are kept as received, so they are not asked for again and again.
   if (reason == kAnswerOk || reason == qvproto::kContentInflateFailed) {
-    const auto parsed = text.empty() ? std::nullopt : foundation::json::parse(text);
-    if (!text.empty() && !parsed) {
-      // An answer that does not parse says nothing about the versions: they stay gaps and
-      // are asked for again after the pause.
-      printDebugLog("onSyncMessage answer is not JSON");
-      syncAfterPause();
-      return;
-    }
-    if (parsed) {
+    if (text.empty()) {
+      // No text: the server holds none of them.
+      answer.emptied = true;
+    } else if (const auto parsed = foundation::json::parse(text)) {
       if (isOpenLog()) printDebugLog(foundation::format("onSyncMessage jsonObject=%@", foundation::json::pretty(*parsed)));
       auto failures = registry->syncMessageRequestTimes();
       const foundation::Value& messages = foundation::get(*parsed, "messages");
       if (messages.is_array()) {
         for (const foundation::Value& message : messages) {
           const uint64_t version = foundation::unsignedValue(foundation::get(message, "version"));
-          if (std::erase(missing, version) > 0 && (lowestBrought == 0 || version < lowestBrought)) {
-            lowestBrought = version;
+          if (std::erase(answer.missing, version) > 0 && (answer.lowestBrought == 0 || version < answer.lowestBrought)) {
+            answer.lowestBrought = version;
           }
           failures.erase(version);
           store->deleteInvalidMessageVer(version);
@@ -141,78 +202,100 @@ void QVDevice::onSyncMessage(uint32_t clientNo, int32_t reason, const std::strin
         }
       }
       registry->setSyncMessageRequestTimes(std::move(failures));
+    } else {
+      // An answer that does not read says nothing of the versions: a miss like any other, so
+      // that no answer can hold delivery for good.
+      printDebugLog("onSyncMessage answer is not JSON");
     }
   } else if (reason != kSyncNotAvailable) {
-    syncAfterPause();
+    syncAfterPause(true);
+    return;
+  }
+  if (asked.empty()) {
+    reportMessage();
+    syncMessageDevice();
     return;
   }
 
   const auto search = store->gapSearch();
-  if (search && !asked.empty() && asked.back() == search->top) {
-    onGapSearchPage(asked, lowestBrought);
+  if (search && asked.back() == search->top) {
+    onGapSearchPage(asked, answer);
+  } else {
+    onPagingPage(asked, answer);
+  }
+  syncMessageDevice();
+}
+
+void QVDevice::onPagingPage(const std::vector<uint64_t>& asked, const SyncAnswer& answer) {
+  const auto store = QVMsgVersionDBManager::sharedInstance();
+  std::vector<uint64_t> givenUp = answer.emptied ? asked : countMisses(answer.missing);
+  std::sort(givenUp.begin(), givenUp.end());
+  // The page began at the lowest version still wanted: what it gives up from its start is
+  // passed over by the delivery; anything further up just loses its gap.
+  std::size_t prefix = 0;
+  while (prefix < givenUp.size() && prefix < asked.size() && givenUp[prefix] == asked[prefix]) ++prefix;
+  for (std::size_t i = prefix; i < givenUp.size(); ++i) store->deleteInvalidMessageVer(givenUp[i]);
+  if (prefix == 0) {
+    reportMessage();
     return;
   }
-  // The server holds what a 200 answer did not bring no more than what it answers 580005 for.
-  const MissOutcome outcome = noteMissingVersions(missing, lowestBrought != 0);
-  if (outcome.giveUpThrough != 0) {
-    giveUpVersionsThrough(outcome.giveUpThrough);
-  } else {
-    reportMessage();
-  }
-  if (reason == kSyncNotAvailable || outcome.stillWanted) {
-    syncAfterPause();
-  } else {
-    syncMessageDevice();
+  giveUpVersionsThrough(givenUp[prefix - 1]);
+  // The gap's lowest versions are empty and the page brought nothing: the gap above them may
+  // be as empty, all of it, or hold what the server has below the next version known.
+  if (answer.lowestBrought != 0) return;
+  const uint64_t floor = prefix < asked.size() ? asked[prefix] : asked.back() + 1;
+  if (const auto top = store->gapTopAbove(floor - 1); top && *top >= floor) {
+    store->setGapSearch(QVMsgVersionDBManager::GapSearch{floor, *top, 0});
   }
 }
 
-QVDevice::MissOutcome QVDevice::noteMissingVersions(const std::vector<uint64_t>& missing, bool broughtAny) {
-  MissOutcome outcome;
-  if (missing.empty()) return outcome;
-  const auto registry = QVShareData::sharedInstance();
-  const auto store = QVMsgVersionDBManager::sharedInstance();
-  auto failures = registry->syncMessageRequestTimes();
-  for (const uint64_t version : missing) {
-    const int64_t missed = (failures.contains(version) ? failures[version] : 0) + 1;
-    if (missed < kSyncGiveUpAfter) {
-      failures[version] = missed;
-    } else {
-      failures.erase(version);
-      outcome.giveUpThrough = std::max(outcome.giveUpThrough, version);
-    }
-  }
-  registry->setSyncMessageRequestTimes(std::move(failures));
-  // A page that brought nothing, its lowest version at its last try, is a page of a gap the
-  // server does not fill, all of it. The rest of the gap may be as empty (a version announced
-  // far ahead) or hold what the server has below the next version known: searched from there.
-  if (!broughtAny && outcome.giveUpThrough >= missing.front()) {
-    outcome.giveUpThrough = missing.back();
-    if (const auto top = store->gapTopAbove(missing.back())) {
-      store->setGapSearch(QVMsgVersionDBManager::GapSearch{missing.back() + 1, *top, 0});
-    }
-  }
-  outcome.stillWanted = missing.back() > outcome.giveUpThrough;
-  return outcome;
-}
-
-void QVDevice::onGapSearchPage(const std::vector<uint64_t>& asked, uint64_t lowestBrought) {
+void QVDevice::onGapSearchPage(const std::vector<uint64_t>& asked, const SyncAnswer& answer) {
   const auto store = QVMsgVersionDBManager::sharedInstance();
   auto search = *store->gapSearch();
-  if (lowestBrought != 0) {
-    search.found = lowestBrought;
+  if (answer.emptied) {
+    for (const uint64_t version : asked) store->deleteInvalidMessageVer(version);
+  } else {
+    // Misses like the paging's, which asks them again (a search page holds versions that never
+    // missed before, so none is at its last try here).
+    for (const uint64_t version : countMisses(answer.missing)) store->deleteInvalidMessageVer(version);
+  }
+  if (answer.lowestBrought != 0) {
+    search.found = search.found == 0 ? answer.lowestBrought : std::min(search.found, answer.lowestBrought);
     // The messages may go on below this page.
     if (asked.front() > search.floor) {
       search.top = asked.front() - 1;
       store->setGapSearch(search);
-      syncMessageDevice();
+      reportMessage();
       return;
     }
   }
-  // The lower end of what the server holds is found: all below it is given up (this page too
-  // when it brought nothing, whatever lies in it not yet fetched).
   store->setGapSearch(std::nullopt);
-  giveUpVersionsThrough(search.found != 0 ? search.found - 1 : search.top);
-  syncMessageDevice();
+  if (answer.lowestBrought == 0 && asked.front() - search.floor >= kSyncFarStretch) {
+    // Far below the empty page lie the server's last messages before its count jumped: from
+    // there up to the lowest message found, versions were announced, never stored.
+    giveUpVersionsThrough(search.found != 0 ? search.found - 1 : asked.back());
+    return;
+  }
+  reportMessage();
+}
+
+std::vector<uint64_t> QVDevice::countMisses(const std::vector<uint64_t>& missing) {
+  std::vector<uint64_t> givenUp;
+  if (missing.empty()) return givenUp;
+  const auto registry = QVShareData::sharedInstance();
+  auto failures = registry->syncMessageRequestTimes();
+  for (const uint64_t version : missing) {
+    const int64_t missed = missesOf(failures, version) + 1;
+    if (missed < kSyncGiveUpAfter) {
+      failures[version] = missed;
+    } else {
+      failures.erase(version);
+      givenUp.push_back(version);
+    }
+  }
+  registry->setSyncMessageRequestTimes(std::move(failures));
+  if (givenUp.size() < missing.size()) syncAfterPause(false);
+  return givenUp;
 }
 
 void QVDevice::giveUpVersionsThrough(uint64_t version) {
@@ -229,7 +312,6 @@ void QVDevice::giveUpVersionsThrough(uint64_t version) {
     reportMessage();
   }
 }
-
 void QVDevice::onReceiveMessageVersion(uint64_t version) {
   printDebugLog(foundation::format("onReceiveMessageVersion version=%llu", version));
   const auto registry = QVShareData::sharedInstance();

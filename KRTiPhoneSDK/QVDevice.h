@@ -322,15 +322,16 @@ class QVDevice : public foundation::Object {
   // "auditType"; one that does not decode, or of a kind without a notice, is dropped.
   void onReceiverGroupCommandMessage(const foundation::Value& command);
   void onReceiverDeleteMessage(const foundation::Value& command);
-  // Asks for the first run of consecutive versions not yet fetched, unless a request is out or
-  // a pause after a failed or incomplete answer runs (its end asks).
+  // Asks for the next page of versions not yet fetched (see QVDevice+Sync.cpp), unless a
+  // request is out or a pause holds the page (its end asks).
   void syncMessageDevice();
-  // The answer to a sync request (slot 16). A version the answer did not bring (580005, or 200
-  // without it) is asked again after the pause and given up at its third miss. When the lowest
-  // versions of a gap are given up so, the gap is searched from its top instead (the versions
-  // just below the next one known to exist), a page at a time down while pages bring messages,
-  // and all below the lowest message found is given up: a gap no server fills is not fetched
-  // version by version.
+  // The answer to a sync request (slot 16). A version the answer did not bring (580005, 200
+  // without it, an answer that does not read) is asked again after the pause and given up at
+  // its own third miss; a 200 answer without text gives its versions up at once. When the
+  // lowest versions of a gap are given up and the server held none of them, the gap is searched
+  // from its top down while pages bring messages; below a page that comes back empty the gap
+  // goes back to the paging, or, when it stretches far, is passed over up to the lowest message
+  // found: a version announced far ahead is not fetched version by version.
   void onSyncMessage(uint32_t clientNo, int32_t reason, const std::string& text);
   // The server holds messages up to `version` (slot 14).
   void onReceiveMessageVersion(uint64_t version);
@@ -338,9 +339,10 @@ class QVDevice : public foundation::Object {
   void onInnerReceiveHistoryMessageCompletion(bool done);
   // Work on the parse queue `seconds` from now (counted by the main loop's clock). Any thread.
   void executeParseAfter(double seconds, std::function<void()> work);
-  // The versions a login's offline phase fetches at most, and tells the app of: a login answer
-  // that announces a version further ahead than this gives up the older ones.
-  static constexpr int64_t kOfflineHistoryMax = 10000;
+  // The most the app is told of messages waiting at login. Every version is fetched all the
+  // same: a login answer further ahead than this announces versions, not messages, and the
+  // sync's gap search passes over those the server does not hold.
+  static constexpr int64_t kOfflineCountMax = 1000000;
 
   // The message road's version writes (the version store's rows and the saved local
   // version) are held and made in batches, at most a second apart, instead of once per
@@ -418,18 +420,28 @@ class QVDevice : public foundation::Object {
   void onMeeting_ReceiveMultiVideoMessage(const std::shared_ptr<QVMultiVideoMeetingMsg>& msg);
 
  private:
-  // Sync (QVDevice+Sync.cpp): the next request after the pause; the misses of versions an
-  // answer did not bring, counted (what reached its last try is given up: the version through
-  // which all is given up, 0 when none; `stillWanted` when some are asked again); a page of a
-  // gap search answered; and the giving up itself, which moves the delivery past those
-  // versions.
-  struct MissOutcome {
-    uint64_t giveUpThrough = 0;
-    bool stillWanted = false;
+  // Sync (QVDevice+Sync.cpp), on the parse queue.
+  // What an answer said of the versions asked: those it did not bring, the lowest it brought
+  // (0: none), and whether it came without any text (the server holds none of them).
+  struct SyncAnswer {
+    std::vector<uint64_t> missing;
+    uint64_t lowestBrought = 0;
+    bool emptied = false;
   };
-  void syncAfterPause();
-  MissOutcome noteMissingVersions(const std::vector<uint64_t>& missing, bool broughtAny);
-  void onGapSearchPage(const std::vector<uint64_t>& asked, uint64_t lowestBrought);
+  // The next page of the gap search (empty when none runs or it has ended), else of the paging
+  // from the lowest gap up; `misses` counts each version's misses so far.
+  std::vector<uint64_t> gapSearchPage(const std::map<uint64_t, int64_t>& misses);
+  std::vector<uint64_t> pagingPage(const std::map<uint64_t, int64_t>& misses);
+  // Asks again after the pause: every request (`holdAll`, after a failed answer) or those of
+  // versions that missed.
+  void syncAfterPause(bool holdAll);
+  // A new session asks at once.
+  void endSyncPause();
+  void onPagingPage(const std::vector<uint64_t>& asked, const SyncAnswer& answer);
+  void onGapSearchPage(const std::vector<uint64_t>& asked, const SyncAnswer& answer);
+  // Counts a miss for each version; those at their last try are returned, no longer counted.
+  std::vector<uint64_t> countMisses(const std::vector<uint64_t>& missing);
+  // Gives up every version up to `version` not yet fetched and moves the delivery past them.
   void giveUpVersionsThrough(uint64_t version);
   // The server's count restarted: an offline phase waiting for a version of the old one ends.
   void endHistoryOfOldCount();
@@ -469,7 +481,14 @@ class QVDevice : public foundation::Object {
   std::string linkerid_;
   std::atomic<uint64_t> offlineMsgVerEnd_{0};
   std::atomic<bool> isHaveHistory_{false};
-  std::atomic<bool> syncPaused_{false};  // a pause before the next sync request runs
+  // The pause before versions that missed (or, after a failure, any) are asked again. Parse
+  // queue only.
+  struct SyncPause {
+    bool running = false;
+    bool holdsAll = false;
+    uint64_t generation = 0;  // of the latest pause: only its end counts
+  };
+  SyncPause syncPause_;
   std::string companyId_;
   std::string companyPwd_;
 

@@ -323,12 +323,16 @@ class QVserviceManage {
   void SendRequest(const ServiceMessage& record);
   void RequestNotSent(const ServiceMessage& record, int code);
   // The request-rate guard (QVserviceManage_guard.cpp): false when the record may not go now,
-  // it then being answered, or held for the next window.
+  // it then being answered, or held until background work has room.
   bool ProtectServerCheck(const ServiceMessage& record);
-  bool HoldForNextWindow(const ServiceMessage& record);
+  bool BackgroundMayGo(int64_t now) const;
+  bool HoldForRoom(const ServiceMessage& record);
   // The first held background request, once the guard admits background work again.
   bool TakeHeldBackground(ServiceMessage& record);
-  int32_t SecondsToNextWindow() const;
+  // Held requests belong to their session: a login or logout answers them 171141, as pending
+  // ones.
+  void DropHeldBackground();
+  int32_t SecondsToBackgroundRoom() const;
   void ResMessageProcess();
   void PostCallEvent(const std::string& callId, int32_t messageId);
   int WakeRequestThread();
@@ -458,9 +462,10 @@ class QVserviceManage {
 
   // The request-rate guard's fixed window; touched by the request thread only.
   int32_t protectCount_ = 0;
+  int32_t protectUserCount_ = 0;        // the user's requests among them
   int32_t protectBackgroundCount_ = 0;  // sync and confirmation requests among them
   int64_t protectWindowStart_ = 0;
-  std::deque<ServiceMessage> heldBackground_;  // waiting for the next window
+  std::deque<ServiceMessage> heldBackground_;  // waiting for room
 
   QVWakeupPipe requestWake_{"tool"};
   QVWakeupPipe responseWake_{"tool_1"};

@@ -1,14 +1,18 @@
-// The request-rate guard: at most 301 requests a minute reach the server. Message sync and its
-// version confirmations are the client's own background work and may spend only a share of that
-// minute; beyond it they wait for the next minute instead of failing, so that what the user asks
-// for (sends, calls, logout) always finds room.
+// The request-rate guard: at most 301 of the user's requests a minute reach the server. Message
+// sync and its version confirmations are the client's own background work: they never take
+// room the user's requests need. They are paced through the minute (a share per slice of it,
+// not all at its start), go only while the minute has room left, and wait (held, not failed)
+// when they may not go; what the user asks for is refused only for the user's own count, and a
+// logout never.
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "servicecore/source/QVCallControl.h"
 #include "servicecore/source/QVprotobuf/login/Envelope.h"
 #include "servicecore/source/QVprotobuf/login/MessageRequests.h"
+#include "servicecore/source/QVprotobuf/login/SessionRequests.h"
 #include "servicecore/source/QVserviceManage.h"
 #include "servicecore/source/qverrors.h"
 #include "servicecore/source/servicecore_trace.h"
@@ -16,13 +20,15 @@
 namespace {
 
 // A fixed window opened by the first request after the previous window has ended; it admits
-// that request and this many more.
+// that request and this many more of the user's.
 constexpr int64_t kProtectWindowSeconds = 60;
 constexpr int32_t kProtectMaxRequests = 300;
-// Of which background requests may take this many: the rest is the user's.
-constexpr int32_t kProtectBackgroundShare = 240;
-// Background requests waiting for the next window. The client keeps one sync request out at a
-// time and confirmations replace each other, so this is never reached by the client's own work.
+// Background requests: this many more in each slice of the window that has begun (at most 240
+// a window), and none once the window's requests reached kProtectMaxRequests.
+constexpr int64_t kBackgroundSliceSeconds = 5;
+constexpr int32_t kBackgroundPerSlice = 20;
+// Background requests waiting for room. The client keeps one sync request out at a time and
+// confirmations replace each other, so this is never reached by the client's own work.
 constexpr std::size_t kHeldBackgroundMax = 64;
 
 bool IsBackgroundRequest(uint32_t type) {
@@ -36,16 +42,23 @@ bool QVserviceManage::ProtectServerCheck(const ServiceMessage& record) {
   if (now - protectWindowStart_ > kProtectWindowSeconds) {
     protectWindowStart_ = now;
     protectCount_ = 0;
+    protectUserCount_ = 0;
     protectBackgroundCount_ = 0;
     return true;
   }
-  const bool background = IsBackgroundRequest(record.type);
-  if (protectCount_ < kProtectMaxRequests && (!background || protectBackgroundCount_ < kProtectBackgroundShare)) {
+  if (IsBackgroundRequest(record.type)) {
+    if (BackgroundMayGo(now)) {
+      ++protectCount_;
+      ++protectBackgroundCount_;
+      return true;
+    }
+    if (HoldForRoom(record)) return false;
+  } else if (protectUserCount_ < kProtectMaxRequests || record.type == qvproto::kLogoutType) {
+    // A logout ends the session's requests: refusing it would leave the user signed in.
     ++protectCount_;
-    if (background) ++protectBackgroundCount_;
+    ++protectUserCount_;
     return true;
   }
-  if (background && HoldForNextWindow(record)) return false;
   QV_TRACE("ProtectServerCheck,ERR,ret=%d,type=%d, protoclientNo=%u\n", kErrRateGuard,
            static_cast<int32_t>(record.type), record.clientNo);
   if (record.type == qvproto::kCallSignallingType) {
@@ -56,7 +69,14 @@ bool QVserviceManage::ProtectServerCheck(const ServiceMessage& record) {
   return false;
 }
 
-bool QVserviceManage::HoldForNextWindow(const ServiceMessage& record) {
+bool QVserviceManage::BackgroundMayGo(int64_t now) const {
+  if (now - protectWindowStart_ > kProtectWindowSeconds) return true;
+  const int64_t slices = std::min<int64_t>((now - protectWindowStart_) / kBackgroundSliceSeconds + 1,
+                                           kProtectWindowSeconds / kBackgroundSliceSeconds);
+  return protectCount_ < kProtectMaxRequests && protectBackgroundCount_ < slices * kBackgroundPerSlice;
+}
+
+bool QVserviceManage::HoldForRoom(const ServiceMessage& record) {
   if (record.type == qvproto::kConfirmMessageType) {
     // A confirmation names the newest version the client holds: a later one says all an
     // earlier one did. Nobody waits for its answer.
@@ -80,18 +100,24 @@ bool QVserviceManage::HoldForNextWindow(const ServiceMessage& record) {
 }
 
 bool QVserviceManage::TakeHeldBackground(ServiceMessage& record) {
-  if (heldBackground_.empty()) return false;
-  const int64_t now = GetTimeSeconds();
-  const bool windowEnded = now - protectWindowStart_ > kProtectWindowSeconds;
-  if (!windowEnded && (protectCount_ >= kProtectMaxRequests || protectBackgroundCount_ >= kProtectBackgroundShare)) {
-    return false;
-  }
+  if (heldBackground_.empty() || !BackgroundMayGo(GetTimeSeconds())) return false;
   record = std::move(heldBackground_.front());
   heldBackground_.pop_front();
   return true;
 }
 
-int32_t QVserviceManage::SecondsToNextWindow() const {
-  const int64_t opens = protectWindowStart_ + kProtectWindowSeconds + 1;
-  return static_cast<int32_t>(std::clamp<int64_t>(opens - GetTimeSeconds(), 1, kProtectWindowSeconds + 1));
+void QVserviceManage::DropHeldBackground() {
+  for (const ServiceMessage& held : heldBackground_) PutLocalAnswer(held.type, held.clientNo, kErrCancelledByLogin);
+  heldBackground_.clear();
+}
+
+int32_t QVserviceManage::SecondsToBackgroundRoom() const {
+  const int64_t now = GetTimeSeconds();
+  const int64_t elapsed = now - protectWindowStart_;
+  // The next slice, or the next window once the window's requests or slices are spent.
+  int64_t opens = protectWindowStart_ + kProtectWindowSeconds + 1;
+  if (protectCount_ < kProtectMaxRequests && elapsed + kBackgroundSliceSeconds <= kProtectWindowSeconds) {
+    opens = protectWindowStart_ + (elapsed / kBackgroundSliceSeconds + 1) * kBackgroundSliceSeconds;
+  }
+  return static_cast<int32_t>(std::clamp<int64_t>(opens - now, 1, kProtectWindowSeconds + 1));
 }

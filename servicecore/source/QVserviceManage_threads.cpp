@@ -9,6 +9,7 @@
 
 #include "servicecore/source/QVTransport.h"
 #include "servicecore/source/QVprotobuf/login/Envelope.h"
+#include "servicecore/source/QVprotobuf/login/SessionRequests.h"
 #include "servicecore/source/QVprotobuf/login/UserAuthRequest.h"
 #include "servicecore/source/qverrors.h"
 #include "servicecore/source/servicecore.h"
@@ -43,12 +44,13 @@ void* QVserviceManage::DoResProc_QVserviceManage(void* manager) {
 
 void QVserviceManage::ReqMessageProcess() {
   ServiceMessage record;
-  if (!TakeHeldBackground(record) && GetReqMessage(record) != 0) {
+  // What the user asks for goes before background work held for room.
+  if (GetReqMessage(record) != 0 && !TakeHeldBackground(record)) {
     // Idle: sleep until the next heartbeat is due or a request arrives. At least a second, so
     // that a keep-alive interval below one second cannot make the thread spin.
     int32_t seconds = std::max(qvcore_keep_alive(&core_, 1), 1);
-    // Held background requests go out when the guard's next window opens.
-    if (!heldBackground_.empty()) seconds = std::min(seconds, SecondsToNextWindow());
+    // Held background requests go out when the guard has room for them.
+    if (!heldBackground_.empty()) seconds = std::min(seconds, SecondsToBackgroundRoom());
     if (requestWake_.wait(seconds, 0) < 0) SleepMicroseconds(kWaitErrorPauseMicroseconds);
     return;
   }
@@ -62,6 +64,9 @@ void QVserviceManage::ReqMessageProcess() {
     // The client hears that its login is under way before the requests it replaces end.
     PutLocalAnswer(qvproto::kUserAuthType, record.clientNo, kLoginUnderWay);
     ClearPendingRequests();
+    DropHeldBackground();
+  } else if (record.type == qvproto::kLogoutType) {
+    DropHeldBackground();
   }
   if (record.type == kKeepAliveMarkerType) {
     qvcore_keep_alive(&core_, 0);

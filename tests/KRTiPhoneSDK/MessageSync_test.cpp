@@ -1,8 +1,9 @@
 // Message sync against a service that misbehaves as real ones do, through the whole road: the
 // loopback service announces a version 2^40 ahead in each of the ways a client can learn of one,
-// and answers for versions it does not hold in each of the ways services do (580005, 200 without
-// them, 200 with its next messages instead); and a backlog larger than the request guard's
-// minute. The figures (sync requests, seconds to the last delivery) are recorded as properties.
+// leaves gaps between the messages it holds, and answers for versions it does not hold in each
+// of the ways services do (580005, 200 without them, 200 with its next messages instead); and
+// backlogs larger than the request guard's minute. The figures (sync requests, seconds to the
+// last delivery) are recorded as properties.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,10 @@
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVManagerImplement.h"
 #include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
+#include "KRTiPhoneSDK/QVShareData.h"
 #include "servicecore/source/QVprotobuf/login/MessageRequests.h"
+#include "servicecore/source/QVprotobuf/login/SessionRequests.h"
+#include "servicecore/source/QVprotobuf/login/UserAuthRequest.h"
 #include "tests/KRTiPhoneSDK/message_fixture.h"
 
 namespace {
@@ -28,10 +32,10 @@ class MessageSync : public MessageTest {
  protected:
   // Drives the road until `done`, moving the virtual clock on by `step` only when nothing moved
   // for a moment of real time (no frame reached the service, no message the app): virtual time
-  // then counts the client's own waits (pauses, the guard's minutes), not the machine's speed.
-  // Bounded at 60 s of real time.
-  bool driveIdle(const std::function<bool()>& done, double step = 0.25) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  // then counts the client's own waits (pauses, the guard's pacing), not the machine's speed.
+  // Bounded at `seconds` of real time.
+  bool driveIdle(const std::function<bool()>& done, double step = 0.25, int seconds = 60) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     std::size_t frames = 0;
     std::size_t arrivals = 0;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -55,13 +59,14 @@ class MessageSync : public MessageTest {
       arrivals = listener_->arrivals.size();
     }
   }
-  std::size_t syncRequestsSeen() const {
+  std::size_t framesOf(uint32_t type) const {
     std::size_t count = 0;
     for (const auto& frame : service_->frames()) {
-      if (frame.decoded && frame.envelope.type() == qvproto::kSyncMessageType) ++count;
+      if (frame.decoded && frame.envelope.type() == type) ++count;
     }
     return count;
   }
+  std::size_t syncRequestsSeen() const { return framesOf(qvproto::kSyncMessageType); }
   void deliverTexts(int first, int last) {
     for (int i = first; i <= last; ++i) comm_->deliver(kPeer, kAccount, "m" + std::to_string(i));
   }
@@ -70,11 +75,49 @@ class MessageSync : public MessageTest {
     for (int i = first; i <= last; ++i) all.push_back("m" + std::to_string(i));
     return all;
   }
+  // The sync request the client has out, when the service has not seen it: held by the guard.
+  bool syncHeld() const {
+    const auto requests = QVShareData::sharedInstance()->syncMessageVerRequest();
+    if (requests.empty()) return false;
+    for (const auto& frame : service_->frames()) {
+      if (frame.decoded && frame.envelope.clientno() == requests.begin()->first) return false;
+    }
+    return true;
+  }
+  // Logs in with `backlog` messages waiting and drives the clock late into the guard's minute,
+  // when the sync has spent what it may of it: true when it then waits for room.
+  bool logInToABacklogUntilTheSyncWaits(int backlog) {
+    deliverTexts(1, backlog);
+    const double start = h().now();
+    logIn();
+    if (!driveIdle([&] { return h().now() - start >= 57; }, 0.25, 120)) return false;
+    untilStill();
+    return syncHeld();
+  }
+  // Starts the figures' clock and request count.
+  void startFigures() {
+    figuresStart_ = h().now();
+    figuresSyncs_ = syncRequestsSeen();
+  }
+  // Records the sync requests and seconds since startFigures() under `name`.
+  void recordFigures(const std::string& name) {
+    syncs_ = syncRequestsSeen() - figuresSyncs_;
+    seconds_ = h().now() - figuresStart_;
+    RecordProperty(name + "sync_requests", static_cast<int>(syncs_));
+    RecordProperty(name + "tenths_of_seconds_to_last_delivery", static_cast<int>(seconds_ * 10));
+  }
+
+  std::size_t syncs_ = 0;
+  double seconds_ = 0;
+
+ private:
+  double figuresStart_ = 0;
+  std::size_t figuresSyncs_ = 0;
 };
 
 // How a client learns of a version 2^40 ahead, and how the service answers for versions it does
 // not hold.
-enum class Announced { kPush, kNotice, kLoginAnswer, kSyncAnswer };
+enum class Announced { kPush, kNotice, kLoginAnswer, kLoginAnswerAfterJump, kSyncAnswer };
 struct FarCase {
   const char* name;
   Announced announced;
@@ -89,49 +132,47 @@ TEST_P(FarVersion, CostsAFewRequestsAndSecondsAndEveryRealMessageArrivesOnceInOr
   const FarCase& c = GetParam();
   comm_->answerSyncGaps(c.gaps);
   comm_->announceByNotice(c.announced == Announced::kNotice);
-  double start = 0;
-  std::size_t syncsBefore = 0;
-  const auto startClock = [&] {
-    start = h().now();
-    syncsBefore = syncRequestsSeen();
-  };
   if (c.announced == Announced::kLoginAnswer) {
     // The service says its newest version is 2^40; its messages are numbered from 1.
     comm_->fillLoginAnswers([](const std::string&, UserAuthRespInner& answer) {
       answer.set_version(kFar);
       answer.clear_historyver();
     });
-    startClock();
+    startFigures();
     logIn();
     deliverTexts(1, 12);
+  } else if (c.announced == Announced::kLoginAnswerAfterJump) {
+    // Five messages, then its numbering jumps; its login answer names the newest (2^40 + 12).
+    deliverTexts(1, 5);
+    comm_->numberNextFrom(kAccount, kFar + 6);
+    deliverTexts(6, 12);
+    startFigures();
+    logIn();
   } else if (c.announced == Announced::kSyncAnswer) {
-    // Five messages, then its numbering jumps; its login answer counts messages instead.
+    // The same, but its login answer counts messages instead.
     deliverTexts(1, 5);
     comm_->numberNextFrom(kAccount, kFar + 6);
     deliverTexts(6, 12);
     comm_->fillLoginAnswers([](const std::string&, UserAuthRespInner& answer) { answer.set_version(12); });
-    startClock();
+    startFigures();
     logIn();
   } else {
     logIn();
     deliverTexts(1, 5);
     ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() == 5; }));
-    startClock();
+    startFigures();
     comm_->numberNextFrom(kAccount, kFar + 6);
     deliverTexts(6, 12);
   }
   // Until the last message and the end of the offline phase (which waits for the far version
   // when a login answer announced it).
   ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() >= 12 && !facade().isHaveHistory(); }));
-  const double seconds = h().now() - start;
-  const std::size_t syncs = syncRequestsSeen() - syncsBefore;
+  recordFigures("");
   settle();
   EXPECT_EQ(listener_->arrivalTexts(), texts(1, 12));
-  EXPECT_LE(syncs, 8u);
-  EXPECT_LE(seconds, 15.0);
-  RecordProperty("sync_requests", static_cast<int>(syncs));
-  RecordProperty("tenths_of_seconds_to_last_delivery", static_cast<int>(seconds * 10));
-  for (const uint64_t told : listener_->offlineCounts) EXPECT_LE(told, QVDevice::kOfflineHistoryMax);
+  EXPECT_LE(syncs_, 8u);
+  EXPECT_LE(seconds_, 15.0);
+  for (const uint64_t told : listener_->offlineCounts) EXPECT_LE(told, QVDevice::kOfflineCountMax);
   // A page of gaps at most, and the delivered rows kept below the delivery position.
   EXPECT_LE(QVMsgVersionDBManager::sharedInstance()->getMessageCount(),
             static_cast<int64_t>(QVMsgVersionDBManager::kGapPage + 100 + QVMsgVersionDBManager::kTrimStep));
@@ -155,41 +196,127 @@ INSTANTIATE_TEST_SUITE_P(
                       FarCase{"LoginAnswerNotAvailable", Announced::kLoginAnswer, SyncGaps::kNotAvailable},
                       FarCase{"LoginAnswerLeftOut", Announced::kLoginAnswer, SyncGaps::kLeaveOut},
                       FarCase{"LoginAnswerNextInstead", Announced::kLoginAnswer, SyncGaps::kNextInstead},
+                      FarCase{"LoginAnswerAfterJumpNotAvailable", Announced::kLoginAnswerAfterJump,
+                              SyncGaps::kNotAvailable},
+                      FarCase{"LoginAnswerAfterJumpLeftOut", Announced::kLoginAnswerAfterJump, SyncGaps::kLeaveOut},
+                      FarCase{"LoginAnswerAfterJumpNextInstead", Announced::kLoginAnswerAfterJump,
+                              SyncGaps::kNextInstead},
                       FarCase{"SyncAnswerNextInstead", Announced::kSyncAnswer, SyncGaps::kNextInstead}),
     [](const ::testing::TestParamInfo<FarCase>& info) { return std::string(info.param.name); });
 
-// 3,500 messages wait at login: the sync spends its share of the guard's minute and waits for
-// the next one, while the user's send and logout go out at once; the messages come once and in
-// order, over a second login.
-TEST_F(MessageSync, TheUsersRequestsGoOutDuringABacklogLargerThanTheGuardsMinute) {
-  constexpr int kBacklog = 3500;
-  deliverTexts(1, kBacklog);
-  const double start = h().now();
+// The service holds 11-30 and 41-60 and none of 1-10 and 31-40; a notice of 60 is all the
+// client hears. The empty stretches are given up, each version at its own last try; every
+// message the service holds arrives, once and in order.
+class GapsBelowANotice : public MessageSync, public ::testing::WithParamInterface<SyncGaps> {};
+
+TEST_P(GapsBelowANotice, EveryHeldMessageArrivesOnceInOrder) {
+  comm_->answerSyncGaps(GetParam());
+  comm_->numberNextFrom(kAccount, 11);
+  deliverTexts(11, 30);
+  comm_->numberNextFrom(kAccount, 41);
+  deliverTexts(41, 60);
+  // Its login answer names no messages.
+  comm_->fillLoginAnswers([](const std::string&, UserAuthRespInner& answer) { answer.set_version(0); });
   logIn();
-  untilStill();
-  const std::size_t beforeSend = listener_->arrivals.size();
-  EXPECT_LT(beforeSend, static_cast<std::size_t>(kBacklog)) << "the sync waits for the guard's next minute";
-  EXPECT_GT(beforeSend, 1000u);
+  startFigures();
+  ASSERT_TRUE(comm_->announceNewest(kAccount));
+  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() >= 40; }));
+  recordFigures("");
+  // Nothing more comes, nor is asked for.
+  h().advance(10);
+  settle();
+  std::vector<std::string> held = texts(11, 30);
+  for (std::string& text : texts(41, 60)) held.push_back(std::move(text));
+  EXPECT_EQ(listener_->arrivalTexts(), held);
+  EXPECT_EQ(QVShareData::sharedInstance()->version(), 60u);
+  EXPECT_EQ(syncRequestsSeen(), syncs_);
+  EXPECT_LE(syncs_, 12u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, GapsBelowANotice,
+                         ::testing::Values(SyncGaps::kNotAvailable, SyncGaps::kLeaveOut, SyncGaps::kNextInstead),
+                         [](const ::testing::TestParamInfo<SyncGaps>& info) {
+                           switch (info.param) {
+                             case SyncGaps::kNotAvailable:
+                               return std::string("NotAvailable");
+                             case SyncGaps::kLeaveOut:
+                               return std::string("LeftOut");
+                             case SyncGaps::kNextInstead:
+                               return std::string("NextInstead");
+                           }
+                           return std::string();
+                         });
+
+// Messages waiting at login, more than the guard's minute lets the sync fetch: the app is told
+// how many, and every one arrives as an offline message, once and in order.
+class Backlog : public MessageSync, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Backlog, TheAppIsToldEveryWaitingMessageAndGetsThemAllOnceInOrder) {
+  const int waiting = GetParam();
+  deliverTexts(1, waiting);
+  startFigures();
+  logIn();
+  ASSERT_TRUE(driveIdle([&] { return !listener_->completions.empty(); }, 5.0, 240));
+  recordFigures("");
+  settle();
+  EXPECT_EQ(listener_->offlineCounts, std::vector<uint64_t>{static_cast<uint64_t>(waiting)});
+  EXPECT_EQ(listener_->arrivalTexts(), texts(1, waiting));
+  EXPECT_EQ(listener_->offline.size(), static_cast<std::size_t>(waiting));
+  EXPECT_EQ(listener_->completions, std::vector<bool>{true});
+  EXPECT_LE(syncs_, static_cast<std::size_t>(waiting / 10 + 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Backlog, ::testing::Values(10020, 15000));
+
+// Late in the guard's minute, when the sync has spent what it may of it, the user's burst of
+// sends and the logout all go out; the rest of the backlog comes after the next login.
+TEST_F(MessageSync, TheUsersBurstAndLogoutGoOutWhateverTheSyncSpent) {
+  constexpr int kBacklog = 3000;
+  constexpr int kSends = 100;
+  ASSERT_TRUE(logInToABacklogUntilTheSyncWaits(kBacklog));
+  EXPECT_LT(listener_->arrivals.size(), static_cast<std::size_t>(kBacklog));
 
   std::vector<SendResult> sent;
-  facade().messageManagerImp()->sendMessage(textTo(kPeer, "hello"), {}, into(sent));
-  ASSERT_TRUE(h().pumpUntil([&] { return !sent.empty(); }, 30)) << "without the clock moving";
-  EXPECT_EQ(sent.at(0).code, 200);
+  for (int i = 0; i < kSends; ++i) {
+    facade().messageManagerImp()->sendMessage(textTo(kPeer, "hello " + std::to_string(i)), {}, into(sent));
+  }
+  ASSERT_TRUE(h().pumpUntil([&] { return sent.size() == kSends; }, 30)) << "without the clock moving";
+  for (const SendResult& result : sent) EXPECT_EQ(result.code, 200) << result.text;
   std::vector<int64_t> logouts;
   facade().logout([&logouts](const QVError& error) { logouts.push_back(error.errorCode()); });
   ASSERT_TRUE(h().pumpUntil([&] { return !logouts.empty(); }, 30));
   EXPECT_EQ(logouts.at(0), 200);
+  EXPECT_EQ(framesOf(qvproto::kLogoutType), 1u);
 
-  // The rest after a second login, as offline messages.
   settle();
-  const std::size_t syncsBefore = syncRequestsSeen();
   logIn();
-  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() >= static_cast<std::size_t>(kBacklog); }));
-  RecordProperty("backlog: sync requests", static_cast<int>(syncRequestsSeen()));
-  RecordProperty("backlog: seconds to the last delivery", static_cast<int>(h().now() - start));
+  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() >= static_cast<std::size_t>(kBacklog); }, 1.0, 120));
   settle();
   EXPECT_EQ(listener_->arrivalTexts(), texts(1, kBacklog));
-  EXPECT_LE(syncRequestsSeen() - syncsBefore, static_cast<std::size_t>(kBacklog / 10 + 10));
+}
+
+// A login while the guard holds the sync: the new session sends no sync or confirmation of the
+// old one, and the backlog still arrives once and in order.
+TEST_F(MessageSync, NothingOfASessionIsSentAfterTheNextLogin) {
+  constexpr int kBacklog = 3000;
+  ASSERT_TRUE(logInToABacklogUntilTheSyncWaits(kBacklog));
+
+  logIn();
+  std::size_t login = 0;
+  const auto frames = service_->frames();
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (frames[i].decoded && frames[i].envelope.type() == qvproto::kUserAuthType) login = i;
+  }
+  const uint32_t loginNo = frames[login].envelope.clientno();
+  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() >= static_cast<std::size_t>(kBacklog); }, 1.0, 120));
+  settle();
+  const auto after = service_->frames();
+  for (std::size_t i = login + 1; i < after.size(); ++i) {
+    const auto& envelope = after[i].envelope;
+    if (envelope.type() != qvproto::kSyncMessageType && envelope.type() != qvproto::kConfirmMessageType) continue;
+    EXPECT_GT(envelope.clientno(), loginNo) << "type " << envelope.type() << " of the session before";
+  }
+  EXPECT_EQ(listener_->arrivalTexts(), texts(1, kBacklog));
 }
 
 }  // namespace

@@ -292,11 +292,11 @@ TEST_F(Login, OfflineVersionsFollowTheServersHistoryAndTheDelegatesWish) {
       {"history raises a fresh start", 153, 150, 0, -1, 150, 3, {151, 152, 153}, true},
       {"server below local", 120, 0, 150, -1, 120, 0, {}, false},
       {"all of a 64-bit range", big, 0, big - 3, -1, big - 3, 3, {big - 2, big - 1, big}, true},
-      // A version far ahead is no count of messages: the newest 10000 at most are offline ones.
-      {"far ahead, all wanted", far, 0, 7, -1, 7, 10000, {far - 9999, far - 9998, far - 9997, far - 9996, far - 9995,
-                                                          far - 9994, far - 9993, far - 9992, far - 9991, far - 9990},
-       true},
-      {"far ahead, five wanted", far, 0, 7, 5, 7, 10000, {far - 4, far - 3, far - 2, far - 1, far}, true},
+      // A version far ahead is told as a bounded count; every version is still marked.
+      {"far ahead, all wanted", far, 0, 7, -1, 7, static_cast<uint64_t>(QVDevice::kOfflineCountMax),
+       {8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, true},
+      {"far ahead, five wanted", far, 0, 7, 5, 7, static_cast<uint64_t>(QVDevice::kOfflineCountMax),
+       {far - 4, far - 3, far - 2, far - 1, far}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -224,17 +224,20 @@ TEST_F(IncomingMessages, AVersionNotAvailableThreeTimesIsGivenUp) {
   EXPECT_EQ(syncRequests().size(), 3u);
 }
 
-TEST_F(IncomingMessages, FailedAndEmptyAnswersAreAskedAgainAfterTwoSeconds) {
+// A failed answer, or one that does not bring the version, is asked again after two seconds; a
+// 200 answer without any text says the server holds none of them: given up at once.
+TEST_F(IncomingMessages, FailedAndEmptyAnswersAreAskedAgainAfterTwoSecondsOneWithoutTextGivesUp) {
   const struct {
     const char* name;
     int32_t reason;
     const char* text;
+    bool askedAgain;
   } cases[] = {
-      {"another failure", 171139, nullptr},
-      {"answer not JSON", 200, "{not json"},
-      {"no text", 200, nullptr},
-      {"none of them", 200, "{\"messages\":[]}"},
-      {"not available", 580005, nullptr},
+      {"another failure", 171139, nullptr, true},
+      {"answer not JSON", 200, "{not json", true},
+      {"none of them", 200, "{\"messages\":[]}", true},
+      {"not available", 580005, nullptr, true},
+      {"no text", 200, nullptr, false},
   };
   uint64_t version = 0;
   for (const auto& c : cases) {
@@ -251,12 +254,33 @@ TEST_F(IncomingMessages, FailedAndEmptyAnswersAreAskedAgainAfterTwoSeconds) {
     EXPECT_EQ(syncRequests().size(), before + 1) << "neither at once nor on the next push";
     pause();
     settle();
-    ASSERT_EQ(syncRequests().size(), before + 2);
-    EXPECT_EQ(syncRequests().back().versions, std::to_string(version - 1));
-    answerSync(syncRequests().back().clientNo, 200, syncAnswer({record(version - 1, "gap")}).c_str());
+    if (c.askedAgain) {
+      ASSERT_EQ(syncRequests().size(), before + 2);
+      EXPECT_EQ(syncRequests().back().versions, std::to_string(version - 1));
+      answerSync(syncRequests().back().clientNo, 200, syncAnswer({record(version - 1, "gap")}).c_str());
+    } else {
+      EXPECT_EQ(syncRequests().size(), before + 1) << "not asked again";
+    }
     EXPECT_EQ(listener_->live.back()->messageId(), "2016-03-01 10:00:00|" + std::to_string(version + 1));
     ++version;
   }
+}
+
+// An answer that does not read is a miss like any other: at the third the version is given up,
+// and delivery goes on.
+TEST_F(IncomingMessages, AnAnswerThatNeverReadsGivesTheVersionUpAtItsThirdTry) {
+  push(2, record(2, "two"));
+  for (std::size_t asked = 1; asked <= 3; ++asked) {
+    if (asked > 1) pause();
+    ASSERT_TRUE(waitForSyncRequests(asked));
+    EXPECT_EQ(syncRequests().back().versions, "1");
+    EXPECT_TRUE(listener_->live.empty());
+    answerSync(syncRequests().back().clientNo, 200, "<html>busy</html>");
+  }
+  EXPECT_EQ(listener_->liveTexts(), std::vector<std::string>{"two"});
+  pause();
+  settle();
+  EXPECT_EQ(syncRequests().size(), 3u);
 }
 
 TEST_F(IncomingMessages, AStoredTextThatDoesNotParseIsFetchedAgainInsteadOfStoppingDelivery) {
@@ -302,8 +326,10 @@ TEST_F(IncomingMessages, AVersionNoticeMarksTheNewVersionsAndFetchesThem) {
 }
 
 // The server announces a version 2^40 ahead: one page of gaps is recorded. Once the lowest page
-// came back empty three times, the gap is searched from the announced version down, a page at
-// a time while pages bring messages, and all below the lowest found is given up.
+// is given up without the server holding any of it, the gap is searched from the announced
+// version down, a page at a time while pages bring messages; below the first empty page lies a
+// stretch far wider than any paging crosses: it is passed over up to the lowest message found,
+// and the holes between the messages found are asked for as any gap.
 TEST_F(IncomingMessages, AJumpFarAheadIsSearchedFromItsTopOnceItsLowestPageCameBackEmpty) {
   const uint64_t far = uint64_t{1} << 40;
   const uint64_t page = QVMsgVersionDBManager::kGapPage;
@@ -325,156 +351,40 @@ TEST_F(IncomingMessages, AJumpFarAheadIsSearchedFromItsTopOnceItsLowestPageCameB
   answerSync(syncRequests()[0].clientNo, 200, syncAnswer({record(1, "one"), record(2, "two")}).c_str());
   push(3, record(3, "three"));
   EXPECT_EQ(listener_->liveTexts(), (std::vector<std::string>{"one", "two", "three"}));
-  for (std::size_t asked = 2; asked <= 3; ++asked) {
-    pause();
-    ASSERT_TRUE(waitForSyncRequests(asked));
-    EXPECT_EQ(syncRequests().back().versions, versions(4, 13));
-    answerSync(syncRequests().back().clientNo, 200, asked == 2 ? nullptr : "{\"messages\":[]}");
-    ASSERT_LE(store()->getMessageCount(), bound);
-  }
-  // 4 was left out three times, by answers that brought none of the page: asked at once.
-  ASSERT_TRUE(waitForSyncRequests(4));
+  pause();
+  ASSERT_TRUE(waitForSyncRequests(2));
+  EXPECT_EQ(syncRequests().back().versions, versions(4, 13));
+  answerSync(syncRequests().back().clientNo, 200, nullptr);
+  ASSERT_LE(store()->getMessageCount(), bound);
+  // The search, asked at once: the pages of versions never asked need no pause.
+  ASSERT_TRUE(waitForSyncRequests(3));
   EXPECT_EQ(syncRequests().back().versions, versions(far - 9, far));
   answerSync(syncRequests().back().clientNo, 200,
              syncAnswer({record(far - 1, "far - 1"), record(far, "far")}).c_str());
-  ASSERT_TRUE(waitForSyncRequests(5));
+  ASSERT_TRUE(waitForSyncRequests(4));
   EXPECT_EQ(syncRequests().back().versions, versions(far - 19, far - 10));
   answerSync(syncRequests().back().clientNo, 200, syncAnswer({record(far - 12, "far - 12")}).c_str());
-  ASSERT_TRUE(waitForSyncRequests(6));
+  ASSERT_TRUE(waitForSyncRequests(5));
   EXPECT_EQ(syncRequests().back().versions, versions(far - 29, far - 20));
   answerSync(syncRequests().back().clientNo, 580005, nullptr);
   ASSERT_LE(store()->getMessageCount(), bound);
-  // The holes between what was found are asked for as any gap: three times, then given up.
-  for (std::size_t asked = 7; asked <= 9; ++asked) {
+  EXPECT_EQ(listener_->liveTexts().back(), "far - 12");
+  // The holes between what was found are asked for as any gap: missed once, twice more.
+  for (std::size_t asked = 6; asked <= 7; ++asked) {
+    settle();
+    EXPECT_EQ(syncRequests().size(), asked - 1) << "after the pause";
     pause();
     ASSERT_TRUE(waitForSyncRequests(asked));
     EXPECT_EQ(syncRequests().back().versions, versions(far - 11, far - 2));
-    answerSync(syncRequests().back().clientNo, 200, nullptr);
+    answerSync(syncRequests().back().clientNo, 580005, nullptr);
   }
   EXPECT_EQ(listener_->liveTexts(),
             (std::vector<std::string>{"one", "two", "three", "far - 12", "far - 1", "far", "after far"}));
   EXPECT_EQ(local(), far + 1);
   pause();
   settle();
-  EXPECT_EQ(syncRequests().size(), 9u);
+  EXPECT_EQ(syncRequests().size(), 7u);
   EXPECT_LE(store()->getMessageCount(), bound);
-}
-
-// The parser's fields by kind of record.
-class MessageParser : public IncomingMessages {
- protected:
-  // Pushes the record as the next version and returns what it delivered (null when nothing).
-  std::shared_ptr<QVMessage> deliver(foundation::Value fields) {
-    const uint64_t version = local() + 1;
-    auto base = *foundation::json::parse(record(version, "hello"));
-    for (auto& [key, value] : fields.items()) base[key] = value;
-    const auto before = listener_->live.size();
-    push(version, foundation::json::compact(base));
-    EXPECT_EQ(local(), version) << "every record moves the local version";
-    return listener_->live.size() > before ? listener_->live.back() : nullptr;
-  }
-  static std::string b64(const std::string& text) { return foundation::base64::encode(text); }
-  std::string lvs() { return facade().getLVSIP(); }
-};
-
-TEST_F(MessageParser, SessionAndStateFollowSenderAndReceiver) {
-  auto group = deliver({{"msgReceiver", "g100"}});
-  ASSERT_TRUE(group);
-  EXPECT_TRUE(group->isGroup());
-  EXPECT_EQ(group->sessionId(), "g100");
-  EXPECT_EQ(group->messageState(), kQVMessageStateReceived);
-  auto own = deliver({{"msgSender", kAccount}, {"msgReceiver", "carol"}});
-  ASSERT_TRUE(own);
-  EXPECT_EQ(own->messageState(), kQVMessageStateSent);
-  EXPECT_EQ(own->sessionId(), "carol");
-  EXPECT_FALSE(own->isGroup());
-  auto theirs = deliver({{"msgDomain", b64("head;nick;1")}});
-  ASSERT_TRUE(theirs);
-  EXPECT_EQ(theirs->sessionId(), kPeer);
-  EXPECT_EQ(theirs->from(), kPeer);
-  EXPECT_EQ(theirs->to(), kAccount);
-  EXPECT_EQ(theirs->userData(), "head;nick;1");
-  EXPECT_EQ(theirs->timestamp(), "2016-03-01 10:00:00");
-}
-
-TEST_F(MessageParser, FileRecordsGetAbsoluteUrlsAndThumbnails) {
-  const struct {
-    const char* name;
-    int type;
-    std::string url;
-    std::string remote;
-    std::string thumbnail;
-  } cases[] = {
-      {"image, relative thumbnail", 4, "/f/a.jpg_thum", "http://" + lvs() + "/f/a.jpg", "http://" + lvs() + "/f/a.jpg_thum"},
-      {"image, absolute", 4, "http://h/f/a.jpg", "http://h/f/a.jpg", ""},
-      {"video, absolute", 3, "http://h/v.mp4", "http://h/v.mp4", "http://h/v.mp4_thum"},
-      {"video, https is relative", 3, "https://h/v.mp4", "http://" + lvs() + "https://h/v.mp4",
-       "http://" + lvs() + "https://h/v.mp4_thum"},
-      {"voice", 2, "/f/v.amr", "http://" + lvs() + "/f/v.amr", ""},
-      {"file", 6, "http://h/f.zip", "http://h/f.zip", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto message = deliver({{"msgType", c.type}, {"msgFileUrl", c.url}, {"msgFileName", "name"}, {"msgFileSize", "1234"}});
-    ASSERT_TRUE(message);
-    const auto* file = dynamic_cast<const QVFileMessageBody*>(message->messageBody().get());
-    ASSERT_TRUE(file);
-    EXPECT_EQ(file->messageBodyType(), c.type);
-    EXPECT_EQ(file->remotePath(), c.remote);
-    EXPECT_EQ(file->displayName(), "name");
-    EXPECT_EQ(file->fileLength(), 1234);
-    EXPECT_TRUE(file->isCompress());
-    if (const auto* thumbnails = dynamic_cast<const QVThumbnailFields*>(file)) {
-      EXPECT_EQ(thumbnails->thumbnailRemotePath(), c.thumbnail);
-    }
-  }
-  auto plain = deliver({{"msgType", 7}, {"msgFileUrl", "http://h/f.txt"}});
-  ASSERT_TRUE(plain);
-  const auto* file = dynamic_cast<const QVFileMessageBody*>(plain->messageBody().get());
-  ASSERT_TRUE(file);
-  EXPECT_FALSE(file->isCompress());
-}
-
-TEST_F(MessageParser, LocationsCallRecordsAndRecordsWithoutBody) {
-  auto place = deliver({{"msgType", 5}, {"msgContent", b64(R"({"title":"家","lat":"31.5","lon":121.25})")}});
-  ASSERT_TRUE(place);
-  const auto* location = dynamic_cast<const QVLocationMessageBody*>(place->messageBody().get());
-  ASSERT_TRUE(location);
-  EXPECT_EQ(location->title(), "家");
-  EXPECT_EQ(location->coordinate(), (QVLocationCoordinate{31.5, 121.25}));
-  EXPECT_FALSE(deliver({{"msgType", 5}, {"msgContent", b64("not json")}}));
-
-  auto call = deliver({{"msgType", 10}, {"msgContent", b64("通话 3 分钟")}, {"msgDomain", b64(R"({"callType":"1"})")}});
-  ASSERT_TRUE(call);
-  const auto* record = dynamic_cast<const QVCallMessageBody*>(call->messageBody().get());
-  ASSERT_TRUE(record);
-  EXPECT_EQ(record->callText(), "通话 3 分钟");
-  EXPECT_EQ(record->calltype(), 1);
-  EXPECT_EQ(call->userData(), "");
-  auto bare = deliver({{"msgType", 10}});
-  ASSERT_TRUE(bare);
-  EXPECT_EQ(dynamic_cast<const QVCallMessageBody&>(*bare->messageBody()).calltype(), 0);
-
-  EXPECT_FALSE(deliver({{"msgType", 8}}));
-  EXPECT_FALSE(deliver({{"mcmEvent", 53}})) << "desk messages do not reach onReceiveMessage";
-  EXPECT_FALSE(deliver({{"msgType", 9}, {"msgDomain", R"({"groupId":"g1"})"}}));
-}
-
-TEST_F(MessageParser, ADeleteNoticeNamesTheMessage) {
-  EXPECT_FALSE(deliver({{"msgType", 21}, {"msgDomain", b64("{'msgid':'L7|12'}")}, {"msgDateCreated", "d"}}));
-  EXPECT_FALSE(deliver({{"msgType", 21}, {"msgDomain", b64("not json")}}));
-  ASSERT_EQ(listener_->notices.size(), 1u);
-  EXPECT_EQ(listener_->notices[0]->messageId(), "L7|12");
-  EXPECT_EQ(listener_->notices[0]->sender(), kPeer);
-  EXPECT_EQ(listener_->notices[0]->dateCreated(), "d");
-  EXPECT_EQ(listener_->notices[0]->messageType(), kQVMessageNotifyDelete);
-}
-
-// A double-quoted notice is read as it is: an apostrophe in one of its values does not lose it.
-TEST_F(MessageParser, ADeleteNoticeWithAnApostropheIsKept) {
-  EXPECT_FALSE(deliver({{"msgType", 21}, {"msgDomain", b64(R"({"msgid":"L7|12","text":"it's"})")}}));
-  ASSERT_EQ(listener_->notices.size(), 1u);
-  EXPECT_EQ(listener_->notices[0]->messageId(), "L7|12");
 }
 
 // The offline history through the whole road: messages kept by the service while the account was

@@ -165,6 +165,15 @@ uint64_t LoopbackCommService::deliverStored(StoredMessage message) {
   return version;
 }
 
+bool LoopbackCommService::announceNewest(const std::string& account) {
+  PushMsgNotifyInner notice;
+  {
+    std::lock_guard guard(lock_);
+    notice.set_version(mailbox_.newestVersion(account));
+  }
+  return pushTo(account, pushEnvelope(qvproto::kMessageNoticeType, notice));
+}
+
 bool LoopbackCommService::kickOff(const std::string& account, const std::string& text) {
   return pushTo(account, kickOffNotice(text));
 }

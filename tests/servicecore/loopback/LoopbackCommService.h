@@ -110,6 +110,9 @@ class LoopbackCommService {
   // While set, a message is announced to its receiver by a new-message notice (type 18) with its
   // version instead of pushed whole: the client fetches it by sync.
   void announceByNotice(bool notices);
+  // Announces the account's newest version to its link by a new-message notice (type 18), as
+  // the service does for messages it kept: false when the account has no link.
+  bool announceNewest(const std::string& account);
 
   // Fills what every accepted login's answer carries besides the link id and the newest
   // version (message versions, person and software versions, an offline call, a kick-off

@@ -5,6 +5,7 @@
 #include "servicecore/source/KRTClient.h"
 #include "servicecore/source/QVprotobuf/login/Envelope.h"
 #include "servicecore/source/QVprotobuf/login/MessageRequests.h"
+#include "servicecore/source/QVprotobuf/login/SessionRequests.h"
 #include "servicecore/source/QVprotobuf/login/UserAuthRequest.h"
 #include "servicecore/source/servicecore_globals.h"
 #include "tests/servicecore/source/service_manage_fixture.h"
@@ -162,9 +163,10 @@ TEST_F(ServiceManageTest, TheRateGuardRefusesTheRequestPastThreeHundredAndOneInA
   EXPECT_EQ(transport_.sent().size(), 302u);
 }
 
-// Sync and its confirmations may take 240 of the minute's requests; past that they wait for the
-// next minute, and the user's requests still find their 60.
-TEST_F(ServiceManageTest, SyncAndConfirmationsBeyondTheirShareWaitForTheNextMinuteAndLeaveTheRestToTheUser) {
+// Sync and its confirmations are the client's own work: twenty more may go in each five seconds
+// of the minute while it has room, the rest waits (held, not failed), and none of it counts
+// against the user, whose 301st request of the minute alone is refused (a logout never).
+TEST_F(ServiceManageTest, SyncAndConfirmationsArePacedThroughTheMinuteAndNeverTakeTheUsersRoom) {
   constexpr uint32_t kSync = qvproto::kSyncMessageType;
   constexpr uint32_t kConfirm = qvproto::kConfirmMessageType;
   transport_.scriptSends({}, -1);  // every send fails: nothing stays pending
@@ -175,31 +177,83 @@ TEST_F(ServiceManageTest, SyncAndConfirmationsBeyondTheirShareWaitForTheNextMinu
     return false;
   };
   const auto sentCount = [&] { return transport_.sent().size(); };
+  // What the request thread has taken before a request of the user's is done with once that
+  // request's result came.
+  const auto passed = [&] {
+    const uint32_t marker = request(kDeleteRead);
+    return clientGets("25(" + std::to_string(marker) + ",171139)");
+  };
   request(16);  // opens the window, uncounted
-  for (int i = 0; i < 240; ++i) request(kSync);
-  const uint32_t heldSync = request(kSync);
-  const uint32_t replacedConfirm = request(kConfirm);
-  const uint32_t heldConfirm = request(kConfirm);
-  for (int i = 0; i < 58; ++i) request(16);
+  for (int i = 0; i < 20; ++i) request(kSync);
+  const uint32_t paced = request(kSync);
+  ASSERT_TRUE(passed());
+  EXPECT_EQ(sentCount(), 22u);
+  EXPECT_FALSE(sentOf(paced)) << "the first slice's twenty went";
+  for (const std::string& result : results()) {
+    EXPECT_FALSE(result.starts_with("16(" + std::to_string(paced) + ",")) << "held, not answered";
+  }
+  ASSERT_TRUE(advanceUntil(5, [&] { return sentOf(paced); }, 1)) << "the next slice";
+
+  for (int i = 0; i < 297; ++i) request(16);
   const uint32_t call = callRequest("call-in-burst");
   const uint32_t lastOfTheUser = request(kDeleteRead);
   ASSERT_TRUE(clientGets("25(" + std::to_string(lastOfTheUser) + ",171139)")) << "sent";
   const uint32_t refused = request(kDeleteRead);
   ASSERT_TRUE(clientGets("25(" + std::to_string(refused) + ",171144)"));
-  EXPECT_EQ(sentCount(), 301u);
   EXPECT_TRUE(sentOf(call)) << "call signalling is the user's";
-  EXPECT_FALSE(sentOf(heldSync));
-  const std::string heldSyncResult = "16(" + std::to_string(heldSync) + ",";
-  for (const std::string& result : results()) EXPECT_FALSE(result.starts_with(heldSyncResult)) << "held, not answered";
+  // Refusing a logout would leave the user signed in.
+  const uint32_t logout = request(qvproto::kLogoutType);
+  ASSERT_TRUE(clientGets("3(" + std::to_string(logout) + ",171139)"));
+  EXPECT_EQ(sentCount(), 323u);
 
-  // The next window: the newest confirmation first, then the sync; the older confirmation is gone.
-  ASSERT_TRUE(advanceUntil(61, [&] { return sentCount() == 303u; }, 2));
+  // The minute is full: background work waits for the next one, the newest confirmation first,
+  // then the sync; the older confirmation is gone.
+  const uint32_t heldSync = request(kSync);
+  const uint32_t replacedConfirm = request(kConfirm);
+  const uint32_t heldConfirm = request(kConfirm);
+  clock_->advance(5);
+  ASSERT_TRUE(clientGets("25(" + std::to_string(request(kDeleteRead)) + ",171144)"));
+  EXPECT_EQ(sentCount(), 323u) << "no room left in this minute";
+  ASSERT_TRUE(advanceUntil(56, [&] { return sentCount() == 325u; }, 2));
   settle();
   const auto sent = transport_.sent();
-  ASSERT_EQ(sent.size(), 303u);
-  EXPECT_EQ(sent[301].clientNo, heldConfirm);
-  EXPECT_EQ(sent[302].clientNo, heldSync);
+  ASSERT_EQ(sent.size(), 325u);
+  EXPECT_EQ(sent[323].clientNo, heldConfirm);
+  EXPECT_EQ(sent[324].clientNo, heldSync);
   EXPECT_FALSE(sentOf(replacedConfirm));
+}
+
+// Held background work ends with its session: a login or a logout answers the held sync 171141,
+// and neither it nor the held confirmation is sent.
+TEST_F(ServiceManageTest, HeldBackgroundWorkEndsWithItsSession) {
+  constexpr uint32_t kSync = qvproto::kSyncMessageType;
+  constexpr uint32_t kConfirm = qvproto::kConfirmMessageType;
+  transport_.scriptSends({}, -1);
+  const auto sentOf = [&](uint32_t clientNo) {
+    for (const auto& frame : transport_.sent()) {
+      if (frame.clientNo == clientNo) return true;
+    }
+    return false;
+  };
+  for (const uint32_t ending : {qvproto::kLogoutType, qvproto::kUserAuthType}) {
+    SCOPED_TRACE(ending);
+    clock_->advance(61);  // a fresh window
+    request(16);
+    for (int i = 0; i < 20; ++i) request(kSync);
+    const uint32_t heldSync = request(kSync);
+    const uint32_t heldConfirm = request(kConfirm);
+    const uint32_t ends = request(ending);
+    ASSERT_TRUE(clientGets("16(" + std::to_string(heldSync) + ",171141,\"\")"));
+    settle();
+    EXPECT_TRUE(sentOf(ends));
+    clock_->advance(61);
+    for (int i = 0; i < 2; ++i) {
+      const uint32_t marker = request(kDeleteRead);
+      ASSERT_TRUE(clientGets("25(" + std::to_string(marker) + ",171139)"));
+    }
+    EXPECT_FALSE(sentOf(heldSync));
+    EXPECT_FALSE(sentOf(heldConfirm));
+  }
 }
 
 TEST_F(ServiceManageTest, CallSignallingPushesBypassTheResponseQueue) {
