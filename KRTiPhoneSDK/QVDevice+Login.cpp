@@ -208,7 +208,11 @@ void QVDevice::onConnectReport(int32_t reason, const std::string& json) {
 }
 
 void QVDevice::reportLoginBlock(const QVError& error) {
-  setIsRegisted(error.errorCode() == kAnswerOk);
+  // "Connecting" (a login about to be sent) leaves the session as it was. A logged-in session
+  // hears it whenever it logs in again (the chat screen does on every opening) or relinks; a send
+  // meanwhile goes to the core, which puts it on the link behind the login, instead of being
+  // refused as not logged in and lost.
+  if (error.errorCode() != kQVAnswerConnecting) setIsRegisted(error.errorCode() == kAnswerOk);
   if (loginBlock_ && error.errorCode() != kQVAnswerConnecting) {
     const Completion completion = std::exchange(loginBlock_, nullptr);
     completion(error);

@@ -46,6 +46,10 @@ function(project_proto_library name)
   target_sources(${name} PRIVATE ${generated_sources})
 endfunction()
 
+# What every test runs with. Mesa's llvmpipe draws on the calling thread: its own threads would hand
+# work over through futexes ThreadSanitizer does not see, and the tests' pictures are small.
+set(VELQO_TEST_ENVIRONMENT "LP_NUM_THREADS=0")
+
 # project_tests(<name> DIRS <dir>... [LINKS <target>...] [SHARDS <n>])
 # One GoogleTest executable of the *_test.cpp files inside the listed directories. A new test
 # file in a listed directory joins it by itself: nothing to register.
@@ -78,7 +82,7 @@ function(project_tests name)
     add_test(NAME ${name}.${number} COMMAND ${name})
     # A shard may wait on real sockets for a while on a loaded two-core machine.
     set_tests_properties(${name}.${number} PROPERTIES TIMEOUT 900 COST ${cost}
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index};${VELQO_TEST_ENVIRONMENT}")
   endforeach()
 endfunction()
 

@@ -140,7 +140,7 @@ void UserCenterVC::getInfo() {
 
 void UserCenterVC::profileAnswered(const Value& reply) {
   auto user = UserModel::modelObjectWithDictionary(reply);
-  if (user->result() != kResultSuccess) return;
+  if (resultCode(user->result()) != kResultSuccess) return;
   UserModel::reloadWithModel(*user);
   setDataSource();
   if (infoView_) {

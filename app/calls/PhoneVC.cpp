@@ -47,7 +47,7 @@ void PhoneVC::getList() {
                                             auto screen = weak.lock();
                                             if (!screen) return;
                                             auto model = InCallMD::modelObjectWithDictionary(reply);
-                                            if (model->result() == kResultSuccess) screen->pairs_ = model->chatingList();
+                                            if (resultCode(model->result()) == kResultSuccess) screen->pairs_ = model->chatingList();
                                             if (screen->phoneList_) screen->phoneList_->setupViews(screen->pairs_);
                                           });
 }

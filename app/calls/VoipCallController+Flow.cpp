@@ -71,7 +71,7 @@ void VoipCallController::getInfo() {
     auto self = weak.lock();
     if (!self) return;
     self->personModel_ = std::move(partner);
-    if (self->personModel_->result() != kResultSuccess) return;
+    if (resultCode(self->personModel_->result()) != kResultSuccess) return;
     call_extras::showPartner(*self, *self->imgHead_, *self->personModel_);
     self->setMessageView();
     if (!self->isRandom_) self->submitPhoneSatus(kStatusSetUp);

@@ -49,7 +49,7 @@ void VoipCallController::getRandomPerson() {
                                             auto self = weak.lock();
                                             if (!self) return;
                                             auto match = RandomPhoneMD::modelObjectWithDictionary(reply);
-                                            if (match->result() == kResultSuccess) {
+                                            if (resultCode(match->result()) == kResultSuccess) {
                                               self->randomPerson_ = match;
                                               self->detaildPhone();
                                             } else {

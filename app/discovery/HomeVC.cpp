@@ -94,7 +94,7 @@ void HomeVC::getUserList() {
 
 void HomeVC::onUserList(const ListPages::Ticket& ticket, const foundation::Value& reply) {
   const auto model = HomeModel::modelObjectWithDictionary(reply);
-  switch (pages_.land(ticket, model->result() == kResultSuccess)) {
+  switch (pages_.land(ticket, resultCode(model->result()) == kResultSuccess)) {
     case ListPages::Landing::Stale:
       return;
     case ListPages::Landing::Replace:

@@ -110,7 +110,7 @@ void SearchVC::getUserType() {
                                             auto screen = weak.lock();
                                             if (!screen) return;
                                             const auto model = FigureMD::modelObjectWithDictionary(reply);
-                                            if (model->result() == kResultSuccess && !model->items().empty())
+                                            if (resultCode(model->result()) == kResultSuccess && !model->items().empty())
                                               screen->setTitles(model->items().front()->types());
                                           });
 }

@@ -51,7 +51,7 @@ void TelephoneBookVC::getFriendList() {
 
 void TelephoneBookVC::onFriendList(const foundation::Value& reply) {
   const auto model = HomeModel::modelObjectWithDictionary(reply);
-  if (model->result() == kResultSuccess) muArrayData().assign(model->users().begin(), model->users().end());
+  if (resultCode(model->result()) == kResultSuccess) muArrayData().assign(model->users().begin(), model->users().end());
   tableView()->refresh().headerEndRefreshing();
   setFooterView();
   tableView()->reloadData();

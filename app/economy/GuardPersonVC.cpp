@@ -150,7 +150,7 @@ void GuardPersonVC::getGiftList() {
 
 void GuardPersonVC::onGiftList(const foundation::Value& reply) {
   auto model = GiftMD::modelObjectWithDictionary(reply);
-  if (model->result() != kResultSuccess || model->items().empty()) return;
+  if (resultCode(model->result()) != kResultSuccess || model->items().empty()) return;
   giftMD_ = std::move(model);
   setFooterView();
   setGiftView();

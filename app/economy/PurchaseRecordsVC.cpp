@@ -33,7 +33,7 @@ void PurchaseRecordsVC::getList() {
 
 void PurchaseRecordsVC::onList(const foundation::Value& reply) {
   const auto model = PurchaseRecordMD::modelObjectWithDictionary(reply);
-  if (model->result() == kResultSuccess) {
+  if (resultCode(model->result()) == kResultSuccess) {
     muArrayData().assign(model->items().begin(), model->items().end());
     tableView()->reloadData();
   }

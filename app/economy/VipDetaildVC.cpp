@@ -175,7 +175,7 @@ void VipDetaildVC::getInfo() {
 
 void VipDetaildVC::onInfo(const foundation::Value& reply) {
   auto user = UserModel::modelObjectWithDictionary(reply);
-  if (user->result() == kResultSuccess) {
+  if (resultCode(user->result()) == kResultSuccess) {
     UserModel::reloadWithModel(*user);
     setStatusHeader();
   }

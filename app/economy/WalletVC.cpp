@@ -88,7 +88,7 @@ void WalletVC::getList() {
 
 void WalletVC::onList(int page, const foundation::Value& reply) {
   const auto model = CoinModel::modelObjectWithDictionary(reply);
-  if (model->result() == kResultSuccess) {
+  if (resultCode(model->result()) == kResultSuccess) {
     if (page == 1) muArrayData().clear();
     muArrayData().insert(muArrayData().end(), model->coinList().begin(), model->coinList().end());
     if (auto label = labelCode()) {

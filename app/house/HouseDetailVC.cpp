@@ -75,7 +75,7 @@ void HouseDetailVC::getHouseDetail() {
 // card (an id that names no house).
 void HouseDetailVC::onHouseDetail(const foundation::Value& reply) {
   auto detail = HouseDetailMD::modelObjectWithDictionary(reply);
-  if (detail->result() == kResultSuccess) {
+  if (resultCode(detail->result()) == kResultSuccess) {
     detail->setHouseID(houseID_);
     houseDetail_ = detail;
     setTableViewHead(houseDetail_->categoryList());

@@ -88,7 +88,7 @@ void HouseListVC::getHouseList() {
 // of the last good answer stay, so a new house is never offered at a price nobody answered.
 void HouseListVC::onHouseList(const foundation::Value& reply) {
   const auto model = HouseMD::modelObjectWithDictionary(reply);
-  if (model->result() != kResultSuccess) return;
+  if (resultCode(model->result()) != kResultSuccess) return;
   auto& rows = muArrayData();
   rows.clear();
   AppGeneral::sharedInstance()->setBuyHouseCoin(static_cast<std::int64_t>(model->newHouseCoinCount()));

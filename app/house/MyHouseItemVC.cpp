@@ -86,7 +86,7 @@ void MyHouseItemVC::getMyfurniture() {
         auto screen = weak.lock();
         if (!screen) return;
         const auto list = FurnitureMD::modelObjectWithDictionary(reply);
-        if (list->result() == kResultSuccess) screen->setMyFurniture(list->items());
+        if (resultCode(list->result()) == kResultSuccess) screen->setMyFurniture(list->items());
         if (screen->scroView_) screen->scroView_->refresh().headerEndRefreshing();
       });
 }

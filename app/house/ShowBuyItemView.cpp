@@ -82,7 +82,7 @@ void ShowBuyItemView::getFurnitureList() {
                                             auto shop = weak.lock();
                                             if (!shop) return;
                                             const auto list = FurnitureMD::modelObjectWithDictionary(reply);
-                                            if (list->result() == kResultSuccess) shop->setFurnitureList(list->items());
+                                            if (resultCode(list->result()) == kResultSuccess) shop->setFurnitureList(list->items());
                                           });
 }
 

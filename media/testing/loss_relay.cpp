@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <limits>
+
 #include "media/engine/rtp_video/video_rtp_socket.h"
 
 namespace {
@@ -72,6 +74,7 @@ void LossRelay::sendDelayedUpTo(int64_t index) {
 void LossRelay::releaseHeld() {
   std::lock_guard guard(lock_);
   releaseOvertaken();
+  sendDelayedUpTo(std::numeric_limits<int64_t>::max());
   if (!held_) return;
   sendOn(*held_);
   held_.reset();
@@ -160,6 +163,8 @@ void LossRelay::handle(const std::vector<uint8_t>& datagram) {
     overtakenBy_ = 0;
   } else if (const int wait = delay_ ? delay_(packet) : 0; wait > 0) {
     delayed_.emplace(packet.index + wait, datagram);
+    ++delayedCount_;
+    ++reordered_;
   } else {
     sendOn(datagram);
     if (held_) heldPassed_ = true;
@@ -195,6 +200,12 @@ LossRelay::Rule LossRelay::holdOnePacket(std::set<int64_t> indices) {
   return [indices = std::move(indices)](const Packet& packet) {
     return packet.copy == 0 && indices.count(packet.index) ? Verdict::kHoldOnePacket
                                                           : Verdict::kForward;
+  };
+}
+
+LossRelay::Delay LossRelay::delayEvery(int64_t period, int packets) {
+  return [period, packets](const Packet& packet) {
+    return packet.copy == 0 && packet.index % period == 0 ? packets : 0;
   };
 }
 

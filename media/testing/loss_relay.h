@@ -51,7 +51,7 @@ class LossRelay {
   int port() const { return port_; }
   void setRule(Rule rule);
   void setDelay(Delay delay);
-  // Sends the packet held back now, if any.
+  // Sends every packet held back or delayed now.
   void releaseHeld();
   void setReorderDepth(int packets);
 
@@ -59,8 +59,9 @@ class LossRelay {
   uint64_t seen() const { return seen_; }
   uint64_t forwarded() const { return forwarded_; }
   uint64_t dropped() const { return dropped_; }
-  // Packets that went after one or more packets sent after them.
+  // Packets that went after one or more packets sent after them; those of them a Delay held.
   uint64_t reordered() const { return reordered_; }
+  uint64_t delayed() const { return delayedCount_; }
   std::vector<Packet> droppedPackets() const;
 
   // Rules. The first copies of these packets are lost; resent copies pass.
@@ -72,6 +73,9 @@ class LossRelay {
   static Rule holdOnePacket(std::set<int64_t> indices);
   // The first copies of these packets wait for `packets` packets.
   static Delay delayFirstCopies(std::set<int64_t> indices, int packets);
+  // The first copy of one packet in every `period` (the first packet included) waits for
+  // `packets` packets, whichever frames they belong to.
+  static Delay delayEvery(int64_t period, int packets);
   // The first copy of one packet in every `period` (the first packet included) is overtaken.
   static Rule overtakeEvery(int64_t period);
 
@@ -101,7 +105,7 @@ class LossRelay {
   std::vector<Packet> droppedPackets_;
   Delay delay_;
   std::multimap<int64_t, std::vector<uint8_t>> delayed_;  // by the index they go after
-  std::atomic<uint64_t> seen_{0}, forwarded_{0}, dropped_{0}, reordered_{0};
+  std::atomic<uint64_t> seen_{0}, forwarded_{0}, dropped_{0}, reordered_{0}, delayedCount_{0};
   std::atomic<bool> running_{true};
   std::thread thread_;
 };

@@ -104,6 +104,44 @@ TEST_F(SendMessages, ARefusedSendWithoutCompletionStillEndsFailed) {
   EXPECT_EQ(message->messageState(), kQVMessageStateFailed);
 }
 
+// The connect reports of a login, in order.
+class ConnectWatcher : public MessageListener {
+ public:
+  void onConnected(const QVError& error) override { connected.push_back(error.errorCode()); }
+  std::vector<int64_t> connected;
+};
+
+// A login while logged in (the chat screen logs in whenever it opens) reports "connecting" (100)
+// until its answer: a text sent meanwhile goes out on the link behind the login and is answered,
+// where it was refused as not logged in (170003), and lost.
+TEST_F(SendMessages, ATextSentWhileALoginOfTheSessionIsUnderWayGoesOutBehindIt) {
+  logIn();
+  const auto watcher = foundation::make<ConnectWatcher>();
+  facade().setDelegate(watcher);
+  comm_->holdLoginAnswers(true);
+  std::vector<int64_t> login;
+  facade().login(loginInfo(), [&login](const QVError& error) { login.push_back(error.errorCode()); });
+  ASSERT_TRUE(h().pumpUntil([&] { return !watcher->connected.empty(); }, 20));
+  EXPECT_EQ(watcher->connected, std::vector<int64_t>{100});
+
+  std::vector<SendResult> results;
+  const auto message = textTo(kPeer, "ping");
+  send(message, results);
+  h().runUntilIdle();
+  h().advance(0.5);  // when a refusal comes
+  ASSERT_TRUE(h().pumpUntil([&] { return !results.empty(); }, 20));
+  EXPECT_EQ(results[0].code, 200) << "answered while the login's answer still waits";
+  EXPECT_EQ(message->messageState(), kQVMessageStateSent);
+  EXPECT_EQ(comm_->mailbox(kPeer).size(), 1u);
+  EXPECT_TRUE(login.empty());
+
+  comm_->holdLoginAnswers(false);
+  ASSERT_TRUE(h().pumpUntil([&] { return !login.empty(); }, 20));
+  EXPECT_EQ(login, std::vector<int64_t>{200});
+  EXPECT_EQ(watcher->connected, std::vector<int64_t>{100}) << "the answer went to the login's completion alone";
+  EXPECT_TRUE(facade().isRegisted());
+}
+
 TEST_F(SendMessages, ReportsCompleteOnceAndTheRecordGoesThirtySecondsLater) {
   logIn();
   // The service keeps the answers back: the test gives the reports itself.

@@ -33,6 +33,7 @@
 #include "tests/KRTiPhoneSDK/lockstep_fixture.h"
 #include "tests/KRTiPhoneSDK/two_clients_fixture.h"
 #include "tests/servicecore/loopback/LoopbackCalls.h"
+#include "servicecore/source/call/CallScript.h"
 
 namespace {
 
@@ -62,6 +63,12 @@ bool driveCallUntil(testkit::Harness& h, const std::function<bool()>& done, doub
 }
 
 void talkFor(testkit::Harness& h, double seconds) { driveCallUntil(h, [] { return false; }, seconds); }
+
+// How long a call placed waits for its callee: should neither an answer nor a refusal come, it
+// fails by itself once its invite's and then its ringing's timers have run out.
+double unansweredCallSeconds() {
+  return (CallStateTimerMs(stOutSendInviteWaitCTAlerting) + CallStateTimerMs(stOutRecv180WaitCTAnswer)) / 1000.0;
+}
 
 bool hasEvent(const RecordingCallDelegate& delegate, uint32_t status) {
   for (const VoIPCall& call : delegate.events) {
@@ -222,7 +229,7 @@ TEST_F(TwoClientsCaller, CallsHangsUpAndIsRefused) {
 
   // A voice call that B answers: three seconds of voice each way, a digit, then A hangs up.
   const std::string first = voip().makeCallWithType(0, kPeer);
-  ASSERT_TRUE(driveCallUntil(h(), [&] { return hasEvent(*delegate_, kVoIPCallAnswered); }, 20));
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return hasEvent(*delegate_, kVoIPCallAnswered); }, unansweredCallSeconds()));
   lockstep_->markAnswered();
   // Three seconds from when both sides know the call is answered.
   int64_t answered = -1;
@@ -243,7 +250,7 @@ TEST_F(TwoClientsCaller, CallsHangsUpAndIsRefused) {
 
   // B refuses the next call as busy.
   const std::string second = voip().makeCallWithType(0, kPeer);
-  ASSERT_TRUE(driveCallUntil(h(), [&] { return hasEvent(*delegate_, kVoIPCallFailed); }, 20))
+  ASSERT_TRUE(driveCallUntil(h(), [&] { return hasEvent(*delegate_, kVoIPCallFailed); }, unansweredCallSeconds()))
       << "call '" << second << "', events: " << eventsText(*delegate_);
   for (const VoIPCall& event : delegate_->events) {
     if (event.callStatus == kVoIPCallFailed) {
@@ -302,6 +309,18 @@ class TwoClientsCall : public CallPeerTest {
                              std::string(kCallerFolderVariable) + "=" + h().sandboxRoot()}));
   }
 
+  // Drives until `done` or until the caller has ended, whichever comes first: B's waits follow
+  // the caller, whose own waits are bounded (the bound here only guards against a hang). Whether
+  // `done` holds.
+  bool driveWhileTheCallerRuns(const std::function<bool()>& done) {
+    driveCallUntil(h(), [&] { return done() || callerEnded(); }, kCallerHangSeconds);
+    return done();
+  }
+  bool callerEnded() {
+    if (callerStatus_ < 0) callerStatus_ = peer_.status();
+    return callerStatus_ >= 0;
+  }
+
   // The call id of the newest incoming call; empty before one came.
   std::string incomingCall() const {
     for (auto event = delegate_->events.rbegin(); event != delegate_->events.rend(); ++event) {
@@ -312,7 +331,9 @@ class TwoClientsCall : public CallPeerTest {
     return line.substr(0, line.find('|'));
   }
 
+  static constexpr double kCallerHangSeconds = 300;
   std::unique_ptr<loopback::LoopbackCalls> calls_;
+  int callerStatus_ = -1;  // once it ended
 };
 
 // How well `heard` carries `spoken` over one and a half seconds from a second into the call. The
@@ -363,19 +384,23 @@ TEST_F(TwoClientsCall, VoiceFlowsBothWaysDigitsArriveAndABusyRefusalIsReported) 
   const size_t threadsBefore = processThreads();
   startCaller();
 
-  ASSERT_TRUE(driveCallUntil(h(), [&] { return !incomingCall().empty(); }, 30));
+  // B's waits on the caller last while it runs: on a loaded machine its start alone can take half
+  // a minute.
+  ASSERT_TRUE(driveWhileTheCallerRuns([&] { return !incomingCall().empty(); })) << "the caller ended first";
   const std::string first = incomingCall();
   ASSERT_EQ(delegate_->incoming.size(), 1u);
   EXPECT_EQ(delegate_->incoming[0].substr(0, first.size() + 7), first + "|alice|") << "the caller's account";
   EXPECT_EQ(voip().acceptCallWithType(first, 0), 0);
-  ASSERT_TRUE(driveCallUntil(h(), [&] { return hasEvent(*delegate_, kVoIPCallAnswered); }, 20));
+  ASSERT_TRUE(driveWhileTheCallerRuns([&] { return hasEvent(*delegate_, kVoIPCallAnswered); }));
   lockstep_->markAnswered();
-  ASSERT_TRUE(driveCallUntil(h(), [&] { return lastStatus(*delegate_) == kVoIPCallReleased; }, 60))
+  ASSERT_TRUE(driveWhileTheCallerRuns([&] { return lastStatus(*delegate_) == kVoIPCallReleased; }))
       << "A hangs up after three seconds";
   EXPECT_EQ(delegate_->events.back().reason, 0);
   EXPECT_EQ(delegate_->others, std::vector<std::string>{"dtmf " + first + " 7"});
 
   // Voice both ways: A's words in B's loudspeaker, B's in A's, each end's from the same moment.
+  // B's are taken now, compared once the caller has ended: on a loaded machine the comparison
+  // takes long, and B must refuse the next call meanwhile.
   const int64_t answered = lockstep_->lastAnswerTick();
   ASSERT_GE(answered, 0) << "the answers were not marked while both engines ran";
   const auto from = [](std::vector<int16_t> samples, size_t first) {
@@ -384,7 +409,17 @@ TEST_F(TwoClientsCall, VoiceFlowsBothWaysDigitsArriveAndABusyRefusalIsReported) 
   };
   const std::vector<int16_t> bSpoken = from(spoken(), lockstep_->recordedAt(answered));
   const std::vector<int16_t> bHeard = from(heard(), lockstep_->playedAt(answered));
-  ASSERT_TRUE(driveCallUntil(h(), [&] { return foundation::files::exists(h().sandboxRoot() + "/a-heard.raw"); }, 10));
+
+  // The next call B refuses as busy.
+  delegate_->events.clear();
+  delegate_->incoming.clear();
+  ASSERT_TRUE(driveWhileTheCallerRuns([&] { return !incomingCall().empty(); })) << "the caller ended first";
+  EXPECT_EQ(voip().rejectCall(incomingCall(), kQVReleaseReasonBusy), 0);
+
+  ASSERT_TRUE(driveWhileTheCallerRuns([&] { return callerEnded(); })) << "the caller did not finish";
+  EXPECT_EQ(callerStatus_, 0);
+  EXPECT_EQ(calls_->relayed().front(), std::string(kAccount) + " -> " + kPeer + " 1");
+
   const std::vector<int16_t> aSpoken = readSamples(h().sandboxRoot() + "/a-spoken.raw");
   const std::vector<int16_t> aHeard = readSamples(h().sandboxRoot() + "/a-heard.raw");
   // The call's codec is G.729 (the answer takes the offer's first): 0.85 on the pieces' mean. A
@@ -397,17 +432,6 @@ TEST_F(TwoClientsCall, VoiceFlowsBothWaysDigitsArriveAndABusyRefusalIsReported) 
     EXPECT_GT(way.energyRatio, 0.5);
     EXPECT_LT(way.energyRatio, 2.0);
   }
-
-  // The next call B refuses as busy.
-  delegate_->events.clear();
-  delegate_->incoming.clear();
-  ASSERT_TRUE(driveCallUntil(h(), [&] { return !incomingCall().empty(); }, 30));
-  EXPECT_EQ(voip().rejectCall(incomingCall(), kQVReleaseReasonBusy), 0);
-
-  int status = -1;
-  ASSERT_TRUE(driveCallUntil(h(), [&] { return (status = peer_.status()) >= 0; }, 60)) << "the caller did not finish";
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(calls_->relayed().front(), std::string(kAccount) + " -> " + kPeer + " 1");
 
   // Every call's media and event threads are gone with the calls.
   driveCallUntil(h(), [&] { return processThreads() <= threadsBefore; }, 5);
@@ -434,7 +458,7 @@ TEST_F(TwoClientsVideoCall, H264FlowsBothWaysUntilTheAnswererHangsUp) {
   const size_t threadsBefore = processThreads();
   startCaller(kVideoCallerFilter);
 
-  ASSERT_TRUE(driveCallUntil(h(), [&] { return !incomingCall().empty(); }, 30));
+  ASSERT_TRUE(driveWhileTheCallerRuns([&] { return !incomingCall().empty(); })) << "the caller ended first";
   const std::string call = incomingCall();
   EXPECT_EQ(delegate_->incoming.at(0).substr(delegate_->incoming.at(0).rfind('|')), "|1") << "a video call";
   EXPECT_EQ(voip().acceptCallWithType(call, kVideoCallType), 0);
@@ -444,9 +468,8 @@ TEST_F(TwoClientsVideoCall, H264FlowsBothWaysUntilTheAnswererHangsUp) {
            foundation::files::exists(h().sandboxRoot() + kCallerSawVideo);
   }, 20)) << view_->count() << " pictures here";
   EXPECT_EQ(voip().releaseCall(call), 0);
-  int status = -1;
-  ASSERT_TRUE(driveCallUntil(h(), [&] { return (status = peer_.status()) >= 0; }, 60)) << "the caller did not finish";
-  EXPECT_EQ(status, 0) << "A saw B's pictures and the release";
+  ASSERT_TRUE(driveWhileTheCallerRuns([&] { return callerEnded(); })) << "the caller did not finish";
+  EXPECT_EQ(callerStatus_, 0) << "A saw B's pictures and the release";
   EXPECT_FALSE(hasEvent(*delegate_, kVoIPCallReleased)) << "the side that hangs up is not told";
   EXPECT_EQ(voip().getCurrentCall(), std::nullopt);
   expectVideoCameThrough();

@@ -43,13 +43,17 @@ void MessageTest::holdSync() {
   });
 }
 
-void MessageTest::logIn() {
+std::shared_ptr<QVLoginInfo> MessageTest::loginInfo() {
   auto login = foundation::make<QVLoginInfo>();
   login->setUsername(kAccount);
   login->setAppKey(kAppId);
   login->setAppToken(kToken);
+  return login;
+}
+
+void MessageTest::logIn() {
   std::vector<int64_t> results;
-  facade().login(login, [&results](const QVError& error) { results.push_back(error.errorCode()); });
+  facade().login(loginInfo(), [&results](const QVError& error) { results.push_back(error.errorCode()); });
   ASSERT_TRUE(h().pumpUntil([&] { return !results.empty(); }, 5));
   ASSERT_EQ(results.at(0), 200);
   settle();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KRTiPhoneSDK/QVDeviceDelegate.h"
+#include "KRTiPhoneSDK/QVLoginInfo.h"
 #include "KRTiPhoneSDK/QVManagers.h"
 #include "KRTiPhoneSDK/QVMessage.h"
 #include "platform/base/object.h"
@@ -57,6 +58,8 @@ class MessageTest : public DeviceTest {
   void holdSync();
   // Logs the facade in and lets the login's follow-ups run.
   void logIn();
+  // kAccount's login information.
+  static std::shared_ptr<QVLoginInfo> loginInfo();
   // Lets the core's reports arrive and the queues run.
   void settle();
 

@@ -253,7 +253,7 @@ void LoginViewController::onLoginReply(const Value& reply, bool failed) {
 
 void LoginViewController::finishLogin(const Value& reply) {
   auto user = UserModel::modelObjectWithDictionary(reply);
-  if (user->result() == kResultSuccess) UserModel::reloadWithModel(*user);
+  if (resultCode(user->result()) == kResultSuccess) UserModel::reloadWithModel(*user);
   logOhterInfo();
   AppGeneral::sharedInstance()->reStartTimer();
   if (logInStytle_ == kStyleRoot) {

@@ -221,7 +221,7 @@ void PersonDetailVC::showCoin() {
 
 void PersonDetailVC::btnGuardClicked() {
   services::Analytics::shared().event("GuardClicked");
-  if (personModel_->result() != kResultSuccess) return;
+  if (resultCode(personModel_->result()) != kResultSuccess) return;
   ShowGuardView::ShowGuardAngleViewWithModel(guardMD_, guardItem_, [weak = weakSelf<PersonDetailVC>()](int page) {
     if (auto self = weak.lock()) self->showGiftView(page);
   });

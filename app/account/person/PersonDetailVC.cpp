@@ -151,7 +151,7 @@ void PersonDetailVC::getInfo() {
 void PersonDetailVC::profileAnswered(const Value& reply) {
   // A failed reload keeps the profile on show, so that the page's actions still act on it.
   auto model = PersonInfoModel::modelObjectWithDictionary(reply);
-  if (model->result() != kResultSuccess) return;
+  if (resultCode(model->result()) != kResultSuccess) return;
   personModel_ = model;
   const char* level = model->sex() == 1 ? "富豪等级" : "魅力等级";
   sectionKeys_ = {"ID", level, "距离", "兴趣话题", "身份认证"};
@@ -190,7 +190,7 @@ void PersonDetailVC::addKey(const std::string& key, bool front) {
 
 void PersonDetailVC::albumAnswered(const Value& reply) {
   albumMD_ = AlbumMD::modelObjectWithDictionary(reply);
-  if (albumMD_->result() == kResultSuccess && !albumMD_->images().empty()) {
+  if (resultCode(albumMD_->result()) == kResultSuccess && !albumMD_->images().empty()) {
     addKey(kAlbumKey, true);
     tableView()->reloadData();
   }
@@ -200,7 +200,7 @@ void PersonDetailVC::guardsAnswered(const Value& reply) {
   guardMD_ = GuardMD::modelObjectWithDictionary(reply);
   guardItem_.reset();
   const auto& guards = guardMD_->items();
-  if (guardMD_->result() == kResultSuccess && !guards.empty()) {
+  if (resultCode(guardMD_->result()) == kResultSuccess && !guards.empty()) {
     addKey(kGuardKey, false);
     static thread_local std::mt19937 pick{std::random_device{}()};
     guardItem_ = guards[pick() % guards.size()];

@@ -49,7 +49,7 @@ void BuildCharaterVC::getInfo() {
   HYActivityIndicator::startActivityAnimation(*view());
   NetWorkConnect::manager()->postDataWith(Value(), kMyInfoPath, [](const Value& reply, const auto&) {
     auto user = UserModel::modelObjectWithDictionary(reply);
-    if (user->result() == kResultSuccess) UserModel::reloadWithModel(*user);
+    if (resultCode(user->result()) == kResultSuccess) UserModel::reloadWithModel(*user);
   });
 }
 
@@ -62,7 +62,7 @@ void BuildCharaterVC::getTypes() {
     auto self = weak.lock();
     if (!self) return;
     auto figures = FigureMD::modelObjectWithDictionary(reply);
-    if (figures->result() != kResultSuccess || figures->items().empty()) return;
+    if (resultCode(figures->result()) != kResultSuccess || figures->items().empty()) return;
     self->setTitles(figures->items().front()->types());
   });
 }
@@ -152,7 +152,7 @@ void BuildCharaterVC::saveChoice() {
   std::weak_ptr<BuildCharaterVC> weak = weakSelf<BuildCharaterVC>();
   profile_update::post(*view(), parameters, [weak, chosen](const Value& reply) {
     auto user = UserModel::modelObjectWithDictionary(reply);
-    if (user->result() != kResultSuccess) return;
+    if (resultCode(user->result()) != kResultSuccess) return;
     UserModel::reloadWithModel(*user);
     AppGeneral::showMessage("编辑成功", kToastSeconds);
     foundation::NotificationCenter::defaultCenter().post(kNotificationGetUserInfo);

@@ -169,7 +169,7 @@ void EditInfoVC::saveProfileField(const std::string& text) {
   std::weak_ptr<EditInfoVC> weak = weakSelf<EditInfoVC>();
   profile_update::post(*view(), parameters, [weak](const Value& reply) {
     auto user = UserModel::modelObjectWithDictionary(reply);
-    if (user->result() != kResultSuccess) return;
+    if (resultCode(user->result()) != kResultSuccess) return;
     UserModel::reloadWithModel(*user);
     AppGeneral::showMessage("编辑成功", kShortToast);
     foundation::NotificationCenter::defaultCenter().post(kNotificationGetUserInfo);

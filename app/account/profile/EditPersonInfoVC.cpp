@@ -154,7 +154,7 @@ void EditPersonInfoVC::getInfo() {
         auto self = weak.lock();
         if (!self) return;
         auto user = UserModel::modelObjectWithDictionary(reply);
-        if (user->result() != kResultSuccess) return;
+        if (resultCode(user->result()) != kResultSuccess) return;
         UserModel::reloadWithModel(*user);
         const auto stored = UserModel::sharedInstance();
         self->dicParameter_ = stored->dicParams();
@@ -303,7 +303,7 @@ void EditPersonInfoVC::upDateInfo() {
 
 void EditPersonInfoVC::saved(const Value& reply) {
   auto user = UserModel::modelObjectWithDictionary(reply);
-  if (user->result() != kResultSuccess) return;
+  if (resultCode(user->result()) != kResultSuccess) return;
   UserModel::reloadWithModel(*user);
   auto keepAlive = self<EditPersonInfoVC>();
   auto navigation = navigationController();

@@ -93,7 +93,7 @@ void SelfCenterVC::getInfo() {
 
 void SelfCenterVC::profileAnswered(const Value& reply) {
   auto user = UserModel::modelObjectWithDictionary(reply);
-  if (user->result() != kResultSuccess) return;
+  if (resultCode(user->result()) != kResultSuccess) return;
   UserModel::reloadWithModel(*user);
   const auto stored = UserModel::sharedInstance();
   dicParams_ = stored->dicParams();
@@ -119,7 +119,7 @@ void SelfCenterVC::getImageAlbum() {
 void SelfCenterVC::upDatePersonInfo() {
   profile_update::post(*view(), dicParams_, [weak = weakSelf<SelfCenterVC>()](const Value& reply) {
     auto user = UserModel::modelObjectWithDictionary(reply);
-    if (user->result() != kResultSuccess) return;
+    if (resultCode(user->result()) != kResultSuccess) return;
     UserModel::reloadWithModel(*user);
     foundation::NotificationCenter::defaultCenter().post(kNotificationGetUserInfo);
     dispatch::Queue::main().async([weak] {

@@ -255,7 +255,7 @@ void TopicInterestVC::UpdateTags() {
   const std::string text = topicsText();
   std::weak_ptr<TopicInterestVC> weak = weakSelf<TopicInterestVC>();
   profile_update::post(*view(), profile_update::paramsWith(Value{{"hobby", text}}), [weak, text](const Value& reply) {
-    if (UserModel::modelObjectWithDictionary(reply)->result() != kResultSuccess) return;
+    if (resultCode(UserModel::modelObjectWithDictionary(reply)->result()) != kResultSuccess) return;
     auto& center = foundation::NotificationCenter::defaultCenter();
     center.post(kNotificationGetUserInfo);
     center.post(kNotificationGetUserFlags, Value{{"hobby", text}});

@@ -58,7 +58,7 @@ void BlackListVC::getUserList() {
         auto self = weak.lock();
         if (!self) return;
         auto model = HomeModel::modelObjectWithDictionary(reply);
-        if (model->result() == kResultSuccess) {
+        if (resultCode(model->result()) == kResultSuccess) {
           auto& rows = self->muArrayData();
           rows.clear();
           rows.insert(rows.end(), model->users().begin(), model->users().end());

@@ -103,7 +103,7 @@ void DriftBottleVC::getDrift() {
 // A failed request comes without a reply: an empty bottle whose result is 0, and nothing shows.
 void DriftBottleVC::onCatch(const foundation::Value& reply) {
   bottleMD_ = BottleMD::modelObjectWithDictionary(reply);
-  const int result = static_cast<int>(bottleMD_->result());
+  const std::int64_t result = resultCode(bottleMD_->result());
   const std::string msg = replyMessage(reply);
   if (result == kConfirmNeeded) {
     if (alertCoin_) alertCoin_->dismiss(alertCoin_->cancelButtonIndex(), true);

@@ -62,7 +62,7 @@ void ScoopVC::setBottomBtns() {
   tableView()->setTableFooterView(foundation::make<ui::View>(ui::Rect{0, 0, width, kBarHeight}));
 }
 
-int ScoopVC::numberOfRows(ui::TableView&, int) { return bottleMD_ && bottleMD_->result() == kResultSuccess ? 1 : 0; }
+int ScoopVC::numberOfRows(ui::TableView&, int) { return bottleMD_ && resultCode(bottleMD_->result()) == kResultSuccess ? 1 : 0; }
 
 std::shared_ptr<ui::TableViewCell> ScoopVC::cellForRow(ui::TableView& table, ui::IndexPath) {
   auto cell = ui::reusableOrLoadedCell<SecertDetailCell>(table, SecertDetailCell::kIdentifier,

@@ -20,6 +20,12 @@ inline std::int64_t replyResult(const foundation::Value& reply) {
   return foundation::longLongValue(foundation::get(reply, "result"));
 }
 
+// A reply model's result (reply models read every number as a double) taken as replyResult takes
+// the reply's: by its whole part, so that a screen and the client read a result such as 1.5 alike
+// (a success to both, where the double compared with 1 made it one to the client only). NaN
+// reads 0, and a value beyond the 64-bit range the nearest limit, where a plain cast is undefined.
+inline std::int64_t resultCode(double result) { return foundation::longLongValue(foundation::Value(result)); }
+
 // A reply's "msg" as text; "" when the reply has none.
 inline std::string replyMessage(const foundation::Value& reply) {
   return foundation::textOf(foundation::get(reply, "msg"));

@@ -266,7 +266,7 @@ void AppendImgView::uploaded(const std::weak_ptr<AppendImgEntry>& weakEntry, con
   auto entry = weakEntry.lock();
   // A photo deleted while it uploaded takes its path with it.
   const bool present = entry && std::find(entries_.begin(), entries_.end(), entry) != entries_.end();
-  if (answer->result() == kResultSuccess) {
+  if (resultCode(answer->result()) == kResultSuccess) {
     if (!present) return;
     entry->path = answer->imgPath();
     report();

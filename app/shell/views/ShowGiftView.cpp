@@ -68,7 +68,7 @@ void ShowGiftView::getGiftList() {
 
 void ShowGiftView::onGiftList(const foundation::Value& reply) {
   const auto model = GiftMD::modelObjectWithDictionary(reply);
-  if (model->result() != kResultSuccess) {
+  if (resultCode(model->result()) != kResultSuccess) {
     // Nothing to pick from: the transparent cover must not stay over the window.
     removeFromSuperview();
     return;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <opencore-amrnb/interf_dec.h>
@@ -21,6 +22,7 @@ extern "C" {
 #include "media/engine/transport/rtp_transport.h"
 #include "media/engine/voice/audio_codecs.h"
 #include "media/engine/voice/voice_channel.h"
+#include "platform/base/clock.h"
 
 // Every audio benchmark processes 20 ms of 8 kHz voice per iteration and reports "x_realtime":
 // seconds of audio handled per second of run time. The "Bare" rows call the codec library
@@ -39,6 +41,17 @@ void reportRealtime(benchmark::State& state, double secondsPerIteration) {
   state.counters["x_realtime"] =
       benchmark::Counter(secondsPerIteration, benchmark::Counter::kIsIterationInvariantRate);
 }
+
+// The media clock of a channel the benchmark runs faster than real time: 20 ms a packet.
+class SteppedClock final : public foundation::Clock {
+ public:
+  double now() const override { return now_; }
+  bool sleepUntil(double) override { return true; }
+  void advance(double seconds) { now_ += seconds; }
+
+ private:
+  double now_ = 1000.0;
+};
 
 const int16_t* packetAt(size_t iteration) {
   const auto& voice = benchVoice();
@@ -208,7 +221,9 @@ BENCHMARK(BM_RtpLoopbackSendReceive);
 // over loopback, the peer's packet received, placed and played out. Baseline: the bare G.729
 // row (codec work only).
 void BM_VoiceChannelLoopG729(benchmark::State& state) {
-  mediaengine::VoiceChannel a(0, "127.0.0.1", nullptr), b(1, "127.0.0.1", nullptr);
+  auto clock = std::make_shared<SteppedClock>();
+  mediaengine::VoiceChannel a(0, "127.0.0.1", nullptr),
+      b(1, "127.0.0.1", nullptr, mediaengine::MediaClock(clock));
   const int portA = freeEvenPortPair(), portB = freeEvenPortPair();
   const auto codec = *mediaengine::findAudioCodec("G729", 8000);
   if (a.setLocalReceiver(portA, portA + 1) != 0 || b.setLocalReceiver(portB, portB + 1) != 0 ||
@@ -219,17 +234,17 @@ void BM_VoiceChannelLoopG729(benchmark::State& state) {
     return;
   }
   int16_t out[80];
-  double now = 1000.0;
   size_t n = 0;
   for (auto _ : state) {
+    const double now = clock->now();
     const int16_t* in = packetAt(n++);
     a.sendBlock(in, now);
     a.sendBlock(in + 80, now);
     mediaengine::ChannelCallbacks callbacks;
     b.receiveWaiting(now, callbacks);
-    b.playoutBlock(out);
-    b.playoutBlock(out);
-    now += kPacketSeconds;
+    b.playoutBlock(out, now);
+    b.playoutBlock(out, now + kPacketSeconds / 2);
+    clock->advance(kPacketSeconds);
     benchmark::DoNotOptimize(out);
   }
   reportRealtime(state, kPacketSeconds);

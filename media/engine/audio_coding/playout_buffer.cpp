@@ -7,15 +7,20 @@
 namespace mediaengine {
 namespace {
 
-// Sound this far off the play head is the sender's clock jumping, or a stray packet.
-constexpr int64_t kFarSamples = 3200;
+// Sound this far off the play head is the sender's clock jumping, or a stray packet (1 s).
+constexpr int64_t kFarSamples = 8000;
 // A packet holds at most this much sound (120 ms): how far back a read looks for one.
 constexpr int64_t kLongestPacketSamples = 960;
 // Played sound kept behind the play head: growing the delay plays some of it again.
 constexpr int64_t kHistorySamples = 240;
-// Transits are remembered this long at least and at most (2 s, 10 s).
-constexpr int64_t kMinWindowSamples = 16000;
-constexpr int64_t kMaxWindowSamples = 80000;
+// A pause in arrivals this long (100 ms), and then within as long packets more than the least
+// delay behind the quickest, is a delay spike.
+constexpr int64_t kSpikePauseSamples = 800;
+// Spikes are remembered 10 s after a first one; once they recur, twice their spacing, from 2 s
+// to 20 s. Spikes further apart are no pattern.
+constexpr int64_t kFirstSpikeMemorySamples = 80000;
+constexpr int64_t kMinSpikeMemorySamples = 16000;
+constexpr int64_t kLongestSpikeSpacingSamples = 80000;
 // The play head moves by a pitch period of 2.5 to 15 ms, found over 10 ms of sound.
 constexpr int kMinPeriod = 20;
 constexpr int kMaxPeriod = 120;
@@ -29,6 +34,7 @@ constexpr int kShrinkPatience = 50;
 // Shrinking starts once the delay is 15 ms above what is wanted (a packet read a block earlier
 // or later is no reason to move) and goes on until it is within a period of it.
 constexpr int64_t kStartShrinkSamples = 120;
+constexpr double kSampleRate = 8000.0;
 
 double energyOf(const int16_t* samples, int count) {
   double sum = 0.0;
@@ -73,48 +79,66 @@ int64_t PlayoutBuffer::unwrap(uint32_t timestamp) const {
   return reference_ + static_cast<int32_t>(timestamp - static_cast<uint32_t>(reference_));
 }
 
+int64_t PlayoutBuffer::samplesAt(double seconds) {
+  if (!origin_) origin_ = seconds;
+  const auto at = static_cast<int64_t>(std::llround((seconds - *origin_) * kSampleRate));
+  latest_ = std::max(latest_, at);
+  return at;
+}
+
 void PlayoutBuffer::forgetTransits() {
-  slowest_.clear();
   quickest_.clear();
-  lastPeakAt_.reset();
-  window_ = kMinWindowSamples;
+  slowest_.clear();
+  lastArrival_.reset();
+  pauseEndedAt_.reset();
+  lastSpikeAt_.reset();
+  spikeUntil_.reset();
+  spikeHeight_ = 0;
 }
 
-void PlayoutBuffer::forgetOldTransits() {
-  const int64_t window = std::max(window_, kMinWindowSamples);
-  while (!slowest_.empty() && clock_ - slowest_.front().at > window) slowest_.pop_front();
-  while (!quickest_.empty() && clock_ - quickest_.front().at > window) quickest_.pop_front();
+void PlayoutBuffer::rememberSpike(int64_t at, int64_t height) {
+  if (lastSpikeAt_ == at) {  // more of the same spike
+    spikeHeight_ = std::max(spikeHeight_, height);
+    return;
+  }
+  const bool remembered = spikeUntil_ && at < *spikeUntil_;
+  int64_t memory = kFirstSpikeMemorySamples;
+  if (lastSpikeAt_ && at - *lastSpikeAt_ <= kLongestSpikeSpacingSamples)
+    memory = std::clamp(2 * (at - *lastSpikeAt_), kMinSpikeMemorySamples,
+                        2 * kLongestSpikeSpacingSamples);
+  spikeHeight_ = remembered ? std::max(spikeHeight_, height) : height;
+  spikeUntil_ = at + memory;
+  lastSpikeAt_ = at;
 }
 
-void PlayoutBuffer::arrived(uint32_t timestamp) {
+void PlayoutBuffer::arrived(uint32_t timestamp, double arrival) {
   const int64_t unwrapped = unwrap(timestamp);
   reference_ = unwrapped;
   hasReference_ = true;
-  const int64_t transit = clock_ - unwrapped;
-  forgetOldTransits();
-  if (!quickest_.empty()) {
-    const int64_t quickest = quickest_.front().samples;
-    if (std::abs(transit - quickest) > kFarSamples) return;  // placement sorts that out
-    if (transit > quickest + kMinDelaySamples) {
-      if (lastPeakAt_ && clock_ - *lastPeakAt_ <= kMaxWindowSamples)
-        window_ = std::clamp(2 * (clock_ - *lastPeakAt_), kMinWindowSamples, kMaxWindowSamples);
-      else
-        window_ = kMinWindowSamples;
-      lastPeakAt_ = clock_;
-    }
+  const int64_t at = samplesAt(arrival);
+  const int64_t transit = at - unwrapped;
+  if (const auto quickest = quickest_.over(at)) {
+    if (std::abs(transit - *quickest) > kFarSamples) return;  // placement sorts that out
+    // The packets that come at once after a pause, in whatever order, are one spike, however
+    // many of them came late: its height is the latest's.
+    if (lastArrival_ && at - *lastArrival_ >= kSpikePauseSamples) pauseEndedAt_ = at;
+    const int64_t behind = transit - *quickest;
+    if (pauseEndedAt_ && at - *pauseEndedAt_ < kSpikePauseSamples && behind > kMinDelaySamples)
+      rememberSpike(*pauseEndedAt_, behind);
   }
-  while (!slowest_.empty() && slowest_.back().samples <= transit) slowest_.pop_back();
-  slowest_.push_back({clock_, transit});
-  while (!quickest_.empty() && quickest_.back().samples >= transit) quickest_.pop_back();
-  quickest_.push_back({clock_, transit});
-  lastQuickest_ = quickest_.front().samples;
+  if (!lastArrival_ || at > *lastArrival_) lastArrival_ = at;
+  quickest_.add(at, transit);
+  slowest_.add(at, transit);
 }
 
 std::optional<int64_t> PlayoutBuffer::wantedLag() const {
-  if (quickest_.empty()) return std::nullopt;
-  const int64_t quickest = quickest_.front().samples;
-  return std::clamp(slowest_.front().samples, quickest + kMinDelaySamples,
-                    quickest + kMaxDelaySamples);
+  const auto quickest = quickest_.over(latest_);
+  if (!quickest) return std::nullopt;
+  const auto slowest = slowest_.over(latest_);
+  int64_t need = std::max(*quickest + kMinDelaySamples, slowest.value_or(*quickest) + kLateMarginSamples);
+  if (spikeUntil_ && latest_ < *spikeUntil_)
+    need = std::max(need, *quickest + spikeHeight_ + kLateMarginSamples);
+  return std::min(need, *quickest + kMaxDelaySamples);
 }
 
 bool PlayoutBuffer::insert(uint32_t timestamp, std::vector<int16_t> samples) {
@@ -123,29 +147,27 @@ bool PlayoutBuffer::insert(uint32_t timestamp, std::vector<int16_t> samples) {
   reference_ = start;
   hasReference_ = true;
   const auto size = static_cast<int64_t>(samples.size());
-  const bool far = start - playHead_ > kFarSamples || start + size < playHead_ - kFarSamples;
-  if (started_ && far) {
-    // One stray packet is dropped; a second that goes with it means the sender's clock jumped.
-    const bool confirmed = jumpCandidate_ && std::abs(start - *jumpCandidate_) <= kFarSamples;
-    jumpCandidate_ = start;
-    if (!confirmed) {
-      if (start + size <= playHead_) ++late_;
+  if (started_) {
+    const bool far = start - playHead_ > kFarSamples || start + size < playHead_ - kFarSamples;
+    if (far) {
+      // One stray packet is dropped; a second that goes with it means the sender's clock jumped.
+      const bool confirmed = jumpCandidate_ && std::abs(start - *jumpCandidate_) <= kFarSamples;
+      jumpCandidate_ = start;
+      if (!confirmed) {
+        if (start + size <= playHead_) ++late_;
+        return false;
+      }
+      sound_.clear();
+      forgetTransits();
+      started_ = false;
+    } else if (start + size <= playHead_) {
+      jumpCandidate_.reset();
+      ++late_;
       return false;
     }
-    sound_.clear();
-    forgetTransits();
-    started_ = false;
   }
   jumpCandidate_.reset();
-  if (!started_) {
-    started_ = true;
-    const auto wanted = wantedLag();
-    playHead_ = wanted ? std::min(clock_ - *wanted, start) : start - kMinDelaySamples;
-  }
-  if (start + size <= playHead_) {
-    ++late_;
-    return false;
-  }
+  if (sound_.size() >= kMaxHeldPackets && sound_.count(start) == 0) return false;
   sound_[start] = std::move(samples);
   return true;
 }
@@ -163,10 +185,9 @@ void PlayoutBuffer::read(int64_t from, int count, int16_t* out) const {
 }
 
 int64_t PlayoutBuffer::planMove() {
-  forgetOldTransits();
   const auto wanted = wantedLag();
   if (!wanted) return 0;
-  const int64_t lag = clock_ - playHead_;
+  const int64_t lag = playTime_ - playHead_;
   // The sound around the play head: kHistorySamples before it, what may be skipped after it.
   constexpr int kBefore = static_cast<int>(kHistorySamples);
   int16_t around[kBefore + kMatchSamples + kMaxPeriod + kBlockSamples];
@@ -203,11 +224,23 @@ int64_t PlayoutBuffer::planMove() {
   return -period.samples;
 }
 
-void PlayoutBuffer::play(int16_t* block) {
+void PlayoutBuffer::play(int16_t* block, double playTime) {
+  // The device plays a block every 10 ms: a tick that runs late plays its block no later, so
+  // the earliest play time of late, counted block for block, is when this one plays.
+  const int64_t at = samplesAt(playTime);
+  playOffsets_.add(at, at - blocks_ * kBlockSamples);
+  playTime_ = blocks_ * kBlockSamples + playOffsets_.over(at).value_or(at - blocks_ * kBlockSamples);
+  ++blocks_;
   if (!started_) {
-    std::fill(block, block + kBlockSamples, int16_t{0});
-    clock_ += kBlockSamples;
-    return;
+    if (sound_.empty()) {
+      std::fill(block, block + kBlockSamples, int16_t{0});
+      playTime_ += kBlockSamples;
+      return;
+    }
+    started_ = true;
+    const auto wanted = wantedLag();
+    const int64_t first = sound_.begin()->first;
+    playHead_ = wanted ? std::min(playTime_ - *wanted, first) : first - kMinDelaySamples;
   }
   const int64_t move = planMove();
   read(playHead_ - move, kBlockSamples, block);
@@ -223,7 +256,7 @@ void PlayoutBuffer::play(int16_t* block) {
     playHead_ -= move;
   }
   playHead_ += kBlockSamples;
-  clock_ += kBlockSamples;
+  playTime_ += kBlockSamples;
   while (!sound_.empty()) {
     const auto first = sound_.begin();
     const int64_t end = first->first + static_cast<int64_t>(first->second.size());
@@ -237,14 +270,15 @@ int64_t PlayoutBuffer::samplesUntilDue(uint32_t timestamp) const {
 }
 
 int PlayoutBuffer::delayMs() const {
-  if (!started_ || !lastQuickest_) return kMinDelaySamples / 8;
-  return static_cast<int>((clock_ - playHead_ - *lastQuickest_) / 8);
+  const auto quickest = quickest_.over(latest_);
+  if (!started_ || !quickest) return kMinDelaySamples / 8;
+  return static_cast<int>((playTime_ - playHead_ - *quickest) / 8);
 }
 
 int PlayoutBuffer::targetDelayMs() const {
   const auto wanted = wantedLag();
   if (!wanted) return kMinDelaySamples / 8;
-  return static_cast<int>((*wanted - quickest_.front().samples) / 8);
+  return static_cast<int>((*wanted - *quickest_.over(latest_)) / 8);
 }
 
 }  // namespace mediaengine

@@ -24,16 +24,32 @@ void FrameAssembler::insert(uint16_t sequence, AssembledPacket packet) {
   if (hasFloor_ && at < floor_) return;  // handed out or given up already, or a late copy
   if (hasNext_ && at < next_) return;    // before the frame chosen to begin with
   if (!started_ || at > newest_) {
+    if (!started_ || timestampNewer(packet.timestamp, newestTimestamp_)) wait_.newFrame(packet.timestamp);
     newest_ = at;
     newestTimestamp_ = packet.timestamp;
+  } else if (!packet.requested && !packets_.count(at)) {
+    const double opened = earliestAbove(at);
+    if (opened <= packet.arrival) wait_.reordered(packet.arrival - opened, packet.arrival);
   }
   started_ = true;
   packets_.emplace(at, std::move(packet));
   while (packets_.size() > kMaxHeldPackets) packets_.erase(packets_.begin());
 }
 
+double FrameAssembler::earliestAbove(int64_t at) const {
+  double earliest = std::numeric_limits<double>::infinity();
+  for (auto it = packets_.upper_bound(at); it != packets_.end(); ++it)
+    earliest = std::min(earliest, it->second.arrival);
+  return earliest;
+}
+
+double FrameAssembler::gapOpenedAt(uint16_t sequence, double now) const {
+  const double opened = earliestAbove(unwrap(sequence));
+  return std::min(opened, now);
+}
+
 bool FrameAssembler::settled(const AssembledPacket& packet, double now) const {
-  return timestampNewer(newestTimestamp_, packet.timestamp) || now - packet.arrival >= kReorderSeconds;
+  return now - packet.arrival >= wait_.seconds(now);
 }
 
 bool FrameAssembler::pop(AssembledFrame& frame, double now) {
@@ -91,22 +107,19 @@ std::vector<uint16_t> FrameAssembler::missing(size_t limit) const {
 
 std::vector<uint16_t> FrameAssembler::lost(size_t limit, double now) const {
   if (!hasNext_) return {};
-  // From the newest packet down, each gap below a held packet: lost when a packet of a later
-  // frame than the gap's came, or when the gap is known for long enough (since the first
-  // arrival of a packet above it).
+  // From the newest packet down, each gap below a held packet: lost once it is known for
+  // longer than the reordering wait (since the first arrival of a packet above it).
+  double wait = -1.0;  // taken once a gap is found: most calls find none
   std::vector<std::pair<int64_t, int64_t>> gaps;  // [from, to), newest first
-  double earliestAbove = std::numeric_limits<double>::infinity();
+  double earliest = std::numeric_limits<double>::infinity();
   for (auto it = packets_.rbegin(); it != packets_.rend() && it->first >= next_; ++it) {
-    earliestAbove = std::min(earliestAbove, it->second.arrival);
+    earliest = std::min(earliest, it->second.arrival);
     const auto below = std::next(it);
     const bool heldBelow = below != packets_.rend() && below->first >= next_;
     const int64_t from = heldBelow ? below->first + 1 : next_;
     if (from == it->first) continue;
-    // Below a packet that ends no frame, the gap belongs to that packet's frame; else to the
-    // frame above it at the latest.
-    const uint32_t frame = heldBelow && !below->second.marker ? below->second.timestamp : it->second.timestamp;
-    if (timestampNewer(newestTimestamp_, frame) || now - earliestAbove >= kReorderSeconds)
-      gaps.emplace_back(from, it->first);
+    if (wait < 0.0) wait = wait_.seconds(now);
+    if (now - earliest >= wait) gaps.emplace_back(from, it->first);
   }
   std::vector<uint16_t> numbers;
   for (auto gap = gaps.rbegin(); gap != gaps.rend(); ++gap)

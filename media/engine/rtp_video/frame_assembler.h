@@ -5,15 +5,18 @@
 #include <map>
 #include <vector>
 
+#include "media/engine/rtp_video/reordering_wait.h"
+
 // Puts received video packets back in sequence order and hands out whole frames (from the
 // packet after the previous frame's marker through the next marker), oldest first. Reports the
 // numbers lost so that they can be asked for again. A frame that cannot be completed is
 // dropped, never handed out damaged: skipToKeyFrame gives it up with what follows, and from
 // then on only a key frame is handed out, then its successors.
 //
-// Networks reorder the packets of a burst, so a number missing is not yet lost: it counts as
-// lost once a packet of a later frame than its own came (a frame's packets leave together, the
-// next frame's a frame interval later), or once it has been missing for kReorderSeconds.
+// Networks reorder packets, also across frames, so a number missing is not yet lost: it counts
+// as lost only once it has been missing (since the first packet above it came) for the
+// reordering wait, which packets that filled gaps teach (ReorderingWait); a packet of a later
+// frame coming meanwhile changes nothing.
 namespace mediaengine {
 
 struct AssembledPacket {
@@ -24,6 +27,8 @@ struct AssembledPacket {
   // A key frame may begin here, unless what it needs went before it (an H.264 IDR slice behind
   // its parameter sets): taken as the start once nothing can still come before it.
   bool keyCandidate = false;
+  // Asked for again: how late it comes tells nothing of reordering.
+  bool requested = false;
   double arrival = 0.0;  // seconds, on the clock the caller passes as `now`
   std::vector<uint8_t> payload;
 };
@@ -37,10 +42,19 @@ struct AssembledFrame {
 class FrameAssembler {
  public:
   static constexpr size_t kMaxHeldPackets = 2000;
-  static constexpr double kReorderSeconds = 0.01;
 
-  // A packet of a frame already handed out or given up is ignored.
+  // A packet of a frame already handed out or given up is ignored. One that fills a gap teaches
+  // the reordering wait how late it came.
   void insert(uint16_t sequence, AssembledPacket packet);
+  // Whether lost packets can be asked for again: then the wait is learnt, else it is the bound.
+  void setRepairable(bool repairable) { wait_.setRepairable(repairable); }
+  // A packet that filled a gap came `lateness` seconds after the first packet above it (found
+  // by the caller: a packet both asked for and then seen twice).
+  void reordered(double lateness, double now) { wait_.reordered(lateness, now); }
+  double reorderingWait(double now) const { return wait_.seconds(now); }
+  // When the gap this number falls in was first seen: the arrival of the first packet above it
+  // that is still held (none: now).
+  double gapOpenedAt(uint16_t sequence, double now) const;
   // The next complete frame, if any. While waiting for a key frame, other frames are dropped,
   // and so are packets before the first key frame start once they can no longer be preceded by
   // one arriving out of order.
@@ -66,7 +80,10 @@ class FrameAssembler {
   int64_t unwrap(uint16_t sequence) const;
   // Whether no packet can still come out of order before this one.
   bool settled(const AssembledPacket& packet, double now) const;
+  // The earliest arrival among the packets held above this number; none: infinity.
+  double earliestAbove(int64_t at) const;
   std::map<int64_t, AssembledPacket> packets_;
+  ReorderingWait wait_;
   bool started_ = false;
   int64_t newest_ = 0;     // unwrapped sequence of the newest packet
   uint32_t newestTimestamp_ = 0;  // and its time stamp

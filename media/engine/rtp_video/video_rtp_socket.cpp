@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -16,6 +17,8 @@ int openVideoUdpSocket() {
   if (fd < 0) return -1;
   const int size = 1 << 20;  // a key frame arrives in a burst
   setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  const int on = 1;  // each datagram carries the time the kernel received it
+  setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
   return fd;
 }
 
@@ -157,16 +160,29 @@ int VideoRtpSocket::sendRaw(bool rtcpSocket, const uint8_t* data, size_t length,
   return sendTo(socket, data, length, &to);
 }
 
-int VideoRtpSocket::receive(bool rtcpSocket, std::vector<uint8_t>& data) {
+int VideoRtpSocket::receive(bool rtcpSocket, std::vector<uint8_t>& data, timespec* received) {
   const int socket = rtcpSocket ? rtcp_ : rtp_;
   if (socket < 0) return -1;
   data.resize(65536);
-  const ssize_t got = ::recv(socket, data.data(), data.size(), 0);
+  iovec part{data.data(), data.size()};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+  msghdr message{};
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  const ssize_t got = ::recvmsg(socket, &message, 0);
   if (got < 0) {
     data.clear();
     return -1;
   }
   data.resize(static_cast<size_t>(got));
+  if (received) {
+    *received = timespec{};
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header))
+      if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_TIMESTAMPNS)
+        std::memcpy(received, CMSG_DATA(header), sizeof *received);
+  }
   return static_cast<int>(got);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,9 @@ class VideoRtpSocket {
   int sendRaw(bool rtcpSocket, const uint8_t* data, size_t length, int port,
               const std::string& address);
 
-  // One waiting datagram of that socket into data; its length, or -1 when none waits.
-  int receive(bool rtcpSocket, std::vector<uint8_t>& data);
+  // One waiting datagram of that socket into data; its length, or -1 when none waits. With
+  // `received`, also when the kernel received it (wall clock; zero when it did not say).
+  int receive(bool rtcpSocket, std::vector<uint8_t>& data, timespec* received = nullptr);
   int rtpSocket() const { return rtp_; }
   int rtcpSocket() const { return rtcp_; }
 

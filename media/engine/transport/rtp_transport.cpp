@@ -29,24 +29,32 @@ void initOrtpOnce() {
 
 }  // namespace
 
+// A datagram as the tap saw it, with the kernel's receive stamp that oRTP read along with it.
+struct TappedDatagram {
+  std::vector<uint8_t> bytes;
+  timespec received{};
+};
+
 struct RtpTransport::Session {
   RtpSession* rtp = nullptr;
   RtpProfile* profile = nullptr;
   OrtpEvQueue* events = nullptr;
   RtpTransportModifier* tap = nullptr;
-  std::vector<std::vector<uint8_t>> inbox;  // datagrams the tap saw, oldest first
+  std::vector<TappedDatagram> inbox;  // datagrams the tap saw, oldest first
 };
 
 namespace {
 
 // Copies each datagram as oRTP reads it from the RTP socket and lets oRTP go on with it.
 int tapReceived(RtpTransportModifier* tap, mblk_t* message) {
-  auto& inbox = *static_cast<std::vector<std::vector<uint8_t>>*>(tap->data);
-  std::vector<uint8_t>& datagram = inbox.emplace_back();
-  datagram.reserve(msgdsize(message));
+  auto& inbox = *static_cast<std::vector<TappedDatagram>*>(tap->data);
+  auto& datagram = inbox.emplace_back();
+  datagram.received.tv_sec = message->timestamp.tv_sec;
+  datagram.received.tv_nsec = message->timestamp.tv_usec * 1000;
+  datagram.bytes.reserve(msgdsize(message));
   for (const mblk_t* part = message; part; part = part->b_cont)
-    datagram.insert(datagram.end(), part->b_rptr, part->b_wptr);
-  return static_cast<int>(datagram.size());
+    datagram.bytes.insert(datagram.bytes.end(), part->b_rptr, part->b_wptr);
+  return static_cast<int>(datagram.bytes.size());
 }
 
 int tapSent(RtpTransportModifier*, mblk_t* message) { return static_cast<int>(msgdsize(message)); }
@@ -161,24 +169,29 @@ void RtpTransport::setNackHistory(bool nackOn) {
                               : RtpPacketHistory::kPacketsWithoutNack);
 }
 
-void RtpTransport::receive(std::vector<RtpPacket>& packets) {
+void RtpTransport::receive(std::vector<RtpPacket>& packets, const MediaClock& clock) {
   if (!bound_) return;
   RtpSession* rtp = session_->rtp;
   // oRTP reads the socket (through the tap) and keeps its statistics; what its queue hands back
   // is not what arrived, so it is dropped unread. oRTP skips the socket when asked twice for the
   // same time stamp.
   while (mblk_t* packet = rtp_session_recvm_with_ts(rtp, ++receiveClock_)) freemsg(packet);
-  for (std::vector<uint8_t>& datagram : session_->inbox) {
-    RtpPacket out;
-    size_t begin = 0, end = 0;
-    if (!parseRtpHeader(datagram.data(), datagram.size(), out, begin, end)) continue;
-    // The datagram becomes the payload: no second copy.
-    datagram.resize(end);
-    datagram.erase(datagram.begin(), datagram.begin() + static_cast<long>(begin));
-    out.payload = std::move(datagram);
-    packets.push_back(std::move(out));
+  if (!session_->inbox.empty()) {
+    const MediaClock::Reading reading = clock.read();
+    for (TappedDatagram& datagram : session_->inbox) {
+      RtpPacket out;
+      size_t begin = 0, end = 0;
+      std::vector<uint8_t>& bytes = datagram.bytes;
+      if (!parseRtpHeader(bytes.data(), bytes.size(), out, begin, end)) continue;
+      // The datagram becomes the payload: no second copy.
+      bytes.resize(end);
+      bytes.erase(bytes.begin(), bytes.begin() + static_cast<long>(begin));
+      out.payload = std::move(bytes);
+      out.arrival = reading.arrival(datagram.received);
+      packets.push_back(std::move(out));
+    }
+    session_->inbox.clear();
   }
-  session_->inbox.clear();
   readRtcpEvents();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "media/engine/rtp_video/rtp_packet_history.h"
+#include "media/engine/transport/media_clock.h"
 
 namespace mediaengine {
 
@@ -21,6 +22,7 @@ struct RtpPacket {
   uint32_t ssrc = 0;
   std::vector<uint8_t> payload;
   size_t packetBytes = 0;  // header included
+  double arrival = 0.0;    // seconds on the receiver's media clock
 };
 
 // What the peer last reported of our stream in an RTCP receiver report block.
@@ -77,8 +79,9 @@ class RtpTransport {
   // Sequence numbers the peer asked for again with generic NACKs, oldest first.
   const std::vector<uint16_t>& nackedByPeer() const { return nackedByPeer_; }
   // Every RTP packet that reached the socket since the last call, in arrival order (late,
-  // reordered and repeated ones included); handles RTCP on the way.
-  void receive(std::vector<RtpPacket>& packets);
+  // reordered and repeated ones included), each with its arrival on `clock`; handles RTCP on
+  // the way.
+  void receive(std::vector<RtpPacket>& packets, const MediaClock& clock = MediaClock());
 
   int rtpSocket() const;
   int rtcpSocket() const;

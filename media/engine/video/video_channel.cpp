@@ -20,6 +20,8 @@ constexpr int64_t kVideoPacketOverhead = 42;  // what the network statistic adds
 constexpr size_t kMaxNacksPerRound = 100;
 constexpr double kNackRepeatSeconds = 0.1;
 constexpr int kMaxNacksPerPacket = 3;
+// A request this old belongs to a sequence number's earlier use.
+constexpr double kForgetRequestSeconds = 5.0;
 constexpr char kConferenceAnswerPrefix[] = "[result:";
 
 bool readConferenceNumber(const char*& at, const char* end, int& value) {
@@ -70,10 +72,12 @@ bool parseConferenceAnswer(const uint8_t* data, size_t length, int& status, int&
   return readConferenceNumber(number, close, payloadType) && number == close;
 }
 
-VideoChannel::VideoChannel(int id, std::string bindAddress, PacketImpairment impairment)
+VideoChannel::VideoChannel(int id, std::string bindAddress, PacketImpairment impairment,
+                           MediaClock clock)
     : id_(id),
       bindAddress_(std::move(bindAddress)),
       impairment_(std::move(impairment)),
+      clock_(std::move(clock)),
       ssrc_(randomRtpValue()),
       sequence_(static_cast<uint16_t>(randomRtpValue())),
       timestampOffset_(randomRtpValue()) {}
@@ -153,6 +157,10 @@ int VideoChannel::setReceiveCodec(const VideoCodec& codec) {
 
 void VideoChannel::setNackStatus(bool on) {
   nack_ = on;
+  {
+    std::lock_guard guard(receiveLock_);
+    assembler_.setRepairable(on);
+  }
   std::lock_guard guard(sendLock_);
   history_.setCapacity(on ? RtpPacketHistory::kPacketsWithNack
                           : RtpPacketHistory::kPacketsWithoutNack);
@@ -318,13 +326,16 @@ void VideoChannel::handleRtcp(const std::vector<uint8_t>& datagram, double now) 
   }
   // A packet the peer asks for again is resent while the history still holds it.
   if (feedback.nacked.empty()) return;
-  std::lock_guard guard(sendLock_);
-  for (const uint16_t sequence : feedback.nacked) {
-    const std::vector<uint8_t>* packet = history_.find(sequence);
-    if (!packet) continue;
-    std::lock_guard socketGuard(socketLock_);
-    if (socket_.sendRtp(*packet) > 0) ++retransmitted_;
+  {
+    std::lock_guard guard(sendLock_);
+    for (const uint16_t sequence : feedback.nacked) {
+      const std::vector<uint8_t>* packet = history_.find(sequence);
+      if (!packet) continue;
+      std::lock_guard socketGuard(socketLock_);
+      if (socket_.sendRtp(*packet) > 0) ++retransmitted_;
+    }
   }
+  ++nacksReceived_;  // once answered: whoever sees it counted sees the resends sent
 }
 
 PeerReport VideoChannel::peerReport() const {
@@ -392,12 +403,13 @@ void VideoChannel::receiveWaiting(double now, VideoChannelEvents& events) {
   std::vector<uint8_t> datagram;
   for (;;) {
     int got;
+    timespec received{};
     {
       std::lock_guard guard(socketLock_);
-      got = socket_.receive(false, datagram);
+      got = socket_.receive(false, datagram, &received);
     }
     if (got < 0) break;
-    handleRtp(datagram, now, events);
+    handleRtp(datagram, clock_.read().arrival(received), now, events);
   }
   for (;;) {
     int got;
@@ -414,7 +426,26 @@ void VideoChannel::receiveWaiting(double now, VideoChannelEvents& events) {
   pendingSizes_.clear();
 }
 
-void VideoChannel::handleRtp(const std::vector<uint8_t>& datagram, double now,
+bool VideoChannel::noteRequested(uint16_t sequence, double arrival) {
+  const auto request = nacked_.find(sequence);
+  if (request == nacked_.end()) return false;
+  Request& asked = request->second;
+  if (arrival - asked.last > kForgetRequestSeconds) {  // a number of an earlier round
+    nacked_.erase(request);
+    return false;
+  }
+  if (!asked.copyCame) {
+    asked.copyCame = true;
+    return true;
+  }
+  // Asked for once and seen twice: one copy was the original, only reordered, and it came by
+  // the time the second did.
+  if (asked.count == 1) assembler_.reordered(arrival - asked.gapOpened, arrival);
+  nacked_.erase(request);
+  return true;
+}
+
+void VideoChannel::handleRtp(const std::vector<uint8_t>& datagram, double arrival, double now,
                              VideoChannelEvents& events) {
   std::lock_guard guard(receiveLock_);
   int status = 0, payloadType = 0;
@@ -430,14 +461,15 @@ void VideoChannel::handleRtp(const std::vector<uint8_t>& datagram, double now,
   if (codec == receiveCodecs_.end() || packet.payload.empty()) return;
   bytesReceived_ += static_cast<uint32_t>(packet.payload.size());
   ++packetsReceived_;
-  receiveStats_.count(packet.sequence, packet.timestamp, now);
+  receiveStats_.count(packet.sequence, packet.timestamp, arrival);
   bookReceived(packet.payload.size(), now);
   remoteSsrc_ = packet.ssrc;
   framePayloadType_ = packet.payloadType;
   AssembledPacket assembled;
   assembled.timestamp = packet.timestamp;
   assembled.marker = packet.marker;
-  assembled.arrival = now;
+  assembled.arrival = arrival;
+  assembled.requested = noteRequested(packet.sequence, arrival);
   const uint8_t* payload = packet.payload.data();
   const size_t length = packet.payload.size();
   if (codec->second.codecType == kVideoCodecH264) {
@@ -452,7 +484,7 @@ void VideoChannel::handleRtp(const std::vector<uint8_t>& datagram, double now,
   }
   assembled.payload = std::move(packet.payload);
   assembler_.insert(packet.sequence, std::move(assembled));
-  drainFrames(now);
+  drainFrames(arrival);
 }
 
 void VideoChannel::drainFrames(double now) {
@@ -515,10 +547,13 @@ void VideoChannel::sendPli(double now) {
 void VideoChannel::sendNacks(double now, const std::vector<uint16_t>& lost) {
   std::vector<uint16_t> wanted;
   for (const uint16_t sequence : lost) {
-    auto& [last, count] = nacked_[sequence];
-    if (count >= kMaxNacksPerPacket || (count > 0 && now - last < kNackRepeatSeconds)) continue;
-    last = now;
-    ++count;
+    Request& request = nacked_[sequence];
+    if (request.count >= kMaxNacksPerPacket ||
+        (request.count > 0 && now - request.last < kNackRepeatSeconds))
+      continue;
+    if (request.count == 0) request.gapOpened = assembler_.gapOpenedAt(sequence, now);
+    request.last = now;
+    ++request.count;
     wanted.push_back(sequence);
   }
   while (nacked_.size() > 4 * kMaxNacksPerRound) nacked_.erase(nacked_.begin());

@@ -14,6 +14,7 @@
 #include "media/engine/rtp_video/rtp_packet_history.h"
 #include "media/engine/rtp_video/rtp_reception_statistics.h"
 #include "media/engine/rtp_video/video_rtp_socket.h"
+#include "media/engine/transport/media_clock.h"
 #include "media/engine/video_capture/video_devices.h"
 #include "media/engine/video_coding/video_codec_interface.h"
 
@@ -41,13 +42,17 @@ bool parseConferenceAnswer(const uint8_t* data, size_t length, int& status, int&
 // receive decoders by payload type, frame assembly with NACK and PLI, RTCP sender and receiver
 // reports while RTCP is on, its renderer and the conference hooks. The capture thread calls
 // encodeFrame; the engine's network thread calls receiveWaiting, checkTimers and sendReports.
+// Receiving is timed on the media clock (arrivals, reordering wait, NACK and PLI timers); the
+// reports on the process clock (their NTP times). A packet asked for again and then seen twice
+// was only reordered: how late its first copy came teaches the reordering wait.
 class VideoChannel final : public EncodedImageCallback, public DecodedImageCallback {
  public:
   static constexpr double kRepairWaitSeconds = 0.2;
   static constexpr double kPliSpacingSeconds = 0.3;
   static constexpr double kReportSeconds = 0.5;
 
-  VideoChannel(int id, std::string bindAddress, PacketImpairment impairment);
+  VideoChannel(int id, std::string bindAddress, PacketImpairment impairment,
+               MediaClock clock = MediaClock());
   ~VideoChannel() override;
 
   int setLocalReceiver(int rtpPort, int rtcpPort);
@@ -72,8 +77,9 @@ class VideoChannel final : public EncodedImageCallback, public DecodedImageCallb
 
   // Capture thread.
   void encodeFrame(const I420Frame& frame);
-  // Network thread.
+  // Network thread; `now` on the process clock.
   void receiveWaiting(double now, VideoChannelEvents& events);
+  // Network thread; `now` on the media clock.
   void checkTimers(double now);
   // A sender report (while sending) or a receiver report, every kReportSeconds while RTCP is on.
   void sendReports(double now);
@@ -88,6 +94,7 @@ class VideoChannel final : public EncodedImageCallback, public DecodedImageCallb
   // What tests look at.
   int plisSent() const { return plisSent_; }
   int nacksSent() const { return nacksSent_; }
+  int nacksReceived() const { return nacksReceived_; }
   int retransmitted() const { return retransmitted_; }
   int reportsSent() const { return reportsSent_; }
   int keyFramesRequested() const { return keyRequests_; }
@@ -101,7 +108,10 @@ class VideoChannel final : public EncodedImageCallback, public DecodedImageCallb
 
  private:
   void sendPayload(const uint8_t* payload, size_t length, bool marker, uint32_t timestamp);
-  void handleRtp(const std::vector<uint8_t>& datagram, double now, VideoChannelEvents& events);
+  void handleRtp(const std::vector<uint8_t>& datagram, double arrival, double now,
+                 VideoChannelEvents& events);
+  // Whether this packet was asked for again; learns from its second copy.
+  bool noteRequested(uint16_t sequence, double arrival);
   void handleRtcp(const std::vector<uint8_t>& datagram, double now);
   void drainFrames(double now);
   void sendPli(double now);
@@ -111,6 +121,7 @@ class VideoChannel final : public EncodedImageCallback, public DecodedImageCallb
   const int id_;
   const std::string bindAddress_;
   const PacketImpairment impairment_;
+  const MediaClock clock_;
   const uint32_t ssrc_;
 
   mutable std::mutex socketLock_;
@@ -150,7 +161,13 @@ class VideoChannel final : public EncodedImageCallback, public DecodedImageCallb
   PeerReport peerReport_;
   int roundTripMs_ = 0;
   double lastReport_ = -1.0;
-  std::map<uint16_t, std::pair<double, int>> nacked_;  // time and count of the last request
+  struct Request {
+    double last = 0.0;  // when it was last asked for
+    int count = 0;
+    double gapOpened = 0.0;  // when its gap was first seen
+    bool copyCame = false;
+  };
+  std::map<uint16_t, Request> nacked_;
   uint32_t remoteSsrc_ = 0;
   std::shared_ptr<VideoRenderSink> renderer_;
   VideoSizeCallback sizeCallback_ = nullptr;
@@ -165,7 +182,8 @@ class VideoChannel final : public EncodedImageCallback, public DecodedImageCallb
   mutable std::mutex trafficLock_;
   VideoTraffic traffic_;
 
-  std::atomic<int> plisSent_{0}, nacksSent_{0}, retransmitted_{0}, keyRequests_{0}, reportsSent_{0};
+  std::atomic<int> plisSent_{0}, nacksSent_{0}, nacksReceived_{0}, retransmitted_{0}, keyRequests_{0},
+      reportsSent_{0};
 };
 
 }  // namespace mediaengine

@@ -94,7 +94,8 @@ int VideoEngineImpl::SetVoiceEngine(VoiceEngine* voiceEngine) {
 
 int VideoEngineImpl::CreateChannel(int& id) {
   if (!initialized_) return fail(kViEErrorNotInitialized);
-  const int added = addChannel(kMaxVideoChannels, settings_.bindAddress, settings_.impairment);
+  const int added =
+      addChannel(kMaxVideoChannels, settings_.bindAddress, settings_.impairment, clock_);
   if (added < 0) return fail(kViEErrorTooManyChannels);
   id = added;
   return 0;
@@ -477,7 +478,7 @@ void VideoEngineImpl::networkLoop() {
     for (auto& entry : active) {
       VideoChannelEvents events;
       entry->receiveWaiting(now, events);
-      entry->checkTimers(now);
+      entry->checkTimers(clock_.now());
       entry->sendReports(now);
       // Callbacks run with no engine or channel lock held.
       int id = -1;

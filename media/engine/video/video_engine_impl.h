@@ -155,6 +155,9 @@ class VideoEngineImpl final : public VideoEngine,
   void stopThread();
 
   Environment settings_;
+  // Receiving is timed on it; it follows a clock a test installed, so a test can hold the
+  // engine's timers.
+  const MediaClock clock_ = MediaClock::processClockInTests();
   std::atomic<bool> initialized_{false};
   std::map<int, std::shared_ptr<Capture>> captures_;  // under the books' lock
   int nextCaptureId_ = kFirstCaptureId;

@@ -38,12 +38,14 @@ class EngineBooks {
     return found->second;
   }
 
-  // A new channel on the lowest free id below limit; -1 when every id is taken.
-  int addChannel(int limit, const std::string& bindAddress, const PacketImpairment& impairment) {
+  // A new channel on the lowest free id below limit, made of the id and these; -1 when every id
+  // is taken.
+  template <typename... Arguments>
+  int addChannel(int limit, const Arguments&... arguments) {
     std::lock_guard guard(lock_);
     for (int id = 0; id < limit; ++id) {
       if (channels_.count(id)) continue;
-      channels_[id] = std::make_shared<Channel>(id, bindAddress, impairment);
+      channels_[id] = std::make_shared<Channel>(id, arguments...);
       return id;
     }
     return -1;

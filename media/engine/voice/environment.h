@@ -26,8 +26,9 @@ struct Environment {
   PacketImpairment impairment;
   // Test seam on every RTP packet a voice channel receives.
   PacketTap received;
-  // The clock of the voice engine's 10 ms audio ticks; none: real time. A test that steps a
-  // VirtualClock here runs a call tick by tick, whatever the machine's load.
+  // The clock of the voice engine's 10 ms audio ticks, which also times its packets' arrivals
+  // and playout; none: real time (the monotonic clock). A test that steps a VirtualClock here
+  // runs a call tick by tick, whatever the machine's load.
   std::shared_ptr<foundation::Clock> audioClock;
   // The cameras the video engine offers; none: no camera.
   std::function<std::vector<std::shared_ptr<VideoCaptureDevice>>()> captureDevices;

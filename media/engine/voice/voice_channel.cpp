@@ -26,9 +26,11 @@ std::vector<std::pair<int, int>> channelPayloads() {
 
 }  // namespace
 
-VoiceChannel::VoiceChannel(int id, std::string bindAddress, PacketImpairment impairment)
+VoiceChannel::VoiceChannel(int id, std::string bindAddress, PacketImpairment impairment,
+                           MediaClock clock)
     : id_(id),
       bindAddress_(std::move(bindAddress)),
+      clock_(std::move(clock)),
       transport_(channelPayloads()),
       receiveModule_([this](const RtpPacket& packet) {
         decodeIntoPlayout(packet);
@@ -180,10 +182,10 @@ void VoiceChannel::sendBlock(const int16_t* block, double now) {
                static_cast<size_t>(bytes), now, true);
 }
 
-bool VoiceChannel::playoutBlock(int16_t* block) {
+bool VoiceChannel::playoutBlock(int16_t* block, double playTime) {
   std::lock_guard guard(lock_);
   if (!playing_) return false;
-  playout_.play(block);
+  playout_.play(block, playTime);
   return true;
 }
 
@@ -199,8 +201,8 @@ void VoiceChannel::bookReceived(size_t bytes, double now) {
   if (traffic_.start == 0) traffic_.start = static_cast<int64_t>(now);
 }
 
-void VoiceChannel::countReceived(const RtpPacket& packet, double now) {
-  receiveStats_.count(packet.sequence, packet.timestamp, now);
+void VoiceChannel::countReceived(const RtpPacket& packet) {
+  receiveStats_.count(packet.sequence, packet.timestamp, packet.arrival);
   bytesReceived_ += static_cast<uint32_t>(packet.payload.size());
   ++packetsReceived_;
 }
@@ -247,7 +249,7 @@ void VoiceChannel::receiveWaiting(double now, ChannelCallbacks& callbacks) {
   const uint64_t rtcpBefore = transport_.rtcpBytesReceived();
   const uint64_t rtcpPacketsBefore = transport_.rtcpPacketsReceived();
   std::vector<RtpPacket> packets;
-  transport_.receive(packets);
+  transport_.receive(packets, clock_);
   const uint64_t rtcpPackets = transport_.rtcpPacketsReceived() - rtcpPacketsBefore;
   if (rtcpPackets > 0) {
     bookReceived(static_cast<size_t>(transport_.rtcpBytesReceived() - rtcpBefore) +
@@ -260,13 +262,13 @@ void VoiceChannel::receiveWaiting(double now, ChannelCallbacks& callbacks) {
     lastActivity_ = now;
     timeoutFired_ = false;
     // Telephone events share the stream's sequence numbers: counted like any packet.
-    countReceived(packet, now);
+    countReceived(packet);
     bool consumed = false;
     handleTelephoneEvent(packet, callbacks, consumed);
     if (!consumed) {
       // How late sound comes sets the playout delay; a resend is late by design.
       if (playsPayload(packet.payloadType) && !receiveModule_.requested(packet.sequence))
-        playout_.arrived(packet.timestamp);
+        playout_.arrived(packet.timestamp, packet.arrival);
       const auto rtt = static_cast<uint16_t>(std::min(transport_.roundTripMs(), 65535));
       // The hold-back store refuses what is older than sound it let go; playout still places
       // it if it is not due yet.

@@ -11,6 +11,7 @@
 #include "media/engine/audio_coding/playout_buffer.h"
 #include "media/engine/interface/engine_types.h"
 #include "media/engine/rtp_video/rtp_reception_statistics.h"
+#include "media/engine/transport/media_clock.h"
 #include "media/engine/transport/rtp_transport.h"
 #include "media/engine/voice/audio_codecs.h"
 #include "media/engine/voice/environment.h"
@@ -38,7 +39,9 @@ struct ChannelTraffic {
 // members from its network thread.
 class VoiceChannel final : private AudioNackSender {
  public:
-  VoiceChannel(int id, std::string bindAddress, PacketImpairment impairment);
+  // Packets' arrivals and playout are timed on `clock`.
+  VoiceChannel(int id, std::string bindAddress, PacketImpairment impairment,
+               MediaClock clock = MediaClock());
 
   int setLocalReceiver(int rtpPort, int rtcpPort);
   int setSendDestination(int rtpPort, const std::string& address, int rtcpPort);
@@ -57,8 +60,9 @@ class VoiceChannel final : private AudioNackSender {
 
   // Audio thread: one 10 ms block of processed microphone sound; sends what is due.
   void sendBlock(const int16_t* block, double now);
-  // Audio thread: the next 10 ms of received sound; false when not playing.
-  bool playoutBlock(int16_t* block);
+  // Audio thread: the next 10 ms of received sound, to be played at `playTime` (on the
+  // channel's clock); false when not playing.
+  bool playoutBlock(int16_t* block, double playTime);
 
   // Network thread: reads every waiting packet and checks the time-out.
   void receiveWaiting(double now, ChannelCallbacks& callbacks);
@@ -93,7 +97,7 @@ class VoiceChannel final : private AudioNackSender {
 
  private:
   void bookReceived(size_t bytes, double now);
-  void countReceived(const RtpPacket& packet, double now);
+  void countReceived(const RtpPacket& packet);
   void handleTelephoneEvent(const RtpPacket& packet, ChannelCallbacks& callbacks, bool& consumed);
   void decodeIntoPlayout(const RtpPacket& packet);
   bool playsPayload(uint8_t payloadType) const;
@@ -104,6 +108,7 @@ class VoiceChannel final : private AudioNackSender {
   mutable std::mutex lock_;
   const int id_;
   const std::string bindAddress_;
+  const MediaClock clock_;
   RtpTransport transport_;
   AudioCodingModuleImpl receiveModule_;  // its deliveries run under lock_
   bool receiving_ = false, sending_ = false, playing_ = false, wifi_ = false;

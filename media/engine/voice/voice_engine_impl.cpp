@@ -29,7 +29,7 @@ void callBack(int channel, const ChannelCallbacks& callbacks) {
 
 VoiceEngine* createVoiceEngine() { return new VoiceEngineImpl; }
 
-VoiceEngineImpl::VoiceEngineImpl() : settings_(environment()) {}
+VoiceEngineImpl::VoiceEngineImpl() : settings_(environment()), clock_(settings_.audioClock) {}
 
 VoiceEngineImpl::~VoiceEngineImpl() { Terminate(); }
 
@@ -77,7 +77,7 @@ int VoiceEngineImpl::Terminate() {
 
 int VoiceEngineImpl::CreateChannel() {
   if (!initialized_) return fail(kVoiceErrorNotInitialized);
-  const int id = addChannel(kMaxVoiceChannels, settings_.bindAddress, settings_.impairment);
+  const int id = addChannel(kMaxVoiceChannels, settings_.bindAddress, settings_.impairment, clock_);
   if (id < 0) return fail(kVoiceErrorTooManyChannels);
   if (settings_.received) channel(id)->setReceivedTap(settings_.received);
   return id;
@@ -325,6 +325,7 @@ void VoiceEngineImpl::audioLoop(double firstTick) {
   for (;;) {
     if (!waitForTick(next, due)) return;
     const double now = foundation::clock().now();
+    const double playTime = clock_.now();
     std::vector<std::shared_ptr<VoiceChannel>> channels;
     {
       std::lock_guard guard(lock_);
@@ -338,7 +339,7 @@ void VoiceEngineImpl::audioLoop(double firstTick) {
     // Playout first, so that the echo canceller has the far end before the near end.
     std::fill(std::begin(mixed), std::end(mixed), int16_t{0});
     for (auto& each : channels) {
-      if (!each->playoutBlock(one)) continue;
+      if (!each->playoutBlock(one, playTime)) continue;
       for (int i = 0; i < kVoiceTickSamples; ++i)
         mixed[i] = static_cast<int16_t>(std::clamp(mixed[i] + one[i], -32768, 32767));
     }

@@ -135,6 +135,7 @@ class VoiceEngineImpl final : public VoiceEngine,
   void stopThreads();
 
   Environment settings_;
+  const MediaClock clock_;  // the audio ticks' clock, and the channels'
   std::unique_ptr<AudioDeviceModule> device_;
   AudioProcessor processor_;
   std::mutex toneLock_;

@@ -7,19 +7,18 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
+
+#include "tests/deliberate_race.h"
 
 namespace {
 
@@ -76,17 +75,10 @@ TEST(LoopbackAppServerListening, EveryHostListensWithTheSystemsBacklog) {
   for (const int port : chosen) EXPECT_EQ(listenBacklogOn(port), systemBacklog()) << port;
 }
 
-#ifdef __SANITIZE_THREAD__
-constexpr bool kUnderThreadSanitizer = true;
-#else
-constexpr bool kUnderThreadSanitizer = false;
-#endif
-constexpr const char* kRaceVariable = "VELQO_DELIBERATE_RACE";
-
 // Run by the test below in a child process: a handler and this thread write the same value with
 // nothing ordering the two writes. Skipped when run on its own.
 TEST(DeliberateRace, AHandlerAndTheTestWriteOneValue) {
-  if (!std::getenv(kRaceVariable)) GTEST_SKIP() << "the race of ThreadSanitizerSuppressions, started by it";
+  if (!deliberateRaceWanted()) GTEST_SKIP() << "the race of ThreadSanitizerSuppressions, started by it";
   auto racy = std::make_shared<int>(0);
   // Relaxed: they order nothing for ThreadSanitizer.
   std::atomic<bool> entered{false};
@@ -109,19 +101,8 @@ TEST(DeliberateRace, AHandlerAndTheTestWriteOneValue) {
 // The suppressions scripts/test gives ThreadSanitizer leave a race in a handler of ours reported.
 TEST(ThreadSanitizerSuppressions, LeaveARaceInAHandlerReported) {
   if (!kUnderThreadSanitizer) GTEST_SKIP() << "a ThreadSanitizer build's test";
-  const std::string command = std::string("env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_SHARD_STATUS_FILE ") +
-                              kRaceVariable + "=1 TSAN_OPTIONS=halt_on_error=1:exitcode=66:suppressions=" +
-                              VELQO_TSAN_SUPPRESSIONS + " /proc/" + std::to_string(getpid()) +
-                              "/exe --gtest_filter=DeliberateRace.AHandlerAndTheTestWriteOneValue 2>&1";
-  FILE* child = popen(command.c_str(), "r");
-  ASSERT_NE(child, nullptr);
-  std::string output;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, child)) > 0;) output.append(buffer, got);
-  const int status = pclose(child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 66) << "the child's status " << status << ":\n" << output;
-  EXPECT_NE(output.find("WARNING: ThreadSanitizer: data race"), std::string::npos) << output;
-  EXPECT_NE(output.find("LoopbackAppServer_test.cpp"), std::string::npos) << "the handler's own line:\n" << output;
+  const auto run = runDeliberateRace("DeliberateRace.AHandlerAndTheTestWriteOneValue", VELQO_TSAN_SUPPRESSIONS);
+  EXPECT_TRUE(raceReportedAt(run, "LoopbackAppServer_test.cpp")) << "the handler's own line";
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ mediaengine::AssembledPacket piece(uint32_t timestamp, bool start, bool key, boo
   return packet;
 }
 
+// Long enough after packets arrived (at 0) that none can still come before them.
+constexpr double kLater = 1.0;
+
 // One packet that is a whole frame.
 mediaengine::AssembledPacket wholeFramePacket(uint32_t timestamp, bool key) {
   return piece(timestamp, true, key, true);
@@ -39,14 +42,14 @@ TEST(FrameAssembler, AReceiverThatMissedTheKeyFrameWantsOneUntilItComes) {
   // Joined mid-stream: the frames after the sender's key frame cannot be decoded.
   for (uint16_t sequence = 10; sequence < 13; ++sequence) {
     assembler.insert(sequence, wholeFramePacket(sequence * 3000u, false));
-    EXPECT_FALSE(assembler.pop(frame, 0.0));
+    EXPECT_FALSE(assembler.pop(frame, kLater));
   }
   EXPECT_TRUE(assembler.blocked());
   assembler.skipToKeyFrame();
   EXPECT_TRUE(assembler.blocked()) << "still nothing to show";
 
   assembler.insert(13, wholeFramePacket(39000, true));
-  ASSERT_TRUE(assembler.pop(frame, 0.0));
+  ASSERT_TRUE(assembler.pop(frame, kLater)) << "once nothing can come before it any more";
   EXPECT_TRUE(frame.key);
   EXPECT_FALSE(assembler.blocked());
 }
@@ -92,11 +95,11 @@ TEST(FrameAssembler, AKeyFrameThatCannotBeFinishedIsGivenUpForTheNextWholeOne) {
 
   assembler.insert(7, wholeFramePacket(15000, true));
   assembler.insert(8, wholeFramePacket(18000, false));
-  ASSERT_TRUE(assembler.pop(frame, 0.0));
+  ASSERT_TRUE(assembler.pop(frame, kLater));
   EXPECT_TRUE(frame.key);
   EXPECT_EQ(frame.timestamp, 15000u);
   EXPECT_FALSE(assembler.blocked());
-  ASSERT_TRUE(assembler.pop(frame, 0.0));
+  ASSERT_TRUE(assembler.pop(frame, kLater));
   EXPECT_EQ(frame.timestamp, 18000u);
 }
 
@@ -107,7 +110,7 @@ namespace reordering {
 using mediaengine::AssembledFrame;
 using mediaengine::FrameAssembler;
 
-constexpr double kAllowance = FrameAssembler::kReorderSeconds;
+constexpr double kFrameInterval = 3000 / 90000.0;  // the frames below: 30 a second
 
 mediaengine::AssembledPacket at(double arrival, mediaengine::AssembledPacket packet) {
   packet.arrival = arrival;
@@ -115,8 +118,9 @@ mediaengine::AssembledPacket at(double arrival, mediaengine::AssembledPacket pac
 }
 
 // A key frame 0-2 and a delta frame 3-4 have gone; frame 5-7 is being received.
-FrameAssembler midStream() {
+FrameAssembler midStream(bool repairable) {
   FrameAssembler assembler;
+  assembler.setRepairable(repairable);
   AssembledFrame frame;
   assembler.insert(0, piece(0, true, true, false));
   assembler.insert(1, piece(0, false, true, false));
@@ -128,8 +132,8 @@ FrameAssembler midStream() {
   return assembler;
 }
 
-TEST(FrameAssemblerReordering, AGapWithinTheFrameIsNotLostUntilALaterFrameComes) {
-  FrameAssembler assembler = midStream();
+TEST(FrameAssemblerReordering, AGapIsNoLossWhileItMayBeReordering) {
+  FrameAssembler assembler = midStream(true);
   AssembledFrame frame;
   assembler.insert(5, at(1.0, piece(6000, true, false, false)));
   assembler.insert(7, at(1.0, piece(6000, false, false, true)));
@@ -144,27 +148,61 @@ TEST(FrameAssemblerReordering, AGapWithinTheFrameIsNotLostUntilALaterFrameComes)
   EXPECT_FALSE(assembler.blocked());
 }
 
-TEST(FrameAssemblerReordering, AGapOvertakenByALaterFrameIsLost) {
-  FrameAssembler assembler = midStream();
-  assembler.insert(5, at(1.0, piece(6000, true, false, false)));
-  assembler.insert(7, at(1.0, piece(6000, false, false, true)));
-  assembler.insert(8, at(1.0, piece(9000, true, false, true)));
-  EXPECT_EQ(assembler.lost(10, 1.0), std::vector<uint16_t>{6});
+// Whatever comes after the gap (a later frame too), it is lost only once it waited its time.
+TEST(FrameAssemblerReordering, AGapIsLostOnlyOnceItWaitedEvenWhenALaterFrameCame) {
+  struct Row {
+    const char* name;
+    bool repairable;
+    bool laterFrame;
+    bool gapHeldTheMarker;
+    double wait;
+  };
+  for (const Row& row : {Row{"nack", true, false, false, 0.01},
+                         Row{"nack, later frame", true, true, false, 0.01},
+                         Row{"nack, lost marker", true, true, true, 0.01},
+                         Row{"no nack", false, false, false, 2 * kFrameInterval},
+                         Row{"no nack, later frame", false, true, false, 2 * kFrameInterval},
+                         Row{"no nack, lost marker", false, true, true, 2 * kFrameInterval}}) {
+    FrameAssembler assembler = midStream(row.repairable);
+    assembler.insert(5, at(1.0, piece(6000, true, false, false)));
+    if (row.gapHeldTheMarker) {
+      assembler.insert(7, at(1.0, piece(9000, true, false, true)));
+    } else {
+      assembler.insert(7, at(1.0, piece(6000, false, false, true)));
+      if (row.laterFrame) assembler.insert(8, at(1.0, piece(9000, true, false, true)));
+    }
+    EXPECT_DOUBLE_EQ(assembler.reorderingWait(1.0), row.wait) << row.name;
+    EXPECT_TRUE(assembler.lost(10, 1.0).empty()) << row.name;
+    EXPECT_TRUE(assembler.lost(10, 1.0 + row.wait * 0.9).empty()) << row.name;
+    EXPECT_EQ(assembler.lost(10, 1.0 + row.wait + 1e-9), std::vector<uint16_t>{6}) << row.name;
+  }
 }
 
-TEST(FrameAssemblerReordering, ALostLastPacketCountsAsSoonAsTheNextFrameBegins) {
-  FrameAssembler assembler = midStream();
-  assembler.insert(5, at(1.0, piece(6000, true, false, false)));
-  assembler.insert(7, at(1.0, piece(9000, true, false, true)));  // 6 held the marker
-  EXPECT_EQ(assembler.lost(10, 1.0), std::vector<uint16_t>{6});
-}
-
-TEST(FrameAssemblerReordering, AGapIsLostOnceItWaitedTheAllowance) {
-  FrameAssembler assembler = midStream();
+TEST(FrameAssemblerReordering, TheWaitIsLearntFromHowLateReorderedPacketsCameWithinItsBound) {
+  FrameAssembler assembler = midStream(true);
+  AssembledFrame frame;
+  EXPECT_DOUBLE_EQ(assembler.reorderingWait(1.0), 0.01) << "nothing learnt yet";
+  // Packet 6 comes 40 ms after packet 7 (a frame later): the wait covers that, with room.
   assembler.insert(5, at(1.0, piece(6000, true, false, false)));
   assembler.insert(7, at(1.0, piece(6000, false, false, true)));
-  EXPECT_TRUE(assembler.lost(10, 1.0 + kAllowance / 2).empty());
-  EXPECT_EQ(assembler.lost(10, 1.0 + 2 * kAllowance), std::vector<uint16_t>{6});
+  assembler.insert(8, at(1.03, piece(9000, true, false, true)));
+  assembler.insert(6, at(1.04, piece(6000, false, false, false)));
+  while (assembler.pop(frame, 1.04)) {
+  }
+  EXPECT_NEAR(assembler.reorderingWait(1.04), 1.25 * 0.04 + 0.005, 1e-9);
+
+  // One that was asked for again teaches nothing (a resend is late by design).
+  mediaengine::AssembledPacket resent = at(1.5, piece(12000, true, false, false));
+  assembler.insert(10, at(1.3, piece(12000, false, false, true)));
+  resent.requested = true;
+  assembler.insert(9, std::move(resent));
+  EXPECT_NEAR(assembler.reorderingWait(1.5), 1.25 * 0.04 + 0.005, 1e-9);
+
+  // However late a packet came, the wait stays within two frame intervals.
+  assembler.reordered(0.5, 2.0);
+  EXPECT_DOUBLE_EQ(assembler.reorderingWait(2.0), 2 * kFrameInterval);
+  // What the stream showed is forgotten after 20 s.
+  EXPECT_DOUBLE_EQ(assembler.reorderingWait(22.5), 0.01);
 }
 
 TEST(FrameAssemblerReordering, AKeyFrameWhoseFirstPacketComesLateStillBeginsTheStream) {
@@ -181,20 +219,14 @@ TEST(FrameAssemblerReordering, AKeyFrameWhoseFirstPacketComesLateStillBeginsTheS
 }
 
 TEST(FrameAssemblerReordering, PacketsBeforeTheFirstKeyFrameGoOnceNothingCanPrecedeThem) {
-  for (const bool byTime : {false, true}) {
-    FrameAssembler assembler;
-    AssembledFrame frame;
-    assembler.insert(50, at(0.0, piece(0, false, false, true)));  // the end of a frame joined late
-    EXPECT_FALSE(assembler.pop(frame, 0.0));
-    EXPECT_FALSE(assembler.needsKeyFrame());
-    if (byTime) {
-      EXPECT_FALSE(assembler.pop(frame, 2 * kAllowance));
-    } else {
-      assembler.insert(51, at(0.0, piece(3000, true, false, true)));
-      EXPECT_FALSE(assembler.pop(frame, 0.0));
-    }
-    EXPECT_TRUE(assembler.needsKeyFrame()) << byTime;
-  }
+  FrameAssembler assembler;
+  AssembledFrame frame;
+  assembler.insert(50, at(0.0, piece(0, false, false, true)));  // the end of a frame joined late
+  assembler.insert(51, at(0.0, piece(3000, true, false, true)));
+  EXPECT_FALSE(assembler.pop(frame, 0.0));
+  EXPECT_FALSE(assembler.needsKeyFrame()) << "a later frame alone settles nothing";
+  EXPECT_FALSE(assembler.pop(frame, assembler.reorderingWait(0.0)));
+  EXPECT_TRUE(assembler.needsKeyFrame());
 }
 
 }  // namespace reordering
@@ -227,7 +259,8 @@ TEST(FrameAssemblerKeyCandidates, ASliceBeginsTheKeyFrameOnceNothingCanPrecedeIt
   AssembledFrame frame;
   assembler.insert(11, candidate(0, true));
   assembler.insert(12, wholeFramePacket(3000, false));
-  ASSERT_TRUE(assembler.pop(frame, 0.0));
+  EXPECT_FALSE(assembler.pop(frame, 0.0)) << "a later frame alone settles nothing";
+  ASSERT_TRUE(assembler.pop(frame, kLater));
   EXPECT_TRUE(frame.key);
   EXPECT_EQ(frame.timestamp, 0u);
   EXPECT_FALSE(assembler.needsKeyFrame());

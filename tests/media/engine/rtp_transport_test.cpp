@@ -8,14 +8,20 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "media/engine/rtp_video/rtcp_reports.h"
 #include "media/engine/rtp_video/rtp_packet_history.h"
+#include "media/engine/rtp_video/video_rtp_socket.h"
+#include "media/engine/transport/media_clock.h"
 #include "media/engine/voice/audio_codecs.h"
 #include "media/engine/voice/voice_channel.h"
 #include "media/testing/free_ports.h"
+#include "platform/base/virtual_clock.h"
 #include "voice_engine_fixture.h"
 
 namespace mediaengine {
@@ -118,6 +124,66 @@ TEST(RtpTransport, TakesAPeerReportBlockOnlyOnItsStreamAndWithinTheDatagram) {
     EXPECT_EQ(seen.cumulativeLost, 5) << c.name;
     EXPECT_EQ(seen.extendedMax, 1234u) << c.name;
     EXPECT_EQ(seen.jitter, 9u) << c.name;
+  }
+}
+
+// One RTP datagram from a plain socket to 127.0.0.1:port.
+void sendRtpDatagram(int port) {
+  const uint8_t payload[160] = {};
+  const auto packet = buildRtpPacket(0, false, 1, 160, 0x1234, payload, sizeof payload);
+  const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(socket, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  EXPECT_EQ(::sendto(socket, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                     sizeof to),
+            static_cast<ssize_t>(packet.size()));
+  ::close(socket);
+}
+
+// A datagram arrived when the kernel took it in, not when a (late) network thread read it; on a
+// test's clock, when it was read. Voice reads through oRTP, video its own sockets.
+TEST(MediaClock, ADatagramArrivedWhenTheKernelTookItIn) {
+  for (const bool video : {false, true}) {
+    for (const bool injected : {false, true}) {
+      const auto testClock = std::make_shared<foundation::VirtualClock>(500.0);
+      const MediaClock clock = injected ? MediaClock(testClock) : MediaClock();
+      const int port = freeEvenPortPair();
+      RtpTransport transport({{0, 8000}});
+      VideoRtpSocket socket;
+      ASSERT_EQ(video ? socket.bind("127.0.0.1", port, port + 1)
+                      : transport.bind("127.0.0.1", port, port + 1),
+                0);
+      const double sent = clock.now();
+      sendRtpDatagram(port);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a late network thread
+      testClock->advance(0.1);
+      const double read = clock.now();
+      std::vector<RtpPacket> packets;
+      std::vector<uint8_t> datagram;
+      timespec received{};
+      double arrival = 0.0;
+      ASSERT_TRUE(waitFor([&] {
+        if (video) {
+          if (socket.receive(false, datagram, &received) < 0) return false;
+          arrival = clock.read().arrival(received);
+          return true;
+        }
+        transport.receive(packets, clock);
+        if (packets.empty()) return false;
+        arrival = packets.front().arrival;
+        return true;
+      }, 30'000));
+      const std::string row = std::string(video ? "video" : "voice") + (injected ? ", test clock" : "");
+      if (injected) {
+        EXPECT_EQ(arrival, read) << row;
+      } else {
+        EXPECT_GE(arrival, sent - 0.001) << row;
+        EXPECT_LT(arrival, read - 0.05) << row;
+      }
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <tuple>
 
+#include "media/engine/video_capture/test_frames.h"
 #include "voice_engine_fixture.h"
 
 namespace {
@@ -74,6 +75,75 @@ class VideoLoopbackTest::ViewPacedCamera final : public mediaengine::VideoCaptur
   int64_t next_ = 0;
 };
 
+// Sends a test picture when told to, on the caller's thread.
+class VideoLoopbackTest::HandCamera final : public mediaengine::VideoCaptureDevice {
+ public:
+  static constexpr uint32_t kTicksPerPicture = 90000 / 15;
+
+  std::string name() const override { return "Hand camera"; }
+  std::string uniqueId() const override { return "hand-camera"; }
+  std::vector<mediaengine::CaptureCapability> capabilities() const override {
+    mediaengine::CaptureCapability capability;
+    capability.width = 352;
+    capability.height = 288;
+    capability.maxFPS = 15;
+    return {capability};
+  }
+  int start(const mediaengine::CaptureCapability&, mediaengine::VideoFrameSink* sink) override {
+    std::lock_guard guard(lock_);
+    sink_ = sink;
+    return 0;
+  }
+  int stop() override {
+    std::lock_guard guard(lock_);
+    sink_ = nullptr;
+    return 0;
+  }
+  void send(uint32_t number) {
+    mediaengine::VideoFrameSink* sink = nullptr;
+    {
+      std::lock_guard guard(lock_);
+      sink = sink_;
+    }
+    ASSERT_NE(sink, nullptr) << "the camera was not started";
+    mediaengine::I420Frame frame;
+    mediaengine::drawTestFrame(number, 352, 288, frame);
+    frame.timestamp = number * kTicksPerPicture;
+    sink->onCapturedFrame(frame);
+  }
+
+ private:
+  std::mutex lock_;
+  mediaengine::VideoFrameSink* sink_ = nullptr;
+};
+
+bool VideoLoopbackTest::networkQuiet() const {
+  const auto sender = engineA_->channel(channelA_);
+  const auto receiver = engineB_->channel(channelB_);
+  unsigned int bytes = 0, sent = 0, received = 0, ignored = 0;
+  sender->rtpStatistics(bytes, sent, bytes, ignored);
+  receiver->rtpStatistics(bytes, ignored, bytes, received);
+  return relay_->seen() == sent + static_cast<unsigned int>(sender->retransmitted()) &&
+         received == relay_->forwarded() && sender->nacksReceived() == receiver->nacksSent();
+}
+
+void VideoLoopbackTest::sendPictures(uint32_t count) {
+  ASSERT_TRUE(handCamera_ && timerClock_ && relay_) << "cameraByHand, holdTimers and a relay first";
+  const auto settle = [&](uint32_t picture) {
+    ASSERT_TRUE(waitFor([&] { return networkQuiet(); }, 30'000))
+        << "before picture " << picture << " the network never settled";
+  };
+  for (uint32_t number = 0; number < count; ++number) {
+    ASSERT_NO_FATAL_FAILURE(settle(number));
+    timerClock_->advance(1.0 / 15);
+    ASSERT_NO_FATAL_FAILURE(handCamera_->send(number));
+  }
+  ASSERT_NO_FATAL_FAILURE(settle(count));
+  relay_->releaseHeld();
+  ASSERT_NO_FATAL_FAILURE(settle(count));
+  timerClock_->advance(1.0 / 15);
+}
+
 bool VideoLoopbackTest::viewCaughtUpBefore(int64_t picture) const {
   if (picture == 0 || pictureLosing_ == picture - 1 || view_->newestNumber() >= picture - 1) return true;
   // B asks for a key frame only once it lost a packet; from then on A's next picture is one.
@@ -113,6 +183,7 @@ void VideoLoopbackTest::connect(int codecIndex, bool nack) {
   environment.bindAddress = "127.0.0.1";
   std::shared_ptr<VideoCaptureDevice> camera = camera_;
   if (pacedByView_) camera = std::make_shared<ViewPacedCamera>(camera_, *this);
+  if (byHand_) camera = handCamera_ = std::make_shared<HandCamera>();
   auto view = view_;
   environment.captureDevices = [camera] {
     return std::vector<std::shared_ptr<VideoCaptureDevice>>{camera};
@@ -133,11 +204,12 @@ void VideoLoopbackTest::connect(int codecIndex, bool nack) {
   setEnvironment(environment);
   engineB_ = std::make_unique<VideoEngineImpl>();
   ASSERT_NO_FATAL_FAILURE(openLoopbackChannels(*engineA_, *engineB_, channelA_, channelB_, &portA_, &portB_));
-  if (relayRule_) {
+  if (relayRule_ || relayDelay_) {
     relay_ = std::make_unique<LossRelay>(portB_);
     ASSERT_GT(relay_->port(), 0);
     relay_->setReorderDepth(relayReorderDepth_);
     relay_->setRule(relayRule_);
+    relay_->setDelay(relayDelay_);
     ASSERT_EQ(engineA_->SetSendDestination(channelA_, "127.0.0.1", static_cast<uint16_t>(relay_->port()),
                                            static_cast<uint16_t>(portB_ + 1), 0, 0),
               0);

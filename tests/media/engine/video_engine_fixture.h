@@ -33,6 +33,8 @@ class VideoLoopbackTest : public ::testing::Test {
     relayRule_ = std::move(rule);
     relayReorderDepth_ = reorderDepth;
   }
+  // The same with a relay that delays packets as `delay` says.
+  void delayThroughRelay(LossRelay::Delay delay) { relayDelay_ = std::move(delay); }
   // Creates both engines and channels and starts the call with the codec of that list entry.
   void connect(int codecIndex, bool nack);
   // The engines' timers (NACK repair, key-frame requests, reports) stand still from here on,
@@ -46,6 +48,15 @@ class VideoLoopbackTest : public ::testing::Test {
   // Waits until A's camera sent that many pictures and B rendered the last of them, bounded
   // generously (a loaded machine lags behind the camera).
   void runFrames(uint32_t frames);
+  // A's camera sends a picture only when sendPictures says (needs holdTimers and a relay).
+  void cameraByHand() { byHand_ = true; }
+  // Sends that many pictures, each a frame interval (1/15 s) on the held clock after the one
+  // before, and each once every datagram in flight (RTP through the relay, NACKs and the
+  // packets resent for them) has landed: packets arrive and timers run on the pictures' time,
+  // however loaded the machine. Then lets the relay send what it still holds back.
+  void sendPictures(uint32_t count);
+  // Every datagram A sent went through the relay and reached B, and A answered every NACK.
+  bool networkQuiet() const;
 
   std::shared_ptr<mediaengine::TestFrameCapturer> camera_;
   std::shared_ptr<mediaengine::RecordingRenderer> view_;
@@ -55,11 +66,13 @@ class VideoLoopbackTest : public ::testing::Test {
   std::atomic<int> dropIndex_{-1};
   std::atomic<int> wrongPayloadTypes_{0};
   bool pacedByView_ = false;
+  bool byHand_ = false;
   std::atomic<int64_t> pictureSending_{-1};  // the camera's picture A encodes now
   std::atomic<int64_t> pictureLosing_{-1};   // the picture that lost dropIndex_'s packet
   uint8_t payloadType_ = 0;
   int portA_ = 0, portB_ = 0;
   LossRelay::Rule relayRule_;
+  LossRelay::Delay relayDelay_;
   int relayReorderDepth_ = 2;
   std::unique_ptr<LossRelay> relay_;
   std::shared_ptr<foundation::VirtualClock> timerClock_;
@@ -69,5 +82,7 @@ class VideoLoopbackTest : public ::testing::Test {
 
  private:
   class ViewPacedCamera;
+  class HandCamera;
+  std::shared_ptr<HandCamera> handCamera_;
   bool viewCaughtUpBefore(int64_t picture) const;
 };

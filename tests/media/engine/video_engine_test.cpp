@@ -36,13 +36,16 @@ TEST_P(VideoCall, FifteenFramesASecondArriveInOrderAndSharp) {
 }
 
 TEST_P(VideoCall, LostPacketIsResentWhenNackIsOn) {
-  // The repair then waits as long as the answer takes: a key-frame request could only come
-  // from a fault, never from a loaded machine's slow round trip.
+  // The pictures go a frame interval apart on the held clock, each once the resends for the one
+  // before have landed: the lost packet is asked for once it waited out the reordering wait, and
+  // its resend comes before the repair could give up, however loaded the machine.
   holdTimers();
-  dropSentPacket(40);
+  cameraByHand();
+  sendThroughRelay(LossRelay::dropFirstCopies({40}));
   connect(GetParam(), true);
-  runFrames(60);
-  expectSmoothPictures(view_->frames(), 58);
+  sendPictures(60);
+  EXPECT_TRUE(waitFor([&] { return view_->newestNumber() >= 59; }, 30'000));
+  expectSmoothPictures(view_->frames(), 60);
   auto sender = engineA_->channel(channelA_);
   auto receiver = engineB_->channel(channelB_);
   EXPECT_GE(receiver->nacksSent(), 1);

@@ -244,6 +244,56 @@ INSTANTIATE_TEST_SUITE_P(
              "Every" + std::to_string(overtaking.period) + "thBehind" + std::to_string(overtaking.depth);
     });
 
+// Every 7th packet goes behind the next two, whichever pictures they belong to: at two or three
+// packets a picture it mostly comes behind the next picture's, a frame interval late, as on a
+// real network. The pictures go a frame interval apart on the held clock, so that is how late it
+// comes on any machine: never lost, and after the first few never asked for again.
+constexpr uint32_t kPicturesAcrossFrames = 300;
+constexpr int kMostNeedlessResends = 10;
+
+using AcrossFramesRow = std::tuple<int, bool>;  // codec entry, NACK
+
+class VideoReorderedAcrossFrames : public VideoLoopbackTest,
+                                   public ::testing::WithParamInterface<AcrossFramesRow> {};
+
+TEST_P(VideoReorderedAcrossFrames, EveryPictureIsShownAndHardlyAnyResent) {
+  const auto [codec, nack] = GetParam();
+  holdTimers();
+  cameraByHand();
+  delayThroughRelay(LossRelay::delayEvery(7, 2));
+  connect(codec, nack);
+  sendPictures(kPicturesAcrossFrames);
+  const int64_t last = kPicturesAcrossFrames - 1;
+  EXPECT_TRUE(waitFor([&] { return view_->newestNumber() >= last; }, kWaitMs))
+      << "picture " << last << " never shown";
+
+  auto sender = engineA_->channel(channelA_);
+  auto receiver = engineB_->channel(channelB_);
+  const auto frames = view_->frames();
+  EXPECT_EQ(frames.size(), kPicturesAcrossFrames);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_EQ(frames[i].number, static_cast<int64_t>(i)) << "in order, none missing";
+    EXPECT_GE(frames[i].psnr, 30.0) << "picture " << frames[i].number << " damaged";
+  }
+  EXPECT_GE(relay_->delayed(), kPicturesAcrossFrames / 4) << "the relay held packets back";
+  EXPECT_EQ(relay_->dropped(), 0u);
+  EXPECT_EQ(receiver->plisSent(), 0);
+  EXPECT_EQ(sender->keyFramesRequested(), 0);
+  if (nack)
+    EXPECT_LE(sender->retransmitted(), kMostNeedlessResends);
+  else
+    EXPECT_EQ(sender->retransmitted(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, VideoReorderedAcrossFrames,
+    ::testing::Combine(::testing::Values(kH264CodecEntry, kVp8CodecEntry), ::testing::Bool()),
+    [](const auto& info) {
+      const int codec = std::get<0>(info.param);
+      const bool nack = std::get<1>(info.param);
+      return std::string(codec == kH264CodecEntry ? "H264" : "VP8") + (nack ? "_Nack" : "_NoNack");
+    });
+
 using VideoReports = VideoLoopbackTest;
 
 TEST_F(VideoReports, TheReceiverReportsWhatWasLostAndTheSenderLearnsTheRoundTrip) {

@@ -69,8 +69,8 @@ class VoiceThroughRelay : public ::testing::Test {
     foundation::setClock(clock_);
     const int portA = freeEvenPortPair(), portB = freeEvenPortPair();
     ASSERT_NE(portA, portB);
-    a_ = std::make_unique<VoiceChannel>(0, "127.0.0.1", nullptr);
-    b_ = std::make_unique<VoiceChannel>(1, "127.0.0.1", nullptr);
+    a_ = std::make_unique<VoiceChannel>(0, "127.0.0.1", nullptr, MediaClock(clock_));
+    b_ = std::make_unique<VoiceChannel>(1, "127.0.0.1", nullptr, MediaClock(clock_));
     relay_ = std::make_unique<LossRelay>(portB);
     ASSERT_GT(relay_->port(), 0);
     const CodecInst pcmu = *findAudioCodec("PCMU", 8000);
@@ -85,6 +85,7 @@ class VoiceThroughRelay : public ::testing::Test {
     ASSERT_EQ(b_->setPlaying(true), 0);
     b_->setDtmfCallback(ignoreDigit);
     ticks_ = 0;  // a test may call SetUp again
+    blocksSent_ = 0;
     input_.clear();
     played_.clear();
     digits_.clear();
@@ -99,18 +100,41 @@ class VoiceThroughRelay : public ::testing::Test {
 
   // One tick of both sides; false when the network did not settle in time.
   bool tick() {
+    const bool settled = sendAndSettle();
+    playBlock(clock_->now());
+    nextTick();
+    return settled;
+  }
+
+  // A's part of a tick: the blocks due by now (one, or with sendAheadMs_ a burst of that much
+  // sound every so long, sent ahead of its time), then the network until every datagram in
+  // flight has landed; false when it did not settle in time.
+  bool sendAndSettle() {
     const double now = clock_->now();
-    const std::vector<int16_t> block = source_(ticks_);
-    a_->sendBlock(block.data(), now);
-    input_.insert(input_.end(), block.begin(), block.end());
-    const bool settled = pumpUntil([&] { exchange(now); }, [&] { return quiet(); });
+    int due = ticks_ + 1;
+    if (sendAheadMs_ > 0) {
+      if (ticks_ * 10 >= nextBurstMs_) nextBurstMs_ += sendAheadMs_;
+      due = (nextBurstMs_ + 9) / 10;
+    }
+    for (; blocksSent_ < due; ++blocksSent_) {
+      const std::vector<int16_t> block = source_(blocksSent_);
+      a_->sendBlock(block.data(), now);
+      input_.insert(input_.end(), block.begin(), block.end());
+    }
+    return pumpUntil([&] { exchange(now); }, [&] { return quiet(); });
+  }
+
+  // B's hold-back processing and one playout block, played at `at`.
+  void playBlock(double at) {
     b_->processHeldPackets();
     int16_t out[kTickSamples];
-    b_->playoutBlock(out);
+    b_->playoutBlock(out, at);
     if (b_->statistics().packetsReceived > 0) played_.insert(played_.end(), out, out + kTickSamples);
+  }
+
+  void nextTick() {
     ++ticks_;
     clock_->advance(0.010);
-    return settled;
   }
 
   void exchange(double now) {
@@ -130,12 +154,14 @@ class VoiceThroughRelay : public ::testing::Test {
            a_->nackedByPeer().size() == b_->nackedNumbersSent();
   }
 
-  // Whether packet `packet`'s sound is in B's playout where it belongs, sample for sample.
-  bool playedInPlace(int packet) const {
+  // Whether packet `packet`'s sound is in B's playout where it belongs, sample for sample, that
+  // many samples behind (the least delay unless said).
+  bool playedInPlace(int packet, int lagSamples = kMarginSamples) const {
     for (int i = 0; i < kPacketSamples; ++i) {
       const size_t at = static_cast<size_t>(packet * kPacketSamples + i);
-      if (at + kMarginSamples >= played_.size()) return false;
-      if (played_[at + kMarginSamples] != throughPcmu(input_[at])) return false;
+      const size_t heard = at + static_cast<size_t>(lagSamples);
+      if (heard >= played_.size()) return false;
+      if (played_[heard] != throughPcmu(input_[at])) return false;
     }
     return true;
   }
@@ -176,26 +202,37 @@ class VoiceThroughRelay : public ::testing::Test {
   }
 
   std::shared_ptr<foundation::VirtualClock> clock_;
-  std::function<std::vector<int16_t>(int tick)> source_ = toneBlock;
+  std::function<std::vector<int16_t>(int block)> source_ = toneBlock;
+  int sendAheadMs_ = 0;
+  int nextBurstMs_ = 0;
   std::unique_ptr<VoiceChannel> a_, b_;
   std::unique_ptr<LossRelay> relay_;
   int ticks_ = 0;
+  int blocksSent_ = 0;
   std::vector<int16_t> input_;   // what A sent, from its first block
   std::vector<int16_t> played_;  // what B played, from the first packet's arrival
   std::vector<char> digits_;
 };
 
+// Packets that come 40 ms late, just in time for the least delay: all are played. The delay
+// grows by its margin for late packets, so the sound after the first plays a little later.
 TEST_F(VoiceThroughRelay, ReorderedPacketsAreAllPlayedAndNoneCountsAsLost) {
   relay_->setRule(LossRelay::holdOnePacket({3, 7, 12, 18, 25}));
   constexpr int kPackets = 32;
   for (int i = 0; i < 2 * kPackets; ++i) ASSERT_TRUE(tick()) << "tick " << i;
-  for (int i = 0; i < 6; ++i) tick();  // the last packets' sound leaves the margin
+  for (int i = 0; i < 10; ++i) tick();  // the last packets' sound leaves the delay
 
   const CallStatistics atB = b_->statistics();
-  EXPECT_EQ(atB.packetsReceived, static_cast<unsigned>(kPackets + 3));
+  EXPECT_EQ(atB.packetsReceived, a_->statistics().packetsSent);
   EXPECT_EQ(atB.cumulativeLost, 0u);
-  for (int packet = 0; packet < kPackets; ++packet)
+  EXPECT_EQ(b_->playoutFigures().latePackets, 0u);
+  EXPECT_EQ(silentGaps(2 * kMarginSamples), 0);
+  const int grown = kMarginSamples + PlayoutBuffer::kLateMarginSamples;
+  EXPECT_EQ(b_->playoutFigures().delayMs, grown / 8);
+  for (int packet = 0; packet < 3; ++packet)
     EXPECT_TRUE(playedInPlace(packet)) << "packet " << packet;
+  for (int packet = 6; packet < kPackets; ++packet)
+    EXPECT_TRUE(playedInPlace(packet, grown)) << "packet " << packet;
 }
 
 TEST_F(VoiceThroughRelay, ADigitWhoseFirstPacketIsLostIsReportedOnce) {
@@ -311,6 +348,79 @@ INSTANTIATE_TEST_SUITE_P(Rows, LateVoicePackets,
                                            LateRow{"By60msWithNack", 3, 5, 19, true, 1},
                                            LateRow{"By100ms", 5, 10, 5, false, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A sender that sends ahead of its time, as FFmpeg's does: 256 ms of sound at once every 256 ms.
+// Every packet but a burst's first comes early; none is late.
+TEST_F(VoiceThroughRelay, ASenderThatSendsBurstsAheadOfTimePlaysWithoutAGap) {
+  sendAheadMs_ = 256;
+  int largestDelay = 0;
+  for (int i = 0; i < 500; ++i) {
+    ASSERT_TRUE(tick()) << "tick " << i;
+    largestDelay = std::max(largestDelay, b_->playoutFigures().delayMs);
+  }
+  EXPECT_EQ(b_->playoutFigures().latePackets, 0u);
+  EXPECT_EQ(silentGaps(2 * kMarginSamples), 0);
+  const BestCorrelation end = lagAtEnd(16000);
+  EXPECT_GE(end.value, 0.99);
+  EXPECT_LE(largestDelay, 256 + 40) << "a burst's first packet waits no longer than it must";
+  EXPECT_EQ(b_->statistics().cumulativeLost, 0u);
+}
+
+// B's audio thread is late now and then, as on a loaded machine: twice a second its ticks stall
+// for 30 ms and then catch up at once. Its packets keep coming on time.
+TEST_F(VoiceThroughRelay, TicksOfTheReceiverThatRunLateDoNotMoveTheDelay) {
+  constexpr int kPackets = 200;
+  int deferred = 0, stalls = 0;
+  std::set<int> delays;
+  for (int i = 0; i < 2 * kPackets; ++i) {
+    ASSERT_TRUE(sendAndSettle()) << "tick " << i;
+    if (i > 20 && i % 50 < 3) {
+      ++deferred;
+    } else {
+      stalls += deferred > 0 ? 1 : 0;
+      for (; deferred > 0; --deferred) playBlock(clock_->now());
+      playBlock(clock_->now());
+      delays.insert(b_->playoutFigures().delayMs);
+    }
+    nextTick();
+  }
+  for (int i = 0; i < 6; ++i) tick();  // the last packets' sound leaves the margin
+
+  EXPECT_GE(stalls, 7);
+  EXPECT_EQ(delays, std::set<int>{kMarginSamples / 8});
+  EXPECT_EQ(b_->playoutFigures().latePackets, 0u);
+  for (int packet = 0; packet < kPackets; ++packet)
+    EXPECT_TRUE(playedInPlace(packet)) << "packet " << packet;
+}
+
+// A network that every 5 s holds 15 packets for 300 ms and then lets them go at once, for a
+// minute: the first spike's late packets are lost, the delay rises and is still up when the
+// next spike comes, so no later one costs any sound.
+TEST_F(VoiceThroughRelay, DelaySpikesEveryFiveSecondsLoseOnlyTheFirstSpikesLateSound) {
+  constexpr int64_t kSpacing = 250, kHeld = 15;
+  constexpr int kSpikes = 12;
+  relay_->setDelay([](const LossRelay::Packet& packet) {
+    const int64_t into = packet.index % kSpacing;
+    const bool held = packet.copy == 0 && packet.index >= kSpacing && into < kHeld;
+    return held ? static_cast<int>(kHeld - into) : 0;  // all go behind the 16th
+  });
+  sendPackets(static_cast<int>(kSpacing + kHeld + 50));
+  const uint64_t lostToTheFirst = b_->playoutFigures().latePackets;
+  const size_t afterTheFirst = played_.size();
+  int largestDelay = 0;
+  for (int i = 0; i < (kSpikes - 1) * kSpacing; ++i) {
+    sendPackets(1);
+    largestDelay = std::max(largestDelay, b_->playoutFigures().delayMs);
+  }
+
+  EXPECT_GE(lostToTheFirst, 1u);
+  EXPECT_LE(lostToTheFirst, static_cast<uint64_t>(kHeld));
+  EXPECT_EQ(b_->playoutFigures().latePackets, lostToTheFirst) << "a later spike lost sound";
+  EXPECT_EQ(silentGaps(afterTheFirst), 0);
+  EXPECT_GE(largestDelay, 300);
+  EXPECT_LE(largestDelay, 340);
+  EXPECT_EQ(b_->statistics().cumulativeLost, 0u);
+}
 
 TEST_F(VoiceThroughRelay, AudioNackAtAQuarterLostIsAtLeastAsGoodAsWithoutIt) {
   constexpr int kPackets = 300;

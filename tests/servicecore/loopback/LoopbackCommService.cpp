@@ -198,6 +198,20 @@ void LoopbackCommService::holdSendAnswers(bool hold) {
   holdSendAnswers_ = hold;
 }
 
+void LoopbackCommService::holdLoginAnswers(bool hold) {
+  std::vector<HeldLoginAnswer> held;
+  {
+    std::lock_guard guard(lock_);
+    holdLoginAnswers_ = hold;
+    if (!hold) held.swap(heldLoginAnswers_);
+  }
+  for (const HeldLoginAnswer& login : held) {
+    service_.withLink(login.link, [&login](LoopbackLink& link) {
+      link.reply(login.request, login.code, login.code == kOk ? &login.answer : nullptr);
+    });
+  }
+}
+
 std::vector<StoredMessage> LoopbackCommService::mailbox(const std::string& account) const {
   std::lock_guard guard(lock_);
   return mailbox_.all(account);
@@ -233,6 +247,7 @@ void LoopbackCommService::onLogin(LoopbackLink& link, const MsgLiteInner& reques
   const uint32_t code = authenticate(request, account, authType);
   UserAuthRespInner answer;
   uint64_t earlier = 0;
+  bool held = false;
   {
     std::lock_guard guard(lock_);
     if (code == kOk) {
@@ -254,8 +269,10 @@ void LoopbackCommService::onLogin(LoopbackLink& link, const MsgLiteInner& reques
       answer.set_linkid(linkId);
       if (loginAnswerFill_) loginAnswerFill_(account, answer);
     }
+    held = holdLoginAnswers_;
+    if (held) heldLoginAnswers_.push_back({link.id(), request, code, answer});
   }
-  link.reply(request, code, code == kOk ? &answer : nullptr);
+  if (!held) link.reply(request, code, code == kOk ? &answer : nullptr);
   if (earlier != 0) service_.push(kickOffNotice(kKickOffText), earlier);
 }
 

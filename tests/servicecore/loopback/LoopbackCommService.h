@@ -28,7 +28,7 @@ namespace loopback {
 // link ids. A receiver deletes a kept message (72): its sender gets a delete notice (21) naming
 // the id its own client gave the message. A logged-in account sets its own profile (23, each set raising its person version)
 // and asks for anyone's (24), and asks which accounts are logged in now (71). Faults on demand: a kick-off push, forgotten link ids, a link dropped at a given
-// message, answers held back.
+// message, send or login answers held back.
 //
 // The handlers run on the service thread; the other methods may be called from any thread.
 class LoopbackCommService {
@@ -95,6 +95,9 @@ class LoopbackCommService {
   void dropLinkAtMessage(std::size_t nth);
   // While set, chat messages are kept and pushed but not answered.
   void holdSendAnswers(bool hold);
+  // While set, logins are taken (an account logs in at once) but their answers wait; clearing it
+  // sends the waiting answers, to the links still open.
+  void holdLoginAnswers(bool hold);
 
   // What a sync request gets for the versions the account does not have: they are left out of
   // a 200 answer; or 580005 when it has none of them (200 with those it has otherwise); or they
@@ -180,6 +183,14 @@ class LoopbackCommService {
   uint64_t nextLinkId_ = 1;
   std::size_t dropAtMessage_ = 0;
   bool holdSendAnswers_ = false;
+  bool holdLoginAnswers_ = false;
+  struct HeldLoginAnswer {
+    uint64_t link = 0;
+    MsgLiteInner request;
+    uint32_t code = 0;
+    UserAuthRespInner answer;
+  };
+  std::vector<HeldLoginAnswer> heldLoginAnswers_;
   SyncGaps syncGaps_ = SyncGaps::kLeaveOut;
   bool announceByNotice_ = false;
   LoginAnswerFill loginAnswerFill_;

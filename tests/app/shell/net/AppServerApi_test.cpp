@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
+#include "app/shell/models/HomeModel.h"
+
 namespace {
 
 using foundation::Value;
@@ -30,6 +35,30 @@ TEST(AppServerApiReplies, ResultReadsNumbersAndNumericTextsAndZeroForAnythingEls
       {"not a dictionary", Value::array({1}), 0},
   };
   for (const auto& c : cases) EXPECT_EQ(replyResult(c.reply), c.result) << c.name;
+}
+
+// A screen reads the result of the reply model it built, the client the reply's own: both must take
+// a reply for a success, or not, alike.
+TEST(AppServerApiReplies, AReplyModelsResultReadsAsTheClientReadsTheReply) {
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
+  const ReplyResultCase cases[] = {
+      {"one", Value{{"result", 1}}, kResultSuccess},
+      {"fraction above one", Value{{"result", 1.5}}, kResultSuccess},
+      {"fraction in a text", Value{{"result", "1.9"}}, kResultSuccess},
+      {"fraction below one", Value{{"result", 0.99}}, 0},
+      {"negative fraction", Value{{"result", -1.5}}, -1},
+      {"beyond 64 bits", Value{{"result", 1e300}}, kMost},
+      {"below 64 bits", Value{{"result", -1e300}}, kLeast},
+      {"coins short", Value{{"result", 212.0}}, kResultCoinsShort},
+      {"missing", Value{{"msg", "成功"}}, 0},
+      {"no reply", Value(), 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(replyResult(c.reply), c.result) << c.name;
+    EXPECT_EQ(resultCode(HomeModel::modelObjectWithDictionary(c.reply)->result()), c.result) << c.name;
+  }
+  EXPECT_EQ(resultCode(std::nan("")), 0);
 }
 
 }  // namespace
