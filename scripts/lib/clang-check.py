@@ -46,6 +46,22 @@ def clang_flags(entry):
     return tuple(kept)
 
 
+def merged_flags(flag_lists):
+    """Every include folder and definition of the lists, in the order they first come; a macro
+    defined twice keeps its first value."""
+    items, names = [], set()
+    for flags in flag_lists:
+        words = iter(flags)
+        for word in words:
+            item = (word, next(words, "")) if word in ("-isystem", "-I", "-D", "-include") else (word,)
+            definition = item[-1] if item[0] == "-D" else word[2:] if word.startswith("-D") else None
+            key = definition.split("=", 1)[0] if definition is not None else item
+            if key not in names:
+                names.add(key)
+                items.append(item)
+    return tuple(word for item in items for word in item)
+
+
 def sources_of(entry):
     if "/Unity/unity_" in entry["file"]:
         with open(entry["file"]) as file:
@@ -114,7 +130,7 @@ def main():
     # The build compiled the first source of each batch with its own includes only: a test or
     # benchmark there needs no check (a product source still needs clang to take it).
     built_alone = tuple(os.path.join(root, folder) + os.sep for folder in ("tests", "bench"))
-    groups, seen = defaultdict(list), set()
+    groups, flags_of, seen = defaultdict(list), defaultdict(list), set()
     for entry in entries:
         for position, source in enumerate(sources_of(entry)):
             source = os.path.realpath(source)
@@ -122,7 +138,11 @@ def main():
                     (position == 0 and source.startswith(built_alone) and not wanted):
                 continue
             seen.add(source)
-            groups[(clang_flags(entry), entry["directory"])].append(source)
+            groups[entry["directory"]].append(source)
+            flags_of[entry["directory"]].append(clang_flags(entry))
+    # Sources of all targets check with one set of flags, so that more of them share a precompiled
+    # header: the build has compiled each with its own target's, which this cannot loosen.
+    groups = {(merged_flags(flags_of[directory]), directory): sources for directory, sources in groups.items()}
 
     # As many at once as the build ran (scripts/test -jN sets it), else a process per processor.
     workers = int(os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or len(os.sched_getaffinity(0)))

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/account/login/LoginViewController.h"
+#include "app/account/settings/MoreViewController.h"
 #include "app/shell/models/HouseDetailMD.h"
 #include "platform/ui/bar_button_item.h"
 #include "tests/app/account/profile_fixture.h"
@@ -17,11 +18,6 @@ std::string repeat(const std::string& piece, int times) {
   for (int i = 0; i < times; ++i) text += piece;
   return text;
 }
-
-// A stand-in for the settings screen, found on the stack by its class name.
-class MoreViewController : public BaseViewController {
-  FOUNDATION_CLASS(MoreViewController)
-};
 
 class OneFieldEditor : public ProfileScreens {
  protected:
