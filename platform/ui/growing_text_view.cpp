@@ -49,10 +49,13 @@ int GrowingTextView::numberOfLines() const {
   return std::max(1, static_cast<int>(lines));
 }
 
-double GrowingTextView::heightForLines(int lines) const {
-  const int shown = std::clamp(lines, minLines_, std::max(minLines_, maxLines_));
+double GrowingTextView::textHeight(int lines) const {
   const EdgeInsets container = textView_->textContainerInset();
-  return container.top + container.bottom + shown * font().lineHeight();
+  return container.top + container.bottom + lines * font().lineHeight();
+}
+
+double GrowingTextView::heightForLines(int lines) const {
+  return textHeight(std::clamp(lines, minLines_, std::max(minLines_, maxLines_)));
 }
 
 void GrowingTextView::layoutSubviews() {
@@ -78,8 +81,7 @@ void GrowingTextView::refreshHeight() {
     placeTextView();
   }
   // Past the maximum the text scrolls so that its last line shows.
-  const EdgeInsets container = textView_->textContainerInset();
-  const double contentHeight = container.top + container.bottom + lines * font().lineHeight();
+  const double contentHeight = textHeight(lines);
   textView_->setContentSize({textView_->bounds().width(), contentHeight});
   const double hidden = lines > maxLines_ ? contentHeight - textView_->bounds().height() : 0;
   textView_->setContentOffset({0, std::max(0.0, hidden)});

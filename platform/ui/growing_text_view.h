@@ -63,6 +63,8 @@ class GrowingTextView : public View, public TextViewDelegate {
  private:
   // How many lines the text takes (one when empty).
   int numberOfLines() const;
+  // The height of `lines` lines of text with the text container's insets.
+  double textHeight(int lines) const;
   // The height for `lines` lines of text, within the minimum and the maximum.
   double heightForLines(int lines) const;
   double lineWrapWidth() const;
