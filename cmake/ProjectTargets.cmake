@@ -40,10 +40,14 @@ function(project_proto_library name)
       VERBATIM)
     list(APPEND generated_sources ${out}.cc)
   endforeach()
-  # Generated code is not ours to keep warning-free.
-  set_source_files_properties(${generated_sources} PROPERTIES COMPILE_OPTIONS "-w")
-  project_library(${name} DIRS ${CMAKE_CURRENT_SOURCE_DIR} LINKS protobuf::libprotobuf-lite ${ARG_LINKS})
-  target_sources(${name} PRIVATE ${generated_sources})
+  # Generated code is not ours to keep warning-free. Its files compile as a target of their own,
+  # as the option is the whole target's: a file with options of its own would not join a unity
+  # batch, and one at a time they take four times as long.
+  add_library(${name}_generated OBJECT ${generated_sources})
+  target_compile_options(${name}_generated PRIVATE -w)
+  target_include_directories(${name}_generated PUBLIC ${PROJECT_SOURCE_DIR} ${generated_dir})
+  target_link_libraries(${name}_generated PUBLIC protobuf::libprotobuf-lite)
+  project_library(${name} DIRS ${CMAKE_CURRENT_SOURCE_DIR} LINKS ${name}_generated ${ARG_LINKS})
 endfunction()
 
 # What every test runs with. Mesa's llvmpipe draws on the calling thread: its own threads would hand
@@ -69,6 +73,7 @@ function(project_tests name)
   endforeach()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_precompile_headers(${name} REUSE_FROM velqo_test_header)
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()

@@ -38,6 +38,8 @@ def clang_flags(entry):
         if take_next:
             kept.append(word)
             take_next = False
+            if word.endswith("/cmake_pch.hxx"):  # gcc's precompiled header: this check makes its own
+                del kept[-2:]
         elif word in ("-isystem", "-I", "-D", "-include"):
             kept.append(word)
             take_next = True
@@ -104,13 +106,14 @@ class IncludeGraph:
 def clusters(sources, graph):
     """Sources that reach mostly the same headers, each with the headers all of them reach (in
     the order the first one reaches them): a source joins a cluster when the headers shared
-    stay two thirds of its own and of the first member's."""
+    stay half of its own and of the first member's (at two thirds, the more precompiled headers
+    cost more to build than they saved)."""
     found = []  # [headers of the first member, shared headers, sources]
     for source in sorted(sources, key=lambda source: -len(graph.headers(source))):
         own = set(graph.headers(source))
         for cluster in found:
             common = own.intersection(cluster[1])
-            if 3 * len(common) >= 2 * max(len(cluster[0]), len(own)):
+            if 2 * len(common) >= max(len(cluster[0]), len(own)):
                 cluster[1] = [name for name in cluster[1] if name in common]
                 cluster[2].append(source)
                 break
@@ -127,15 +130,21 @@ def main():
     wanted = {os.path.realpath(os.path.join(root, name)) for name in sys.argv[3:]}
 
     ours = tuple(os.path.join(root, folder) + os.sep for folder in SOURCE_FOLDERS)
-    # The build compiled the first source of each batch with its own includes only: a test or
-    # benchmark there needs no check (a product source still needs clang to take it).
+    # The build compiled the first source of each batch with its own includes only (a test's with
+    # GoogleTest's precompiled header first, which it includes itself): a test or benchmark there
+    # needs no check (a product source still needs clang to take it).
     built_alone = tuple(os.path.join(root, folder) + os.sep for folder in ("tests", "bench"))
+
+    def compiled_alone(position, source, entry):
+        return position == 0 and source.startswith(built_alone) and not wanted and \
+            ("/cmake_pch.hxx" not in str(entry.get("command", entry.get("arguments"))) or
+             "<gtest/gtest.h" in graph.headers(source))
     groups, flags_of, seen = defaultdict(list), defaultdict(list), set()
     for entry in entries:
         for position, source in enumerate(sources_of(entry)):
             source = os.path.realpath(source)
             if source in seen or not source.startswith(ours) or (wanted and source not in wanted) or \
-                    (position == 0 and source.startswith(built_alone) and not wanted):
+                    compiled_alone(position, source, entry):
                 continue
             seen.add(source)
             groups[entry["directory"]].append(source)

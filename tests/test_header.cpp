@@ -1,0 +1,1 @@
+// Only here to give the precompiled GoogleTest header a target of its own.
