@@ -45,8 +45,8 @@ bool isFullWidth(std::string_view cluster, UChar32 first) {
   if (width == U_EA_WIDE || width == U_EA_FULLWIDTH) return true;
   if (u_hasBinaryProperty(first, UCHAR_EMOJI_PRESENTATION)) return true;
   if (TextMetrics::isEmojiByDefault(cluster)) return true;
-  // U+FE0F (emoji presentation selector) and U+20E3 (keycap) in UTF-8.
-  return cluster.find("\xEF\xB8\x8F") != std::string_view::npos ||
+  // U+20E3 (keycap) in UTF-8.
+  return cluster.find(kEmojiPresentationSelector) != std::string_view::npos ||
          cluster.find("\xE2\x83\xA3") != std::string_view::npos;
 }
 

@@ -10,6 +10,9 @@
 
 namespace ui {
 
+// U+FE0F in UTF-8: shows the character before it as a colour emoji.
+inline constexpr std::string_view kEmojiPresentationSelector = "\xEF\xB8\x8F";
+
 // One laid-out line: its stretch of the text and its measures.
 struct TextLine {
   size_t byteStart = 0;  // into the text; the line break itself is not part of the line

@@ -14,8 +14,6 @@ namespace ui {
 
 namespace {
 
-constexpr const char* kEmojiPresentationSelector = "\xEF\xB8\x8F";  // U+FE0F
-
 struct GObjectUnref {
   void operator()(void* object) const { g_object_unref(object); }
 };
