@@ -55,6 +55,7 @@ class Image : public foundation::Object {
   std::shared_ptr<Image> stretchable(double leftCap, double topCap) const;
   double leftCapWidth() const { return leftCap_; }
   double topCapHeight() const { return topCap_; }
+  bool isStretchable() const { return leftCap_ > 0 || topCap_ > 0; }
 
   // Pixels of size x scale; null when the image has none (a named image without a file).
   std::shared_ptr<const Bitmap> pixels() const;

@@ -1,7 +1,6 @@
 #include "platform/ui/render/tree_painter.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "platform/ui/bitmap.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/path.h"
 #include "platform/ui/page_control.h"
 #include "platform/ui/render/control_painter.h"
+#include "platform/ui/render/image_painter.h"
 #include "platform/ui/render/image_surfaces.h"
 #include "platform/ui/render/presentation.h"
 #include "platform/ui/render/shapes.h"
@@ -33,8 +33,7 @@ namespace {
 constexpr Color kMissingImageColor{0.85, 0.85, 0.85, 1};
 constexpr Color kMissingImageLineColor{0.6, 0.6, 0.6, 1};
 constexpr double kMissingImageLineWidth = 1;
-// The field's own look: placeholder grey, text inset and the rounded border of its styles.
-constexpr Color kPlaceholderColor{0.7, 0.7, 0.75, 1};
+// The field's own look: text inset and the rounded border of its styles.
 constexpr Color kFieldBorderColor{0.8, 0.8, 0.8, 1};
 constexpr double kFieldTextInset = 7;
 constexpr double kFieldCornerRadius = 5;
@@ -182,7 +181,7 @@ void TreePainter::paintTextField(const TextField& field) {
   Color color = field.textColor();
   if (shown.empty()) {
     shown = field.placeholder();
-    color = kPlaceholderColor;
+    color = field.placeholderColor();
   }
   if (shown.empty()) return;
   const double inset = bordered ? kFieldTextInset : 0;
@@ -261,25 +260,13 @@ void TreePainter::paintImage(const std::shared_ptr<Image>& image, const Rect& re
   cairo_save(cr_);
   cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
   cairo_clip(cr_);
-  if (!image->drawing().empty() && size.width > 0 && size.height > 0) {
-    // Made by drawing: draw it again, sharp at any scale.
+  if (!image->drawing().empty() && !image->isStretchable() && size.width > 0 && size.height > 0) {
+    // Made by drawing: draw it again, sharp at any scale (a stretchable one stretches its pixels).
     cairo_translate(cr_, rect.x(), rect.y());
     cairo_scale(cr_, rect.width() / size.width, rect.height() / size.height);
     replay(image->drawing());
   } else if (cairo_surface_t* surface = surfaceOf(*image)) {
-    const int w = cairo_image_surface_get_width(surface);
-    const int h = cairo_image_surface_get_height(surface);
-    cairo_translate(cr_, rect.x(), rect.y());
-    cairo_scale(cr_, rect.width() / w, rect.height() / h);
-    cairo_set_source_surface(cr_, surface, 0, 0);
-    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
-    // cairo's default filter convolves whenever a picture shrinks, at many times the cost of
-    // the whole rest of a screen; down to half size bilinear looks the same.
-    cairo_matrix_t toDevice;
-    cairo_get_matrix(cr_, &toDevice);
-    const double devicePixelsPerPixel = std::min(std::hypot(toDevice.xx, toDevice.yx), std::hypot(toDevice.xy, toDevice.yy));
-    if (devicePixelsPerPixel >= 0.5) cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
-    cairo_paint(cr_);
+    paintImagePixels(cr_, surface, *image, rect);
   } else {
     ++standInImages_;
     setColor(kMissingImageColor);

@@ -236,6 +236,61 @@ TEST_F(Render, AspectFitPutsTheImagesPixelsWhereThePlacementSays) {
   EXPECT_EQ(count(bitmap, {21, 11, 18, 18}, [](Color c) { return near(c, {0, 0, 1, 1}); }), 18 * 18);
 }
 
+// A picture of 5 by 5 points: a corner of its own colour in each 2-point square, the middle
+// column and row (the line that stretches) green.
+ui::Bitmap fourCorners(int scale) {
+  const double s = scale;
+  ui::Bitmap bitmap(5 * scale, 5 * scale, {0, 1, 0, 1});
+  bitmap.fill({0, 0, 2 * s, 2 * s}, Color::red());
+  bitmap.fill({3 * s, 0, 2 * s, 2 * s}, {0, 0, 1, 1});
+  bitmap.fill({0, 3 * s, 2 * s, 2 * s}, {1, 1, 0, 1});
+  bitmap.fill({3 * s, 3 * s, 2 * s, 2 * s}, Color::black());
+  return bitmap;
+}
+
+TEST_F(Render, AStretchableImageKeepsItsCornersAndStretchesTheLineBetween) {
+  const Color red = Color::red(), blue{0, 0, 1, 1}, yellow{1, 1, 0, 1}, black = Color::black(), green{0, 1, 0, 1};
+  for (const int scale : {1, 2}) {
+    const auto image = ui::Image::fromData(ui::ImageCodec::encodePng(fourCorners(scale)), scale);
+    ASSERT_TRUE(image);
+    auto root = make<View>(Rect{0, 0, 40, 30});
+    auto bubble = make<ui::ImageView>(Rect{0, 0, 40, 30});
+    bubble->setImage(image->stretchable(2, 2));
+    root->addSubview(bubble);
+    const Bitmap bitmap = picture(root, scale);
+    const auto all = [&](Rect points, Color want) {
+      const Rect pixels{points.x() * scale, points.y() * scale, points.width() * scale, points.height() * scale};
+      return count(bitmap, pixels, [&want](Color c) { return near(c, want); }) == pixels.width() * pixels.height();
+    };
+    EXPECT_TRUE(all({0, 0, 2, 2}, red)) << scale;
+    EXPECT_TRUE(all({38, 0, 2, 2}, blue)) << scale;
+    EXPECT_TRUE(all({0, 28, 2, 2}, yellow)) << scale;
+    EXPECT_TRUE(all({38, 28, 2, 2}, black)) << scale;
+    EXPECT_TRUE(all({2, 0, 36, 30}, green) && all({0, 2, 40, 26}, green)) << "the line, at scale " << scale;
+
+    // Smaller than its corners: they shrink alike and meet.
+    bubble->setFrame({0, 0, 2, 2});
+    h_.runUntilIdle();
+    const Bitmap small = ui::renderView(*root, scale);
+    EXPECT_TRUE(near(small.pixel(0, 0), red) && near(small.pixel(scale, 0), blue) && near(small.pixel(0, scale), yellow) &&
+                near(small.pixel(scale, scale), black))
+        << scale;
+    root->removeFromSuperview();
+  }
+}
+
+TEST_F(Render, AStretchableImageWithoutACapOnOneSideStretchesThatSideWhole) {
+  const auto image = ui::Image::fromData(ui::ImageCodec::encodePng(redLeftBlueRight(20, 10)));
+  ASSERT_TRUE(image);
+  auto root = make<View>(Rect{0, 0, 40, 40});
+  auto imageView = make<ui::ImageView>(Rect{0, 0, 40, 40});
+  imageView->setImage(image->stretchable(0, 3));
+  root->addSubview(imageView);
+  const Bitmap bitmap = picture(root);
+  EXPECT_EQ(count(bitmap, {0, 0, 19, 40}, [](Color c) { return near(c, Color::red()); }), 19 * 40);
+  EXPECT_EQ(count(bitmap, {21, 0, 19, 40}, [](Color c) { return near(c, {0, 0, 1, 1}); }), 19 * 40);
+}
+
 TEST_F(Render, EveryDrawingShowsTheImageItHoldsThen) {
   auto root = make<View>(Rect{0, 0, 10, 10});
   auto imageView = make<ui::ImageView>(Rect{0, 0, 10, 10});
@@ -347,6 +402,20 @@ TEST_F(RenderText, TextFieldsShowTheirTextOrPlaceholder) {
     EXPECT_EQ(count(bitmap, {0, 0, 400, 80}, ink), count(bitmap, {20, 10, 300, 60}, ink)) << typed;
     root->removeFromSuperview();
   }
+}
+
+TEST_F(RenderText, APlaceholderShowsInItsOwnColour) {
+  auto root = coloured({0, 0, 200, 40}, Color::white());
+  auto field = make<ui::TextField>(Rect{10, 5, 150, 30});
+  field->setFont(ui::Font::system(15));
+  field->setPlaceholder("请输入手机号码");
+  field->setPlaceholderColor(ui::Color::hex("fe4a7a"));
+  root->addSubview(field);
+  const Bitmap bitmap = picture(root, 2);
+  const auto rose = [](Color c) { return c.a == 1 && c.r > 0.95 && c.g < 0.5 && c.b < 0.6; };
+  const auto grey = [](Color c) { return c.a == 1 && c.r < 0.9 && std::abs(c.r - c.g) < 0.05; };
+  EXPECT_GT(count(bitmap, {0, 0, 400, 80}, rose), 50);
+  EXPECT_EQ(count(bitmap, {0, 0, 400, 80}, grey), 0);
 }
 
 TEST_F(Render, WindowPictureIsAPngAtTheScreensScale) {
