@@ -42,6 +42,7 @@ class GrowingTextView : public View, public TextViewDelegate {
   const std::string& text() const { return textView_->text(); }
   void setText(std::string text);
   void setPlaceholder(std::string placeholder) { textView_->setPlaceholder(std::move(placeholder)); }
+  void setReturnKeyType(ReturnKeyType type) { textView_->setReturnKeyType(type); }
   const Font& font() const { return textView_->font(); }
   void setFont(Font font);
   void setContentInset(EdgeInsets insets);

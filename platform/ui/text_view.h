@@ -65,6 +65,8 @@ class TextView : public ScrollView {
   bool hasMarkedText() const { return marked_; }
   KeyboardType keyboardType() const { return keyboardType_; }
   void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
+  ReturnKeyType returnKeyType() const { return returnKeyType_; }
+  void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
   // The caret's rectangle in this view's coordinates. The caret stands at the end of the text,
   // where the keyboard edits.
   Rect caretRect() const;
@@ -99,6 +101,7 @@ class TextView : public ScrollView {
   std::string inputLanguage_ = "en-US";
   bool marked_ = false;
   KeyboardType keyboardType_ = KeyboardType::Default;
+  ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
 };
 
 }  // namespace ui

@@ -78,6 +78,7 @@ void ChatViewController::createToolBarView() {
   inputTextView_->setMinNumberOfLines(1);
   inputTextView_->setMaxNumberOfLines(kInputMaxLines);
   inputTextView_->setPlaceholder("请输入聊天内容");
+  inputTextView_->setReturnKeyType(ui::ReturnKeyType::Send);
   inputTextView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
   inputTextView_->setDelegate(weakSelf<ChatViewController>());
 

@@ -19,10 +19,13 @@
 #include "platform/ui/image_codec.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/render/alert_painter.h"
+#include "platform/ui/render/keyboard_painter.h"
 #include "platform/ui/render/sheet_painter.h"
 #include "platform/ui/render/text_painter.h"
 #include "platform/ui/render/tree_painter.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/text_metrics.h"
+#include "platform/ui/text_view.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
@@ -126,6 +129,16 @@ void paintStatusBar(cairo_t* cr, const Window& window) {
             {bar.midX() - width / 2, bar.midY() - font.lineHeight() / 2, width, font.lineHeight()});
 }
 
+// The keyboard over the bottom of the window while its first responder edits.
+void paintKeyboardOf(cairo_t* cr, const Window& window) {
+  const auto responder = window.firstResponder();
+  if (const auto field = std::dynamic_pointer_cast<TextField>(responder); field && field->isEditing()) {
+    paintKeyboard(cr, field->keyboardType(), field->returnKeyType(), window.bounds());
+  } else if (const auto text = std::dynamic_pointer_cast<TextView>(responder); text && text->isEditing()) {
+    paintKeyboard(cr, text->keyboardType(), text->returnKeyType(), window.bounds());
+  }
+}
+
 // The edit menu and the action sheet on top, when they belong to this window.
 void paintWindowOverlays(cairo_t* cr, const Window& window) {
   const auto& menu = MenuController::shared();
@@ -152,6 +165,7 @@ Bitmap renderWindow(const Window& window) { return renderWindow(window, Screen::
 Bitmap renderWindow(const Window& window, double scale) {
   return paintPicture(window.bounds().size, scale, [&window](cairo_t* cr) {
     TreePainter(cr).paintView(window, false);
+    paintKeyboardOf(cr, window);
     paintWindowOverlays(cr, window);
     paintStatusBar(cr, window);
     const auto alerts = AlertView::visibleAlerts();

@@ -20,9 +20,10 @@ class Window;
 // transform are left out; its opacity counts. Transparent where nothing is drawn.
 Bitmap renderView(const View& view, double scale);
 
-// The window's tree at the main screen's scale (or `scale`), with the edit menu and the action
-// sheet on top when they are up in it; the key window also shows the status bar (unless
-// hidden) and the alert on top, if one is up.
+// The window's tree at the main screen's scale (or `scale`), with the keyboard over its bottom
+// while a field or text view of it edits, and the edit menu and the action sheet on top when
+// they are up in it; the key window also shows the status bar (unless hidden) and the alert on
+// top, if one is up.
 Bitmap renderWindow(const Window& window);
 Bitmap renderWindow(const Window& window, double scale);
 

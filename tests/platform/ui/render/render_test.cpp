@@ -21,7 +21,9 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_bar.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/text_field.h"
+#include "platform/ui/text_view.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "tests/platform/ui/render/render_fixture.h"
@@ -416,6 +418,45 @@ TEST_F(RenderText, APlaceholderShowsInItsOwnColour) {
   const auto grey = [](Color c) { return c.a == 1 && c.r < 0.9 && std::abs(c.r - c.g) < 0.05; };
   EXPECT_GT(count(bitmap, {0, 0, 400, 80}, rose), 50);
   EXPECT_EQ(count(bitmap, {0, 0, 400, 80}, grey), 0);
+}
+
+// While a field or a text view edits, the keyboard lies over the bottom of the screen, its
+// letters or its number pad, as the field asks.
+TEST_F(Render, TheKeyboardCoversTheBottomOfTheScreenWhileAFieldOrTextViewEdits) {
+  const double keyboardTop = 568 - ui::Screen::kKeyboardHeight;
+  const struct {
+    const char* name;
+    std::function<std::shared_ptr<View>()> make;
+  } cases[] = {
+      {"letters", [] { return make<ui::TextField>(Rect{10, 30, 200, 30}); }},
+      {"number pad",
+       [] {
+         auto field = make<ui::TextField>(Rect{10, 30, 200, 30});
+         field->setKeyboardType(ui::KeyboardType::NumberPad);
+         return std::shared_ptr<View>(field);
+       }},
+      {"text view", [] { return make<ui::TextView>(Rect{10, 30, 200, 60}); }},
+  };
+  h_.window().setBackgroundColor(Color::white());
+  ui::Application::shared().setStatusBarHidden(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto input = c.make();
+    h_.window().addSubview(input);
+    h_.runUntilIdle();
+    const auto notWhite = [](Color p) { return !near(p, Color::white()); };
+    const Rect keyboard{0, keyboardTop, 320, ui::Screen::kKeyboardHeight};
+    const Rect above{0, 100, 320, keyboardTop - 100};
+    EXPECT_EQ(count(ui::renderWindow(h_.window(), 1), keyboard, notWhite), 0) << "no keyboard before the focus";
+    ASSERT_TRUE(input->becomeFirstResponder());
+    const Bitmap editing = ui::renderWindow(h_.window(), 1);
+    EXPECT_EQ(count(editing, {0, keyboardTop, 320, 1}, notWhite), 320) << "the board's top edge";
+    EXPECT_GT(count(editing, keyboard, dark), 50) << "the keys' labels";
+    EXPECT_EQ(count(editing, above, notWhite), 0) << "nothing above it";
+    input->resignFirstResponder();
+    EXPECT_EQ(count(ui::renderWindow(h_.window(), 1), keyboard, notWhite), 0) << "gone with the focus";
+    input->removeFromSuperview();
+  }
 }
 
 TEST_F(Render, WindowPictureIsAPngAtTheScreensScale) {
