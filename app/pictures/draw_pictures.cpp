@@ -161,6 +161,23 @@ void drawMark(cairo_t* cr, const Picture& picture, double cx, double cy, double 
   }
 }
 
+// A chat bubble: a rounded body with a tail near its top on one side. Its tail and corners lie
+// within 12 points of its sides, 22 of its top and 5 of its bottom: at the 50 by 40 of the
+// bundle, clear of the column and the row 33 points in, where a chat cell stretches it.
+void drawBubble(cairo_t* cr, bool tailLeft, double w, double h, const Colour& colour) {
+  constexpr double kTail = 7, kTailTip = 16, kTailHalfBase = 6, kCorner = 5;
+  const double bodyLeft = tailLeft ? kTail : 0;
+  roundedRect(cr, bodyLeft, 0, w - kTail, h, kCorner);
+  const double side = tailLeft ? bodyLeft : w - kTail;
+  const double tip = tailLeft ? 0 : w;
+  cairo_move_to(cr, side, kTailTip - kTailHalfBase);
+  cairo_line_to(cr, tip, kTailTip);
+  cairo_line_to(cr, side, kTailTip + kTailHalfBase);
+  cairo_close_path(cr);
+  setColour(cr, colour);
+  cairo_fill(cr);
+}
+
 void draw(cairo_t* cr, const Picture& picture, double w, double h) {
   const Colour white{1, 1, 1, 1};
   const double side = std::min(w, h);
@@ -191,6 +208,8 @@ void draw(cairo_t* cr, const Picture& picture, double w, double h) {
     setColour(cr, picture.colour);
     cairo_fill(cr);
     drawMark(cr, picture, w / 2, h / 2, side * 0.52, w, h, white);
+  } else if (picture.kind == "bubble-left" || picture.kind == "bubble-right") {
+    drawBubble(cr, picture.kind == "bubble-left", w, h, picture.colour);
   } else if (picture.kind == "pill") {
     roundedRect(cr, 0, 0, w, h, h / 2);
     setColour(cr, picture.colour);

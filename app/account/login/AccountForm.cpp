@@ -13,6 +13,13 @@ std::shared_ptr<ui::TextField> field(ui::Rect frame, const std::string& placehol
   return made;
 }
 
+std::shared_ptr<ui::ImageView> underline(const ui::TextField& field) {
+  constexpr double kLineHeight = 1;
+  auto line = foundation::make<ui::ImageView>(ui::Rect{kLeft, field.frame().maxY() - kLineHeight, kWidth, kLineHeight});
+  line->setImage(ui::Image::named("icon_line"));
+  return line;
+}
+
 std::shared_ptr<ui::Button> button(ui::Rect frame, const std::string& title, ui::Color color) {
   auto made = foundation::make<ui::Button>(frame);
   made->setTitle(title);

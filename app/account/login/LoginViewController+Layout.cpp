@@ -35,6 +35,8 @@ void LoginViewController::buildForm() {
   switchPWD_->addTarget(weakSelf<LoginViewController>(), &LoginViewController::switchChanged,
                         ui::ControlEvent::TouchUpInside);
   scrollow_->addSubview(switchPWD_);
+  scrollow_->addSubview(underline(*fieldName_));
+  scrollow_->addSubview(underline(*fieldPWD_));
 
   btnLogin_ = button({kLeft, 310, kWidth, 44}, "登录", ui::Color::white());
   btnLogin_->setBackgroundColor(rose());

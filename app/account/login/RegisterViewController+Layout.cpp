@@ -58,5 +58,6 @@ void RegisterViewController::buildRegisterForm() {
            agreement, btnRegister_}) {
     form->addSubview(view);
   }
+  for (const auto& field : {fieldPhone_, fieldCheck_, fieldPSW_, fieldInvent_}) form->addSubview(underline(*field));
   form->setContentSize({root->bounds().size.width, btnRegister_->frame().origin.y + 60});
 }

@@ -49,6 +49,7 @@ void SettingPSWViewController::loadView() {
                                                                            filedPSW_, buttonSwitch_}) {
     viewBottom_->addSubview(part);
   }
+  for (const auto& field : {fieldPhone_, filedCheck_, filedPSW_}) viewBottom_->addSubview(underline(*field));
 
   const double width = ui::Screen::main().bounds().width();
   buttonComplete_ = button({15, viewBottom_->frame().maxY() + 30, width - 30, 45}, "完成", ui::Color::hex("b6b6b6"));

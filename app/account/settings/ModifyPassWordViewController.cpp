@@ -22,6 +22,7 @@ void ModifyPassWordViewController::loadView() {
   for (const auto& part : {fieldOld_, fieldNew_, fieldRepeat_}) {
     part->setSecureTextEntry(true);
     root->addSubview(part);
+    root->addSubview(underline(*part));
   }
   btnSave_ = button({kLeft, 254, kWidth, 44}, "保存", ui::Color::hex("b6b6b6"));
   btnSave_->setTitleColor(ui::Color::white(), ui::ControlState::Selected);

@@ -1,21 +1,33 @@
 // The pictures drawn at build time as the screens show them: every picture a screen of README's
 // tour asks for is in the bundle and fits where the screen puts it, and the texts the screens
-// draw on our pictures stand out from them (3:1 at least).
+// draw on our pictures stand out from them (3:1 at least); chat bubbles are rounded, bars fill
+// their corners, the login form's fields have their lines, and the keyboard covers the bottom
+// of the screen while the user types.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "KRTiPhoneSDK/QVMessage.h"
+#include "KRTiPhoneSDK/QVMessageBody.h"
+#include "app/account/login/LoginViewController.h"
 #include "app/calls/EvaluationVC.h"
+#include "app/chat/DeviceDBHelper.h"
 #include "app/chat/screen/ChatViewController.h"
 #include "app/shell/models/PersonInfoModel.h"
 #include "platform/foundation/bundle.h"
 #include "platform/testing/find.h"
+#include "platform/testing/screen.h"
+#include "platform/ui/application.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/render/render.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/window.h"
 #include "tests/app/pictures/contrast_fixture.h"
 #include "tests/app/pictures/tour_fixture.h"
@@ -29,6 +41,70 @@ std::string joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& line : lines) text += "\n  " + line;
   return text;
+}
+
+// What the key window shows at a point of the view.
+class ScreenPicture {
+ public:
+  ScreenPicture() : bitmap_(ui::renderWindow(*ui::Application::shared().keyWindow())) {}
+  ui::Color at(const ui::View& view, ui::Point point) const { return at(view.convertPointTo(point, nullptr)); }
+  // A point of the screen.
+  ui::Color at(ui::Point point) const {
+    const double scale = ui::Screen::main().scale();
+    return bitmap_.pixel(static_cast<int>(point.x * scale), static_cast<int>(point.y * scale));
+  }
+
+ private:
+  ui::Bitmap bitmap_;
+};
+
+bool sameColour(ui::Color a, ui::Color b) {
+  constexpr double kTolerance = 3 / 255.0;
+  return std::abs(a.r - b.r) <= kTolerance && std::abs(a.g - b.g) <= kTolerance && std::abs(a.b - b.b) <= kTolerance;
+}
+
+// The colour at the middle of a view's picture, as its file holds it.
+ui::Color middleOf(const ui::Image& image) {
+  const auto pixels = image.pixels();
+  return pixels ? pixels->pixel(pixels->width / 2, pixels->height / 2) : ui::Color::clear();
+}
+
+// Bubbles as a chat shows them: in the bubble's colour along the top edge, the corners rounded
+// off (the list shows there).
+std::vector<std::string> squareBubbles() {
+  std::vector<std::string> square;
+  const ScreenPicture screen;
+  auto window = ui::Application::shared().keyWindow();
+  for (const char* name : {"chat_sender_bg", "chat_receiver_bg"}) {
+    for (const auto& view : testkit::findAllIn(*window, byImage(name))) {
+      const auto image = std::dynamic_pointer_cast<ui::ImageView>(view)->image();
+      const ui::Rect b = view->bounds();
+      const ui::Color colour = middleOf(*image);
+      // Along the top, above the text.
+      if (!sameColour(screen.at(*view, {b.midX(), b.minY() + 1.5}), colour)) {
+        square.push_back(std::string(name) + ": not drawn");
+      }
+      for (const ui::Point corner : {ui::Point{b.minX() + 0.5, b.maxY() - 0.5}, ui::Point{b.maxX() - 0.5, b.maxY() - 0.5}}) {
+        if (sameColour(screen.at(*view, corner), colour)) square.push_back(std::string(name) + ": a square corner");
+      }
+    }
+  }
+  return square;
+}
+
+// A text of the demo user's chat with 小雨 in the chat store, hers or his.
+void storeText(const std::string& text, bool received) {
+  auto body = foundation::make<QVTextMessageBody>();
+  body->initWithText(text);
+  auto message = foundation::make<QVMessage>();
+  message->initWithReceiver("20001", body);
+  message->setFrom(received ? "20001" : "10001");
+  message->setTimestamp(std::to_string(1456790000000 + (received ? 0 : 1000)));
+  message->setMessageId(received ? "tour-received" : "tour-sent");
+  message->setMessageState(received ? kQVMessageStateReceived : kQVMessageStateSent);
+  const auto store = DeviceDBHelper::sharedInstance();
+  if (store->userName() != "10001") store->openDataBasePath("10001");
+  store->addNewMessage(message, "20001");
 }
 
 // A picture of one colour with a white square over its left third (a glyph, say).
@@ -111,13 +187,30 @@ TEST_F(Tour, TheToursScreensShowEveryPictureWholeAndTheirTextsReadably) {
   }
 
   h.selectTab(1);
+  storeText("下班了吗？", true);
+  storeText("还没呢", false);
   auto chat = foundation::make<ChatViewController>();
   chat->initWithSessionId("20001", "", "小雨", 2);
   push(chat);
   look("chat");
+  EXPECT_EQ(testkit::findAllIn(h.window(), byImage("chat_receiver_bg")).size(), 1u);
+  EXPECT_EQ(testkit::findAllIn(h.window(), byImage("chat_sender_bg")).size(), 1u);
+  const auto square = squareBubbles();
+  EXPECT_TRUE(square.empty()) << joined(square);
   tapOn(byImage("gift"));
   look("chat's gift picker");
   closeGiftPicker();
+  // Typing: the keyboard covers the bottom of the screen, where the list shows nowhere.
+  const ui::Color listColour = ScreenPicture().at({2, 200});
+  tapOn(byImage("short_message"));
+  {
+    const ScreenPicture typing;
+    int list = 0;
+    for (double y = 568 - ui::Screen::kKeyboardHeight; y < 568; y += 2) {
+      for (double x = 0.5; x < 320; x += 8) list += sameColour(typing.at({x, y}), listColour);
+    }
+    EXPECT_EQ(list, 0) << "the list shows under the keyboard";
+  }
   goBack();
 
   auto chatAgain = foundation::make<ChatViewController>();
@@ -138,6 +231,17 @@ TEST_F(Tour, TheToursScreensShowEveryPictureWholeAndTheirTextsReadably) {
   h.selectTab(4);
   tapOn(byText(" 金币：1888"));
   look("wallet");
+  if (auto topUp = h.find(byText("充 值"))) {
+    const ScreenPicture screen;
+    const ui::Rect b = topUp->bounds();
+    const ui::Color colour = screen.at(*topUp, {b.midX(), b.midY() - 12});
+    for (const ui::Point corner : {ui::Point{b.minX() + 0.5, b.minY() + 0.5}, ui::Point{b.maxX() - 0.5, b.minY() + 0.5},
+                                   ui::Point{b.minX() + 0.5, b.maxY() - 0.5}, ui::Point{b.maxX() - 0.5, b.maxY() - 0.5}}) {
+      EXPECT_TRUE(sameColour(screen.at(*topUp, corner), colour)) << "the top-up bar fills its corners";
+    }
+  } else {
+    ADD_FAILURE() << "no top-up button\n" << testkit::describeScreen();
+  }
   goBack();
   tapOn(byText("会员特权"));
   look("VIP page");
@@ -165,6 +269,20 @@ TEST_F(Tour, TheToursScreensShowEveryPictureWholeAndTheirTextsReadably) {
   goBack();
   goBack();
 
+  push(foundation::make<LoginViewController>());
+  look("login form");
+  {
+    const ScreenPicture screen;
+    const auto fields = testkit::findAllIn(h.window(), testkit::byClass<ui::TextField>());
+    EXPECT_EQ(fields.size(), 2u);
+    for (const auto& field : fields) {
+      const ui::Rect b = field->bounds();
+      EXPECT_FALSE(sameColour(screen.at(*field, {b.midX(), b.maxY() - 0.5}), ui::Color::white()))
+          << "a line under " << field->description();
+    }
+  }
+  goBack();
+
   h.selectTab(0);
   selectRow(0, 0);
   look("person");
@@ -179,7 +297,7 @@ TEST_F(Tour, TheToursScreensShowEveryPictureWholeAndTheirTextsReadably) {
     if (!name.starts_with("(null)")) missing.push_back(name);
   }
   EXPECT_TRUE(missing.empty()) << "pictures the screens ask for and the bundle lacks:" << joined(missing);
-  EXPECT_EQ(looked.size(), 20u) << "every screen of the tour was reached";
+  EXPECT_EQ(looked.size(), 21u) << "every screen of the tour was reached";
 }
 
 }  // namespace
