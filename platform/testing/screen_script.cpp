@@ -231,9 +231,21 @@ ScreenScript::Step ScreenScript::attempt(const ScreenAction& action, std::string
   const bool touches = action.kind == Kind::Tap || action.kind == Kind::TapTag || action.kind == Kind::Row ||
                        action.kind == Kind::Scroll || action.kind == Kind::Back || action.kind == Kind::Tab ||
                        action.kind == Kind::Drag || action.kind == Kind::Shake;
-  if (touches && screenComingIn()) {
-    problem = "the screen (" + className(topController()) + ") is still coming in";
-    return Step::NotYet;
+  if (touches) {
+    // The run starts in the turn the app launched in: a person touches once the app shows its
+    // first screen, and touches it as drawn. The phone lays the screen out at the end of every
+    // turn, before a touch comes; a step may come before that layout (the launch's first).
+    const auto key = keyWindow();
+    const auto root = key ? key->rootViewController() : nullptr;
+    if (!root || !root->isOnScreen()) {
+      problem = "the app shows no screen yet";
+      return Step::NotYet;
+    }
+    if (screenComingIn()) {
+      problem = "the screen (" + className(topController()) + ") is still coming in";
+      return Step::NotYet;
+    }
+    ui::Window::layoutPass();
   }
   switch (action.kind) {
     case Kind::Tap:

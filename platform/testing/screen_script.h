@@ -68,8 +68,9 @@ struct DragPlan {
   static std::optional<DragPlan> of(const std::string& argument);
 };
 
-// Runs the actions in order on the main run loop. An action the screen cannot take yet (the
-// view has not come, the list is still loading) is tried again every kRetrySeconds until
+// Runs the actions in order on the main run loop; touches meet the screen laid out, as the
+// phone draws it. An action the screen cannot take yet (the app shows no screen yet, the view
+// has not come, the list is still loading) is tried again every kRetrySeconds until
 // `patience` seconds have passed; then the run fails with a message naming the action and what
 // the screen shows. Print and png wait first until the app has been quiet for kQuietSeconds
 // (nothing `busy`), at most `patience` seconds. Main thread only.

@@ -2,11 +2,13 @@
 # given targets of the app in the tree they share and sets $build, $bundle and $pictures. After
 # scripts/test its tree (build/test, with the sanitizers) already holds them, so nothing needs
 # building; otherwise build/run is made once, unoptimised and in unity batches, and only what
-# the targets need is built, then kept between runs. BUILD_DIR chooses another tree. A build
-# that has work to do says so in one line (what, where, its log) and shows its progress on
-# standard error; one with nothing to do says nothing.
+# the targets need is built, then kept between runs. BUILD_DIR chooses another tree. While
+# another command builds in the tree (scripts/test in build/test), it waits for that build to
+# end and says so. A build that has work to do says so in one line (what, where, its log) and
+# shows its progress on standard error; one with nothing to do says nothing.
 #   build_app_targets ROOT WHAT TARGET...
 source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/build-lock.sh"
 
 # Ninja's "[n/N] ..." lines, from standard input, as progress on standard error, after the line
 # ANNOUNCEMENT (when not empty) before the first: one line rewritten in place on a terminal,
@@ -49,9 +51,9 @@ build_app_targets() {
     build=$root/build/run
   fi
   install_missing_packages "$root"
-  mkdir -p "$build"
   local log=$build/run-build.log
   local shown_build=${build#"$root"/} shown_log=${log#"$root"/}
+  lock_build_tree "$build" "$shown_build"
   local announcement="building $what in $shown_build (log: $shown_log)"
   if [ ! -f "$build/build.ninja" ]; then
     echo "building $what in $shown_build; the first build takes minutes (log: $shown_log)" >&2
@@ -64,6 +66,7 @@ build_app_targets() {
          -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0" -DCMAKE_C_FLAGS_DEBUG="-g1 -O0" \
          -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 -DVELQO_BENCH=OFF >"$log" 2>&1; then
       cat "$log" >&2
+      unlock_build_tree
       return 1
     fi
   else
@@ -72,8 +75,10 @@ build_app_targets() {
   if ! cmake --build "$build" --target "$@" 2>&1 | show_build_progress "$announcement" >>"$log"; then
     cat "$log" >&2
     echo "the build failed (its log: $shown_log)" >&2
+    unlock_build_tree
     return 1
   fi
+  unlock_build_tree
   bundle=$build/app/bundle
   pictures=$build/app/demo-pictures
   # A tree built with the sanitizers runs as scripts/test runs its tests; leaks of a run are

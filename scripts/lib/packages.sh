@@ -1,6 +1,9 @@
 # Sourced by scripts/test, scripts/run, scripts/serve and scripts/fuzz: installs the Debian
 # packages that are missing, those of scripts/packages or the ones named. A fresh machine gets
 # what it needs from whichever command it runs first; a set-up machine asks nothing of apt.
+# apt runs as root (through sudo for anyone else) and quietly: one line says what it installs,
+# apt's figures of what that downloads and takes on disk, and where its log is; a failed
+# install shows the log's end and stops the command.
 #   install_missing_packages ROOT [PACKAGE...]
 install_missing_packages() {
   local root=$1
@@ -12,9 +15,46 @@ install_missing_packages() {
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
   done
   ((${#missing[@]})) || return 0
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  echo "installing the Debian packages the build needs: ${missing[*]}" >&2
-  $sudo apt-get update >&2
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}" >&2
+  local as="as root" apt=(env DEBIAN_FRONTEND=noninteractive LC_ALL=C apt-get)
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "the build needs Debian packages this machine lacks (${missing[*]}): install them as root, or install sudo" >&2
+      return 1
+    fi
+    as="through sudo"
+    apt=(sudo -p "[sudo] password for %u, to install the Debian packages the build needs: " "${apt[@]}")
+  fi
+  mkdir -p "$root/build"
+  local log=$root/build/packages.log
+  local shown_log=${log#"$root"/}
+  local what="${#missing[@]} Debian packages the build needs"
+  ((${#missing[@]} > 4)) || what=${missing[*]}
+  if ! "${apt[@]}" -qq update >"$log" 2>&1; then
+    show_failed_install "$log" "$shown_log" "apt-get update"
+    return 1
+  fi
+  # apt's own figures: the packages a simulated install takes, and their sizes in the lists.
+  local taken=() figures="sizes unknown"
+  mapfile -t taken < <(LC_ALL=C apt-get -s install --no-install-recommends "${missing[@]}" 2>>"$log" |
+    awk '/^Inst /{print $2 "=" substr($3, 2)}')
+  if ((${#taken[@]})); then
+    figures=$(apt-cache show "${taken[@]}" 2>>"$log" | awk '
+      function mb(bytes) { return sprintf(bytes < 1e7 ? "%.1f MB" : "%.0f MB", bytes / 1e6) }
+      /^Package:/ { n++ } /^Size:/ { fetched += $2 } /^Installed-Size:/ { kib += $2 }
+      END { printf "%d package%s in all: %s to download, %s on disk", n, n == 1 ? "" : "s", mb(fetched), mb(kib * 1024) }') || true
+  fi
+  local their=their
+  ((${#missing[@]} > 1)) || their=its
+  echo "installing $what with $their dependencies ($figures) $as; log: $shown_log" >&2
+  if ! "${apt[@]}" -qq install -y --no-install-recommends "${missing[@]}" >>"$log" 2>&1; then
+    show_failed_install "$log" "$shown_log" "apt-get install"
+    return 1
+  fi
+}
+
+# The end of apt's log and what failed, on standard error.
+#   show_failed_install LOG SHOWN_LOG WHAT
+show_failed_install() {
+  tail -n 30 "$1" >&2
+  echo "installing the Debian packages failed: $3 did not succeed (the whole log: $2)" >&2
 }

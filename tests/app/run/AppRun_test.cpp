@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -364,6 +365,43 @@ TEST_F(AppRun, TheRunCommandRefusesBeforeItStartsAnything) {
   EXPECT_NE(stopped.err.find("start `scripts/serve --ports " + base + "` first"), std::string::npos) << stopped.err;
   EXPECT_FALSE(fs::exists(build / ("sandbox-ports-" + base)));
   fs::remove_all(stale);
+}
+
+// While another command builds in the tree (scripts/test holds its lock for its build), a run
+// waits, says whose build it waits for, and builds there only once that build has ended.
+TEST_F(AppRun, TheRunCommandWaitsForABuildUnderWayInItsTree) {
+  const fs::path build = VELQO_BUILD_DIR;
+  struct HeldLock {
+    int fd;
+    ~HeldLock() { release(); }
+    void release() {
+      if (fd >= 0) close(fd);
+      fd = -1;
+    }
+  } lock{open((build / ".build.lock").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)};
+  ASSERT_GE(lock.fd, 0);
+  ASSERT_EQ(flock(lock.fd, LOCK_EX), 0);
+  ASSERT_EQ(ftruncate(lock.fd, 0), 0);
+  const std::string holder = "the build of this test\n";
+  ASSERT_EQ(write(lock.fd, holder.data(), holder.size()), static_cast<ssize_t>(holder.size()));
+
+  // A run the app refuses: once built, it ends at once.
+  Child command({"/bin/bash", std::string(VELQO_SOURCE_DIR) + "/scripts/run", "--demo", "--user", "99999"},
+                {"BUILD_DIR=" + build.string()}, folder_ / "command.out", folder_ / "command.err");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (readText(folder_ / "command.err").find("scripts/run waits until that build ends") == std::string::npos) {
+    ASSERT_LT(command.poll(), 0) << "the run went on beside the build:\n" << readText(folder_ / "command.err");
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the run did not say that it waits";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_NE(readText(folder_ / "command.err").find("is being built by the build of this test"), std::string::npos)
+      << readText(folder_ / "command.err");
+  EXPECT_LT(command.poll(), 0) << "it waits while the build goes on";
+
+  lock.release();
+  EXPECT_EQ(command.wait(kRunSeconds), 2);
+  EXPECT_NE(readText(folder_ / "command.err").find("--user 99999: no such demo account"), std::string::npos)
+      << readText(folder_ / "command.err");
 }
 
 TEST_F(AppRun, TheServersSayEverySignIn) {

@@ -19,6 +19,7 @@
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/segmented_control.h"
 #include "platform/ui/switch.h"
+#include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/table_view_cell.h"
 #include "platform/ui/text_field.h"
@@ -268,6 +269,21 @@ TEST(ScreenScriptPoints, ATapAtAPointReachesWhatCoversTheScreenAsAFingerWould) {
   EXPECT_EQ(screen->presses, 1);
   EXPECT_EQ(runScript(h, parseAll({"tap:我知道了", "tap:70,115"}), 5, nullptr), "");
   EXPECT_EQ(screen->presses, 2);
+}
+
+// The app's run starts in the turn the app launched in: its window may show no screen yet, and
+// its first screen is not laid out yet (the tab bar's buttons have no frames). A finger waits
+// for the screen and meets it as it shows.
+TEST(ScreenScriptPoints, AFirstTapAtAPointWaitsForTheFirstScreenAndMeetsItAsItShows) {
+  testkit::Harness h;
+  const std::string noScreen = runScript(h, parseAll({"tap:240,545"}), 1, nullptr);
+  EXPECT_NE(noScreen.find("tap:240,545: the app shows no screen yet"), std::string::npos) << noScreen;
+
+  auto tabs = make<ui::TabBarController>();
+  tabs->setViewControllers({make<ui::ViewController>(), make<ui::ViewController>()});
+  h.window().setRootViewController(tabs);
+  EXPECT_EQ(runScript(h, parseAll({"tap:240,545"}), 5, nullptr), "");
+  EXPECT_EQ(tabs->selectedIndex(), 1u) << "the tap lands on the second tab's button";
 }
 
 TEST(ScreenScriptPoints, WhatIsSeenAndWhatAFailureListsIsWhatShowsInTheWindow) {
