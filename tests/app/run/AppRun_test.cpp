@@ -200,6 +200,16 @@ TEST_F(AppRun, AChatAndATextSent) {
                {"ChatViewTextCell", "text=\"你好\"", "image=\"chat_sender_bg\""});
 }
 
+// The demo's first conversations come from people who have pictures, as the servers tell: in a
+// new sandbox the chat shows hers beside her messages and the user's own beside the one sent.
+TEST_F(AppRun, ANewSandboxsChatShowsEveryonesPicture) {
+  const RunResult result =
+      run("pictures", {"--demo", "tab:1", "tap:小雨", "tap:short_message", "type:你好", "return", "see:你好"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(count(result.out, ", {40, 40}}"), 3) << "a portrait beside each of the three messages\n" << result.out;
+  EXPECT_EQ(count(result.out, "{40, 40}} image=\"logo\""), 0) << result.out;
+}
+
 TEST_F(AppRun, AVoiceCallPlaced) {
   checkExample({"--demo", "tab:1", "tap:小雨", "tap:answer_the_phone", "see:网络正在连接"},
                {"text=\"挂断\"", "text=\"小雨\""});
