@@ -376,6 +376,66 @@ TEST_F(AppRun, TheRunCommandRefusesBeforeItStartsAnything) {
   fs::remove_all(stale);
 }
 
+// The velqo_serve process on the ports from `base` on; 0 when none runs.
+pid_t serverOn(const std::string& base) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string command = readText(entry.path() / "cmdline");
+    if (command.find("velqo_serve") != std::string::npos &&
+        command.find(std::string("--ports") + '\0' + base + '\0') != std::string::npos) {
+      return static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
+    }
+  }
+  return 0;
+}
+
+// Whether the process has a termination signal waiting to be handled.
+bool terminationPending(pid_t pid) {
+  std::istringstream status(readText(fs::path("/proc") / std::to_string(pid) / "status"));
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with("ShdPnd:") && !line.starts_with("SigPnd:")) continue;
+    if (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGTERM - 1))) return true;
+  }
+  return false;
+}
+
+// scripts/run returns only once the servers it started have ended, so that a run started next
+// finds their ports free. Its servers are held stopped here when it tells them to end: it must
+// wait for them (it returned at once, leaving them to end later).
+TEST_F(AppRun, TheRunCommandReturnsOnceItsServersHaveEnded) {
+  HeldPorts ports;
+  ASSERT_TRUE(ports.held());
+  ports.release();
+  const std::string base = std::to_string(ports.base());
+  const fs::path build = VELQO_BUILD_DIR;
+  const fs::path log = build / ("serve-" + base + ".log");
+  Child command({"/bin/bash", std::string(VELQO_SOURCE_DIR) + "/scripts/run", "--ports", base, "--patience", "2",
+                 "--demo", "print"},
+                {"BUILD_DIR=" + build.string()}, folder_ / "command.out", folder_ / "command.err");
+  pid_t server = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+  while (!server || readText(log).find("\nready\n") == std::string::npos) {
+    ASSERT_LT(command.poll(), 0) << readText(folder_ / "command.err");
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the servers did not get ready";
+    server = serverOn(base);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(server, SIGSTOP);
+  const std::shared_ptr<void> continued(nullptr, [server](void*) { kill(server, SIGCONT); });
+  while (!terminationPending(server)) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the run did not tell its servers to end";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // Time enough for a command that does not wait to have ended.
+  const bool returnedFirst = command.wait(1) >= 0;
+  kill(server, SIGCONT);
+  EXPECT_FALSE(returnedFirst) << "scripts/run returned while its servers still ran";
+  EXPECT_EQ(command.wait(kRunSeconds), 0) << readText(folder_ / "command.err");
+  EXPECT_EQ(serverOn(base), 0);
+  for (const fs::path& made : {build / ("sandbox-ports-" + base), build / "app" / ("bundle-ports-" + base), log}) {
+    fs::remove_all(made);
+  }
+}
+
 TEST_F(AppRun, TheServersSayEverySignIn) {
   for (int times = 1; times <= 2; ++times) {
     auto app = startApp("twice", {"--demo", "--user", "20003", "tab:1", "wait:200"});
