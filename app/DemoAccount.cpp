@@ -12,6 +12,7 @@
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceDBHelper.h"
 #include "app/shell/AppGeneral.h"
+#include "app/shell/AppSettings.h"
 #include "app/shell/net/NetWorkConnect.h"
 #include "app/shell/models/UserModel.h"
 #include "platform/base/date.h"
@@ -46,6 +47,15 @@ void addDemoMessages(const DemoConversation& conversation, std::int64_t nowMs) {
   }
 }
 
+// A demo person's head picture, where the demo's application server serves it; "" for an id
+// the demo does not have.
+std::string headPictureUrlOf(const std::string& id) {
+  const DemoPerson* person = findDemoPerson(id);
+  if (!person) return "";
+  return AppSettings::current()->appServer.hosts[0] + kPicturesPath +
+         headPictureOf(static_cast<std::size_t>(person - kDemoPeople));
+}
+
 }  // namespace
 
 void signInDemoAccount(const std::string& userId) {
@@ -57,6 +67,7 @@ void signInDemoAccount(const std::string& userId) {
     user.setUserID(userId);
     user.setNicename(person ? person->nickName : "演示用户");
     user.setSex(person ? person->sex : 1);
+    user.setHeadimgpath(headPictureUrlOf(userId));
     UserModel::reloadWithModel(user);
   }
   UserModel::SaveLogIN(true);
@@ -72,11 +83,17 @@ void signInDemoAccount(const std::string& userId) {
   if (userId != kDemoUserId || !store->getMyCustomSession().empty()) return;
   const std::int64_t nowMs = static_cast<std::int64_t>(foundation::Date::now().timeIntervalSince1970() * 1000);
   const std::string sep = kChatFieldSeparator;
+  // The people's apps sent their pictures as the servers have them; the assistant has none.
+  const auto from = [&sep](const std::string& id) {
+    const DemoPerson* person = findDemoPerson(id);
+    if (!person) return "K" + sep + "K" + sep + "0";
+    return headPictureUrlOf(id) + sep + person->nickName + sep + std::to_string(person->sex);
+  };
   const DemoConversation conversations[] = {
       {AppGeneral::MarIMVoipNum(), "K" + sep + "K" + sep + "1", {"欢迎来到这里，有问题随时找我"}, 600},
-      {"20001", "K" + sep + "小雨" + sep + "2", {"下班了吗？", "晚上一起听歌吗？"}, 5},
-      {"20002", "K" + sep + "阿杰" + sep + "1", {std::string("20002") + sep + "玫瑰" + sep + "gift_1" + sep + "3"}, 90},
-      {"20003", "K" + sep + "晓晓" + sep + "2", {"未接音频呼叫"}, 1500},
+      {"20001", from("20001"), {"下班了吗？", "晚上一起听歌吗？"}, 5},
+      {"20002", from("20002"), {std::string("20002") + sep + "玫瑰" + sep + "gift_1" + sep + "3"}, 90},
+      {"20003", from("20003"), {"未接音频呼叫"}, 1500},
   };
   for (const auto& conversation : conversations) addDemoMessages(conversation, nowMs);
 }

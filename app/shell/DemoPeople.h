@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,14 @@ inline std::string mobileOf(std::string_view id) { return "138000" + std::string
 // a request spends. A run signed in as a demo person stores it as that login would.
 inline constexpr const char* kSessionCookieName = "velqo_uid";
 inline std::string sessionCookieOf(std::string_view id) { return kSessionCookieName + ("=" + std::string(id)); }
+
+// Where the demo's application server serves its pictures, under its first address, and which
+// of its head pictures a person has, by the person's place in kDemoPeople ("head_3.png").
+inline constexpr const char* kPicturesPath = "pictures/";
+inline constexpr std::size_t kHeadPictureCount = 8;
+inline std::string headPictureOf(std::size_t index) {
+  return "head_" + std::to_string(index % kHeadPictureCount + 1) + ".png";
+}
 
 // The person with that id; null when the demo has none.
 inline const DemoPerson* findDemoPerson(std::string_view id) {

@@ -34,8 +34,6 @@ namespace {
 
 using foundation::Value;
 
-constexpr std::size_t kHeadPictures = 8;
-
 struct DemoGift {
   int id;
   const char* name;
@@ -111,11 +109,9 @@ std::unique_ptr<DemoWorld> DemoWorld::install(LoopbackAppServer& server, const s
   return world;
 }
 
-std::string DemoWorld::pictureUrl(const std::string& file) const { return server_.hosts()[0] + "pictures/" + file; }
+std::string DemoWorld::pictureUrl(const std::string& file) const { return server_.hosts()[0] + kPicturesPath + file; }
 
-std::string DemoWorld::headOf(std::size_t index) const {
-  return pictureUrl("head_" + std::to_string(index % kHeadPictures + 1) + ".png");
-}
+std::string DemoWorld::headOf(std::size_t index) const { return pictureUrl(headPictureOf(index)); }
 
 void DemoWorld::servePictures(const std::string& folder) {
   std::error_code error;
@@ -123,7 +119,7 @@ void DemoWorld::servePictures(const std::string& folder) {
     if (!entry.is_regular_file() || entry.path().extension() != ".png") continue;
     const auto bytes = foundation::files::read(entry.path().string());
     if (!bytes) continue;
-    server_.on("pictures/" + entry.path().filename().string(),
+    server_.on(kPicturesPath + entry.path().filename().string(),
                [picture = *bytes](const ServerRequest&) { return ServerReply::raw(picture, 200, "image/png"); });
     ++pictures_;
   }

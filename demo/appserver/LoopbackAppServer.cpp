@@ -95,9 +95,13 @@ bool LoopbackAppServer::listen(std::size_t index, int port) {
   // The library listens with a backlog of five, and each request comes on a new connection: a
   // burst of them on a loaded machine fills the queue, and the connections left out wait out
   // TCP's retries (seconds each). Listening again on the bound socket takes the system's backlog.
+  // The library's own options share the port with any other listener of this user
+  // (SO_REUSEPORT): a second server would start on ports a first one still holds, and the
+  // system would hand some connections to the first. Only ports left in TIME_WAIT are reused.
   auto listeningSocket = std::make_shared<int>(-1);
   server->set_socket_options([listeningSocket](int socket) {
-    httplib::default_socket_options(socket);
+    const int on = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     *listeningSocket = socket;
   });
   const int bound = port == 0 ? server->bind_to_any_port("127.0.0.1") : server->bind_to_port("127.0.0.1", port);

@@ -201,6 +201,16 @@ TEST_F(AppRun, AChatAndATextSent) {
                {"ChatViewTextCell", "text=\"你好\"", "image=\"chat_sender_bg\""});
 }
 
+// The demo's first conversations come from people who have pictures, as the servers tell: in a
+// new sandbox the chat shows hers beside her messages and the user's own beside the one sent.
+TEST_F(AppRun, ANewSandboxsChatShowsEveryonesPicture) {
+  const RunResult result =
+      run("pictures", {"--demo", "tab:1", "tap:小雨", "tap:short_message", "type:你好", "return", "see:你好"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(count(result.out, ", {40, 40}}"), 3) << "a portrait beside each of the three messages\n" << result.out;
+  EXPECT_EQ(count(result.out, "{40, 40}} image=\"logo\""), 0) << result.out;
+}
+
 TEST_F(AppRun, AVoiceCallPlaced) {
   checkExample({"--demo", "tab:1", "tap:小雨", "tap:answer_the_phone", "see:网络正在连接"},
                {"text=\"挂断\"", "text=\"小雨\""});
@@ -402,6 +412,66 @@ TEST_F(AppRun, TheRunCommandWaitsForABuildUnderWayInItsTree) {
   EXPECT_EQ(command.wait(kRunSeconds), 2);
   EXPECT_NE(readText(folder_ / "command.err").find("--user 99999: no such demo account"), std::string::npos)
       << readText(folder_ / "command.err");
+}
+
+// The velqo_serve process on the ports from `base` on; 0 when none runs.
+pid_t serverOn(const std::string& base) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string command = readText(entry.path() / "cmdline");
+    if (command.find("velqo_serve") != std::string::npos &&
+        command.find(std::string("--ports") + '\0' + base + '\0') != std::string::npos) {
+      return static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
+    }
+  }
+  return 0;
+}
+
+// Whether the process has a termination signal waiting to be handled.
+bool terminationPending(pid_t pid) {
+  std::istringstream status(readText(fs::path("/proc") / std::to_string(pid) / "status"));
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with("ShdPnd:") && !line.starts_with("SigPnd:")) continue;
+    if (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGTERM - 1))) return true;
+  }
+  return false;
+}
+
+// scripts/run returns only once the servers it started have ended, so that a run started next
+// finds their ports free. Its servers are held stopped here when it tells them to end: it must
+// wait for them (it returned at once, leaving them to end later).
+TEST_F(AppRun, TheRunCommandReturnsOnceItsServersHaveEnded) {
+  HeldPorts ports;
+  ASSERT_TRUE(ports.held());
+  ports.release();
+  const std::string base = std::to_string(ports.base());
+  const fs::path build = VELQO_BUILD_DIR;
+  const fs::path log = build / ("serve-" + base + ".log");
+  Child command({"/bin/bash", std::string(VELQO_SOURCE_DIR) + "/scripts/run", "--ports", base, "--patience", "2",
+                 "--demo", "print"},
+                {"BUILD_DIR=" + build.string()}, folder_ / "command.out", folder_ / "command.err");
+  pid_t server = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+  while (!server || readText(log).find("\nready\n") == std::string::npos) {
+    ASSERT_LT(command.poll(), 0) << readText(folder_ / "command.err");
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the servers did not get ready";
+    server = serverOn(base);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(server, SIGSTOP);
+  const std::shared_ptr<void> continued(nullptr, [server](void*) { kill(server, SIGCONT); });
+  while (!terminationPending(server)) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the run did not tell its servers to end";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // Time enough for a command that does not wait to have ended.
+  const bool returnedFirst = command.wait(1) >= 0;
+  kill(server, SIGCONT);
+  EXPECT_FALSE(returnedFirst) << "scripts/run returned while its servers still ran";
+  EXPECT_EQ(command.wait(kRunSeconds), 0) << readText(folder_ / "command.err");
+  EXPECT_EQ(serverOn(base), 0);
+  for (const fs::path& made : {build / ("sandbox-ports-" + base), build / "app" / ("bundle-ports-" + base), log}) {
+    fs::remove_all(made);
+  }
 }
 
 TEST_F(AppRun, TheServersSayEverySignIn) {

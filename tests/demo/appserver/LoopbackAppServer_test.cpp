@@ -75,6 +75,18 @@ TEST(LoopbackAppServerListening, EveryHostListensWithTheSystemsBacklog) {
   for (const int port : chosen) EXPECT_EQ(listenBacklogOn(port), systemBacklog()) << port;
 }
 
+// Two servers never share a port: a request the system hands to the other one's listener would
+// be answered by a server the app does not know of, or by none.
+TEST(LoopbackAppServerListening, PortsAnotherServerHoldsAreRefused) {
+  const auto holder = LoopbackAppServer::start();
+  ASSERT_TRUE(holder);
+  for (std::size_t held = 0; held < 4; ++held) {
+    LoopbackAppServer::Options options;
+    options.ports[held] = portOfHost(holder->hosts()[held]);
+    EXPECT_FALSE(LoopbackAppServer::start(options)) << holder->hosts()[held];
+  }
+}
+
 // Run by the test below in a child process: a handler and this thread write the same value with
 // nothing ordering the two writes. Skipped when run on its own.
 TEST(DeliberateRace, AHandlerAndTheTestWriteOneValue) {
