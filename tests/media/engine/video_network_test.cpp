@@ -369,7 +369,8 @@ class VideoLossesGivenUp : public VideoLoopbackTest,
 };
 
 TEST_P(VideoLossesGivenUp, EachLossIsGivenUpByTheNextPictureAndAsMuchIsShownAsBefore) {
-  const auto [codec, row] = GetParam();
+  const int codec = std::get<0>(GetParam());
+  const LosingRow row = std::get<1>(GetParam());
   const bool h264 = codec == kH264CodecEntry;
   holdTimers();
   cameraByHand();
