@@ -27,9 +27,11 @@ constexpr int kMaxPeriod = 120;
 constexpr int kMatchSamples = 80;
 // Below this level (about -54 dBFS) sound counts as silence: the head moves by plain samples.
 constexpr double kSilenceRms = 64.0;
-// Shrinking waits for sound this alike one period apart, but no longer than kShrinkPatience
-// blocks.
-constexpr double kShrinkSimilarity = 0.5;
+// A period the sound matches this well is a joint not heard. Growing waits for one while the
+// play head is short of the wanted lag by no more than the late margin (no packet is late yet);
+// shrinking waits for one, but no longer than kShrinkPatience blocks while 15 ms or more above
+// the wanted lag, and stops when none fits closer to it.
+constexpr double kMatchedPeriod = 0.8;
 constexpr int kShrinkPatience = 50;
 // Shrinking starts once the delay is 15 ms above what is wanted (a packet read a block earlier
 // or later is no reason to move) and goes on until it is within a period of it.
@@ -194,12 +196,19 @@ int64_t PlayoutBuffer::planMove() {
   const int aroundCount = static_cast<int>(std::size(around));
   const int16_t* head = around + kBefore;
   if (*wanted > lag) {
-    // Grow: play the last period again. Later than wanted is worse than a less perfect joint.
+    // Grow: play the last period again, a whole one the sound matches, even when less is
+    // needed: the head then trails up to a period more than wanted, less than shrinking waits
+    // for. Only when packets would come too late otherwise does a poor match do.
+    shrinking_ = false;
+    shrinkWaited_ = 0;
     const int64_t need = *wanted - lag;
     read(playHead_ - kBefore, aroundCount, around);
     if (silent(around, aroundCount)) return std::min<int64_t>(need, kBlockSamples);
-    const int longest = static_cast<int>(std::clamp<int64_t>(need, kMinPeriod, kMaxPeriod));
-    return bestPeriod(head - kMatchSamples, -1, longest).samples;
+    // Matched where the head leaves the sound, or with none there yet, where it was.
+    const int16_t* match = silent(head, kMatchSamples) ? head - kMatchSamples : head;
+    const Period period = bestPeriod(match, -1, kMaxPeriod);
+    if (period.similarity < kMatchedPeriod && need <= kLateMarginSamples) return 0;
+    return period.samples;
   }
   const int64_t excess = lag - *wanted;
   if (excess < kMinPeriod) {
@@ -218,7 +227,14 @@ int64_t PlayoutBuffer::planMove() {
   if (silent(head, aroundCount - kBefore)) return -std::min<int64_t>(excess, kBlockSamples);
   const int longest = static_cast<int>(std::min<int64_t>(excess, kMaxPeriod));
   const Period period = bestPeriod(head, 1, longest);
-  if (period.similarity < kShrinkSimilarity && ++shrinkWaited_ < kShrinkPatience) return 0;
+  if (period.similarity < kMatchedPeriod) {
+    if (excess < kStartShrinkSamples) {
+      shrinking_ = false;  // no period the sound matches fits: close enough
+      shrinkWaited_ = 0;
+      return 0;
+    }
+    if (++shrinkWaited_ < kShrinkPatience) return 0;
+  }
   shrinkWaited_ = 0;
   shrinkPause_ = 1;  // no faster than a period every 20 ms
   return -period.samples;

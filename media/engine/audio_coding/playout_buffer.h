@@ -26,9 +26,14 @@ namespace mediaengine {
 // sound held below a second ahead of the play head. Play times are smoothed (the earliest of the
 // last 2 s, block for block), so a late tick does not make packets look early.
 // The play head moves by a pitch period at a time, cross-faded, or by plain samples in silence,
-// so that a change is not heard as a click. Missing sound plays as silence; sound whose time has
-// passed is dropped; a packet further ahead is a stray, or with a second that goes with it, the
-// sender's clock jumping. Not thread-safe: the channel serialises every call.
+// so that a change is not heard as a click: only by a period the sound matches, unless packets
+// would otherwise come too late (growing) or the delay has been 15 ms too long for half a second
+// (shrinking). To grow it moves back by a whole such period even when less is needed, trailing
+// up to a period more than wanted, which is less than shrinking waits for; while the shortfall
+// is within the late margin, it waits for sound that matches. Missing sound plays as silence;
+// sound whose time has passed is dropped; a packet further ahead is a stray, or with a second
+// that goes with it, the sender's clock jumping. Not thread-safe: the channel serialises every
+// call.
 class PlayoutBuffer {
  public:
   static constexpr int kBlockSamples = 80;       // 10 ms

@@ -21,31 +21,46 @@ int64_t FrameAssembler::unwrap(uint16_t sequence) const {
 
 void FrameAssembler::insert(uint16_t sequence, AssembledPacket packet) {
   const int64_t at = unwrap(sequence);
+  if (started_ && at < newest_) {
+    const std::optional<double> opened = fillGap(at);
+    if (opened && !packet.requested && *opened <= packet.arrival)
+      wait_.reordered(packet.arrival - *opened, packet.arrival);
+  }
   if (hasFloor_ && at < floor_) return;  // handed out or given up already, or a late copy
   if (hasNext_ && at < next_) return;    // before the frame chosen to begin with
   if (!started_ || at > newest_) {
+    if (started_ && at - newest_ > 1 && at - newest_ - 1 <= kLongestGap) {
+      gaps_[nextGap_] = {newest_ + 1, at, packet.arrival, 0};
+      nextGap_ = (nextGap_ + 1) % kRememberedGaps;
+    }
     if (!started_ || timestampNewer(packet.timestamp, newestTimestamp_)) wait_.newFrame(packet.timestamp);
     newest_ = at;
     newestTimestamp_ = packet.timestamp;
-  } else if (!packet.requested && !packets_.count(at)) {
-    const double opened = earliestAbove(at);
-    if (opened <= packet.arrival) wait_.reordered(packet.arrival - opened, packet.arrival);
   }
   started_ = true;
   packets_.emplace(at, std::move(packet));
   while (packets_.size() > kMaxHeldPackets) packets_.erase(packets_.begin());
 }
 
-double FrameAssembler::earliestAbove(int64_t at) const {
-  double earliest = std::numeric_limits<double>::infinity();
-  for (auto it = packets_.upper_bound(at); it != packets_.end(); ++it)
-    earliest = std::min(earliest, it->second.arrival);
-  return earliest;
+size_t FrameAssembler::gapOf(int64_t at) const {
+  for (size_t i = 0; i < gaps_.size(); ++i)
+    if (at >= gaps_[i].from && at < gaps_[i].to) return i;
+  return kRememberedGaps;
+}
+
+std::optional<double> FrameAssembler::fillGap(int64_t at) {
+  const size_t index = gapOf(at);
+  if (index == kRememberedGaps) return std::nullopt;
+  Gap& gap = gaps_[index];
+  const uint64_t bit = uint64_t{1} << (at - gap.from);
+  if (gap.came & bit) return std::nullopt;
+  gap.came |= bit;
+  return gap.opened;
 }
 
 double FrameAssembler::gapOpenedAt(uint16_t sequence, double now) const {
-  const double opened = earliestAbove(unwrap(sequence));
-  return std::min(opened, now);
+  const size_t index = gapOf(unwrap(sequence));
+  return index == kRememberedGaps ? now : std::min(gaps_[index].opened, now);
 }
 
 bool FrameAssembler::settled(const AssembledPacket& packet, double now) const {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "media/engine/rtp_video/reordering_wait.h"
@@ -16,7 +18,8 @@
 // Networks reorder packets, also across frames, so a number missing is not yet lost: it counts
 // as lost only once it has been missing (since the first packet above it came) for the
 // reordering wait, which packets that filled gaps teach (ReorderingWait); a packet of a later
-// frame coming meanwhile changes nothing.
+// frame coming meanwhile changes nothing. A packet that comes after its frame was given up
+// teaches the wait all the same: it is how a wait too short shows.
 namespace mediaengine {
 
 struct AssembledPacket {
@@ -44,16 +47,14 @@ class FrameAssembler {
   static constexpr size_t kMaxHeldPackets = 2000;
 
   // A packet of a frame already handed out or given up is ignored. One that fills a gap teaches
-  // the reordering wait how late it came.
+  // the reordering wait how late it came, whether its frame is still held or not.
   void insert(uint16_t sequence, AssembledPacket packet);
-  // Whether lost packets can be asked for again: then the wait is learnt, else it is the bound.
-  void setRepairable(bool repairable) { wait_.setRepairable(repairable); }
   // A packet that filled a gap came `lateness` seconds after the first packet above it (found
   // by the caller: a packet both asked for and then seen twice).
   void reordered(double lateness, double now) { wait_.reordered(lateness, now); }
   double reorderingWait(double now) const { return wait_.seconds(now); }
   // When the gap this number falls in was first seen: the arrival of the first packet above it
-  // that is still held (none: now).
+  // (none remembered: now).
   double gapOpenedAt(uint16_t sequence, double now) const;
   // The next complete frame, if any. While waiting for a key frame, other frames are dropped,
   // and so are packets before the first key frame start once they can no longer be preceded by
@@ -80,9 +81,24 @@ class FrameAssembler {
   int64_t unwrap(uint16_t sequence) const;
   // Whether no packet can still come out of order before this one.
   bool settled(const AssembledPacket& packet, double now) const;
-  // The earliest arrival among the packets held above this number; none: infinity.
-  double earliestAbove(int64_t at) const;
+  // Numbers a new newest packet leapt over, and when it came; bit i of `came`: number from + i
+  // came since. A leap longer than kLongestGap is no reordering; the last kRememberedGaps are
+  // kept, whatever became of their frames.
+  struct Gap {
+    int64_t from = 0, to = 0;  // [from, to)
+    double opened = 0.0;
+    uint64_t came = 0;
+  };
+  static constexpr int64_t kLongestGap = 64;
+  static constexpr size_t kRememberedGaps = 32;
+  // The remembered gap holding this number; kRememberedGaps: none.
+  size_t gapOf(int64_t at) const;
+  // When the gap of this number opened, the first time the number comes; none after that, or
+  // when no remembered gap holds it.
+  std::optional<double> fillGap(int64_t at);
   std::map<int64_t, AssembledPacket> packets_;
+  std::array<Gap, kRememberedGaps> gaps_{};
+  size_t nextGap_ = 0;
   ReorderingWait wait_;
   bool started_ = false;
   int64_t newest_ = 0;     // unwrapped sequence of the newest packet

@@ -36,7 +36,6 @@ void ReorderingWait::reordered(double lateness, double now) {
 
 double ReorderingWait::seconds(double now) const {
   const double most = std::clamp(2.0 * frameSeconds_, kLeastSeconds, kMostSeconds);
-  if (!repairable_) return most;
   if (largest_.lateness >= 0.0 && now - largest_.at > kMemorySeconds) {
     largest_ = {};
     for (const Observation& seen : observed_)

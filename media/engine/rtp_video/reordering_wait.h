@@ -8,10 +8,11 @@ namespace mediaengine {
 // How long a gap in a video stream may be mere reordering before it counts as a loss: learnt
 // from how late reordered packets have come (each measured from the arrival of the first packet
 // above its gap), with a quarter and 5 ms to spare, at least 10 ms; and never more than two
-// frame intervals (learnt from the stream's time stamps) or 250 ms. A stream that cannot be
-// repaired (no NACK) waits out the whole bound before it gives a frame up: a loss costs a key
-// frame there, a few more milliseconds do not. What it learnt lasts 20 s; fixed memory: the
-// largest lateness of that time and the last kRemembered observations.
+// frame intervals (learnt from the stream's time stamps) or 250 ms. Streams that can be repaired
+// (NACK) and streams that cannot learn alike: a stream that shows no reordering gives a loss up
+// at once, asking for the packet or, without NACK, for a key frame, and one that reorders waits
+// as long as its packets come late. What it learnt lasts 20 s; fixed memory: the largest
+// lateness of that time and the last kRemembered observations.
 class ReorderingWait {
  public:
   static constexpr double kLeastSeconds = 0.01;
@@ -23,7 +24,6 @@ class ReorderingWait {
   void newFrame(uint32_t timestamp);
   // A packet came `lateness` seconds after the first packet above it, at `now`.
   void reordered(double lateness, double now);
-  void setRepairable(bool repairable) { repairable_ = repairable; }
   double seconds(double now) const;
   double frameSeconds() const { return frameSeconds_; }
 
@@ -32,7 +32,6 @@ class ReorderingWait {
     double at = 0.0;
     double lateness = -1.0;  // none yet
   };
-  bool repairable_ = false;
   bool hasFrame_ = false;
   uint32_t lastFrame_ = 0;
   std::array<uint32_t, 16> steps_{};  // between new frames' time stamps, in ticks

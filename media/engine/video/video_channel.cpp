@@ -157,10 +157,6 @@ int VideoChannel::setReceiveCodec(const VideoCodec& codec) {
 
 void VideoChannel::setNackStatus(bool on) {
   nack_ = on;
-  {
-    std::lock_guard guard(receiveLock_);
-    assembler_.setRepairable(on);
-  }
   std::lock_guard guard(sendLock_);
   history_.setCapacity(on ? RtpPacketHistory::kPacketsWithNack
                           : RtpPacketHistory::kPacketsWithoutNack);
@@ -564,7 +560,14 @@ void VideoChannel::sendNacks(double now, const std::vector<uint16_t>& lost) {
 }
 
 void VideoChannel::checkTimers(double now) {
-  std::lock_guard guard(receiveLock_);
+  {
+    std::lock_guard guard(receiveLock_);
+    runTimers(now);
+  }
+  timersCheckedAt_ = now;
+}
+
+void VideoChannel::runTimers(double now) {
   if (!receiving_) {
     repairing_ = false;
     return;

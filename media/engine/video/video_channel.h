@@ -98,6 +98,8 @@ class VideoChannel final : public EncodedImageCallback, public DecodedImageCallb
   int retransmitted() const { return retransmitted_; }
   int reportsSent() const { return reportsSent_; }
   int keyFramesRequested() const { return keyRequests_; }
+  // The media clock time of the last checkTimers that finished.
+  double timersCheckedAt() const { return timersCheckedAt_; }
   bool conferenceFlagSet() const;
 
   // EncodedImageCallback (under the send lock, from encodeFrame).
@@ -114,6 +116,7 @@ class VideoChannel final : public EncodedImageCallback, public DecodedImageCallb
   bool noteRequested(uint16_t sequence, double arrival);
   void handleRtcp(const std::vector<uint8_t>& datagram, double now);
   void drainFrames(double now);
+  void runTimers(double now);
   void sendPli(double now);
   void sendNacks(double now, const std::vector<uint16_t>& lost);
   void bookReceived(size_t bytes, double now);
@@ -184,6 +187,7 @@ class VideoChannel final : public EncodedImageCallback, public DecodedImageCallb
 
   std::atomic<int> plisSent_{0}, nacksSent_{0}, nacksReceived_{0}, retransmitted_{0}, keyRequests_{0},
       reportsSent_{0};
+  std::atomic<double> timersCheckedAt_{-1.0};
 };
 
 }  // namespace mediaengine

@@ -118,9 +118,8 @@ mediaengine::AssembledPacket at(double arrival, mediaengine::AssembledPacket pac
 }
 
 // A key frame 0-2 and a delta frame 3-4 have gone; frame 5-7 is being received.
-FrameAssembler midStream(bool repairable) {
+FrameAssembler midStream() {
   FrameAssembler assembler;
-  assembler.setRepairable(repairable);
   AssembledFrame frame;
   assembler.insert(0, piece(0, true, true, false));
   assembler.insert(1, piece(0, false, true, false));
@@ -133,7 +132,7 @@ FrameAssembler midStream(bool repairable) {
 }
 
 TEST(FrameAssemblerReordering, AGapIsNoLossWhileItMayBeReordering) {
-  FrameAssembler assembler = midStream(true);
+  FrameAssembler assembler = midStream();
   AssembledFrame frame;
   assembler.insert(5, at(1.0, piece(6000, true, false, false)));
   assembler.insert(7, at(1.0, piece(6000, false, false, true)));
@@ -148,22 +147,18 @@ TEST(FrameAssemblerReordering, AGapIsNoLossWhileItMayBeReordering) {
   EXPECT_FALSE(assembler.blocked());
 }
 
-// Whatever comes after the gap (a later frame too), it is lost only once it waited its time.
+// Whatever comes after the gap (a later frame too), it is lost only once it waited its time: on
+// a stream that showed no reordering, the least wait.
 TEST(FrameAssemblerReordering, AGapIsLostOnlyOnceItWaitedEvenWhenALaterFrameCame) {
   struct Row {
     const char* name;
-    bool repairable;
     bool laterFrame;
     bool gapHeldTheMarker;
     double wait;
   };
-  for (const Row& row : {Row{"nack", true, false, false, 0.01},
-                         Row{"nack, later frame", true, true, false, 0.01},
-                         Row{"nack, lost marker", true, true, true, 0.01},
-                         Row{"no nack", false, false, false, 2 * kFrameInterval},
-                         Row{"no nack, later frame", false, true, false, 2 * kFrameInterval},
-                         Row{"no nack, lost marker", false, true, true, 2 * kFrameInterval}}) {
-    FrameAssembler assembler = midStream(row.repairable);
+  for (const Row& row : {Row{"same frame", false, false, 0.01}, Row{"later frame", true, false, 0.01},
+                         Row{"lost marker", true, true, 0.01}}) {
+    FrameAssembler assembler = midStream();
     assembler.insert(5, at(1.0, piece(6000, true, false, false)));
     if (row.gapHeldTheMarker) {
       assembler.insert(7, at(1.0, piece(9000, true, false, true)));
@@ -179,7 +174,7 @@ TEST(FrameAssemblerReordering, AGapIsLostOnlyOnceItWaitedEvenWhenALaterFrameCame
 }
 
 TEST(FrameAssemblerReordering, TheWaitIsLearntFromHowLateReorderedPacketsCameWithinItsBound) {
-  FrameAssembler assembler = midStream(true);
+  FrameAssembler assembler = midStream();
   AssembledFrame frame;
   EXPECT_DOUBLE_EQ(assembler.reorderingWait(1.0), 0.01) << "nothing learnt yet";
   // Packet 6 comes 40 ms after packet 7 (a frame later): the wait covers that, with room.
@@ -203,6 +198,30 @@ TEST(FrameAssemblerReordering, TheWaitIsLearntFromHowLateReorderedPacketsCameWit
   EXPECT_DOUBLE_EQ(assembler.reorderingWait(2.0), 2 * kFrameInterval);
   // What the stream showed is forgotten after 20 s.
   EXPECT_DOUBLE_EQ(assembler.reorderingWait(22.5), 0.01);
+}
+
+// A packet whose frame was given up because the wait was too short still tells how late it
+// came: whether it comes while a key frame is awaited, or after one was handed out.
+TEST(FrameAssemblerReordering, APacketOfAFrameGivenUpTeachesTheWait) {
+  for (const bool keyFrameBetween : {false, true}) {
+    FrameAssembler assembler = midStream();
+    AssembledFrame frame;
+    assembler.insert(5, at(1.0, piece(6000, true, false, false)));
+    assembler.insert(7, at(1.0, piece(6000, false, false, true)));
+    ASSERT_EQ(assembler.lost(10, 1.02), std::vector<uint16_t>{6}) << keyFrameBetween;
+    assembler.skipToKeyFrame();
+    if (keyFrameBetween) {
+      assembler.insert(8, at(1.025, wholeFramePacket(9000, true)));
+      ASSERT_TRUE(assembler.pop(frame, 1.035)) << "the key frame asked for";
+      EXPECT_TRUE(frame.key);
+    }
+    assembler.insert(6, at(1.04, piece(6000, false, false, false)));
+    EXPECT_FALSE(assembler.pop(frame, 1.04)) << "its frame is gone";
+    EXPECT_NEAR(assembler.reorderingWait(1.04), 1.25 * 0.04 + 0.005, 1e-9) << keyFrameBetween;
+    // A copy of it teaches nothing more.
+    assembler.insert(6, at(1.1, piece(6000, false, false, false)));
+    EXPECT_NEAR(assembler.reorderingWait(1.1), 1.25 * 0.04 + 0.005, 1e-9) << keyFrameBetween;
+  }
 }
 
 TEST(FrameAssemblerReordering, AKeyFrameWhoseFirstPacketComesLateStillBeginsTheStream) {

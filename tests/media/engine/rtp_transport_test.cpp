@@ -5,10 +5,13 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/time.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -143,9 +146,67 @@ void sendRtpDatagram(int port) {
   ::close(socket);
 }
 
+// The kernel stamps datagrams as they come in only while some socket wants receive stamps, and
+// switches that on a moment after the first one asks (on a loaded machine, long enough for a
+// datagram to come in unstamped: it is then stamped when read). A socket that wants stamps for
+// as long as this lives, and a datagram of its own seen stamped before it was read, make sure
+// the kernel stamps what comes in. False when it never did within 30 s.
+class KernelStampsArrivals {
+ public:
+  KernelStampsArrivals() : socket_(::socket(AF_INET, SOCK_DGRAM, 0)) {}
+  ~KernelStampsArrivals() { ::close(socket_); }
+
+  bool wait() const {
+    const int on = 1;
+    sockaddr_in self{};
+    self.sin_family = AF_INET;
+    self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof self;
+    if (setsockopt(socket_, SOL_SOCKET, SO_TIMESTAMP, &on, sizeof on) != 0 ||
+        ::bind(socket_, reinterpret_cast<const sockaddr*>(&self), sizeof self) != 0 ||
+        getsockname(socket_, reinterpret_cast<sockaddr*>(&self), &length) != 0)
+      return false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+      const uint8_t probe = 1;
+      ::sendto(socket_, &probe, 1, 0, reinterpret_cast<const sockaddr*>(&self), sizeof self);
+      pollfd waiting{socket_, POLLIN, 0};
+      if (::poll(&waiting, 1, 1000) != 1) continue;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      uint8_t byte = 0;
+      iovec data{&byte, 1};
+      alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timeval))];
+      msghdr message{};
+      message.msg_iov = &data;
+      message.msg_iovlen = 1;
+      message.msg_control = control;
+      message.msg_controllen = sizeof control;
+      if (::recvmsg(socket_, &message, 0) < 0) continue;
+      timeval read{};
+      gettimeofday(&read, nullptr);
+      for (cmsghdr* part = CMSG_FIRSTHDR(&message); part; part = CMSG_NXTHDR(&message, part)) {
+        if (part->cmsg_level != SOL_SOCKET || part->cmsg_type != SO_TIMESTAMP) continue;
+        timeval stamp{};
+        std::memcpy(&stamp, CMSG_DATA(part), sizeof stamp);
+        const double waited = static_cast<double>(read.tv_sec - stamp.tv_sec) +
+                              static_cast<double>(read.tv_usec - stamp.tv_usec) * 1e-6;
+        if (waited >= 0.015) return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  const int socket_;
+};
+
 // A datagram arrived when the kernel took it in, not when a (late) network thread read it; on a
-// test's clock, when it was read. Voice reads through oRTP, video its own sockets.
+// test's clock, when it was read. Voice reads through oRTP, video its own sockets. The datagram
+// is read 100 ms after the socket showed it waiting (a loaded machine may be slow to get it
+// there, never to stamp it once there).
 TEST(MediaClock, ADatagramArrivedWhenTheKernelTookItIn) {
+  const KernelStampsArrivals stamps;
+  ASSERT_TRUE(stamps.wait()) << "the kernel stamps no datagram as it comes in";
   for (const bool video : {false, true}) {
     for (const bool injected : {false, true}) {
       const auto testClock = std::make_shared<foundation::VirtualClock>(500.0);
@@ -158,6 +219,9 @@ TEST(MediaClock, ADatagramArrivedWhenTheKernelTookItIn) {
                 0);
       const double sent = clock.now();
       sendRtpDatagram(port);
+      pollfd waiting{video ? socket.rtpSocket() : transport.rtpSocket(), POLLIN, 0};
+      ASSERT_EQ(::poll(&waiting, 1, 30'000), 1);
+      const double there = clock.now();
       std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a late network thread
       testClock->advance(0.1);
       const double read = clock.now();
@@ -181,6 +245,7 @@ TEST(MediaClock, ADatagramArrivedWhenTheKernelTookItIn) {
         EXPECT_EQ(arrival, read) << row;
       } else {
         EXPECT_GE(arrival, sent - 0.001) << row;
+        EXPECT_LE(arrival, there + 0.001) << row;
         EXPECT_LT(arrival, read - 0.05) << row;
       }
     }

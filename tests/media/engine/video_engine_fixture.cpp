@@ -127,15 +127,37 @@ bool VideoLoopbackTest::networkQuiet() const {
          received == relay_->forwarded() && sender->nacksReceived() == receiver->nacksSent();
 }
 
-void VideoLoopbackTest::sendPictures(uint32_t count) {
+void VideoLoopbackTest::sendPictures(uint32_t count, const std::function<void(uint32_t)>& beforePicture) {
   ASSERT_TRUE(handCamera_ && timerClock_ && relay_) << "cameraByHand, holdTimers and a relay first";
+  const auto sender = engineA_->channel(channelA_);
+  const auto receiver = engineB_->channel(channelB_);
   const auto settle = [&](uint32_t picture) {
     ASSERT_TRUE(waitFor([&] { return networkQuiet(); }, 30'000))
         << "before picture " << picture << " the network never settled";
   };
+  const auto timersRun = [&](uint32_t picture) {
+    const double now = timerClock_->now();
+    ASSERT_TRUE(waitFor(
+        [&] {
+          if (receiver->timersCheckedAt() < now) return false;
+          const int asked = receiver->plisSent();
+          return sender->keyFramesRequested() >= asked;
+        },
+        30'000))
+        << "before picture " << picture << " B's timers never ran";
+  };
   for (uint32_t number = 0; number < count; ++number) {
-    ASSERT_NO_FATAL_FAILURE(settle(number));
-    timerClock_->advance(1.0 / 15);
+    // B's timers run a little after the picture before (as they run every few milliseconds, a
+    // short wait ends before the next picture), then at this picture's time.
+    for (const double step : {kTimersAfterPicture, 1.0 / 15 - kTimersAfterPicture}) {
+      ASSERT_NO_FATAL_FAILURE(settle(number));
+      timerClock_->advance(step);
+      ASSERT_NO_FATAL_FAILURE(timersRun(number));
+    }
+    ASSERT_NO_FATAL_FAILURE(settle(number));  // NACKs the timers sent, and their resends
+    if (beforePicture) {
+      ASSERT_NO_FATAL_FAILURE(beforePicture(number));
+    }
     ASSERT_NO_FATAL_FAILURE(handCamera_->send(number));
   }
   ASSERT_NO_FATAL_FAILURE(settle(count));

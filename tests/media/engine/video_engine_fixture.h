@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -52,9 +53,13 @@ class VideoLoopbackTest : public ::testing::Test {
   void cameraByHand() { byHand_ = true; }
   // Sends that many pictures, each a frame interval (1/15 s) on the held clock after the one
   // before, and each once every datagram in flight (RTP through the relay, NACKs and the
-  // packets resent for them) has landed: packets arrive and timers run on the pictures' time,
-  // however loaded the machine. Then lets the relay send what it still holds back.
-  void sendPictures(uint32_t count);
+  // packets resent for them) has landed and B's timers have run kTimersAfterPicture after the
+  // picture before and at its own time, A having taken any key-frame request they sent:
+  // packets arrive and timers run on the pictures' time, however loaded the machine.
+  // `beforePicture`, when given, is called with each picture's number at that point. Then lets
+  // the relay send what it still holds back.
+  void sendPictures(uint32_t count, const std::function<void(uint32_t)>& beforePicture = nullptr);
+  static constexpr double kTimersAfterPicture = 0.02;
   // Every datagram A sent went through the relay and reached B, and A answered every NACK.
   bool networkQuiet() const;
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <tuple>
@@ -247,16 +248,20 @@ INSTANTIATE_TEST_SUITE_P(
 // Every 7th packet goes behind the next two, whichever pictures they belong to: at two or three
 // packets a picture it mostly comes behind the next picture's, a frame interval late, as on a
 // real network. The pictures go a frame interval apart on the held clock, so that is how late it
-// comes on any machine: never lost, and after the first few never asked for again.
+// comes on any machine. Until the reordering wait has learnt that, the first such packet is
+// taken for lost: asked for again with NACK, or without NACK its picture is given up for a key
+// frame; then none is.
 constexpr uint32_t kPicturesAcrossFrames = 300;
 constexpr int kMostNeedlessResends = 10;
+constexpr uint32_t kLeastShownWithoutNack = 285;
+constexpr int kMostKeyFramesWithoutNack = 2;
 
 using AcrossFramesRow = std::tuple<int, bool>;  // codec entry, NACK
 
 class VideoReorderedAcrossFrames : public VideoLoopbackTest,
                                    public ::testing::WithParamInterface<AcrossFramesRow> {};
 
-TEST_P(VideoReorderedAcrossFrames, EveryPictureIsShownAndHardlyAnyResent) {
+TEST_P(VideoReorderedAcrossFrames, HardlyAnyPictureIsLostAndHardlyAnyResent) {
   const auto [codec, nack] = GetParam();
   holdTimers();
   cameraByHand();
@@ -270,19 +275,22 @@ TEST_P(VideoReorderedAcrossFrames, EveryPictureIsShownAndHardlyAnyResent) {
   auto sender = engineA_->channel(channelA_);
   auto receiver = engineB_->channel(channelB_);
   const auto frames = view_->frames();
-  EXPECT_EQ(frames.size(), kPicturesAcrossFrames);
-  for (size_t i = 0; i < frames.size(); ++i) {
-    EXPECT_EQ(frames[i].number, static_cast<int64_t>(i)) << "in order, none missing";
-    EXPECT_GE(frames[i].psnr, 30.0) << "picture " << frames[i].number << " damaged";
+  EXPECT_GE(frames.size(), nack ? kPicturesAcrossFrames : kLeastShownWithoutNack);
+  int64_t previous = -1;
+  for (const auto& frame : frames) {
+    EXPECT_GT(frame.number, previous) << "in order, no picture twice";
+    EXPECT_GE(frame.psnr, 30.0) << "picture " << frame.number << " damaged";
+    previous = frame.number;
   }
   EXPECT_GE(relay_->delayed(), kPicturesAcrossFrames / 4) << "the relay held packets back";
   EXPECT_EQ(relay_->dropped(), 0u);
-  EXPECT_EQ(receiver->plisSent(), 0);
-  EXPECT_EQ(sender->keyFramesRequested(), 0);
-  if (nack)
+  if (nack) {
     EXPECT_LE(sender->retransmitted(), kMostNeedlessResends);
-  else
+    EXPECT_EQ(receiver->plisSent(), 0);
+  } else {
     EXPECT_EQ(sender->retransmitted(), 0);
+    EXPECT_LE(receiver->plisSent(), kMostKeyFramesWithoutNack);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -292,6 +300,133 @@ INSTANTIATE_TEST_SUITE_P(
       const int codec = std::get<0>(info.param);
       const bool nack = std::get<1>(info.param);
       return std::string(codec == kH264CodecEntry ? "H264" : "VP8") + (nack ? "_Nack" : "_NoNack");
+    });
+
+// A network that loses packets and never reorders them, NACK off: each loss costs a key frame,
+// and it is asked for as soon as the loss shows, not a reordering wait later. The pictures go a
+// frame interval apart on the held clock, B's timers run shortly after each picture and at the
+// next one's time, and A takes the key-frame requests they send before that picture: a loss
+// whose gap showed by one picture's time is given up, and a key frame asked for, by the next
+// (unless a request went less than kPliSpacingSeconds before), and that picture is the key
+// frame. As many pictures are shown as when a later frame's packet ended the wait at once.
+enum class Losing { kFivePercent, kInFirstKeyFrame, kInLaterKeyFrame };
+struct LosingRow {
+  Losing loss;
+  uint32_t pictures;
+  uint32_t leastShown[2];  // H.264, VP8
+};
+constexpr LosingRow kLosingRows[] = {
+    {Losing::kFivePercent, 300, {230, 225}},
+    {Losing::kInFirstKeyFrame, 60, {59, 59}},
+    {Losing::kInLaterKeyFrame, 60, {59, 58}},
+};
+constexpr uint32_t kAskedForKeyFrameAt = 20;  // the picture the test asks A for a key frame at
+
+using LosingTestRow = std::tuple<int, LosingRow>;  // codec entry, what is lost
+
+class VideoLossesGivenUp : public VideoLoopbackTest,
+                           public ::testing::WithParamInterface<LosingTestRow> {
+ protected:
+  // The relay's rule for the row; it notes each packet's picture, in order, and what it drops.
+  LossRelay::Rule ruleFor(Losing loss, bool h264) {
+    return [this, loss, h264, random = LossRelay::dropShare(0.05, 20250301, INT64_MAX)](
+               const LossRelay::Packet& packet) {
+      std::lock_guard guard(lock_);
+      if (!timed_) firstTimestamp_ = packet.rtp.timestamp;
+      timed_ = true;
+      const int64_t picture =
+          static_cast<uint32_t>(packet.rtp.timestamp - firstTimestamp_) / kTicksPerFrame;
+      pictures_.push_back(picture);
+      if (startsKeyFrame(h264, packet.rtp)) keyStarts_.push_back(packet.index);
+      bool drop = false;
+      if (loss == Losing::kFivePercent) {
+        drop = random(packet) == LossRelay::Verdict::kDrop;
+      } else {
+        // An H.264 key frame's first slice (behind its parameter sets, which a decoder that
+        // knows them can do without); a VP8 key frame's packet after its start, or the start
+        // when that is the whole frame.
+        const size_t keyFrame = loss == Losing::kInFirstKeyFrame ? 0 : 1;
+        if (keyStarts_.size() == keyFrame + 1 && dropped_.empty()) {
+          const int64_t start = keyStarts_[keyFrame];
+          if (h264)
+            drop = packet.index > start && h264PayloadMayStartKeyFrame(packet.rtp.payload.data(),
+                                                                       packet.rtp.payload.size());
+          else
+            drop = packet.index == start + 1 || (packet.index == start && packet.rtp.marker);
+        }
+      }
+      if (drop) dropped_.push_back(packet.index);
+      return drop ? LossRelay::Verdict::kDrop : LossRelay::Verdict::kForward;
+    };
+  }
+
+  std::mutex lock_;  // the relay's thread runs the rule
+  bool timed_ = false;
+  uint32_t firstTimestamp_ = 0;
+  std::vector<int64_t> pictures_;  // by packet index
+  std::vector<int64_t> keyStarts_;
+  std::vector<int64_t> dropped_;
+};
+
+TEST_P(VideoLossesGivenUp, EachLossIsGivenUpByTheNextPictureAndAsMuchIsShownAsBefore) {
+  const int codec = std::get<0>(GetParam());
+  const LosingRow row = std::get<1>(GetParam());
+  const bool h264 = codec == kH264CodecEntry;
+  holdTimers();
+  cameraByHand();
+  sendThroughRelay(ruleFor(row.loss, h264));
+  connect(codec, false);
+  auto sender = engineA_->channel(channelA_);
+  auto receiver = engineB_->channel(channelB_);
+  std::vector<int> plisBy;  // key-frame requests B sent by each picture's time
+  sendPictures(row.pictures, [&](uint32_t picture) {
+    plisBy.push_back(receiver->plisSent());
+    if (row.loss == Losing::kInLaterKeyFrame && picture == kAskedForKeyFrameAt) {
+      const int before = sender->keyFramesRequested();
+      askForKeyFrame(portA_ + 1);
+      ASSERT_TRUE(waitFor([&] { return sender->keyFramesRequested() > before; }, kWaitMs));
+    }
+  });
+  // B took in every picture by the time its timers ran last.
+  const double end = timerClock_->now();
+  ASSERT_TRUE(waitFor([&] { return receiver->timersCheckedAt() >= end; }, kWaitMs));
+
+  std::lock_guard guard(lock_);
+  ASSERT_FALSE(dropped_.empty());
+  const int spacing = static_cast<int>(VideoChannel::kPliSpacingSeconds * 15);  // whole pictures
+  for (const int64_t lost : dropped_) {
+    // Its gap shows with the next packet that came.
+    int64_t next = lost + 1;
+    while (std::count(dropped_.begin(), dropped_.end(), next)) ++next;
+    if (next >= static_cast<int64_t>(pictures_.size())) continue;
+    const int64_t seen = pictures_[static_cast<size_t>(next)];
+    if (seen + 1 >= static_cast<int64_t>(plisBy.size())) continue;
+    const int before = plisBy[static_cast<size_t>(std::max<int64_t>(seen - spacing, 0))];
+    EXPECT_GT(plisBy[static_cast<size_t>(seen + 1)], before)
+        << "packet " << lost << " showed lost by picture " << seen << "'s time, not given up by the next";
+  }
+  const auto frames = view_->frames();
+  int64_t previous = -1;
+  for (const auto& frame : frames) {
+    EXPECT_GT(frame.number, previous) << "in order, no picture twice";
+    EXPECT_GE(frame.psnr, 30.0) << "picture " << frame.number << " damaged";
+    previous = frame.number;
+  }
+  EXPECT_GE(frames.size(), row.leastShown[h264 ? 0 : 1]);
+  EXPECT_EQ(sender->retransmitted(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Losses, VideoLossesGivenUp,
+    ::testing::Combine(::testing::Values(kH264CodecEntry, kVp8CodecEntry),
+                       ::testing::ValuesIn(kLosingRows)),
+    [](const auto& info) {
+      const int codec = std::get<0>(info.param);
+      const Losing loss = std::get<1>(info.param).loss;
+      const char* lost = loss == Losing::kFivePercent    ? "FivePercent"
+                         : loss == Losing::kInFirstKeyFrame ? "InFirstKeyFrame"
+                                                           : "InLaterKeyFrame";
+      return std::string(codec == kH264CodecEntry ? "H264_" : "VP8_") + lost;
     });
 
 using VideoReports = VideoLoopbackTest;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -421,6 +422,123 @@ TEST_F(VoiceThroughRelay, DelaySpikesEveryFiveSecondsLoseOnlyTheFirstSpikesLateS
   EXPECT_LE(largestDelay, 340);
   EXPECT_EQ(b_->statistics().cumulativeLost, 0u);
 }
+
+// A sender whose clock runs slow or fast sends a little less or more sound a second than the
+// receiver plays: for a minute its packets come ever later or earlier, and the play-out follows
+// by moving its head. Each step must be a period the sound matches where it is taken, or it is
+// heard (PCMU plays back sample for sample, so every block of B's play-out shows the lag at which
+// it plays A's sound); half a second of what B played matches what A sent; nothing goes silent.
+struct DriftRow {
+  const char* name;
+  double rate;  // A's sound per second of B's
+  bool drifts;
+};
+
+class DriftingSender : public VoiceThroughRelay, public ::testing::WithParamInterface<DriftRow> {
+ protected:
+  // The lag at which B's block at `at` plays A's sound (B's sample at + i is A's at + i - lag),
+  // judged by its last half (a step is cross-faded in over the block's first part), within
+  // `span` of `near`; none when no lag there matches.
+  std::optional<int64_t> lagOfBlock(int64_t at, int64_t near, int64_t span) const {
+    constexpr int64_t kJudged = kTickSamples / 2;
+    const int64_t from = at + kTickSamples - kJudged;
+    const auto plays = [&](int64_t lag) {
+      if (from - lag < 0 || from + kJudged - lag > static_cast<int64_t>(input_.size())) return false;
+      for (int64_t i = from; i < from + kJudged; ++i)
+        if (played_[static_cast<size_t>(i)] != throughPcmu(input_[static_cast<size_t>(i - lag)]))
+          return false;
+      return true;
+    };
+    if (plays(near)) return near;
+    for (int64_t distance = 1; distance <= span; ++distance) {
+      if (plays(near + distance)) return near + distance;
+      if (plays(near - distance)) return near - distance;
+    }
+    return std::nullopt;
+  }
+};
+
+TEST_P(DriftingSender, IsFollowedByMatchedPeriodsWithoutAGap) {
+  const DriftRow& row = GetParam();
+  constexpr int kSeconds = 60;
+  constexpr double kBlockSeconds = 0.010;
+  constexpr double kMatchedJoint = 0.8;
+  auto voice = std::make_shared<SyntheticVoice>();
+  const double start = clock_->now();
+  int sent = 0, played = 0;
+  while (played < kSeconds * 100) {
+    // A's blocks go on its own clock, B's on ours, each at its exact time.
+    const double sendAt = start + sent * kBlockSeconds / row.rate;
+    const double playAt = start + (played + 1) * kBlockSeconds;
+    clock_->advance(std::min(sendAt, playAt) - clock_->now());
+    if (sendAt <= playAt) {
+      const std::vector<int16_t> block = voice->take(kTickSamples);
+      a_->sendBlock(block.data(), sendAt);
+      input_.insert(input_.end(), block.begin(), block.end());
+      ++sent;
+      ASSERT_TRUE(pumpUntil([&] { exchange(sendAt); }, [&] { return quiet(); })) << "block " << sent;
+    } else {
+      playBlock(playAt);
+      ++played;
+    }
+  }
+
+  // From the first second on: the lag of every block, and each step of it with how alike A's
+  // sound is a step apart where the head left it.
+  constexpr int64_t kSettled = 8000;
+  const auto first = lagOfBlock(kSettled, kMarginSamples, 4000);
+  ASSERT_TRUE(first) << "B does not play A's sound";
+  int64_t lag = *first;
+  std::map<int64_t, int64_t> lags;  // by block
+  int steps = 0;
+  const auto heard = static_cast<int64_t>(played_.size());
+  for (int64_t at = kSettled, last = kSettled; at + kTickSamples <= heard; at += kTickSamples) {
+    const auto now = lagOfBlock(at, lag, 4 * kTickSamples);
+    if (!now) continue;  // cross-faded
+    if (*now != lag) {
+      // The head moved as the block after the last one at the old lag began: A's sound it
+      // would have gone on with, against what it played instead.
+      const int64_t step = *now - lag;
+      const int16_t* left = input_.data() + (last + kTickSamples - lag);
+      EXPECT_GE(correlationAt(left, left, kTickSamples, static_cast<int>(-step)), kMatchedJoint)
+          << "a step of " << step << " samples at B's sample " << at;
+      ++steps;
+      lag = *now;
+    }
+    lags[at] = lag;
+    last = at;
+  }
+  // Half a second of B's play-out against A's sound, at the best lag near the head's.
+  std::vector<double> pieces;
+  constexpr int64_t kPiece = 4000;
+  for (const auto& [at, near] : lags) {
+    if ((at - kSettled) % kPiece != 0 || at + kPiece > heard) continue;
+    double best = 0.0;
+    for (int64_t shift = near - 200; shift <= near + 200; ++shift)
+      if (at - shift >= 0 && at - shift + kPiece <= static_cast<int64_t>(input_.size()))
+        best = std::max(best, correlationAt(input_.data() + (at - shift), played_.data() + at,
+                                            static_cast<int>(kPiece), 0));
+    pieces.push_back(best);
+  }
+  ASSERT_GE(pieces.size(), static_cast<size_t>(kSeconds * 2 - 4));
+  std::sort(pieces.begin(), pieces.end());
+
+  if (row.drifts)
+    EXPECT_GE(steps, 10) << "the play-out followed the sender";
+  else
+    EXPECT_EQ(steps, 0);
+  EXPECT_GE(pieces[pieces.size() / 2], 0.97);
+  EXPECT_EQ(silentGaps(static_cast<size_t>(kSettled)), 0);
+  EXPECT_EQ(b_->playoutFigures().latePackets, 0u);
+  EXPECT_LE(b_->playoutFigures().delayMs, kMarginSamples / 8 + 20);
+  EXPECT_EQ(b_->statistics().cumulativeLost, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DriftingSender,
+                         ::testing::Values(DriftRow{"HalfAPercentSlow", 0.995, true},
+                                           DriftRow{"HalfAPercentFast", 1.005, true},
+                                           DriftRow{"OnTime", 1.0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VoiceThroughRelay, AudioNackAtAQuarterLostIsAtLeastAsGoodAsWithoutIt) {
   constexpr int kPackets = 300;
