@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -290,6 +291,83 @@ TEST_F(MessageSync, TheUsersBurstAndLogoutGoOutWhateverTheSyncSpent) {
 
   settle();
   logIn();
+  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() >= static_cast<std::size_t>(kBacklog); }, 1.0, 120));
+  settle();
+  EXPECT_EQ(listener_->arrivalTexts(), texts(1, kBacklog));
+}
+
+// While a backlog is fetched, the user sends five messages every second for two minutes: no
+// window of the request guard hands more than its opening request and 300 more to the transport,
+// at least 100 of the user's go out in every window, the others are refused with 171144, and the
+// backlog still arrives whole.
+TEST_F(MessageSync, TheUsersRequestsKeepTheirShareOfEveryWindowWhileABacklogIsFetched) {
+  constexpr int kBacklog = 3000;
+  constexpr int kSeconds = 120;
+  constexpr int kPerSecond = 5;
+  deliverTexts(1, kBacklog);
+  logIn();
+  // The clock reading at which each frame reached the service: the clock moves only once
+  // nothing has moved for a moment, every send answered.
+  std::vector<double> frameTimes;
+  const auto stamp = [&] {
+    std::size_t seen = service_->counts().frames;
+    for (int still = 0; still < 3;) {
+      h().pumpUntil([] { return false; }, 0.02);
+      const std::size_t now = service_->counts().frames;
+      still = now == seen ? still + 1 : 0;
+      seen = now;
+    }
+    frameTimes.resize(service_->frames().size(), h().now());
+  };
+  std::vector<SendResult> sent;
+  for (int second = 0; second < kSeconds; ++second) {
+    for (int i = 0; i < kPerSecond; ++i) {
+      facade().messageManagerImp()->sendMessage(textTo(kPeer, "s" + std::to_string(second) + "." + std::to_string(i)),
+                                                {}, into(sent));
+    }
+    const std::size_t answers = static_cast<std::size_t>((second + 1) * kPerSecond);
+    ASSERT_TRUE(h().pumpUntil([&] { return sent.size() == answers; }, 30)) << "at " << second;
+    stamp();
+    h().advance(1.0);
+  }
+  stamp();
+
+  // The windows as the guard opens them: with the first request more than 60 s after the last
+  // opening.
+  const auto frames = service_->frames();
+  ASSERT_EQ(frames.size(), frameTimes.size());
+  struct Window {
+    int64_t start = 0;
+    std::size_t requests = 0;
+    std::size_t users = 0;
+  };
+  std::vector<Window> windows;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (!frames[i].decoded) continue;
+    const auto second = static_cast<int64_t>(std::floor(frameTimes[i]));
+    if (windows.empty() || second - windows.back().start > 60) windows.push_back({second, 0, 0});
+    ++windows.back().requests;
+    if (frames[i].envelope.type() == qvproto::kSendMessageType) ++windows.back().users;
+  }
+  ASSERT_GE(windows.size(), 2u);
+  for (std::size_t w = 0; w < windows.size(); ++w) {
+    SCOPED_TRACE("window " + std::to_string(w));
+    EXPECT_LE(windows[w].requests, 301u);
+    // Every window the user sent through, to its end.
+    if (windows[w].start + 60 < windows.front().start + kSeconds) {
+      EXPECT_GE(windows[w].users, 100u);
+    }
+    RecordProperty("window_" + std::to_string(w) + "_requests", static_cast<int>(windows[w].requests));
+    RecordProperty("window_" + std::to_string(w) + "_users", static_cast<int>(windows[w].users));
+  }
+  std::size_t refused = 0;
+  for (const SendResult& result : sent) {
+    EXPECT_TRUE(result.code == 200 || result.code == 171144) << result.code;
+    refused += result.code == 171144 ? 1 : 0;
+  }
+  EXPECT_EQ(sent.size() - refused, framesOf(qvproto::kSendMessageType));
+  EXPECT_GT(refused, 0u);
+
   ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() >= static_cast<std::size_t>(kBacklog); }, 1.0, 120));
   settle();
   EXPECT_EQ(listener_->arrivalTexts(), texts(1, kBacklog));
