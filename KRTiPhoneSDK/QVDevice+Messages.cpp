@@ -104,6 +104,7 @@ void QVDevice::reportMessage() {
       if (const auto device = weak.lock()) device->onInnerReceiveHistoryMessageCompletion(true);
     });
   }
+  passGivenUp();
   if (refetch) syncMessageDevice();
 }
 

@@ -15,6 +15,7 @@
 #include "KRTiPhoneSDK/QVError.h"
 #include "KRTiPhoneSDK/QVLoginInfo.h"
 #include "KRTiPhoneSDK/QVResultDictionary.h"
+#include "KRTiPhoneSDK/QVSyncWalk.h"
 #include "platform/base/object.h"
 #include "platform/foundation/observation.h"
 #include "platform/foundation/value.h"
@@ -322,16 +323,13 @@ class QVDevice : public foundation::Object {
   // "auditType"; one that does not decode, or of a kind without a notice, is dropped.
   void onReceiverGroupCommandMessage(const foundation::Value& command);
   void onReceiverDeleteMessage(const foundation::Value& command);
-  // Asks for the next page of versions not yet fetched (see QVDevice+Sync.cpp), unless a
-  // request is out or a pause holds the page (its end asks).
+  // Asks for the next versions to fetch (see QVSyncWalk.h), unless a request is out or the
+  // pause after a failed answer runs (its end asks).
   void syncMessageDevice();
-  // The answer to a sync request (slot 16). A version the answer did not bring (580005, 200
-  // without it, an answer that does not read) is asked again after the pause and given up at
-  // its own third miss; a 200 answer without text gives its versions up at once. When the
-  // lowest versions of a gap are given up and the server held none of them, the gap is searched
-  // from its top down while pages bring messages; below a page that comes back empty the gap
-  // goes back to the paging, or, when it stretches far, is passed over up to the lowest message
-  // found: a version announced far ahead is not fetched version by version.
+  // The answer to a sync request (slot 16): its records are stored and delivered, and what it
+  // said of the versions asked goes to the sync's rule (QVSyncWalk.h: holes up to a few hundred
+  // versions are asked version by version, a longer empty stretch is crossed by probes). Any
+  // answer but 200, 171142 and 580005 is asked again after 2 s.
   void onSyncMessage(uint32_t clientNo, int32_t reason, const std::string& text);
   // The server holds messages up to `version` (slot 14).
   void onReceiveMessageVersion(uint64_t version);
@@ -339,9 +337,9 @@ class QVDevice : public foundation::Object {
   void onInnerReceiveHistoryMessageCompletion(bool done);
   // Work on the parse queue `seconds` from now (counted by the main loop's clock). Any thread.
   void executeParseAfter(double seconds, std::function<void()> work);
-  // The most the app is told of messages waiting at login. Every version is fetched all the
-  // same: a login answer further ahead than this announces versions, not messages, and the
-  // sync's gap search passes over those the server does not hold.
+  // The most the app is told of messages waiting at login. What is fetched is not bounded by
+  // it: a login answer further ahead than this announces versions, not messages, and the sync
+  // crosses the stretch the server does not hold.
   static constexpr int64_t kOfflineCountMax = 1000000;
 
   // The message road's version writes (the version store's rows and the saved local
@@ -421,28 +419,15 @@ class QVDevice : public foundation::Object {
 
  private:
   // Sync (QVDevice+Sync.cpp), on the parse queue.
-  // What an answer said of the versions asked: those it did not bring, the lowest it brought
-  // (0: none), and whether it came without any text (the server holds none of them).
-  struct SyncAnswer {
-    std::vector<uint64_t> missing;
-    uint64_t lowestBrought = 0;
-    bool emptied = false;
-  };
-  // The next page of the gap search (empty when none runs or it has ended), else of the paging
-  // from the lowest gap up; `misses` counts each version's misses so far.
-  std::vector<uint64_t> gapSearchPage(const std::map<uint64_t, int64_t>& misses);
-  std::vector<uint64_t> pagingPage(const std::map<uint64_t, int64_t>& misses);
-  // Asks again after the pause: every request (`holdAll`, after a failed answer) or those of
-  // versions that missed.
-  void syncAfterPause(bool holdAll);
+  // Asks again once `at` has come (the earliest of the wake-ups asked for counts).
+  void wakeSyncAt(double at);
+  // After a failed answer: nothing is asked for the next 2 s.
+  void holdSyncAfterFailure();
   // A new session asks at once.
   void endSyncPause();
-  void onPagingPage(const std::vector<uint64_t>& asked, const SyncAnswer& answer);
-  void onGapSearchPage(const std::vector<uint64_t>& asked, const SyncAnswer& answer);
-  // Counts a miss for each version; those at their last try are returned, no longer counted.
-  std::vector<uint64_t> countMisses(const std::vector<uint64_t>& missing);
-  // Gives up every version up to `version` not yet fetched and moves the delivery past them.
-  void giveUpVersionsThrough(uint64_t version);
+  // Moves the delivery past the versions given up once nothing below them waits (the delivery
+  // loop asks after each run).
+  void passGivenUp();
   // The server's count restarted: an offline phase waiting for a version of the old one ends.
   void endHistoryOfOldCount();
 
@@ -481,14 +466,27 @@ class QVDevice : public foundation::Object {
   std::string linkerid_;
   std::atomic<uint64_t> offlineMsgVerEnd_{0};
   std::atomic<bool> isHaveHistory_{false};
-  // The pause before versions that missed (or, after a failure, any) are asked again. Parse
-  // queue only.
-  struct SyncPause {
-    bool running = false;
-    bool holdsAll = false;
-    uint64_t generation = 0;  // of the latest pause: only its end counts
+  // Sync, parse queue only: the rule for what to ask, the page of the request in flight, the
+  // wake-up for versions due again, and the end of the pause after a failed answer.
+  QVSyncWalk syncWalk_;
+  struct SyncPageOut {
+    uint32_t clientNo = 0;
+    QVSyncWalk::Page page;
   };
-  SyncPause syncPause_;
+  std::optional<SyncPageOut> syncPageOut_;
+  struct SyncWake {
+    bool pending = false;
+    double at = 0;
+    uint64_t generation = 0;  // of the latest wake-up: only it counts
+  };
+  SyncWake syncWake_;
+  double syncHoldUntil_ = 0;
+  // The highest version given up, of the gaps of that generation of the version store's.
+  struct SyncGivenUp {
+    uint64_t through = 0;
+    uint64_t generation = 0;
+  };
+  SyncGivenUp syncGivenUp_;
   std::string companyId_;
   std::string companyPwd_;
 

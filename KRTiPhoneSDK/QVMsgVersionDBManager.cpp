@@ -1,9 +1,7 @@
 #include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
-#include <iterator>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "KRTiPhoneSDK/QVMsgVersionRows.h"
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/format.h"
@@ -28,18 +27,9 @@ constexpr const char* kVersionTableColumns =
 constexpr uint64_t kVersionRowsKept = 100;
 constexpr int64_t kUnsyncBatch = 10;
 
-// Versions go in bit for bit as SQLite's signed integer (never as the decimal text the store
-// gives unsigned values above the signed range), so every 64-bit version keeps one row.
-foundation::Value versionValue(uint64_t version) { return foundation::Value(std::bit_cast<int64_t>(version)); }
-uint64_t versionOfColumn(const store::ResultSet& rows, int column) {
-  return std::bit_cast<uint64_t>(rows.longLongIntForColumn(column));
-}
-
-std::string versionTableSql(std::string_view format) {
-  std::string sql(format);
-  sql.replace(sql.find("%@"), 2, QVMsgVersionDBManager::kTableName);
-  return sql;
-}
+using qvversionrows::versionOfColumn;
+using qvversionrows::versionTableSql;
+using qvversionrows::versionValue;
 
 // The content of the first row (msgver, isGet, content) when it is fetched.
 std::optional<std::string> fetchedContent(store::ResultSet& select) {
@@ -158,18 +148,9 @@ void QVMsgVersionDBManager::insertIntervalLocked(uint64_t first, uint64_t last) 
     return;
   }
   dataBasequeue_->executeUpdate("RELEASE interval");
-  // The page may have recorded the start of the range still to record.
-  if (unrecorded_ && unrecorded_->first >= first && unrecorded_->first <= pageLast) {
-    if (unrecorded_->last <= pageLast) {
-      unrecorded_.reset();
-    } else {
-      unrecorded_->first = pageLast + 1;
-    }
-  }
-  if (pageLast == last) return;
-  VersionRange rest{pageLast + 1, last};
-  if (unrecorded_) rest = {std::min(unrecorded_->first, rest.first), std::max(unrecorded_->last, rest.last)};
-  unrecorded_ = rest;
+  // The page may have recorded the start of a range still to record.
+  forgetUnrecordedBetweenLocked(first, pageLast);
+  if (pageLast != last) addUnrecordedLocked(pageLast + 1, last);
 }
 
 std::optional<std::string> QVMsgVersionDBManager::getContentOfMessageVer(uint64_t version) {
@@ -213,7 +194,7 @@ std::optional<QVMsgVersionDBManager::Row> QVMsgVersionDBManager::uploadMessageRo
   std::lock_guard lock(lock_);
   if (!dataBasequeue_) return std::nullopt;
   // What was delivered is no longer to record, nor to be kept as known.
-  forgetGapsThroughLocked(version);
+  forgetGapsBetweenLocked(0, version);
   std::optional<Row> row;
   {
     auto select = dataBasequeue_->executeQuery(
@@ -222,7 +203,7 @@ std::optional<QVMsgVersionDBManager::Row> QVMsgVersionDBManager::uploadMessageRo
     if (auto content = fetchedContent(*select)) row = Row{versionOfColumn(*select, 0), std::move(*content)};
   }
   // Versions not yet recorded lie before the row: they come first.
-  if (row && unrecorded_ && unrecorded_->first < row->version) return std::nullopt;
+  if (row && !unrecorded_.empty() && unrecorded_.begin()->first < row->version) return std::nullopt;
   return row;
 }
 
@@ -266,12 +247,7 @@ std::vector<uint64_t> QVMsgVersionDBManager::getUnsyncMessage() {
   std::lock_guard lock(lock_);
   std::vector<uint64_t> versions = lowestUnsyncLocked();
   // A page may hold only records that came already: then the next one.
-  while (versions.empty() && unrecorded_ && dataBasequeue_) {
-    const VersionRange next = *unrecorded_;
-    insertIntervalLocked(next.first, next.last);
-    if (unrecorded_ && unrecorded_->first == next.first) break;  // the page was not written
-    versions = lowestUnsyncLocked();
-  }
+  while (versions.empty() && recordNextPageLocked()) versions = lowestUnsyncLocked();
   return versions;
 }
 
@@ -283,73 +259,6 @@ std::vector<uint64_t> QVMsgVersionDBManager::lowestUnsyncLocked() {
       {foundation::Value(kUnsyncBatch)});
   while (select->next()) versions.push_back(versionOfColumn(*select, 0));
   return versions;
-}
-
-void QVMsgVersionDBManager::noteVersionExists(uint64_t version) {
-  std::lock_guard lock(lock_);
-  knownVersions_.insert(version);
-  if (knownVersions_.size() > kKnownVersionsMax) knownVersions_.erase(std::prev(knownVersions_.end()));
-}
-
-std::optional<uint64_t> QVMsgVersionDBManager::gapTopAbove(uint64_t version) {
-  std::lock_guard lock(lock_);
-  if (!dataBasequeue_) return std::nullopt;
-  std::optional<uint64_t> top;
-  {
-    auto fetched = dataBasequeue_->executeQuery(
-        versionTableSql("SELECT msgver FROM %@ WHERE msgver>? AND isGet=1 ORDER BY msgver ASC LIMIT 1"),
-        {versionValue(version)});
-    if (fetched->next()) top = versionOfColumn(*fetched, 0) - 1;
-  }
-  const auto known = knownVersions_.upper_bound(version);
-  if (known != knownVersions_.end() && (!top || *known <= *top)) top = *known;
-  if (!top) {
-    auto highest = dataBasequeue_->executeQuery(versionTableSql("SELECT max(msgver) FROM %@ WHERE isGet=0"));
-    if (highest->next()) top = versionOfColumn(*highest, 0);
-    if (unrecorded_ && (!top || unrecorded_->last > *top)) top = unrecorded_->last;
-  }
-  if (!top || *top <= version) return std::nullopt;
-  // A gap only where something waits to be fetched.
-  if (unrecorded_ && unrecorded_->first <= *top && unrecorded_->last > version) return top;
-  auto waiting = dataBasequeue_->executeQuery(
-      versionTableSql("SELECT msgver FROM %@ WHERE isGet=0 AND msgver>? AND msgver<=? LIMIT 1"),
-      {versionValue(version), versionValue(*top)});
-  return waiting->next() ? top : std::nullopt;
-}
-
-void QVMsgVersionDBManager::giveUpVersionsThrough(uint64_t version) {
-  std::lock_guard lock(lock_);
-  forgetGapsThroughLocked(version);
-  if (!dataBasequeue_) return;
-  beginWriteLocked();
-  dataBasequeue_->executeUpdate(versionTableSql("DELETE FROM %@ WHERE isGet=0 AND msgver<=?"), {versionValue(version)});
-}
-
-std::optional<QVMsgVersionDBManager::GapSearch> QVMsgVersionDBManager::gapSearch() const {
-  std::lock_guard lock(lock_);
-  return gapSearch_;
-}
-
-void QVMsgVersionDBManager::setGapSearch(std::optional<GapSearch> search) {
-  std::lock_guard lock(lock_);
-  gapSearch_ = search;
-}
-
-void QVMsgVersionDBManager::forgetGapsThroughLocked(uint64_t version) {
-  if (unrecorded_ && unrecorded_->first <= version) {
-    if (unrecorded_->last <= version) {
-      unrecorded_.reset();
-    } else {
-      unrecorded_->first = version + 1;
-    }
-  }
-  knownVersions_.erase(knownVersions_.begin(), knownVersions_.upper_bound(version));
-}
-
-void QVMsgVersionDBManager::forgetGapsLocked() {
-  unrecorded_.reset();
-  knownVersions_.clear();
-  gapSearch_.reset();
 }
 
 void QVMsgVersionDBManager::clearSDKMessageVerTable() { clearTable(kTableName); }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -84,28 +85,34 @@ class QVMsgVersionDBManager {
   // of the range still to record is recorded first.
   std::vector<uint64_t> getUnsyncMessage();
 
+  // Gap bookkeeping for the synchronisation (QVMsgVersionDBManager+Gaps.cpp).
+  //
   // A version the server said it holds (a version notice, the newest of a login answer): a
   // gap ends there. Kept in memory until the delivery passes it, at most kKnownVersionsMax of
   // them (the lowest, which end the nearest gaps).
   static constexpr std::size_t kKnownVersionsMax = 1024;
   void noteVersionExists(uint64_t version);
-  // The top of the gap that goes on above `version`: the version below the next fetched row,
-  // or the next noted version when that comes first, or, with neither, the highest version not
-  // yet fetched. Nothing when no version between is waiting to be fetched.
-  std::optional<uint64_t> gapTopAbove(uint64_t version);
-  // Gives up every version up to `version` not yet fetched: their rows go, and so does that
-  // part of the range still to record.
-  void giveUpVersionsThrough(uint64_t version);
-  // A gap whose lowest versions the server did not have is searched from its top down, a page
-  // at a time, while pages bring messages (QVDevice+Sync). The search is part of the gap
-  // bookkeeping kept in memory: it ends when the gaps are forgotten.
-  struct GapSearch {
-    uint64_t floor = 0;  // the lowest version the search may ask
-    uint64_t top = 0;    // the highest version of the next page to ask
-    uint64_t found = 0;  // the lowest version a page brought; 0 while none did
-  };
-  std::optional<GapSearch> gapSearch() const;
-  void setGapSearch(std::optional<GapSearch> search);
+  // The first run of consecutive versions not yet fetched, lowest first, leaving out those
+  // `skip` names (a skipped version ends the run): at most `limit`. Versions still to record
+  // below the run are recorded first, a page at a time.
+  std::vector<uint64_t> firstUnsyncRun(const std::function<bool(uint64_t)>& skip, std::size_t limit);
+  // The versions in [first, last] not yet fetched, ascending, at most `limit`.
+  std::vector<uint64_t> unsyncBetween(uint64_t first, uint64_t last, std::size_t limit);
+  // The lowest and the highest fetched row in [first, last].
+  std::optional<uint64_t> lowestFetchedBetween(uint64_t first, uint64_t last);
+  std::optional<uint64_t> highestFetchedBetween(uint64_t first, uint64_t last);
+  // Where a stretch running up from above `version` ends: the lowest fetched row or version
+  // the server said it holds above it, or, with neither, just above the highest version
+  // waiting to be fetched (`version` + 1 when nothing waits above it).
+  uint64_t gapEndAbove(uint64_t version);
+  // Gives up the versions in [first, last] not yet fetched: their rows go, and so does that
+  // part of what is still to record and of the versions said to exist.
+  void giveUpVersions(uint64_t first, uint64_t last);
+  // Whether a row, or a version still to record, lies in (after, through].
+  bool anythingWaitsBetween(uint64_t after, uint64_t through);
+  // Counts the times the gap bookkeeping kept in memory was forgotten (a clearing of the
+  // table or of its gaps, another file): whoever plans on it starts afresh when it moved.
+  uint64_t gapsGeneration() const;
   void clearSDKMessageVerTable();
   void updateIncomingMessageVer(uint64_t version, uint32_t crc, const std::string& content);
   bool isRepeatMessage(uint64_t version, uint32_t crc);
@@ -125,16 +132,23 @@ class QVMsgVersionDBManager {
   void commitHeldWrites();
 
  private:
+  // The first fetched row in [first, last] in that order ("ASC" or "DESC").
+  std::optional<uint64_t> fetchedBetween(uint64_t first, uint64_t last, std::string_view order);
   // Under lock_.
   bool checkTableExistLocked(std::string_view table);
   void insertIntervalLocked(uint64_t first, uint64_t last);
   std::vector<uint64_t> lowestUnsyncLocked();
   void deleteInvalidLocked(uint64_t version);
-  // Forgets what the range still to record and the known versions hold up to `version`.
-  void forgetGapsThroughLocked(uint64_t version);
-  // Forgets the gap bookkeeping kept in memory (the range still to record, the known versions,
-  // the search).
+  // Forgets what the ranges still to record and the known versions hold in [first, last].
+  void forgetGapsBetweenLocked(uint64_t first, uint64_t last);
+  void forgetUnrecordedBetweenLocked(uint64_t first, uint64_t last);
+  // Forgets the gap bookkeeping kept in memory (the ranges still to record, the known versions).
   void forgetGapsLocked();
+  // Keeps [first, last] as versions still to record, joined with the ranges it meets.
+  void addUnrecordedLocked(uint64_t first, uint64_t last);
+  // Records the next page of the lowest range still to record: false when none is left or
+  // the page was not written.
+  bool recordNextPageLocked();
   void trimLocked(uint64_t version);
   // A row below this was written since the last trim: the next one must run.
   void noteWriteLocked(uint64_t version);
@@ -146,15 +160,13 @@ class QVMsgVersionDBManager {
   std::unique_ptr<store::Database> dataBasequeue_;  // null until a file opens
   std::string versionKey_;
   uint64_t trimmedBelow_ = 0;  // no row below this since the last trim (0: unknown)
-  // Versions known to exist that have no row yet (see kGapPage); kept in memory only: a login
-  // answer, which clears every gap, announces them again.
-  struct VersionRange {
-    uint64_t first = 0;
-    uint64_t last = 0;
-  };
-  std::optional<VersionRange> unrecorded_;
+  // Versions known to exist that have no row yet (see kGapPage): disjoint ranges, first to
+  // last, at most kUnrecordedRangesMax. Kept in memory only: a login answer, which clears
+  // every gap, announces them again.
+  static constexpr std::size_t kUnrecordedRangesMax = 64;
+  std::map<uint64_t, uint64_t> unrecorded_;
   std::set<uint64_t> knownVersions_;  // noteVersionExists; in memory like unrecorded_
-  std::optional<GapSearch> gapSearch_;
+  uint64_t gapsGeneration_ = 0;
   std::function<void()> onFirstHeldWrite_;  // set while holding
   bool inHeldTransaction_ = false;
 };

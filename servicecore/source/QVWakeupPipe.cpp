@@ -54,11 +54,16 @@ int QVWakeupPipe::wake() {
 }
 
 int QVWakeupPipe::wait(int32_t seconds, int32_t microseconds) {
+  const bool unlimited = seconds == -1 || microseconds == -1;
+  return waitLimited(foundation::clock().now() + seconds + microseconds / 1e6, unlimited);
+}
+
+int QVWakeupPipe::waitUntil(double deadline) { return waitLimited(deadline, false); }
+
+int QVWakeupPipe::waitLimited(double deadline, bool unlimited) {
   if (readEnd_ < 0) return -2;
   foundation::Clock& clock = foundation::clock();
   const bool virtualTime = !foundation::usingSystemClock();
-  const bool unlimited = seconds == -1 || microseconds == -1;
-  const double deadline = clock.now() + seconds + microseconds / 1e6;
 
   pollfd watched{readEnd_, POLLIN, 0};
   int result = 0;

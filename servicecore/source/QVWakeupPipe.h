@@ -30,6 +30,10 @@ class QVWakeupPipe {
   // limit. Returns > 0 when woken (the pending wake bytes are drained), 0 at the time limit, -1
   // when select failed, -2 when the pipe could not be made.
   int wait(int32_t seconds, int32_t microseconds);
+  // The same until the clock reads `deadline` (seconds since 1970, as the process clock counts),
+  // for a sleeper that reckoned its deadline before it got here: a clock that moved meanwhile
+  // does not move the deadline.
+  int waitUntil(double deadline);
 
   // For a thread that waits on the pipe together with other descriptors (the transport's loop):
   // the read end to add to its own select, -1 when the pipe could not be made; and the drain
@@ -38,6 +42,7 @@ class QVWakeupPipe {
   int drain();
 
  private:
+  int waitLimited(double deadline, bool unlimited);
 
   const char* name_;
   int readEnd_ = -1;

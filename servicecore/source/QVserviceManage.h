@@ -325,14 +325,19 @@ class QVserviceManage {
   // The request-rate guard (QVserviceManage_guard.cpp): false when the record may not go now,
   // it then being answered, or held until background work has room.
   bool ProtectServerCheck(const ServiceMessage& record);
-  bool BackgroundMayGo(int64_t now) const;
+  bool WindowHasRoom(int64_t now) const;
+  int64_t SliceOf(int64_t now) const;
+  bool BackgroundMayGo(int64_t now, uint32_t type) const;
   bool HoldForRoom(const ServiceMessage& record);
-  // The first held background request, once the guard admits background work again.
-  bool TakeHeldBackground(ServiceMessage& record);
-  // Held requests belong to their session: a login or logout answers them 171141, as pending
-  // ones.
+  // The logout that waited for a window with room, once there is one at second `now`.
+  bool TakeHeldLogout(ServiceMessage& record, int64_t now);
+  // The first held background request that the guard admits at second `now`.
+  bool TakeHeldBackground(ServiceMessage& record, int64_t now);
+  // Held background requests belong to their session: a login or logout answers them 171141,
+  // as pending ones.
   void DropHeldBackground();
-  int32_t SecondsToBackgroundRoom() const;
+  // When what is held at second `now` may go (seconds since 1970, as the process clock counts).
+  double RoomOpensAt(int64_t now) const;
   void ResMessageProcess();
   void PostCallEvent(const std::string& callId, int32_t messageId);
   int WakeRequestThread();
@@ -462,10 +467,11 @@ class QVserviceManage {
 
   // The request-rate guard's fixed window; touched by the request thread only.
   int32_t protectCount_ = 0;
-  int32_t protectUserCount_ = 0;        // the user's requests among them
   int32_t protectBackgroundCount_ = 0;  // sync and confirmation requests among them
+  int64_t protectConfirmSlice_ = -1;     // the slice of the window's last confirmation
   int64_t protectWindowStart_ = 0;
   std::deque<ServiceMessage> heldBackground_;  // waiting for room
+  std::optional<ServiceMessage> heldLogout_;   // waiting for a window with room
 
   QVWakeupPipe requestWake_{"tool"};
   QVWakeupPipe responseWake_{"tool_1"};

@@ -1,9 +1,10 @@
-// The request-rate guard: at most 301 of the user's requests a minute reach the server. Message
-// sync and its version confirmations are the client's own background work: they never take
-// room the user's requests need. They are paced through the minute (a share per slice of it,
-// not all at its start), go only while the minute has room left, and wait (held, not failed)
-// when they may not go; what the user asks for is refused only for the user's own count, and a
-// logout never.
+// The request-rate guard: a fixed window opened by the first request after the previous window
+// has ended admits that request and 300 more, whatever their type. Message sync and its version
+// confirmations are the client's own background work: they take at most kBackgroundMax of a
+// window, so that the user always has the rest, and are paced through it (a share per slice, not
+// all at its start; a confirmation at most once a slice, as a later one says all an earlier one
+// did); when they may not go they wait (held, not failed). The user's requests are refused once
+// the window is full, except a logout, which waits for the next window.
 
 #include <algorithm>
 #include <cstdint>
@@ -19,14 +20,15 @@
 
 namespace {
 
-// A fixed window opened by the first request after the previous window has ended; it admits
-// that request and this many more of the user's.
 constexpr int64_t kProtectWindowSeconds = 60;
+// Requests a window admits after its opening one.
 constexpr int32_t kProtectMaxRequests = 300;
-// Background requests: this many more in each slice of the window that has begun (at most 240
-// a window), and none once the window's requests reached kProtectMaxRequests.
+// Background requests: at most this many of a window, so that 110 are always the user's (a
+// burst of 100 sends and the logout after it fit whatever the sync spent), and at most
+// kBackgroundPerSlice more in each slice of the window that has begun.
+constexpr int32_t kBackgroundMax = 190;
 constexpr int64_t kBackgroundSliceSeconds = 5;
-constexpr int32_t kBackgroundPerSlice = 20;
+constexpr int32_t kBackgroundPerSlice = 16;
 // Background requests waiting for room. The client keeps one sync request out at a time and
 // confirmations replace each other, so this is never reached by the client's own work.
 constexpr std::size_t kHeldBackgroundMax = 64;
@@ -42,22 +44,28 @@ bool QVserviceManage::ProtectServerCheck(const ServiceMessage& record) {
   if (now - protectWindowStart_ > kProtectWindowSeconds) {
     protectWindowStart_ = now;
     protectCount_ = 0;
-    protectUserCount_ = 0;
     protectBackgroundCount_ = 0;
+    protectConfirmSlice_ = record.type == qvproto::kConfirmMessageType ? 0 : -1;
     return true;
   }
+  const bool full = protectCount_ >= kProtectMaxRequests;
   if (IsBackgroundRequest(record.type)) {
-    if (BackgroundMayGo(now)) {
+    if (BackgroundMayGo(now, record.type)) {
       ++protectCount_;
       ++protectBackgroundCount_;
+      if (record.type == qvproto::kConfirmMessageType) protectConfirmSlice_ = SliceOf(now);
       return true;
     }
     if (HoldForRoom(record)) return false;
-  } else if (protectUserCount_ < kProtectMaxRequests || record.type == qvproto::kLogoutType) {
-    // A logout ends the session's requests: refusing it would leave the user signed in.
+  } else if (!full) {
     ++protectCount_;
-    ++protectUserCount_;
     return true;
+  } else if (record.type == qvproto::kLogoutType) {
+    // Refusing a logout would leave the user signed in: it waits for the next window, a newer
+    // one in place of an older.
+    heldLogout_ = record;
+    QV_TRACE("ProtectServerCheck,HOLD,type=%d, protoclientNo=%u\n", static_cast<int32_t>(record.type), record.clientNo);
+    return false;
   }
   QV_TRACE("ProtectServerCheck,ERR,ret=%d,type=%d, protoclientNo=%u\n", kErrRateGuard,
            static_cast<int32_t>(record.type), record.clientNo);
@@ -69,11 +77,17 @@ bool QVserviceManage::ProtectServerCheck(const ServiceMessage& record) {
   return false;
 }
 
-bool QVserviceManage::BackgroundMayGo(int64_t now) const {
+bool QVserviceManage::WindowHasRoom(int64_t now) const {
+  return now - protectWindowStart_ > kProtectWindowSeconds || protectCount_ < kProtectMaxRequests;
+}
+
+int64_t QVserviceManage::SliceOf(int64_t now) const { return (now - protectWindowStart_) / kBackgroundSliceSeconds; }
+
+bool QVserviceManage::BackgroundMayGo(int64_t now, uint32_t type) const {
   if (now - protectWindowStart_ > kProtectWindowSeconds) return true;
-  const int64_t slices = std::min<int64_t>((now - protectWindowStart_) / kBackgroundSliceSeconds + 1,
-                                           kProtectWindowSeconds / kBackgroundSliceSeconds);
-  return protectCount_ < kProtectMaxRequests && protectBackgroundCount_ < slices * kBackgroundPerSlice;
+  if (type == qvproto::kConfirmMessageType && protectConfirmSlice_ == SliceOf(now)) return false;
+  const int64_t allowed = std::min<int64_t>((SliceOf(now) + 1) * kBackgroundPerSlice, kBackgroundMax);
+  return protectCount_ < kProtectMaxRequests && protectBackgroundCount_ < allowed;
 }
 
 bool QVserviceManage::HoldForRoom(const ServiceMessage& record) {
@@ -99,10 +113,19 @@ bool QVserviceManage::HoldForRoom(const ServiceMessage& record) {
   return true;
 }
 
-bool QVserviceManage::TakeHeldBackground(ServiceMessage& record) {
-  if (heldBackground_.empty() || !BackgroundMayGo(GetTimeSeconds())) return false;
-  record = std::move(heldBackground_.front());
-  heldBackground_.pop_front();
+bool QVserviceManage::TakeHeldLogout(ServiceMessage& record, int64_t now) {
+  if (!heldLogout_ || !WindowHasRoom(now)) return false;
+  record = std::move(*heldLogout_);
+  heldLogout_.reset();
+  return true;
+}
+
+bool QVserviceManage::TakeHeldBackground(ServiceMessage& record, int64_t now) {
+  const auto ready = std::find_if(heldBackground_.begin(), heldBackground_.end(),
+                                  [&](const ServiceMessage& held) { return BackgroundMayGo(now, held.type); });
+  if (ready == heldBackground_.end()) return false;
+  record = std::move(*ready);
+  heldBackground_.erase(ready);
   return true;
 }
 
@@ -111,13 +134,13 @@ void QVserviceManage::DropHeldBackground() {
   heldBackground_.clear();
 }
 
-int32_t QVserviceManage::SecondsToBackgroundRoom() const {
-  const int64_t now = GetTimeSeconds();
+double QVserviceManage::RoomOpensAt(int64_t now) const {
   const int64_t elapsed = now - protectWindowStart_;
-  // The next slice, or the next window once the window's requests or slices are spent.
+  // The next window; for background work the next slice, while the window has room.
   int64_t opens = protectWindowStart_ + kProtectWindowSeconds + 1;
-  if (protectCount_ < kProtectMaxRequests && elapsed + kBackgroundSliceSeconds <= kProtectWindowSeconds) {
+  if (!heldBackground_.empty() && protectCount_ < kProtectMaxRequests &&
+      protectBackgroundCount_ < kBackgroundMax && elapsed + kBackgroundSliceSeconds <= kProtectWindowSeconds) {
     opens = protectWindowStart_ + (elapsed / kBackgroundSliceSeconds + 1) * kBackgroundSliceSeconds;
   }
-  return static_cast<int32_t>(std::clamp<int64_t>(opens - now, 1, kProtectWindowSeconds + 1));
+  return static_cast<double>(std::clamp<int64_t>(opens, now + 1, now + kProtectWindowSeconds + 1));
 }

@@ -5,8 +5,11 @@
 #include "servicecore/source/QVserviceManage.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 
+#include "platform/base/clock.h"
 #include "servicecore/source/QVTransport.h"
 #include "servicecore/source/QVprotobuf/login/Envelope.h"
 #include "servicecore/source/QVprotobuf/login/SessionRequests.h"
@@ -44,14 +47,19 @@ void* QVserviceManage::DoResProc_QVserviceManage(void* manager) {
 
 void QVserviceManage::ReqMessageProcess() {
   ServiceMessage record;
-  // What the user asks for goes before background work held for room.
-  if (GetReqMessage(record) != 0 && !TakeHeldBackground(record)) {
+  // One reading of the clock decides both whether held work may go and how long to sleep
+  // otherwise: a clock that moves between the two must not make the thread sleep past the room.
+  const double now = foundation::clock().now();
+  const auto second = static_cast<int64_t>(std::floor(now));
+  // A logout held for room goes first, then what the user asks for, then background work held
+  // for room.
+  if (!TakeHeldLogout(record, second) && GetReqMessage(record) != 0 && !TakeHeldBackground(record, second)) {
     // Idle: sleep until the next heartbeat is due or a request arrives. At least a second, so
     // that a keep-alive interval below one second cannot make the thread spin.
-    int32_t seconds = std::max(qvcore_keep_alive(&core_, 1), 1);
-    // Held background requests go out when the guard has room for them.
-    if (!heldBackground_.empty()) seconds = std::min(seconds, SecondsToBackgroundRoom());
-    if (requestWake_.wait(seconds, 0) < 0) SleepMicroseconds(kWaitErrorPauseMicroseconds);
+    double until = now + std::max(qvcore_keep_alive(&core_, 1), 1);
+    // Held requests go out when the guard has room for them.
+    if (!heldBackground_.empty() || heldLogout_) until = std::min(until, RoomOpensAt(second));
+    if (requestWake_.waitUntil(until) < 0) SleepMicroseconds(kWaitErrorPauseMicroseconds);
     return;
   }
   QV_TRACE("prototype=%u,protoclientno=%d \n", record.type, static_cast<int32_t>(record.clientNo));

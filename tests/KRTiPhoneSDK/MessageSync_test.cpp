@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,7 +21,7 @@
 #include "servicecore/source/QVprotobuf/login/MessageRequests.h"
 #include "servicecore/source/QVprotobuf/login/SessionRequests.h"
 #include "servicecore/source/QVprotobuf/login/UserAuthRequest.h"
-#include "tests/KRTiPhoneSDK/message_fixture.h"
+#include "tests/KRTiPhoneSDK/sync_fixture.h"
 
 namespace {
 
@@ -28,100 +29,14 @@ using SyncGaps = loopback::LoopbackCommService::SyncGaps;
 
 constexpr uint64_t kFar = uint64_t{1} << 40;
 
-class MessageSync : public MessageTest {
- protected:
-  // Drives the road until `done`, moving the virtual clock on by `step` only when nothing moved
-  // for a moment of real time (no frame reached the service, no message the app): virtual time
-  // then counts the client's own waits (pauses, the guard's pacing), not the machine's speed.
-  // Bounded at `seconds` of real time.
-  bool driveIdle(const std::function<bool()>& done, double step = 0.25, int seconds = 60) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    std::size_t frames = 0;
-    std::size_t arrivals = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (h().pumpUntil(done, 0.02)) return true;
-      const std::size_t nowFrames = service_->counts().frames;
-      const std::size_t nowArrivals = listener_->arrivals.size();
-      if (nowFrames == frames && nowArrivals == arrivals) h().advance(step);
-      frames = nowFrames;
-      arrivals = nowArrivals;
-    }
-    return done();
-  }
-  // Pumps, without moving the clock, until no message has reached the app for half a second.
-  void untilStill() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::size_t arrivals = listener_->arrivals.size();
-    int still = 0;
-    while (still < 5 && std::chrono::steady_clock::now() < deadline) {
-      h().pumpUntil([] { return false; }, 0.1);
-      still = listener_->arrivals.size() == arrivals ? still + 1 : 0;
-      arrivals = listener_->arrivals.size();
-    }
-  }
-  std::size_t framesOf(uint32_t type) const {
-    std::size_t count = 0;
-    for (const auto& frame : service_->frames()) {
-      if (frame.decoded && frame.envelope.type() == type) ++count;
-    }
-    return count;
-  }
-  std::size_t syncRequestsSeen() const { return framesOf(qvproto::kSyncMessageType); }
-  void deliverTexts(int first, int last) {
-    for (int i = first; i <= last; ++i) comm_->deliver(kPeer, kAccount, "m" + std::to_string(i));
-  }
-  static std::vector<std::string> texts(int first, int last) {
-    std::vector<std::string> all;
-    for (int i = first; i <= last; ++i) all.push_back("m" + std::to_string(i));
-    return all;
-  }
-  // The sync request the client has out, when the service has not seen it: held by the guard.
-  bool syncHeld() const {
-    const auto requests = QVShareData::sharedInstance()->syncMessageVerRequest();
-    if (requests.empty()) return false;
-    for (const auto& frame : service_->frames()) {
-      if (frame.decoded && frame.envelope.clientno() == requests.begin()->first) return false;
-    }
-    return true;
-  }
-  // Logs in with `backlog` messages waiting and drives the clock late into the guard's minute,
-  // when the sync has spent what it may of it: true when it then waits for room.
-  bool logInToABacklogUntilTheSyncWaits(int backlog) {
-    deliverTexts(1, backlog);
-    const double start = h().now();
-    logIn();
-    if (!driveIdle([&] { return h().now() - start >= 57; }, 0.25, 120)) return false;
-    untilStill();
-    return syncHeld();
-  }
-  // Starts the figures' clock and request count.
-  void startFigures() {
-    figuresStart_ = h().now();
-    figuresSyncs_ = syncRequestsSeen();
-  }
-  // Records the sync requests and seconds since startFigures() under `name`.
-  void recordFigures(const std::string& name) {
-    syncs_ = syncRequestsSeen() - figuresSyncs_;
-    seconds_ = h().now() - figuresStart_;
-    RecordProperty(name + "sync_requests", static_cast<int>(syncs_));
-    RecordProperty(name + "tenths_of_seconds_to_last_delivery", static_cast<int>(seconds_ * 10));
-  }
-
-  std::size_t syncs_ = 0;
-  double seconds_ = 0;
-
- private:
-  double figuresStart_ = 0;
-  std::size_t figuresSyncs_ = 0;
-};
-
-// How a client learns of a version 2^40 ahead, and how the service answers for versions it does
+// How a client learns of a version far ahead, and how the service answers for versions it does
 // not hold.
 enum class Announced { kPush, kNotice, kLoginAnswer, kLoginAnswerAfterJump, kSyncAnswer };
 struct FarCase {
   const char* name;
   Announced announced;
   SyncGaps gaps;
+  uint64_t ahead = kFar;  // where the numbering jumps to
 };
 
 class FarVersion : public MessageSync, public ::testing::WithParamInterface<FarCase> {};
@@ -134,8 +49,8 @@ TEST_P(FarVersion, CostsAFewRequestsAndSecondsAndEveryRealMessageArrivesOnceInOr
   comm_->announceByNotice(c.announced == Announced::kNotice);
   if (c.announced == Announced::kLoginAnswer) {
     // The service says its newest version is 2^40; its messages are numbered from 1.
-    comm_->fillLoginAnswers([](const std::string&, UserAuthRespInner& answer) {
-      answer.set_version(kFar);
+    comm_->fillLoginAnswers([ahead = c.ahead](const std::string&, UserAuthRespInner& answer) {
+      answer.set_version(ahead);
       answer.clear_historyver();
     });
     startFigures();
@@ -144,14 +59,14 @@ TEST_P(FarVersion, CostsAFewRequestsAndSecondsAndEveryRealMessageArrivesOnceInOr
   } else if (c.announced == Announced::kLoginAnswerAfterJump) {
     // Five messages, then its numbering jumps; its login answer names the newest (2^40 + 12).
     deliverTexts(1, 5);
-    comm_->numberNextFrom(kAccount, kFar + 6);
+    comm_->numberNextFrom(kAccount, c.ahead + 6);
     deliverTexts(6, 12);
     startFigures();
     logIn();
   } else if (c.announced == Announced::kSyncAnswer) {
     // The same, but its login answer counts messages instead.
     deliverTexts(1, 5);
-    comm_->numberNextFrom(kAccount, kFar + 6);
+    comm_->numberNextFrom(kAccount, c.ahead + 6);
     deliverTexts(6, 12);
     comm_->fillLoginAnswers([](const std::string&, UserAuthRespInner& answer) { answer.set_version(12); });
     startFigures();
@@ -161,7 +76,7 @@ TEST_P(FarVersion, CostsAFewRequestsAndSecondsAndEveryRealMessageArrivesOnceInOr
     deliverTexts(1, 5);
     ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() == 5; }));
     startFigures();
-    comm_->numberNextFrom(kAccount, kFar + 6);
+    comm_->numberNextFrom(kAccount, c.ahead + 6);
     deliverTexts(6, 12);
   }
   // Until the last message and the end of the offline phase (which waits for the far version
@@ -170,8 +85,10 @@ TEST_P(FarVersion, CostsAFewRequestsAndSecondsAndEveryRealMessageArrivesOnceInOr
   recordFigures("");
   settle();
   EXPECT_EQ(listener_->arrivalTexts(), texts(1, 12));
-  EXPECT_LE(syncs_, 8u);
-  EXPECT_LE(seconds_, 15.0);
+  // The first 300 versions of the empty stretch asked (30 requests), up to 4 probes to its end,
+  // 1 or 2 to narrow down to where the messages start.
+  EXPECT_LE(syncs_, 45u);
+  EXPECT_LE(seconds_, 30.0);
   for (const uint64_t told : listener_->offlineCounts) EXPECT_LE(told, QVDevice::kOfflineCountMax);
   // A page of gaps at most, and the delivered rows kept below the delivery position.
   EXPECT_LE(QVMsgVersionDBManager::sharedInstance()->getMessageCount(),
@@ -201,7 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FarCase{"LoginAnswerAfterJumpLeftOut", Announced::kLoginAnswerAfterJump, SyncGaps::kLeaveOut},
                       FarCase{"LoginAnswerAfterJumpNextInstead", Announced::kLoginAnswerAfterJump,
                               SyncGaps::kNextInstead},
-                      FarCase{"SyncAnswerNextInstead", Announced::kSyncAnswer, SyncGaps::kNextInstead}),
+                      FarCase{"SyncAnswerNextInstead", Announced::kSyncAnswer, SyncGaps::kNextInstead},
+                      FarCase{"Push5000AheadNotAvailable", Announced::kPush, SyncGaps::kNotAvailable, 5000},
+                      FarCase{"Notice5000AheadLeftOut", Announced::kNotice, SyncGaps::kLeaveOut, 5000},
+                      FarCase{"LoginAnswerAfterJump5000AheadNextInstead", Announced::kLoginAnswerAfterJump,
+                              SyncGaps::kNextInstead, 5000}),
     [](const ::testing::TestParamInfo<FarCase>& info) { return std::string(info.param.name); });
 
 // The service holds 11-30 and 41-60 and none of 1-10 and 31-40; a notice of 60 is all the
@@ -290,6 +211,83 @@ TEST_F(MessageSync, TheUsersBurstAndLogoutGoOutWhateverTheSyncSpent) {
 
   settle();
   logIn();
+  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() >= static_cast<std::size_t>(kBacklog); }, 1.0, 120));
+  settle();
+  EXPECT_EQ(listener_->arrivalTexts(), texts(1, kBacklog));
+}
+
+// While a backlog is fetched, the user sends five messages every second for two minutes: no
+// window of the request guard hands more than its opening request and 300 more to the transport,
+// at least 100 of the user's go out in every window, the others are refused with 171144, and the
+// backlog still arrives whole.
+TEST_F(MessageSync, TheUsersRequestsKeepTheirShareOfEveryWindowWhileABacklogIsFetched) {
+  constexpr int kBacklog = 3000;
+  constexpr int kSeconds = 120;
+  constexpr int kPerSecond = 5;
+  deliverTexts(1, kBacklog);
+  logIn();
+  // The clock reading at which each frame reached the service: the clock moves only once
+  // nothing has moved for a moment, every send answered.
+  std::vector<double> frameTimes;
+  const auto stamp = [&] {
+    std::size_t seen = service_->counts().frames;
+    for (int still = 0; still < 3;) {
+      h().pumpUntil([] { return false; }, 0.02);
+      const std::size_t now = service_->counts().frames;
+      still = now == seen ? still + 1 : 0;
+      seen = now;
+    }
+    frameTimes.resize(service_->frames().size(), h().now());
+  };
+  std::vector<SendResult> sent;
+  for (int second = 0; second < kSeconds; ++second) {
+    for (int i = 0; i < kPerSecond; ++i) {
+      facade().messageManagerImp()->sendMessage(textTo(kPeer, "s" + std::to_string(second) + "." + std::to_string(i)),
+                                                {}, into(sent));
+    }
+    const std::size_t answers = static_cast<std::size_t>((second + 1) * kPerSecond);
+    ASSERT_TRUE(h().pumpUntil([&] { return sent.size() == answers; }, 30)) << "at " << second;
+    stamp();
+    h().advance(1.0);
+  }
+  stamp();
+
+  // The windows as the guard opens them: with the first request more than 60 s after the last
+  // opening.
+  const auto frames = service_->frames();
+  ASSERT_EQ(frames.size(), frameTimes.size());
+  struct Window {
+    int64_t start = 0;
+    std::size_t requests = 0;
+    std::size_t users = 0;
+  };
+  std::vector<Window> windows;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (!frames[i].decoded) continue;
+    const auto second = static_cast<int64_t>(std::floor(frameTimes[i]));
+    if (windows.empty() || second - windows.back().start > 60) windows.push_back({second, 0, 0});
+    ++windows.back().requests;
+    if (frames[i].envelope.type() == qvproto::kSendMessageType) ++windows.back().users;
+  }
+  ASSERT_GE(windows.size(), 2u);
+  for (std::size_t w = 0; w < windows.size(); ++w) {
+    SCOPED_TRACE("window " + std::to_string(w));
+    EXPECT_LE(windows[w].requests, 301u);
+    // Every window the user sent through, to its end.
+    if (windows[w].start + 60 < windows.front().start + kSeconds) {
+      EXPECT_GE(windows[w].users, 100u);
+    }
+    RecordProperty("window_" + std::to_string(w) + "_requests", static_cast<int>(windows[w].requests));
+    RecordProperty("window_" + std::to_string(w) + "_users", static_cast<int>(windows[w].users));
+  }
+  std::size_t refused = 0;
+  for (const SendResult& result : sent) {
+    EXPECT_TRUE(result.code == 200 || result.code == 171144) << result.code;
+    refused += result.code == 171144 ? 1 : 0;
+  }
+  EXPECT_EQ(sent.size() - refused, framesOf(qvproto::kSendMessageType));
+  EXPECT_GT(refused, 0u);
+
   ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() >= static_cast<std::size_t>(kBacklog); }, 1.0, 120));
   settle();
   EXPECT_EQ(listener_->arrivalTexts(), texts(1, kBacklog));

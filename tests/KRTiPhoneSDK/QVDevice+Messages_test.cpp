@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +26,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/json.h"
 #include "tests/KRTiPhoneSDK/message_fixture.h"
+#include "tests/servicecore/loopback/LoopbackMailbox.h"
 
 namespace {
 
@@ -146,18 +149,22 @@ TEST_F(IncomingMessages, ARequestAsksForAtMostTenAndOnlyTheirFirstRun) {
   push(12, record(12, "twelve"));
   ASSERT_TRUE(waitForSyncRequests(1));
   EXPECT_EQ(syncRequests()[0].versions, "1,2,3,4,5,6,7,8,9,10");
-  // The answer lacks 4: after the pause it is asked for alone, then 6 to 11 follow.
+  // The answer lacks 4 and 6 to 10: the next version never asked goes at once; those that
+  // missed are asked again after the pause, each hole on its own.
   answerSync(syncRequests()[0].clientNo, 200,
              syncAnswer({record(1, "1"), record(2, "2"), record(3, "3"), record(5, "5")}).c_str());
   EXPECT_EQ(listener_->liveTexts(), (std::vector<std::string>{"1", "2", "3"}));
-  settle();
-  EXPECT_EQ(syncRequests().size(), 1u) << "not asked again at once";
-  pause();
   ASSERT_TRUE(waitForSyncRequests(2));
-  EXPECT_EQ(syncRequests()[1].versions, "4");
-  answerSync(syncRequests()[1].clientNo, 200, syncAnswer({record(4, "4")}).c_str());
+  EXPECT_EQ(syncRequests()[1].versions, "11");
+  answerSync(syncRequests()[1].clientNo, 200, syncAnswer({record(11, "11")}).c_str());
+  settle();
+  EXPECT_EQ(syncRequests().size(), 2u) << "what missed waits for the pause";
+  pause();
   ASSERT_TRUE(waitForSyncRequests(3));
-  EXPECT_EQ(syncRequests()[2].versions, "6,7,8,9,10,11");
+  EXPECT_EQ(syncRequests()[2].versions, "4");
+  answerSync(syncRequests()[2].clientNo, 200, syncAnswer({record(4, "4")}).c_str());
+  ASSERT_TRUE(waitForSyncRequests(4));
+  EXPECT_EQ(syncRequests()[3].versions, "6,7,8,9,10");
   EXPECT_EQ(listener_->liveTexts(), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
 }
 
@@ -325,65 +332,108 @@ TEST_F(IncomingMessages, AVersionNoticeMarksTheNewVersionsAndFetchesThem) {
   EXPECT_EQ(store()->getMessageCount(), 0);
 }
 
-// The server announces a version 2^40 ahead: one page of gaps is recorded. Once the lowest page
-// is given up without the server holding any of it, the gap is searched from the announced
-// version down, a page at a time while pages bring messages; below the first empty page lies a
-// stretch far wider than any paging crosses: it is passed over up to the lowest message found,
-// and the holes between the messages found are asked for as any gap.
-TEST_F(IncomingMessages, AJumpFarAheadIsSearchedFromItsTopOnceItsLowestPageCameBackEmpty) {
+// The server announces a version 2^40 ahead and holds 1, 2, far - 12 ... far - 8, far - 1 and
+// far: the empty run above 3 is asked version by version for its first 300, then crossed by
+// probes at doubling distances, ten a request; back from the probe that brings a message at
+// doubling distances, then narrowed down to the first version held; the run below it is given
+// up. The hole above is asked as any hole.
+TEST_F(IncomingMessages, AJumpFarAheadIsAskedAFewHundredDeepThenCrossedByProbes) {
   const uint64_t far = uint64_t{1} << 40;
-  const uint64_t page = QVMsgVersionDBManager::kGapPage;
-  // A page of gaps, the far record and the delivered rows kept below the delivery position.
-  const auto bound = static_cast<int64_t>(page) + 1 + 100 + static_cast<int64_t>(QVMsgVersionDBManager::kTrimStep);
-  const auto versions = [](uint64_t first, uint64_t last) {
-    std::string list;
-    for (uint64_t version = first; version <= last; ++version) list += (list.empty() ? "" : ",") + std::to_string(version);
-    return list;
+  const std::vector<uint64_t> held = {1, 2, far - 12, far - 11, far - 10, far - 9, far - 8, far - 1, far};
+  const auto bound = static_cast<int64_t>(QVMsgVersionDBManager::kGapPage) + 100 +
+                     static_cast<int64_t>(QVMsgVersionDBManager::kTrimStep) + 20;
+  const auto list = [](const std::vector<uint64_t>& versions) {
+    std::string text;
+    for (const uint64_t version : versions) text += (text.empty() ? "" : ",") + std::to_string(version);
+    return text;
+  };
+  const auto run = [&](uint64_t first, uint64_t last) {
+    std::vector<uint64_t> versions;
+    for (uint64_t version = first; version <= last; ++version) versions.push_back(version);
+    return list(versions);
+  };
+  // Answers the latest request with what the server holds of it (no text when nothing).
+  std::size_t answered = 0;
+  const auto answerHeld = [&] {
+    const SyncRequest request = syncRequests().back();
+    answered = syncRequests().size();
+    std::vector<std::string> records;
+    for (const uint64_t version : loopback::versionsOf(request.versions)) {
+      if (std::find(held.begin(), held.end(), version) != held.end()) {
+        records.push_back(record(version, "v" + std::to_string(version)));
+      }
+    }
+    answerSync(request.clientNo, 200, records.empty() ? nullptr : syncAnswer(records).c_str());
+  };
+  // Waits for the next request: the request guard lets sync requests go a few each five
+  // seconds, and a hole is asked again two seconds after its miss.
+  const auto nextAsked = [&] {
+    for (int slice = 0; slice < 13; ++slice) {
+      if (h().pumpUntil([&] { return syncRequests().size() > answered; }, 0.2)) return true;
+      h().advance(5);
+    }
+    return false;
   };
   facade().executeParseLocked([far] { QVDevice::current()->onReceiveMessageVersion(far); });
   h().runUntilIdle();
   push(far + 1, record(far + 1, "after far"));
-  EXPECT_EQ(store()->getMessageCount(), static_cast<int64_t>(page) + 1);
-  ASSERT_TRUE(waitForSyncRequests(1));
-  EXPECT_EQ(syncRequests()[0].versions, versions(1, 10));
+  ASSERT_TRUE(nextAsked());
+  EXPECT_EQ(syncRequests()[0].versions, run(1, 10));
+  answerHeld();
+  push(3, record(3, "v3"));
+  EXPECT_EQ(listener_->liveTexts(), (std::vector<std::string>{"v1", "v2", "v3"}));
 
-  // The server holds versions 1 and 2; 3 comes live meanwhile; then nothing until far - 12.
-  answerSync(syncRequests()[0].clientNo, 200, syncAnswer({record(1, "one"), record(2, "two")}).c_str());
-  push(3, record(3, "three"));
-  EXPECT_EQ(listener_->liveTexts(), (std::vector<std::string>{"one", "two", "three"}));
-  pause();
-  ASSERT_TRUE(waitForSyncRequests(2));
-  EXPECT_EQ(syncRequests().back().versions, versions(4, 13));
-  answerSync(syncRequests().back().clientNo, 200, nullptr);
-  ASSERT_LE(store()->getMessageCount(), bound);
-  // The search, asked at once: the pages of versions never asked need no pause.
-  ASSERT_TRUE(waitForSyncRequests(3));
-  EXPECT_EQ(syncRequests().back().versions, versions(far - 9, far));
-  answerSync(syncRequests().back().clientNo, 200,
-             syncAnswer({record(far - 1, "far - 1"), record(far, "far")}).c_str());
-  ASSERT_TRUE(waitForSyncRequests(4));
-  EXPECT_EQ(syncRequests().back().versions, versions(far - 19, far - 10));
-  answerSync(syncRequests().back().clientNo, 200, syncAnswer({record(far - 12, "far - 12")}).c_str());
-  ASSERT_TRUE(waitForSyncRequests(5));
-  EXPECT_EQ(syncRequests().back().versions, versions(far - 29, far - 20));
-  answerSync(syncRequests().back().clientNo, 580005, nullptr);
-  ASSERT_LE(store()->getMessageCount(), bound);
-  EXPECT_EQ(listener_->liveTexts().back(), "far - 12");
-  // The holes between what was found are asked for as any gap: missed once, twice more.
-  for (std::size_t asked = 6; asked <= 7; ++asked) {
-    settle();
-    EXPECT_EQ(syncRequests().size(), asked - 1) << "after the pause";
-    pause();
-    ASSERT_TRUE(waitForSyncRequests(asked));
-    EXPECT_EQ(syncRequests().back().versions, versions(far - 11, far - 2));
-    answerSync(syncRequests().back().clientNo, 580005, nullptr);
+  // Every version of the next 300 is asked once (no text: given up at once, the run goes on).
+  for (uint64_t first = 11; first <= 301; first += 10) {
+    ASSERT_TRUE(nextAsked());
+    ASSERT_EQ(syncRequests().back().versions, run(first, first + 9));
+    answerHeld();
   }
-  EXPECT_EQ(listener_->liveTexts(),
-            (std::vector<std::string>{"one", "two", "three", "far - 12", "far - 1", "far", "after far"}));
+  // Probes at 10, 20, 40, ... above the last version asked, up to the version announced.
+  std::vector<uint64_t> gallop;
+  for (int doubling = 0; doubling < 37; ++doubling) gallop.push_back(310 + (uint64_t{10} << doubling));
+  gallop.push_back(far - 1);
+  for (std::size_t from = 0; from < gallop.size(); from += 10) {
+    ASSERT_TRUE(nextAsked());
+    const auto first = gallop.begin() + static_cast<std::ptrdiff_t>(from);
+    const auto last = gallop.begin() + static_cast<std::ptrdiff_t>(std::min(from + 10, gallop.size()));
+    ASSERT_EQ(syncRequests().back().versions, list({first, last}));
+    answerHeld();
+  }
+  // Back from far - 1 at 1, 2, 4, ... 512: far - 9 is held, far - 17 is not.
+  ASSERT_TRUE(nextAsked());
+  std::vector<uint64_t> back;
+  for (int doubling = 9; doubling >= 0; --doubling) back.push_back(far - 1 - (uint64_t{1} << doubling));
+  EXPECT_EQ(syncRequests().back().versions, list(back));
+  answerHeld();
+  // Between them.
+  ASSERT_TRUE(nextAsked());
+  EXPECT_EQ(syncRequests().back().versions, run(far - 16, far - 10));
+  answerHeld();
+  EXPECT_EQ(listener_->liveTexts().back(), "v" + std::to_string(far - 9)) << "the run below far - 12 given up";
+  EXPECT_EQ(answered, 37u) << "1 + 30 + 4 + 2 requests";
+  EXPECT_LE(store()->getMessageCount(), bound);
+
+  // Then the versions above it never asked, and the hole among them asked again.
+  ASSERT_TRUE(nextAsked());
+  EXPECT_EQ(syncRequests().back().versions, run(far - 8, far - 2));
+  answerHeld();
+  ASSERT_TRUE(nextAsked());
+  EXPECT_EQ(syncRequests().back().versions, std::to_string(far));
+  answerHeld();
+  ASSERT_TRUE(nextAsked());
+  EXPECT_EQ(syncRequests().back().versions, run(far - 7, far - 2));
+  answerHeld();
+  std::vector<std::string> delivered = {"v1", "v2", "v3"};
+  for (const uint64_t version : held) {
+    if (version > 2) delivered.push_back("v" + std::to_string(version));
+  }
+  delivered.emplace_back("after far");
+  EXPECT_EQ(listener_->liveTexts(), delivered);
   EXPECT_EQ(local(), far + 1);
   pause();
   settle();
-  EXPECT_EQ(syncRequests().size(), 7u);
+  EXPECT_EQ(syncRequests().size(), answered) << "nothing more is asked for";
   EXPECT_LE(store()->getMessageCount(), bound);
 }
 

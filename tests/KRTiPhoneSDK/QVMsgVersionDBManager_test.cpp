@@ -166,35 +166,62 @@ TEST_F(VersionStore, AGapOfAnyLengthWritesOnePageAndTheRestIsRecordedAPageAtATim
   EXPECT_EQ(store_.uploadMessageRow(0)->content, "far") << "a login's clearing of gaps forgets the range too";
 }
 
-// A gap ends below the next fetched row or at the next version the server announced, or, with
-// neither, at the highest version waiting; giving up through a version clears all that waits
-// up to it, announcements included.
-TEST_F(VersionStore, AGapEndsAtTheNextVersionKnownToExistAndGivingUpClearsAllThatWaitsBelow) {
+// A stretch ends at the next fetched row or at the next version the server announced, or, with
+// neither, above the highest version waiting; giving up a stretch clears what waits in it, of
+// the rows, the range still to record and the announcements, and nothing around it.
+TEST_F(VersionStore, AStretchEndsAtTheNextVersionHeldOrSaidToBeAndGivingUpClearsOnlyItsOwn) {
   const uint64_t far = uint64_t{1} << 40;
   store_.insertIntervalBVerIncludeEVer(0, far);  // a page of rows, the rest still to record
   store_.noteVersionExists(far);
   store_.insertIncomingMessageVer(far + 2, 0, "after");
   store_.insertIntervalBVerEVer(0, far + 2);
-  EXPECT_EQ(store_.gapTopAbove(10), far) << "the announced version";
+  EXPECT_EQ(store_.gapEndAbove(10), far) << "the announced version";
   store_.noteVersionExists(500);
-  EXPECT_EQ(store_.gapTopAbove(10), 500u);
-  EXPECT_EQ(store_.gapTopAbove(far), far + 1) << "below the fetched row";
-  EXPECT_EQ(store_.gapTopAbove(far + 1), std::nullopt) << "nothing waits between";
+  EXPECT_EQ(store_.gapEndAbove(10), 500u);
+  EXPECT_EQ(store_.gapEndAbove(far), far + 2) << "the fetched row";
+  EXPECT_TRUE(store_.anythingWaitsBetween(2000, 3000)) << "still to record";
 
-  store_.setGapSearch(QVMsgVersionDBManager::GapSearch{11, far, 0});
-  store_.giveUpVersionsThrough(far - 1);
-  EXPECT_EQ(store_.getUnsyncMessage(), (std::vector<uint64_t>{far, far + 1})) << "the rest of the range";
-  EXPECT_EQ(store_.getMessageCount(), 3);
-  EXPECT_EQ(store_.gapTopAbove(10), far) << "500 went with the gap";
+  // The middle of the stretch: its rows, the range still to record and the announcement in it.
+  store_.giveUpVersions(300, far - 1);
+  EXPECT_EQ(store_.unsyncBetween(295, 305, 10), (std::vector<uint64_t>{295, 296, 297, 298, 299}));
+  EXPECT_FALSE(store_.anythingWaitsBetween(299, far - 1));
+  EXPECT_TRUE(store_.anythingWaitsBetween(299, far));
+  EXPECT_EQ(store_.gapEndAbove(300), far) << "500 went with the stretch";
+  EXPECT_EQ(store_.lowestFetchedBetween(0, far + 5), far + 2);
+  EXPECT_EQ(store_.highestFetchedBetween(0, far + 1), std::nullopt);
+
+  // The sweep's run leaves out what it is told to skip, and a skipped version ends it.
+  EXPECT_EQ(store_.firstUnsyncRun([](uint64_t version) { return version < 5; }, 10),
+            (std::vector<uint64_t>{5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+  EXPECT_EQ(store_.firstUnsyncRun([](uint64_t version) { return version < 5 || version == 7; }, 10),
+            (std::vector<uint64_t>{5, 6}));
+  store_.giveUpVersions(1, 299);
+  EXPECT_EQ(store_.firstUnsyncRun([](uint64_t) { return false; }, 10), (std::vector<uint64_t>{far, far + 1}));
 
   store_.insertIntervalBVerIncludeEVer(far + 2, far + 5);
-  store_.giveUpVersionsThrough(far + 1);
-  EXPECT_EQ(store_.gapTopAbove(far + 2), far + 5) << "nothing known above: the highest waiting";
-  ASSERT_TRUE(store_.gapSearch());
+  EXPECT_EQ(store_.gapEndAbove(far + 2), far + 6) << "nothing known above: past the highest waiting";
+  const uint64_t generation = store_.gapsGeneration();
   store_.deleteAllInvalidMessage();
-  EXPECT_FALSE(store_.gapSearch()) << "the search is forgotten with the gaps";
-  EXPECT_EQ(store_.gapTopAbove(0), std::nullopt);
+  EXPECT_GT(store_.gapsGeneration(), generation) << "a plan on the gaps starts afresh";
+  EXPECT_EQ(store_.gapEndAbove(0), far + 2);
   EXPECT_EQ(store_.getMessageCount(), 1);
+}
+
+// Versions still to record are recorded a page at a time, lowest first, also when the rows
+// recorded before them are all left out of a run.
+TEST_F(VersionStore, ARunRecordsTheVersionsStillToRecordBelowIt) {
+  const uint64_t page = QVMsgVersionDBManager::kGapPage;
+  store_.insertIntervalBVerIncludeEVer(0, 3 * page);
+  store_.insertIncomingMessageVer(5 * page, 0, "far");
+  store_.insertIntervalBVerEVer(4 * page, 5 * page);
+  EXPECT_EQ(store_.firstUnsyncRun([page](uint64_t version) { return version <= page; }, 3),
+            (std::vector<uint64_t>{page + 1, page + 2, page + 3}));
+  EXPECT_EQ(store_.getUnsyncMessageCount(), static_cast<int64_t>(2 * page) + static_cast<int64_t>(page - 1));
+  // Giving up part of the range still to record keeps the rest of it.
+  store_.giveUpVersions(2 * page + 1, 2 * page + 10);
+  store_.giveUpVersions(1, 2 * page);
+  EXPECT_EQ(store_.firstUnsyncRun([](uint64_t) { return false; }, 2),
+            (std::vector<uint64_t>{2 * page + 11, 2 * page + 12}));
 }
 
 TEST_F(VersionStore, SixtyFourBitVersionsStayExact) {

@@ -27,7 +27,10 @@ class MessageListener : public foundation::Object, public QVDeviceDelegate {
     offline.push_back(message);
     arrivals.push_back(message);
   }
-  void onReceiveOfflineCompletion(bool done) override { completions.push_back(done); }
+  void onReceiveOfflineCompletion(bool done) override {
+    completions.push_back(done);
+    completedAfter.push_back(arrivals.size());
+  }
   void onReceiveMessageNotify(const std::shared_ptr<QVMessageDeleteNotifyMsg>& notice) override {
     notices.push_back(notice);
   }
@@ -42,6 +45,7 @@ class MessageListener : public foundation::Object, public QVDeviceDelegate {
   std::vector<std::shared_ptr<QVMessage>> offline;
   std::vector<std::shared_ptr<QVMessage>> arrivals;  // live and offline, in the order handed over
   std::vector<bool> completions;
+  std::vector<std::size_t> completedAfter;  // messages handed over before each completion
   std::vector<std::shared_ptr<QVMessageDeleteNotifyMsg>> notices;
   std::vector<uint64_t> offlineCounts;
   int64_t wanted = -1;

@@ -62,6 +62,29 @@ TEST_F(WakeupPipeTest, AWaitEndsWhenTheVirtualClockPassesItsDeadline) {
   EXPECT_DOUBLE_EQ(ended - began, 30.5);
 }
 
+// A deadline is a reading of the clock: one reckoned before the clock moved past it ends the
+// wait at once, and one still ahead waits for the clock.
+TEST_F(WakeupPipeTest, AWaitUntilADeadlineTheClockHasPassedEndsAtOnce) {
+  QVWakeupPipe pipe("tool");
+  const double deadline = clock_->now() + 5;
+  clock_->advance(5);
+  EXPECT_EQ(pipe.waitUntil(deadline), 0);
+
+  std::atomic<bool> done{false};
+  const double later = clock_->now() + 2;
+  std::thread sleeper([&] {
+    pipe.waitUntil(later);
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(done) << "the clock has not moved";
+  clock_->advance(2);
+  const bool noticed = eventually([&] { return done.load(); });
+  if (!noticed) pipe.wake();  // fails the test rather than hanging it
+  sleeper.join();
+  EXPECT_TRUE(noticed);
+}
+
 TEST_F(WakeupPipeTest, AWakeFromAnotherThreadEndsAnUnlimitedWait) {
   QVWakeupPipe pipe("tool");
   std::atomic<int> result{-5};

@@ -163,10 +163,11 @@ TEST_F(ServiceManageTest, TheRateGuardRefusesTheRequestPastThreeHundredAndOneInA
   EXPECT_EQ(transport_.sent().size(), 302u);
 }
 
-// Sync and its confirmations are the client's own work: twenty more may go in each five seconds
-// of the minute while it has room, the rest waits (held, not failed), and none of it counts
-// against the user, whose 301st request of the minute alone is refused (a logout never).
-TEST_F(ServiceManageTest, SyncAndConfirmationsArePacedThroughTheMinuteAndNeverTakeTheUsersRoom) {
+// The window admits its opening request and 300 more, whatever their type. Sync and its
+// confirmations, the client's own work, go sixteen more in each five seconds of it and 190 at
+// most, the rest waiting (held, not failed), so that the user always has 110 of the window; the
+// user's requests past it are refused, a logout waits for the next window instead.
+TEST_F(ServiceManageTest, SyncAndConfirmationsArePacedAndLeaveTheUserAHundredAndTenOfTheWindow) {
   constexpr uint32_t kSync = qvproto::kSyncMessageType;
   constexpr uint32_t kConfirm = qvproto::kConfirmMessageType;
   transport_.scriptSends({}, -1);  // every send fails: nothing stays pending
@@ -177,6 +178,11 @@ TEST_F(ServiceManageTest, SyncAndConfirmationsArePacedThroughTheMinuteAndNeverTa
     return false;
   };
   const auto sentCount = [&] { return transport_.sent().size(); };
+  const auto sentSyncs = [&] {
+    std::size_t count = 0;
+    for (const auto& frame : transport_.sent()) count += frame.type == kSync ? 1 : 0;
+    return count;
+  };
   // What the request thread has taken before a request of the user's is done with once that
   // request's result came.
   const auto passed = [&] {
@@ -184,43 +190,51 @@ TEST_F(ServiceManageTest, SyncAndConfirmationsArePacedThroughTheMinuteAndNeverTa
     return clientGets("25(" + std::to_string(marker) + ",171139)");
   };
   request(16);  // opens the window, uncounted
-  for (int i = 0; i < 20; ++i) request(kSync);
+  for (int i = 0; i < 16; ++i) request(kSync);
   const uint32_t paced = request(kSync);
   ASSERT_TRUE(passed());
-  EXPECT_EQ(sentCount(), 22u);
-  EXPECT_FALSE(sentOf(paced)) << "the first slice's twenty went";
+  EXPECT_EQ(sentCount(), 18u);
+  EXPECT_FALSE(sentOf(paced)) << "the first slice's sixteen went";
   for (const std::string& result : results()) {
     EXPECT_FALSE(result.starts_with("16(" + std::to_string(paced) + ",")) << "held, not answered";
   }
-  ASSERT_TRUE(advanceUntil(5, [&] { return sentOf(paced); }, 1)) << "the next slice";
+  ASSERT_TRUE(advanceUntil(5, [&] { return sentOf(paced); }, 0));
 
-  for (int i = 0; i < 297; ++i) request(16);
+  // Slice by slice the background share grows, to 190 at most.
+  for (int second = 5; second <= 55; second += 5) {
+    for (int i = 0; i < 20; ++i) request(kSync);
+    if (second > 5) clock_->advance(5);
+    const std::size_t share = std::min(16u * static_cast<unsigned>(second / 5 + 1), 190u);
+    ASSERT_TRUE(eventually([&] { return sentSyncs() == share; })) << "at " << second << " s: " << sentSyncs();
+  }
+  ASSERT_TRUE(passed());
+  settle();
+  EXPECT_EQ(sentSyncs(), 190u);
+
+  // The user has the rest: 110 with the two markers, then refusals; call signalling is the
+  // user's too; a logout waits.
+  for (int i = 0; i < 106; ++i) request(16);
   const uint32_t call = callRequest("call-in-burst");
-  const uint32_t lastOfTheUser = request(kDeleteRead);
-  ASSERT_TRUE(clientGets("25(" + std::to_string(lastOfTheUser) + ",171139)")) << "sent";
+  ASSERT_TRUE(passed());
+  EXPECT_TRUE(sentOf(call));
+  EXPECT_EQ(sentCount(), 301u);
   const uint32_t refused = request(kDeleteRead);
   ASSERT_TRUE(clientGets("25(" + std::to_string(refused) + ",171144)"));
-  EXPECT_TRUE(sentOf(call)) << "call signalling is the user's";
-  // Refusing a logout would leave the user signed in.
   const uint32_t logout = request(qvproto::kLogoutType);
-  ASSERT_TRUE(clientGets("3(" + std::to_string(logout) + ",171139)"));
-  EXPECT_EQ(sentCount(), 323u);
-
-  // The minute is full: background work waits for the next one, the newest confirmation first,
-  // then the sync; the older confirmation is gone.
-  const uint32_t heldSync = request(kSync);
   const uint32_t replacedConfirm = request(kConfirm);
   const uint32_t heldConfirm = request(kConfirm);
-  clock_->advance(5);
   ASSERT_TRUE(clientGets("25(" + std::to_string(request(kDeleteRead)) + ",171144)"));
-  EXPECT_EQ(sentCount(), 323u) << "no room left in this minute";
-  ASSERT_TRUE(advanceUntil(56, [&] { return sentCount() == 325u; }, 2));
-  settle();
+  EXPECT_EQ(sentCount(), 301u) << "the window is full";
+  EXPECT_FALSE(clientGot("3(" + std::to_string(logout) + ",171144)")) << "a logout is not refused";
+
+  // The next window opens with the logout, then the background work held for it: the newest
+  // confirmation first, then the syncs; the older confirmation is gone.
+  ASSERT_TRUE(advanceUntil(6, [&] { return sentOf(logout); }, 2));
+  ASSERT_TRUE(clientGets("3(" + std::to_string(logout) + ",171139)"));
   const auto sent = transport_.sent();
-  ASSERT_EQ(sent.size(), 325u);
-  EXPECT_EQ(sent[323].clientNo, heldConfirm);
-  EXPECT_EQ(sent[324].clientNo, heldSync);
+  EXPECT_EQ(sent[301].clientNo, logout);
   EXPECT_FALSE(sentOf(replacedConfirm));
+  EXPECT_FALSE(sentOf(heldConfirm)) << "a logout ends the session's held work";
 }
 
 // Held background work ends with its session: a login or a logout answers the held sync 171141,

@@ -1,0 +1,218 @@
+// The version store's gap bookkeeping for the synchronisation: the versions still to record
+// (a gap announced any distance ahead is written a page at a time), the versions the server said
+// it holds, and the queries and give-ups the synchronisation plans with.
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
+#include "KRTiPhoneSDK/QVMsgVersionRows.h"
+#include "platform/foundation/value.h"
+#include "platform/store/database.h"
+#include "platform/store/result_set.h"
+
+namespace {
+
+// Rows read at a time while looking for a run among versions to leave out.
+constexpr int64_t kRunScanBatch = 64;
+// Pages recorded at most in one look for a run: each brings rows never asked, so one is enough
+// unless a write fails.
+constexpr int kRunRecordRounds = 4;
+
+}  // namespace
+
+void QVMsgVersionDBManager::noteVersionExists(uint64_t version) {
+  std::lock_guard lock(lock_);
+  knownVersions_.insert(version);
+  if (knownVersions_.size() > kKnownVersionsMax) knownVersions_.erase(std::prev(knownVersions_.end()));
+}
+
+std::vector<uint64_t> QVMsgVersionDBManager::firstUnsyncRun(const std::function<bool(uint64_t)>& skip,
+                                                            std::size_t limit) {
+  std::lock_guard lock(lock_);
+  std::vector<uint64_t> run;
+  if (!dataBasequeue_ || limit == 0) return run;
+  const std::string select =
+      qvversionrows::versionTableSql("SELECT msgver FROM %@ WHERE isGet=0 AND msgver>=? ORDER BY msgver ASC LIMIT ?");
+  for (int round = 0; round < kRunRecordRounds; ++round) {
+    run.clear();
+    uint64_t from = 0;
+    bool more = true;
+    while (more && run.size() < limit) {
+      auto rows = dataBasequeue_->executeQuery(
+          select, {qvversionrows::versionValue(from), foundation::Value(kRunScanBatch)});
+      int64_t read = 0;
+      bool ended = false;
+      while (!ended && rows->next()) {
+        ++read;
+        const uint64_t version = qvversionrows::versionOfColumn(*rows, 0);
+        from = version + 1;
+        if (skip(version)) {
+          ended = !run.empty();
+        } else if (run.empty() || version == run.back() + 1) {
+          run.push_back(version);
+          ended = run.size() == limit;
+        } else {
+          ended = true;
+        }
+      }
+      more = !ended && read == kRunScanBatch && from != 0;
+    }
+    // Versions still to record below the run come before it.
+    if (!unrecorded_.empty() && (run.empty() || unrecorded_.begin()->first < run.front())) {
+      if (recordNextPageLocked()) continue;
+    }
+    break;
+  }
+  return run;
+}
+
+std::vector<uint64_t> QVMsgVersionDBManager::unsyncBetween(uint64_t first, uint64_t last, std::size_t limit) {
+  std::lock_guard lock(lock_);
+  std::vector<uint64_t> versions;
+  if (!dataBasequeue_ || first > last) return versions;
+  auto rows = dataBasequeue_->executeQuery(
+      qvversionrows::versionTableSql(
+          "SELECT msgver FROM %@ WHERE isGet=0 AND msgver>=? AND msgver<=? ORDER BY msgver ASC LIMIT ?"),
+      {qvversionrows::versionValue(first), qvversionrows::versionValue(last),
+       foundation::Value(static_cast<int64_t>(limit))});
+  while (rows->next()) versions.push_back(qvversionrows::versionOfColumn(*rows, 0));
+  return versions;
+}
+
+std::optional<uint64_t> QVMsgVersionDBManager::lowestFetchedBetween(uint64_t first, uint64_t last) {
+  return fetchedBetween(first, last, "ASC");
+}
+
+std::optional<uint64_t> QVMsgVersionDBManager::highestFetchedBetween(uint64_t first, uint64_t last) {
+  return fetchedBetween(first, last, "DESC");
+}
+
+std::optional<uint64_t> QVMsgVersionDBManager::fetchedBetween(uint64_t first, uint64_t last, std::string_view order) {
+  std::lock_guard lock(lock_);
+  if (!dataBasequeue_ || first > last) return std::nullopt;
+  auto rows = dataBasequeue_->executeQuery(
+      qvversionrows::versionTableSql("SELECT msgver FROM %@ WHERE isGet=1 AND msgver>=? AND msgver<=? ORDER BY msgver ") +
+          std::string(order) + " LIMIT 1",
+      {qvversionrows::versionValue(first), qvversionrows::versionValue(last)});
+  if (!rows->next()) return std::nullopt;
+  return qvversionrows::versionOfColumn(*rows, 0);
+}
+
+uint64_t QVMsgVersionDBManager::gapEndAbove(uint64_t version) {
+  std::lock_guard lock(lock_);
+  if (version == UINT64_MAX) return version;
+  std::optional<uint64_t> end;
+  if (const auto known = knownVersions_.upper_bound(version); known != knownVersions_.end()) end = *known;
+  if (!dataBasequeue_) return end.value_or(version + 1);
+  {
+    auto fetched = dataBasequeue_->executeQuery(
+        qvversionrows::versionTableSql("SELECT msgver FROM %@ WHERE msgver>? AND isGet=1 ORDER BY msgver ASC LIMIT 1"),
+        {qvversionrows::versionValue(version)});
+    if (fetched->next()) {
+      const uint64_t row = qvversionrows::versionOfColumn(*fetched, 0);
+      if (!end || row < *end) end = row;
+    }
+  }
+  if (end) return *end;
+  // Nothing held is known above: the stretch runs through all that waits.
+  uint64_t highest = version;
+  {
+    auto waiting = dataBasequeue_->executeQuery(
+        qvversionrows::versionTableSql("SELECT msgver FROM %@ WHERE isGet=0 AND msgver>? ORDER BY msgver DESC LIMIT 1"),
+        {qvversionrows::versionValue(version)});
+    if (waiting->next()) highest = qvversionrows::versionOfColumn(*waiting, 0);
+  }
+  if (!unrecorded_.empty()) highest = std::max(highest, unrecorded_.rbegin()->second);
+  return highest == UINT64_MAX ? highest : highest + 1;
+}
+
+void QVMsgVersionDBManager::giveUpVersions(uint64_t first, uint64_t last) {
+  if (first > last) return;
+  std::lock_guard lock(lock_);
+  forgetGapsBetweenLocked(first, last);
+  if (!dataBasequeue_) return;
+  beginWriteLocked();
+  dataBasequeue_->executeUpdate(
+      qvversionrows::versionTableSql("DELETE FROM %@ WHERE isGet=0 AND msgver>=? AND msgver<=?"),
+      {qvversionrows::versionValue(first), qvversionrows::versionValue(last)});
+}
+
+bool QVMsgVersionDBManager::anythingWaitsBetween(uint64_t after, uint64_t through) {
+  std::lock_guard lock(lock_);
+  if (after >= through) return false;
+  const auto range = unrecorded_.upper_bound(through);
+  if (range != unrecorded_.begin() && std::prev(range)->second > after) return true;
+  if (!dataBasequeue_) return false;
+  auto rows = dataBasequeue_->executeQuery(
+      qvversionrows::versionTableSql("SELECT msgver FROM %@ WHERE msgver>? AND msgver<=? LIMIT 1"),
+      {qvversionrows::versionValue(after), qvversionrows::versionValue(through)});
+  return rows->next();
+}
+
+uint64_t QVMsgVersionDBManager::gapsGeneration() const {
+  std::lock_guard lock(lock_);
+  return gapsGeneration_;
+}
+
+void QVMsgVersionDBManager::addUnrecordedLocked(uint64_t first, uint64_t last) {
+  // Joined with every range it meets or touches.
+  auto next = unrecorded_.upper_bound(last == UINT64_MAX ? last : last + 1);
+  while (next != unrecorded_.begin()) {
+    const auto range = std::prev(next);
+    if (range->second != UINT64_MAX && range->second + 1 < first) break;
+    first = std::min(first, range->first);
+    last = std::max(last, range->second);
+    next = unrecorded_.erase(range);
+  }
+  unrecorded_[first] = last;
+  // Far too many ranges: the highest two become one. Their stretch between is then asked for
+  // as well, which costs requests but loses nothing.
+  if (unrecorded_.size() > kUnrecordedRangesMax) {
+    const auto highest = std::prev(unrecorded_.end());
+    const uint64_t top = highest->second;
+    unrecorded_.erase(highest);
+    std::prev(unrecorded_.end())->second = top;
+  }
+}
+
+void QVMsgVersionDBManager::forgetUnrecordedBetweenLocked(uint64_t first, uint64_t last) {
+  if (first > last) return;
+  auto range = unrecorded_.upper_bound(last);
+  while (range != unrecorded_.begin()) {
+    range = std::prev(range);
+    const uint64_t rangeFirst = range->first;
+    const uint64_t rangeLast = range->second;
+    if (rangeLast < first) break;
+    range = unrecorded_.erase(range);
+    if (rangeLast > last) unrecorded_[last + 1] = rangeLast;
+    if (rangeFirst < first) unrecorded_[rangeFirst] = first - 1;
+    range = unrecorded_.lower_bound(rangeFirst);
+  }
+}
+
+void QVMsgVersionDBManager::forgetGapsBetweenLocked(uint64_t first, uint64_t last) {
+  if (first > last) return;
+  forgetUnrecordedBetweenLocked(first, last);
+  knownVersions_.erase(knownVersions_.lower_bound(first), knownVersions_.upper_bound(last));
+}
+
+void QVMsgVersionDBManager::forgetGapsLocked() {
+  unrecorded_.clear();
+  knownVersions_.clear();
+  ++gapsGeneration_;
+}
+
+bool QVMsgVersionDBManager::recordNextPageLocked() {
+  if (unrecorded_.empty() || !dataBasequeue_) return false;
+  const auto [first, last] = *unrecorded_.begin();
+  insertIntervalLocked(first, last);
+  return unrecorded_.empty() || unrecorded_.begin()->first != first;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/KRTiPhoneSDK/message_fixture.h"
+
+// Message sync through the whole road against the loopback service, on the virtual clock: the
+// service holds what a test names, the test drives the clock while the client waits and records
+// the figures (sync requests, seconds) as properties.
+class MessageSync : public MessageTest {
+ public:
+  // Stretches of versions, first to last.
+  using Stretches = std::vector<std::pair<uint64_t, uint64_t>>;
+
+ protected:
+  // Drives the road until `done`, moving the virtual clock on by `step` only when nothing moved
+  // for a moment of real time (no frame reached the service, no message the app): virtual time
+  // then counts the client's own waits (pauses, the guard's pacing), not the machine's speed.
+  // Bounded at `seconds` of real time.
+  bool driveIdle(const std::function<bool()>& done, double step = 0.25, int seconds = 60);
+  // Pumps, without moving the clock, until no message has reached the app for half a second.
+  void untilStill();
+  std::size_t framesOf(uint32_t type) const;
+  std::size_t syncRequestsSeen() const;
+  // Texts "m<first>" ... "m<last>" from kPeer to kAccount, kept (and pushed when logged in).
+  void deliverTexts(uint64_t first, uint64_t last);
+  static std::vector<std::string> texts(uint64_t first, uint64_t last);
+  // The service holds only these stretches of kAccount's versions, each a message "m<version>".
+  void holdStretches(const Stretches& stretches);
+  static std::vector<std::string> textsOf(const Stretches& stretches);
+  // The sync request the client has out, when the service has not seen it: held by the guard.
+  bool syncHeld() const;
+  // Logs in with `backlog` messages waiting and drives the clock late into the guard's minute,
+  // when the sync has spent what it may of it: true when it then waits for room.
+  bool logInToABacklogUntilTheSyncWaits(int backlog);
+  // Starts the figures' clock and request count.
+  void startFigures();
+  // Records the sync requests and seconds since startFigures() under `name`.
+  void recordFigures(const std::string& name);
+  // The most times one version list was asked for.
+  std::size_t mostAsksOfOneList() const;
+
+  std::size_t syncs_ = 0;
+  double seconds_ = 0;
+
+ private:
+  double figuresStart_ = 0;
+  std::size_t figuresSyncs_ = 0;
+};
