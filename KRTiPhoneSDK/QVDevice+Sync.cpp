@@ -27,10 +27,6 @@ namespace {
 
 // Answer code: none of the versions asked for is available.
 constexpr int32_t kSyncNotAvailable = 580005;
-// Wait before asking again after a failed answer.
-constexpr double kSyncRetrySeconds = 2.0;
-// A pause ends when the clock reads its end, whatever rounding the timer that woke the sync had.
-constexpr double kSyncDueSlack = 1e-6;
 // The soonest a wake-up for versions due again is set.
 constexpr double kSyncWakeMin = 1e-3;
 // Distance below the local version beyond which a version notice means a restarted count.
@@ -57,7 +53,7 @@ void QVDevice::syncMessageDevice() {
   if (!registry->syncMessageVerRequest().empty()) return;
   const double now = foundation::clock().now();
   // After a failed answer nothing is asked before the pause ends (its end asks).
-  if (now + kSyncDueSlack < syncHoldUntil_) {
+  if (now + QVSyncWalk::kDueSlack < syncHoldUntil_) {
     wakeSyncAt(syncHoldUntil_);
     return;
   }
@@ -112,7 +108,7 @@ void QVDevice::wakeSyncAt(double at) {
 }
 
 void QVDevice::holdSyncAfterFailure() {
-  syncHoldUntil_ = foundation::clock().now() + kSyncRetrySeconds;
+  syncHoldUntil_ = foundation::clock().now() + QVSyncWalk::kRetrySeconds;
   wakeSyncAt(syncHoldUntil_);
 }
 

@@ -10,9 +10,6 @@
 
 namespace {
 
-// A version due at a moment goes when the clock reads that moment, whatever rounding the timer
-// that woke the sync had.
-constexpr double kDueSlack = 1e-6;
 // Distances past this many doublings would overflow: the gallop then asks the stretch's end.
 constexpr int kDoublingsMax = 58;
 

@@ -39,7 +39,11 @@ class QVSyncWalk {
   // How far above a hole waiting to be asked again the sweep goes meanwhile.
   static constexpr uint64_t kSweepAhead = 100;
   static constexpr int64_t kGiveUpAfter = 3;
+  // The pause before a missed version is asked again (and, after a failed answer, anything).
   static constexpr double kRetrySeconds = 2.0;
+  // A version due at a moment goes when the clock reads that moment, whatever rounding the timer
+  // that woke the sync had.
+  static constexpr double kDueSlack = 1e-6;
 
   enum class Kind { kSweep, kRetry, kProbe };
   struct Page {
