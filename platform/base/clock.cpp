@@ -41,6 +41,11 @@ double SystemClock::now() const {
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
+double SystemClock::steadyNow() const {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
 bool SystemClock::sleepUntil(double t) {
   const double delay = t - now();
   if (delay > 0) std::this_thread::sleep_for(std::chrono::duration<double>(delay));

@@ -9,8 +9,11 @@ namespace foundation {
 class Clock {
  public:
   virtual ~Clock() = default;
-  // Seconds since 1970-01-01 00:00 UTC.
+  // Seconds since 1970-01-01 00:00 UTC. The system's time may be set back or forward.
   virtual double now() const = 0;
+  // Seconds from an arbitrary origin, never set: what measures an interval, which a change of
+  // the system's time must neither stretch nor cut. A clock that is never set may use now().
+  virtual double steadyNow() const { return now(); }
   // Blocks the calling thread until now() >= t. False when the clock was shut down first.
   virtual bool sleepUntil(double t) = 0;
 };
@@ -18,6 +21,7 @@ class Clock {
 class SystemClock final : public Clock {
  public:
   double now() const override;
+  double steadyNow() const override;
   bool sleepUntil(double t) override;
 };
 

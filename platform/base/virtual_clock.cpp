@@ -12,6 +12,11 @@ double VirtualClock::now() const {
   return now_;
 }
 
+double VirtualClock::steadyNow() const {
+  std::lock_guard lock(mutex_);
+  return steady_;
+}
+
 bool VirtualClock::sleepUntil(double t) {
   std::unique_lock lock(mutex_);
   moved_.wait(lock, [&] { return shutdown_ || now_ >= t; });
@@ -21,7 +26,10 @@ bool VirtualClock::sleepUntil(double t) {
 void VirtualClock::moveTo(double t) {
   {
     std::lock_guard lock(mutex_);
-    if (t > now_) now_ = t;
+    if (t > now_) {
+      steady_ += t - now_;
+      now_ = t;
+    }
   }
   moved_.notify_all();
 }
@@ -47,6 +55,14 @@ void VirtualClock::advance(double seconds) {
   }
   moveTo(target);
   settle();
+}
+
+void VirtualClock::stepWall(double seconds) {
+  {
+    std::lock_guard lock(mutex_);
+    now_ += seconds;
+  }
+  moved_.notify_all();
 }
 
 void VirtualClock::shutdown() {

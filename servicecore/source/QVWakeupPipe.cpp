@@ -55,7 +55,7 @@ int QVWakeupPipe::wake() {
 
 int QVWakeupPipe::wait(int32_t seconds, int32_t microseconds) {
   const bool unlimited = seconds == -1 || microseconds == -1;
-  return waitLimited(foundation::clock().now() + seconds + microseconds / 1e6, unlimited);
+  return waitLimited(foundation::clock().steadyNow() + seconds + microseconds / 1e6, unlimited);
 }
 
 int QVWakeupPipe::waitUntil(double deadline) { return waitLimited(deadline, false); }
@@ -68,13 +68,13 @@ int QVWakeupPipe::waitLimited(double deadline, bool unlimited) {
   pollfd watched{readEnd_, POLLIN, 0};
   int result = 0;
   for (;;) {
-    int timeoutMs = unlimited ? -1 : pollMilliseconds(deadline - clock.now());
+    int timeoutMs = unlimited ? -1 : pollMilliseconds(deadline - clock.steadyNow());
     if (virtualTime && (timeoutMs < 0 || timeoutMs > kVirtualSliceMs)) timeoutMs = kVirtualSliceMs;
     result = poll(&watched, 1, timeoutMs);
     if (result < 0 && errno == EINTR) continue;
     if (result != 0) break;
     // On the system clock the poll itself measured the wait.
-    if (!virtualTime || (!unlimited && clock.now() >= deadline)) break;
+    if (!virtualTime || (!unlimited && clock.steadyNow() >= deadline)) break;
   }
   QV_TRACE("%s_select  ret=%d \n", name_, result);
   if (result > 0) drain();

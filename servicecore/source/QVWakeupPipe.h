@@ -7,9 +7,10 @@
 // event thread, the transport's loop) each sleep on one, so that queuing work wakes them at once
 // while an idle thread costs nothing.
 //
-// The wait is measured on the process clock. On the system clock it is one select; on a test's
-// virtual clock it selects in short real slices and ends once the virtual deadline has passed,
-// so tests move hours of idle time by advancing the clock.
+// The wait is measured on the process clock's steady reading, which a change of the system's
+// time does not move. On the system clock it is one select; on a test's virtual clock it selects
+// in short real slices and ends once the virtual deadline has passed, so tests move hours of
+// idle time by advancing the clock.
 //
 // Thread safety: any thread may wake; one thread at a time waits. The pipe lives as long as its
 // owner, so neither side ever meets a closed descriptor.
@@ -30,9 +31,9 @@ class QVWakeupPipe {
   // limit. Returns > 0 when woken (the pending wake bytes are drained), 0 at the time limit, -1
   // when select failed, -2 when the pipe could not be made.
   int wait(int32_t seconds, int32_t microseconds);
-  // The same until the clock reads `deadline` (seconds since 1970, as the process clock counts),
-  // for a sleeper that reckoned its deadline before it got here: a clock that moved meanwhile
-  // does not move the deadline.
+  // The same until the clock's steady reading (Clock::steadyNow) reaches `deadline`, for a
+  // sleeper that reckoned its deadline before it got here: a clock that moved meanwhile does not
+  // move the deadline.
   int waitUntil(double deadline);
 
   // For a thread that waits on the pipe together with other descriptors (the transport's loop):

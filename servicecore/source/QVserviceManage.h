@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -323,7 +324,8 @@ class QVserviceManage {
   void SendRequest(const ServiceMessage& record);
   void RequestNotSent(const ServiceMessage& record, int code);
   // The request-rate guard (QVserviceManage_guard.cpp): false when the record may not go now,
-  // it then being answered, or held until background work has room.
+  // it then being answered, or held until background work has room. Its seconds (`now`) are the
+  // process clock's steady ones (GetSteadySeconds).
   bool ProtectServerCheck(const ServiceMessage& record);
   bool WindowHasRoom(int64_t now) const;
   int64_t SliceOf(int64_t now) const;
@@ -336,7 +338,7 @@ class QVserviceManage {
   // Held background requests belong to their session: a login or logout answers them 171141,
   // as pending ones.
   void DropHeldBackground();
-  // When what is held at second `now` may go (seconds since 1970, as the process clock counts).
+  // When what is held at second `now` may go.
   double RoomOpensAt(int64_t now) const;
   void ResMessageProcess();
   void PostCallEvent(const std::string& callId, int32_t messageId);
@@ -469,7 +471,8 @@ class QVserviceManage {
   int32_t protectCount_ = 0;
   int32_t protectBackgroundCount_ = 0;  // sync and confirmation requests among them
   int64_t protectConfirmSlice_ = -1;     // the slice of the window's last confirmation
-  int64_t protectWindowStart_ = 0;
+  // Far enough back that the first request opens a window, wherever the steady reading starts.
+  int64_t protectWindowStart_ = std::numeric_limits<int64_t>::min() / 2;
   std::deque<ServiceMessage> heldBackground_;  // waiting for room
   std::optional<ServiceMessage> heldLogout_;   // waiting for a window with room
 

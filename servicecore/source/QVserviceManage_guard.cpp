@@ -5,6 +5,8 @@
 // all at its start; a confirmation at most once a slice, as a later one says all an earlier one
 // did); when they may not go they wait (held, not failed). The user's requests are refused once
 // the window is full, except a logout, which waits for the next window.
+// Windows and slices are measured on the steady clock: a change of the system's time must
+// neither keep a window open for the hour it was set back nor end it early.
 
 #include <algorithm>
 #include <cstdint>
@@ -40,7 +42,7 @@ bool IsBackgroundRequest(uint32_t type) {
 }  // namespace
 
 bool QVserviceManage::ProtectServerCheck(const ServiceMessage& record) {
-  const int64_t now = GetTimeSeconds();
+  const int64_t now = GetSteadySeconds();
   if (now - protectWindowStart_ > kProtectWindowSeconds) {
     protectWindowStart_ = now;
     protectCount_ = 0;

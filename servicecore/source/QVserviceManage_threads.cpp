@@ -49,7 +49,8 @@ void QVserviceManage::ReqMessageProcess() {
   ServiceMessage record;
   // One reading of the clock decides both whether held work may go and how long to sleep
   // otherwise: a clock that moves between the two must not make the thread sleep past the room.
-  const double now = foundation::clock().now();
+  // The guard's steady one, so that a change of the system's time cannot stretch the sleep.
+  const double now = foundation::clock().steadyNow();
   const auto second = static_cast<int64_t>(std::floor(now));
   // A logout held for room goes first, then what the user asks for, then background work held
   // for room.

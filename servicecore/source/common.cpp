@@ -41,6 +41,8 @@ int SleepMicroseconds(int32_t microseconds) {
 
 int64_t GetTimeSeconds() { return static_cast<int64_t>(std::floor(foundation::clock().now())); }
 
+int64_t GetSteadySeconds() { return static_cast<int64_t>(std::floor(foundation::clock().steadyNow())); }
+
 uint64_t GetTimeOfDayMs(TimeOfDay* split) {
   // Whole microseconds, rounded: the clock's double cannot hold every microsecond exactly.
   const auto total = static_cast<int64_t>(std::llround(foundation::clock().now() * 1e6));

@@ -32,6 +32,9 @@ int SleepMicroseconds(int32_t microseconds);
 
 // Whole seconds since 1970 on the process clock (what time(NULL) gives on the system clock).
 int64_t GetTimeSeconds();
+// Whole seconds on the process clock's steady reading, from an arbitrary origin: for intervals,
+// which a change of the system's time must neither stretch nor cut.
+int64_t GetSteadySeconds();
 
 struct TimeOfDay {
   int32_t seconds = 0;       // low 32 bits of the seconds since 1970

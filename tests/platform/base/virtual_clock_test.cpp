@@ -15,6 +15,22 @@ TEST_F(VirtualClockTest, StandsStillUntilAdvanced) {
   EXPECT_DOUBLE_EQ(foundation::Date::now().secondsSince1970, kStart);
   advance(1.5);
   EXPECT_DOUBLE_EQ(foundation::clock().now(), kStart + 1.5);
+  EXPECT_DOUBLE_EQ(foundation::clock().steadyNow(), 1.5) << "from 0, not from the wall's start";
+}
+
+// A change of the system's time moves the wall reading alone; time that passes moves both.
+TEST_F(VirtualClockTest, AWallStepLeavesTheSteadyReadingWhereItWas) {
+  for (const double step : {-3600.0, 3600.0}) {
+    SCOPED_TRACE(step);
+    const double wall = now();
+    const double steady = clock_->steadyNow();
+    clock_->stepWall(step);
+    EXPECT_DOUBLE_EQ(now(), wall + step);
+    EXPECT_DOUBLE_EQ(clock_->steadyNow(), steady);
+    advance(2.5);
+    EXPECT_DOUBLE_EQ(now(), wall + step + 2.5);
+    EXPECT_DOUBLE_EQ(clock_->steadyNow(), steady + 2.5);
+  }
 }
 
 TEST_F(VirtualClockTest, SleepersWakeWhenTheClockPassesTheirTime) {

@@ -62,16 +62,16 @@ TEST_F(WakeupPipeTest, AWaitEndsWhenTheVirtualClockPassesItsDeadline) {
   EXPECT_DOUBLE_EQ(ended - began, 30.5);
 }
 
-// A deadline is a reading of the clock: one reckoned before the clock moved past it ends the
-// wait at once, and one still ahead waits for the clock.
+// A deadline is a steady reading of the clock: one reckoned before the clock moved past it ends
+// the wait at once, and one still ahead waits for the clock.
 TEST_F(WakeupPipeTest, AWaitUntilADeadlineTheClockHasPassedEndsAtOnce) {
   QVWakeupPipe pipe("tool");
-  const double deadline = clock_->now() + 5;
+  const double deadline = clock_->steadyNow() + 5;
   clock_->advance(5);
   EXPECT_EQ(pipe.waitUntil(deadline), 0);
 
   std::atomic<bool> done{false};
-  const double later = clock_->now() + 2;
+  const double later = clock_->steadyNow() + 2;
   std::thread sleeper([&] {
     pipe.waitUntil(later);
     done = true;

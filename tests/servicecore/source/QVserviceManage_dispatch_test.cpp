@@ -270,6 +270,63 @@ TEST_F(ServiceManageTest, HeldBackgroundWorkEndsWithItsSession) {
   }
 }
 
+// The system's time set back or forward an hour inside a window neither holds nor frees the
+// guard's requests: sync goes on at sixteen a slice to its 190, and the window still ends 60 s
+// after it opened, not before, so the user's request past its 301 is refused until then.
+TEST_F(ServiceManageTest, SettingTheSystemTimeNeitherHoldsNorFreesGuardedRequests) {
+  constexpr uint32_t kSync = qvproto::kSyncMessageType;
+  // The window's 190, then the next window's opening one and the sixteen of its first slice.
+  constexpr int kSyncs = 207;
+  transport_.scriptSends({}, -1);  // every send fails: nothing stays pending
+  const auto sentSyncs = [&] {
+    std::size_t count = 0;
+    for (const auto& frame : transport_.sent()) count += frame.type == kSync ? 1 : 0;
+    return count;
+  };
+  const auto passed = [&] {
+    const uint32_t marker = request(kDeleteRead);
+    return clientGets("25(" + std::to_string(marker) + ",171139)");
+  };
+  for (const double step : {-3600.0, 3600.0}) {
+    SCOPED_TRACE(step);
+    clock_->advance(61);  // a fresh window
+    const std::size_t sentBefore = transport_.sent().size();
+    const std::size_t syncsBefore = sentSyncs();
+    const auto syncsInWindow = [&] { return sentSyncs() - syncsBefore; };
+    int queued = 0;
+    const auto queueSyncs = [&] {
+      for (int i = 0; i < 20 && queued < kSyncs; ++i, ++queued) request(kSync);
+    };
+    request(16);  // opens the window, uncounted
+    queueSyncs();
+    ASSERT_TRUE(eventually([&] { return syncsInWindow() == 16; }));
+    clock_->stepWall(step);
+    ASSERT_TRUE(passed());
+    EXPECT_EQ(syncsInWindow(), 16u) << "the step freed held syncs";
+
+    for (int second = 5; second <= 55; second += 5) {
+      queueSyncs();
+      clock_->advance(5);
+      const std::size_t share = std::min(16u * static_cast<unsigned>(second / 5 + 1), 190u);
+      ASSERT_TRUE(eventually([&] { return syncsInWindow() == share; })) << "at " << second << " s: " << syncsInWindow();
+    }
+    ASSERT_TRUE(passed());
+    EXPECT_EQ(syncsInWindow(), 190u);
+
+    ASSERT_LE(transport_.sent().size() - sentBefore, 301u);
+    const std::size_t room = 301 - (transport_.sent().size() - sentBefore);
+    for (std::size_t i = 0; i < room; ++i) request(16);
+    clock_->advance(5);  // 60 s into the window: it has not ended
+    const uint32_t refused = request(kDeleteRead);
+    ASSERT_TRUE(clientGets("25(" + std::to_string(refused) + ",171144)"));
+    EXPECT_EQ(transport_.sent().size() - sentBefore, 301u);
+
+    // The held syncs open the next window and take its first slice.
+    clock_->advance(1);
+    ASSERT_TRUE(eventually([&] { return syncsInWindow() == std::size_t{kSyncs}; })) << syncsInWindow();
+  }
+}
+
 TEST_F(ServiceManageTest, CallSignallingPushesBypassTheResponseQueue) {
   MsgLiteInner signal;
   signal.set_type(127);
