@@ -149,34 +149,15 @@ void QVDevice::onConnectReport(int32_t reason, const std::string& json) {
   }
 
   // Message versions: where the delivery resumes and which offline versions are fetched.
-  const auto registry = QVShareData::sharedInstance();
   const uint64_t server = foundation::unsignedValue(foundation::get(answer, "version"));
-  offlineMsgVerEnd_.store(server);
-  if (server < registry->version()) {
-    registry->setVersion(server);
-    store->clearSDKMessageVerTable();
-  }
-  const uint64_t history = foundation::unsignedValue(foundation::get(answer, "historyver"));
-  const uint64_t local = registry->version();
-  if ((local == 0 || local < history) && server >= history) registry->setVersion(history);
-  const uint64_t start = registry->version();
-  // (The local version is never above the server's here.)
-  const uint64_t waiting = server - start;
-  // A count far beyond any backlog is a version announced ahead of the messages: the app is
-  // told a bounded number; what is fetched is not bounded by it.
-  onHistoryMessageCountWithNumber(static_cast<int64_t>(std::min<uint64_t>(waiting, kOfflineCountMax)));
-  const int64_t wanted = onCountHistoryToGet();
-  printDebugLog(foundation::format("version=%llu,localversion=%llu, wantToGetCount=%lld", server, start, wanted));
-  if (waiting > 0) {
-    if (wanted == 0) {
-      registry->setVersion(server);
-    } else {
-      // All of them, or the newest `wanted`.
-      const uint64_t fetched = wanted < 0 ? waiting : std::min(static_cast<uint64_t>(wanted), waiting);
-      store->insertIntervalBVerIncludeEVer(server - fetched, server);
-      store->noteVersionExists(server);
-      needToGetHistoryMessage();
-    }
+  syncCrossedUnasked_.store(false);
+  if (server > QVMsgVersionDBManager::kVersionMax) {
+    // No numbering the client keeps in order reaches it: a fault of the server's count, and no
+    // offline phase that could end.
+    foundation::log("onConnectReport version=%llu beyond the versions kept in order: ignored", server);
+    syncLastMessage_ = QVShareData::sharedInstance()->version();
+  } else {
+    startOfflinePhase(answer, server);
   }
   // The new session asks at once, whatever pause the last one left.
   endSyncPause();
@@ -294,4 +275,38 @@ void QVDevice::needToGetHistoryMessage() { isHaveHistory_.store(true); }
 std::optional<std::string> QVDevice::onNeedGetOfflineOfCallId() {
   const auto target = delegate();
   return target ? target->onGetOfflineCallId() : std::nullopt;
+}
+
+void QVDevice::startOfflinePhase(const foundation::Value& answer, uint64_t server) {
+  const auto registry = QVShareData::sharedInstance();
+  const auto store = QVMsgVersionDBManager::sharedInstance();
+  offlineMsgVerEnd_.store(server);
+  if (server < registry->version()) {
+    registry->setVersion(server);
+    store->clearSDKMessageVerTable();
+  }
+  const uint64_t history = foundation::unsignedValue(foundation::get(answer, "historyver"));
+  const uint64_t local = registry->version();
+  if ((local == 0 || local < history) && server >= history) registry->setVersion(history);
+  const uint64_t start = registry->version();
+  syncLastMessage_ = start;
+  // (The local version is never above the server's here.)
+  const uint64_t waiting = server - start;
+  // A count far beyond any backlog is a version announced ahead of the messages: the app is
+  // told a bounded number; what is fetched is not bounded by it.
+  onHistoryMessageCountWithNumber(static_cast<int64_t>(std::min<uint64_t>(waiting, kOfflineCountMax)));
+  const int64_t wanted = onCountHistoryToGet();
+  printDebugLog(foundation::format("version=%llu,localversion=%llu, wantToGetCount=%lld", server, start, wanted));
+  if (waiting == 0) return;
+  if (wanted == 0) {
+    registry->setVersion(server);
+    syncLastMessage_ = server;
+    return;
+  }
+  // All of them, or the newest `wanted`.
+  const uint64_t fetched = wanted < 0 ? waiting : std::min(static_cast<uint64_t>(wanted), waiting);
+  syncLastMessage_ = server - fetched;
+  store->insertIntervalBVerIncludeEVer(server - fetched, server);
+  store->noteVersionExists(server);
+  needToGetHistoryMessage();
 }

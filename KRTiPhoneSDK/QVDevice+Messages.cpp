@@ -41,8 +41,13 @@ std::string incomingDateCreated(std::string_view text) {
 }  // namespace
 
 void QVDevice::onReceiveMessage(uint64_t version, const std::string& text) {
-  // Versions count from 1: a record numbered 0 has no place in the order.
+  // Versions count from 1: a record numbered 0 has no place in the order, nor has one beyond
+  // the versions the store keeps in order (a fault of the server's count).
   if (version == 0) return;
+  if (version > QVMsgVersionDBManager::kVersionMax) {
+    foundation::log("onReceiveMessage version=%llu beyond the versions kept in order: dropped", version);
+    return;
+  }
   const auto registry = QVShareData::sharedInstance();
   const auto store = QVMsgVersionDBManager::sharedInstance();
   const uint64_t local = registry->version();
@@ -57,6 +62,7 @@ void QVDevice::onReceiveMessage(uint64_t version, const std::string& text) {
     if (repeated) return;
     // The server numbers from the start again: what the table knows belongs to the old count.
     registry->setVersion(version - 1);
+    syncLastMessage_ = version - 1;
     store->clearSDKMessageVerTable();
     endHistoryOfOldCount();
   }
@@ -90,6 +96,7 @@ void QVDevice::reportMessage() {
     }
     // The loop moves on by the row it took, whatever version the record claims.
     registry->advanceVersion(row->version);
+    syncLastMessage_ = row->version;
   }
   store->trimDeliveredMessageVer(registry->version());
   // Saved behind the hand-overs just queued to the main thread: the saved version never

@@ -68,8 +68,9 @@ void QVDevice::syncMessageDevice() {
   }
   auto misses = registry->syncMessageRequestTimes();
   if (syncWalk_.follow(store->gapsGeneration())) misses.clear();
-  std::optional<QVSyncWalk::Page> page = syncWalk_.next(*store, misses, now);
+  std::optional<QVSyncWalk::Page> page = syncWalk_.next(*store, misses, now, syncLastMessage_);
   registry->setSyncMessageRequestTimes(misses);
+  if (takeSyncGivenUp()) reportMessage();
   if (!page) {
     // Versions that missed are asked again when their pause ends (never sooner than a moment
     // from now: a wake-up that finds nothing to ask must not spin).
@@ -148,6 +149,10 @@ void QVDevice::onSyncMessage(uint32_t clientNo, int32_t reason, const std::strin
       if (messages.is_array()) {
         for (const foundation::Value& message : messages) {
           const uint64_t version = foundation::unsignedValue(foundation::get(message, "version"));
+          if (version > QVMsgVersionDBManager::kVersionMax) {
+            foundation::log("onSyncMessage version=%llu beyond the versions kept in order: dropped", version);
+            continue;
+          }
           if (std::find(asked.begin(), asked.end(), version) != asked.end()) outcome.brought.push_back(version);
           misses.erase(version);
           store->deleteInvalidMessageVer(version);
@@ -165,22 +170,33 @@ void QVDevice::onSyncMessage(uint32_t clientNo, int32_t reason, const std::strin
     return;
   }
 
-  std::vector<QVSyncWalk::Range> givenUp;
   const bool current = syncPageOut_ && syncPageOut_->clientNo == clientNo && !asked.empty();
   if (syncWalk_.follow(store->gapsGeneration())) {
     // A page planned on gaps forgotten since (a login, a restarted count) tells nothing of today's.
     misses.clear();
   } else if (current) {
-    givenUp = syncWalk_.onAnswer(*store, syncPageOut_->page, outcome, misses, foundation::clock().now());
+    syncWalk_.onAnswer(*store, syncPageOut_->page, outcome, misses, foundation::clock().now());
   }
   if (current) syncPageOut_.reset();
   registry->setSyncMessageRequestTimes(std::move(misses));
-  for (const QVSyncWalk::Range& range : givenUp) {
-    if (syncGivenUp_.generation != store->gapsGeneration()) syncGivenUp_ = {0, store->gapsGeneration()};
-    syncGivenUp_.through = std::max(syncGivenUp_.through, range.last);
-  }
+  takeSyncGivenUp();
   reportMessage();
   syncMessageDevice();
+}
+
+bool QVDevice::takeSyncGivenUp() {
+  const std::vector<QVSyncWalk::Range> givenUp = syncWalk_.takeGivenUp();
+  if (givenUp.empty()) return false;
+  const uint64_t generation = QVMsgVersionDBManager::sharedInstance()->gapsGeneration();
+  if (syncGivenUp_.generation != generation) syncGivenUp_ = {0, generation};
+  for (const QVSyncWalk::Range& range : givenUp) {
+      syncGivenUp_.through = std::max(syncGivenUp_.through, range.last);
+    if (!range.unasked) continue;
+    foundation::log("syncMessage gave up versions %llu-%llu unasked: too far above every message held", range.first,
+                    range.last);
+    syncCrossedUnasked_.store(true);
+  }
+  return true;
 }
 
 void QVDevice::passGivenUp() {
@@ -200,6 +216,11 @@ void QVDevice::passGivenUp() {
 
 void QVDevice::onReceiveMessageVersion(uint64_t version) {
   printDebugLog(foundation::format("onReceiveMessageVersion version=%llu", version));
+  if (version > QVMsgVersionDBManager::kVersionMax) {
+    // No numbering the client keeps in order reaches it: a fault of the server's count.
+    foundation::log("onReceiveMessageVersion version=%llu beyond the versions kept in order: ignored", version);
+    return;
+  }
   const auto registry = QVShareData::sharedInstance();
   const uint64_t local = registry->version();
   if (version > local) {
@@ -209,6 +230,7 @@ void QVDevice::onReceiveMessageVersion(uint64_t version) {
     syncMessageDevice();
   } else if (local - version > kSyncRestartDistance && version > 0) {
     registry->setVersion(version - 1);
+    syncLastMessage_ = version - 1;
     QVMsgVersionDBManager::sharedInstance()->clearSDKMessageVerTable();
     endHistoryOfOldCount();
   }
@@ -225,5 +247,6 @@ void QVDevice::endHistoryOfOldCount() {
 void QVDevice::onInnerReceiveHistoryMessageCompletion(bool done) {
   // Every delivery that reaches the phase's last version signals it; only the first counts.
   if (!isHaveHistory_.exchange(false)) return;
-  if (const auto target = delegate()) target->onReceiveOfflineCompletion(done);
+  // Not all of it when a stretch was crossed unasked.
+  if (const auto target = delegate()) target->onReceiveOfflineCompletion(done && !syncCrossedUnasked_.load());
 }

@@ -425,11 +425,17 @@ class QVDevice : public foundation::Object {
   void holdSyncAfterFailure();
   // A new session asks at once.
   void endSyncPause();
+  // Takes what the sync's rule gave up: the delivery passes it (passGivenUp), and a stretch
+  // crossed unasked is logged and makes the offline phase end with false. True when any was.
+  bool takeSyncGivenUp();
   // Moves the delivery past the versions given up once nothing below them waits (the delivery
   // loop asks after each run).
   void passGivenUp();
   // The server's count restarted: an offline phase waiting for a version of the old one ends.
   void endHistoryOfOldCount();
+  // The login answer's version bookkeeping: where the delivery resumes, what the app is told of
+  // the messages waiting and which of them are fetched.
+  void startOfflinePhase(const foundation::Value& answer, uint64_t server);
 
   // The delegate's path when it gives one, else the SDK bundle's file.
   static std::string soundPathOr(const std::optional<std::string>& path, std::string_view bundleFile);
@@ -487,6 +493,11 @@ class QVDevice : public foundation::Object {
     uint64_t generation = 0;
   };
   SyncGivenUp syncGivenUp_;
+  // Versions were given up unasked since the login: the offline phase ends with false.
+  std::atomic<bool> syncCrossedUnasked_{false};
+  // The last message delivered, or where the delivery started (a login, a restarted count): the
+  // sync asks every version near it (the local version also moves past versions given up).
+  uint64_t syncLastMessage_ = 0;
   std::string companyId_;
   std::string companyPwd_;
 

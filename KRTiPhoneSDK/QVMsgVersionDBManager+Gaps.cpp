@@ -29,6 +29,7 @@ constexpr int kRunRecordRounds = 4;
 }  // namespace
 
 void QVMsgVersionDBManager::noteVersionExists(uint64_t version) {
+  if (version > kVersionMax) return;
   std::lock_guard lock(lock_);
   knownVersions_.insert(version);
   if (knownVersions_.size() > kKnownVersionsMax) knownVersions_.erase(std::prev(knownVersions_.end()));
@@ -45,6 +46,7 @@ std::vector<uint64_t> QVMsgVersionDBManager::firstUnsyncRun(const std::function<
     run.clear();
     uint64_t from = 0;
     bool more = true;
+    bool atTop = false;
     while (more && run.size() < limit) {
       auto rows = dataBasequeue_->executeQuery(
           select, {qvversionrows::versionValue(from), foundation::Value(kRunScanBatch)});
@@ -53,6 +55,8 @@ std::vector<uint64_t> QVMsgVersionDBManager::firstUnsyncRun(const std::function<
       while (!ended && rows->next()) {
         ++read;
         const uint64_t version = qvversionrows::versionOfColumn(*rows, 0);
+        // The highest version the table orders ends the scan (the next would wrap to the lowest).
+        atTop = version == kVersionMax;
         from = version + 1;
         if (skip(version)) {
           ended = !run.empty();
@@ -63,7 +67,7 @@ std::vector<uint64_t> QVMsgVersionDBManager::firstUnsyncRun(const std::function<
           ended = true;
         }
       }
-      more = !ended && read == kRunScanBatch && from != 0;
+      more = !ended && read == kRunScanBatch && !atTop;
     }
     // Versions still to record below the run come before it.
     if (!unrecorded_.empty() && (run.empty() || unrecorded_.begin()->first < run.front())) {
@@ -77,7 +81,9 @@ std::vector<uint64_t> QVMsgVersionDBManager::firstUnsyncRun(const std::function<
 std::vector<uint64_t> QVMsgVersionDBManager::unsyncBetween(uint64_t first, uint64_t last, std::size_t limit) {
   std::lock_guard lock(lock_);
   std::vector<uint64_t> versions;
-  if (!dataBasequeue_ || first > last) return versions;
+  last = std::min(last, kVersionMax);
+  if (!dataBasequeue_ || first > last || limit == 0) return versions;
+  recordBetweenLocked(first, last, limit);
   auto rows = dataBasequeue_->executeQuery(
       qvversionrows::versionTableSql(
           "SELECT msgver FROM %@ WHERE isGet=0 AND msgver>=? AND msgver<=? ORDER BY msgver ASC LIMIT ?"),
@@ -87,16 +93,52 @@ std::vector<uint64_t> QVMsgVersionDBManager::unsyncBetween(uint64_t first, uint6
   return versions;
 }
 
-std::optional<uint64_t> QVMsgVersionDBManager::lowestFetchedBetween(uint64_t first, uint64_t last) {
-  return fetchedBetween(first, last, "ASC");
+void QVMsgVersionDBManager::recordBetweenLocked(uint64_t first, uint64_t last, std::size_t limit) {
+  // Rows for the lowest versions still to record in [first, last]; the ranges stay as they are
+  // (a version with a row is not written twice), so their bookkeeping does not split.
+  std::vector<uint64_t> versions;
+  // The range that holds `first`, if one does, then those that begin in [first, last].
+  auto range = unrecorded_.upper_bound(first);
+  if (range != unrecorded_.begin() && std::prev(range)->second >= first) range = std::prev(range);
+  for (; range != unrecorded_.end() && range->first <= last && versions.size() < limit; ++range) {
+    const uint64_t top = std::min(last, range->second);
+    for (uint64_t version = std::max(first, range->first); versions.size() < limit; ++version) {
+      versions.push_back(version);
+      if (version == top) break;
+    }
+  }
+  if (versions.empty()) return;
+  beginWriteLocked();
+  const std::string insert = qvversionrows::versionTableSql("INSERT OR IGNORE INTO %@ (msgver) VALUES (?)");
+  for (const uint64_t version : versions) {
+    noteWriteLocked(version);
+    dataBasequeue_->executeUpdate(insert, {qvversionrows::versionValue(version)});
+  }
 }
 
-std::optional<uint64_t> QVMsgVersionDBManager::highestFetchedBetween(uint64_t first, uint64_t last) {
-  return fetchedBetween(first, last, "DESC");
-}
-
-std::optional<uint64_t> QVMsgVersionDBManager::fetchedBetween(uint64_t first, uint64_t last, std::string_view order) {
+std::optional<uint64_t> QVMsgVersionDBManager::lowestHeldBetween(uint64_t first, uint64_t last) {
   std::lock_guard lock(lock_);
+  last = std::min(last, kVersionMax);
+  if (first > last) return std::nullopt;
+  std::optional<uint64_t> held = fetchedBetweenLocked(first, last, "ASC");
+  if (const auto known = knownVersions_.lower_bound(first); known != knownVersions_.end() && *known <= last) {
+    if (!held || *known < *held) held = *known;
+  }
+  return held;
+}
+
+std::optional<uint64_t> QVMsgVersionDBManager::highestHeldAtMost(uint64_t version) {
+  std::lock_guard lock(lock_);
+  version = std::min(version, kVersionMax);
+  std::optional<uint64_t> held = fetchedBetweenLocked(0, version, "DESC");
+  if (const auto known = knownVersions_.upper_bound(version); known != knownVersions_.begin()) {
+    if (!held || *std::prev(known) > *held) held = *std::prev(known);
+  }
+  return held;
+}
+
+std::optional<uint64_t> QVMsgVersionDBManager::fetchedBetweenLocked(uint64_t first, uint64_t last,
+                                                                    std::string_view order) {
   if (!dataBasequeue_ || first > last) return std::nullopt;
   auto rows = dataBasequeue_->executeQuery(
       qvversionrows::versionTableSql("SELECT msgver FROM %@ WHERE isGet=1 AND msgver>=? AND msgver<=? ORDER BY msgver ") +
@@ -108,7 +150,7 @@ std::optional<uint64_t> QVMsgVersionDBManager::fetchedBetween(uint64_t first, ui
 
 uint64_t QVMsgVersionDBManager::gapEndAbove(uint64_t version) {
   std::lock_guard lock(lock_);
-  if (version == UINT64_MAX) return version;
+  if (version >= kVersionMax) return version + (version == UINT64_MAX ? 0 : 1);
   std::optional<uint64_t> end;
   if (const auto known = knownVersions_.upper_bound(version); known != knownVersions_.end()) end = *known;
   if (!dataBasequeue_) return end.value_or(version + 1);
@@ -131,14 +173,15 @@ uint64_t QVMsgVersionDBManager::gapEndAbove(uint64_t version) {
     if (waiting->next()) highest = qvversionrows::versionOfColumn(*waiting, 0);
   }
   if (!unrecorded_.empty()) highest = std::max(highest, unrecorded_.rbegin()->second);
-  return highest == UINT64_MAX ? highest : highest + 1;
+  return std::min(highest, kVersionMax) + 1;
 }
 
 void QVMsgVersionDBManager::giveUpVersions(uint64_t first, uint64_t last) {
   if (first > last) return;
   std::lock_guard lock(lock_);
   forgetGapsBetweenLocked(first, last);
-  if (!dataBasequeue_) return;
+  last = std::min(last, kVersionMax);
+  if (!dataBasequeue_ || first > last) return;
   beginWriteLocked();
   dataBasequeue_->executeUpdate(
       qvversionrows::versionTableSql("DELETE FROM %@ WHERE isGet=0 AND msgver>=? AND msgver<=?"),
@@ -150,7 +193,8 @@ bool QVMsgVersionDBManager::anythingWaitsBetween(uint64_t after, uint64_t throug
   if (after >= through) return false;
   const auto range = unrecorded_.upper_bound(through);
   if (range != unrecorded_.begin() && std::prev(range)->second > after) return true;
-  if (!dataBasequeue_) return false;
+  through = std::min(through, kVersionMax);
+  if (!dataBasequeue_ || after >= through) return false;
   auto rows = dataBasequeue_->executeQuery(
       qvversionrows::versionTableSql("SELECT msgver FROM %@ WHERE msgver>? AND msgver<=? LIMIT 1"),
       {qvversionrows::versionValue(after), qvversionrows::versionValue(through)});

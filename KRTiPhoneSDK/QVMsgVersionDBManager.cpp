@@ -109,6 +109,7 @@ std::string QVMsgVersionDBManager::versionKey() const {
 }
 
 void QVMsgVersionDBManager::insertIncomingMessageVer(uint64_t version, uint32_t crc, const std::string& content) {
+  if (version > kVersionMax) return;
   std::lock_guard lock(lock_);
   if (!dataBasequeue_) return;
   noteWriteLocked(version);
@@ -118,12 +119,14 @@ void QVMsgVersionDBManager::insertIncomingMessageVer(uint64_t version, uint32_t 
 }
 
 void QVMsgVersionDBManager::insertIntervalBVerEVer(uint64_t b, uint64_t e) {
+  e = std::min(e, kVersionMax + 1);
   if (e == 0 || b >= e - 1) return;
   std::lock_guard lock(lock_);
   insertIntervalLocked(b + 1, e - 1);
 }
 
 void QVMsgVersionDBManager::insertIntervalBVerIncludeEVer(uint64_t b, uint64_t e) {
+  e = std::min(e, kVersionMax);
   if (b >= e) return;
   std::lock_guard lock(lock_);
   insertIntervalLocked(b + 1, e);
@@ -192,7 +195,7 @@ void QVMsgVersionDBManager::noteWriteLocked(uint64_t version) {
 
 std::optional<QVMsgVersionDBManager::Row> QVMsgVersionDBManager::uploadMessageRow(uint64_t version) {
   std::lock_guard lock(lock_);
-  if (!dataBasequeue_) return std::nullopt;
+  if (!dataBasequeue_ || version >= kVersionMax) return std::nullopt;
   // What was delivered is no longer to record, nor to be kept as known.
   forgetGapsBetweenLocked(0, version);
   std::optional<Row> row;
@@ -208,6 +211,7 @@ std::optional<QVMsgVersionDBManager::Row> QVMsgVersionDBManager::uploadMessageRo
 }
 
 void QVMsgVersionDBManager::markMessageVerUnfetched(uint64_t version) {
+  if (version > kVersionMax) return;
   std::lock_guard lock(lock_);
   if (!dataBasequeue_) return;
   noteWriteLocked(version);

@@ -18,9 +18,10 @@
 // fetched marks a gap for version synchronisation to fill. The file is "qvsdkiphone.db" in the
 // folder named by the MD5 hex digest of the identity's version key under the caches folder.
 //
-// Versions are unsigned 64-bit values stored bit for bit in SQLite's signed integer; ordering
-// holds for versions below 2^63. Failures are not reported: a failed write changes nothing, a
-// failed read gives nothing. Until the first open every read gives nothing.
+// Versions are unsigned 64-bit values stored bit for bit in SQLite's signed integer, so the
+// table orders them only up to kVersionMax: a version above it is not written, and bounds above
+// it read as kVersionMax. Failures are not reported: a failed write changes nothing, a failed
+// read gives nothing. Until the first open every read gives nothing.
 //
 // Any thread: every operation, the opening included, runs under lock_, so a reopening for
 // another identity waits for the statement in flight and no statement ever meets a closed file.
@@ -28,6 +29,7 @@ class QVMsgVersionDBManager {
  public:
   static constexpr const char* kTableName = "qvsdk_message_ver_table";
   static constexpr const char* kFileName = "qvsdkiphone.db";
+  static constexpr uint64_t kVersionMax = INT64_MAX;
 
   static std::shared_ptr<QVMsgVersionDBManager> sharedInstance();
 
@@ -96,11 +98,14 @@ class QVMsgVersionDBManager {
   // `skip` names (a skipped version ends the run): at most `limit`. Versions still to record
   // below the run are recorded first, a page at a time.
   std::vector<uint64_t> firstUnsyncRun(const std::function<bool(uint64_t)>& skip, std::size_t limit);
-  // The versions in [first, last] not yet fetched, ascending, at most `limit`.
+  // The versions in [first, last] not yet fetched, ascending, at most `limit`. Those of them
+  // still to record get their rows first (up to `limit` of them), so that they can be asked for
+  // and counted like any other.
   std::vector<uint64_t> unsyncBetween(uint64_t first, uint64_t last, std::size_t limit);
-  // The lowest and the highest fetched row in [first, last].
-  std::optional<uint64_t> lowestFetchedBetween(uint64_t first, uint64_t last);
-  std::optional<uint64_t> highestFetchedBetween(uint64_t first, uint64_t last);
+  // Versions held: a fetched row, or a version the server said it holds. The lowest in
+  // [first, last]; the highest at or below `version`.
+  std::optional<uint64_t> lowestHeldBetween(uint64_t first, uint64_t last);
+  std::optional<uint64_t> highestHeldAtMost(uint64_t version);
   // Where a stretch running up from above `version` ends: the lowest fetched row or version
   // the server said it holds above it, or, with neither, just above the highest version
   // waiting to be fetched (`version` + 1 when nothing waits above it).
@@ -132,8 +137,8 @@ class QVMsgVersionDBManager {
   void commitHeldWrites();
 
  private:
-  // The first fetched row in [first, last] in that order ("ASC" or "DESC").
-  std::optional<uint64_t> fetchedBetween(uint64_t first, uint64_t last, std::string_view order);
+  // The first fetched row in [first, last] in that order ("ASC" or "DESC"). Under lock_.
+  std::optional<uint64_t> fetchedBetweenLocked(uint64_t first, uint64_t last, std::string_view order);
   // Under lock_.
   bool checkTableExistLocked(std::string_view table);
   void insertIntervalLocked(uint64_t first, uint64_t last);
@@ -142,6 +147,8 @@ class QVMsgVersionDBManager {
   // Forgets what the ranges still to record and the known versions hold in [first, last].
   void forgetGapsBetweenLocked(uint64_t first, uint64_t last);
   void forgetUnrecordedBetweenLocked(uint64_t first, uint64_t last);
+  // Writes rows for up to `limit` of the lowest versions still to record in [first, last].
+  void recordBetweenLocked(uint64_t first, uint64_t last, std::size_t limit);
   // Forgets the gap bookkeeping kept in memory (the ranges still to record, the known versions).
   void forgetGapsLocked();
   // Keeps [first, last] as versions still to record, joined with the ranges it meets.

@@ -4,14 +4,26 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
 
 namespace {
 
-// Distances past this many doublings would overflow: the gallop then asks the stretch's end.
-constexpr int kDoublingsMax = 58;
+// The first run of consecutive versions among `waiting` (ascending) that were never asked.
+std::vector<uint64_t> firstRunNeverAsked(const std::vector<uint64_t>& waiting, const QVSyncWalk::Misses& misses) {
+  std::vector<uint64_t> run;
+  for (const uint64_t version : waiting) {
+    if (misses.contains(version)) {
+      if (!run.empty()) break;
+      continue;
+    }
+    if (!run.empty() && version != run.back() + 1) break;
+    run.push_back(version);
+  }
+  return run;
+}
 
 }  // namespace
 
@@ -19,31 +31,30 @@ bool QVSyncWalk::follow(uint64_t gapsGeneration) {
   if (followed_ && gapsGeneration == generation_) return false;
   followed_ = true;
   generation_ = gapsGeneration;
-  openRun_.reset();
   crossing_.reset();
   retryAt_.clear();
   return true;
 }
 
-bool QVSyncWalk::waitsForItsRun(uint64_t version) const {
-  if (openRun_ && version >= openRun_->first && version <= openRun_->last) return true;
-  return crossing_ && version >= crossing_->runStart && version < crossing_->end;
-}
-
-std::optional<QVSyncWalk::Page> QVSyncWalk::next(QVMsgVersionDBManager& store, Misses& misses, double now) {
+std::optional<QVSyncWalk::Page> QVSyncWalk::next(QVMsgVersionDBManager& store, Misses& misses, double now,
+                                                 uint64_t lastMessage) {
   if (auto retry = retryPage(store, misses, now)) return retry;
-  if (crossing_) return probePage();
-  const bool runWasOpen = openRun_.has_value();
-  if (auto sweep = sweepPage(store, misses)) return sweep;
-  // The run at the front has ended: its versions may be due.
-  if (runWasOpen && !openRun_) return retryPage(store, misses, now);
+  // A crossing that ends hands over to the sweep, which may start the next one: a few rounds.
+  for (int round = 0; round < 3; ++round) {
+    if (crossing_) {
+      if (auto probe = crossingPage(store, misses, lastMessage)) return probe;
+      if (crossing_) return std::nullopt;
+      continue;
+    }
+    if (auto sweep = sweepPage(store, misses, lastMessage)) return sweep;
+    if (!crossing_) return std::nullopt;
+  }
   return std::nullopt;
 }
 
 std::optional<double> QVSyncWalk::nextRetryAt(const Misses& misses) const {
   std::optional<double> first;
   for (const auto& [version, count] : misses) {
-    if (waitsForItsRun(version)) continue;
     const auto due = retryAt_.find(version);
     const double at = due == retryAt_.end() ? 0.0 : due->second;
     if (!first || at < *first) first = at;
@@ -59,22 +70,19 @@ std::optional<QVSyncWalk::Page> QVSyncWalk::retryPage(QVMsgVersionDBManager& sto
   std::vector<uint64_t> gone;
   std::optional<Page> page;
   for (const auto& [version, count] : misses) {
-    if (waitsForItsRun(version) || !dueAt(version)) continue;
-    const uint64_t last = version > UINT64_MAX - (kPage - 1) ? UINT64_MAX : version + (kPage - 1);
+    if (!dueAt(version)) continue;
+    const uint64_t last = std::min(version, QVMsgVersionDBManager::kVersionMax - (kPage - 1)) + (kPage - 1);
     const std::vector<uint64_t> waiting = store.unsyncBetween(version, last, kPage);
     if (waiting.empty() || waiting.front() != version) {
       gone.push_back(version);  // fetched or given up meanwhile
       continue;
     }
     // Consecutive versions at the same try, so that the versions a try gives up are all of it.
-    page = Page{Kind::kRetry, {version}};
+    page = Page{{version}};
     for (std::size_t i = 1; i < waiting.size(); ++i) {
       const uint64_t next = waiting[i];
       const auto missed = misses.find(next);
-      if (next != page->versions.back() + 1 || missed == misses.end() || missed->second != count ||
-          waitsForItsRun(next) || !dueAt(next)) {
-        break;
-      }
+      if (next != page->versions.back() + 1 || missed == misses.end() || missed->second != count || !dueAt(next)) break;
       page->versions.push_back(next);
     }
     break;
@@ -86,173 +94,142 @@ std::optional<QVSyncWalk::Page> QVSyncWalk::retryPage(QVMsgVersionDBManager& sto
   return page;
 }
 
-std::optional<QVSyncWalk::Page> QVSyncWalk::sweepPage(QVMsgVersionDBManager& store, Misses& misses) {
+std::optional<QVSyncWalk::Page> QVSyncWalk::sweepPage(QVMsgVersionDBManager& store, const Misses& misses,
+                                                      uint64_t lastMessage) {
   const std::vector<uint64_t> run =
       store.firstUnsyncRun([&misses](uint64_t version) { return misses.contains(version); }, kPage);
+  if (run.empty()) return std::nullopt;
+  const uint64_t front = run.front();
   // Not too far above a hole waiting to be asked again: its tries find the request guard's room,
   // and what lies above it is handed over as soon as it is given up.
-  for (const auto& [version, count] : misses) {
-    if (waitsForItsRun(version)) continue;
-    if (!run.empty() && run.front() > version && run.front() - version > kSweepAhead) return std::nullopt;
-    break;
+  if (!misses.empty() && front > misses.begin()->first && front - misses.begin()->first > kSweepAhead) {
+    return std::nullopt;
   }
-  // The empty run at the front ends where the next version never asked does not follow it: a
-  // version held, or the end of what waits, lies above it.
-  if (openRun_ && (run.empty() || run.front() != openRun_->last + 1)) openRun_.reset();
-  if (run.empty()) return std::nullopt;
-  return Page{Kind::kSweep, run};
-}
-
-QVSyncWalk::Page QVSyncWalk::probePage() const {
-  const Crossing& crossing = *crossing_;
-  Page page{Kind::kProbe, {}};
-  if (crossing.held == 0) {
-    // Doubling distances above the last version the sweep asked, up to the stretch's end.
-    const uint64_t base = crossing.floor - 1;
-    const uint64_t top = crossing.end - 1;
-    for (int doubling = crossing.doublings; page.versions.size() < kPage; ++doubling) {
-      const uint64_t distance = doubling < kDoublingsMax ? uint64_t{kPage} << doubling : UINT64_MAX;
-      if (distance >= top - base) {
-        page.versions.push_back(top);
-        break;
-      }
-      page.versions.push_back(base + distance);
-    }
-    return page;
+  uint64_t anchor = lastMessage;
+  if (const auto held = store.highestHeldAtMost(front)) anchor = std::max(anchor, *held);
+  if (front > anchor && front - anchor > kNearSpan) {
+    // Far from every message: crossed, up to the next version held or said to be.
+    crossing_.emplace();
+    crossing_->floor = front;
+    crossing_->end = store.gapEndAbove(front - 1);
+    return std::nullopt;
   }
-  // Back from the version held, at doubling distances: a stretch held usually goes on below the
-  // probe that found it, and this brackets where it begins.
-  const uint64_t span = crossing.held - crossing.empty;
-  if (!crossing.backedOff && span - 1 > kPage) {
-    for (int doubling = static_cast<int>(kPage) - 1; doubling >= 0; --doubling) {
-      const uint64_t distance = uint64_t{1} << doubling;
-      if (distance < span) page.versions.push_back(crossing.held - distance);
-    }
-    return page;
+  Page page;
+  for (const uint64_t version : run) {
+    if (version > anchor && version - anchor > kNearSpan) break;
+    page.versions.push_back(version);
   }
-  // Then ten points between the highest empty probe and the lowest version held.
-  if (span - 1 <= kPage) {
-    for (uint64_t version = crossing.empty + 1; version < crossing.held; ++version) page.versions.push_back(version);
-    return page;
-  }
-  const uint64_t step = span / (kPage + 1);
-  for (uint64_t i = 1; i <= kPage; ++i) page.versions.push_back(crossing.empty + step * i);
   return page;
 }
 
-std::vector<QVSyncWalk::Range> QVSyncWalk::onAnswer(QVMsgVersionDBManager& store, const Page& page,
-                                                    const Outcome& outcome, Misses& misses, double now) {
-  std::vector<Range> givenUp;
-  switch (page.kind) {
-    case Kind::kSweep:
-      onSweep(store, page, outcome, misses, now, givenUp);
-      break;
-    case Kind::kProbe:
-      if (crossing_) onProbe(store, page, outcome, misses, givenUp);
-      break;
-    case Kind::kRetry: {
-      const std::set<uint64_t> brought(outcome.brought.begin(), outcome.brought.end());
-      for (const uint64_t version : page.versions) {
-        if (brought.contains(version)) continue;
-        const int64_t missed = outcome.emptied ? kGiveUpAfter : misses[version] + 1;
-        if (missed >= kGiveUpAfter) {
-          giveUp(store, version, version, misses, givenUp);
-        } else {
-          misses[version] = missed;
-          retryAt_[version] = now + kRetrySeconds;
-        }
-      }
-      break;
-    }
+std::optional<QVSyncWalk::Page> QVSyncWalk::crossingPage(QVMsgVersionDBManager& store, const Misses& misses,
+                                                         uint64_t lastMessage) {
+  Crossing& crossing = *crossing_;
+  // A message in the stretch (found by a probe, pushed, brought instead of what was asked): the
+  // crossing ends below it.
+  if (const auto held = store.lowestHeldBetween(crossing.floor, crossing.end - 1)) {
+    crossing.end = *held;
+    crossing.galloped = true;
   }
-  for (const uint64_t version : outcome.brought) retryAt_.erase(version);
-  return givenUp;
+  if (!crossing.galloped) {
+    if (auto probe = probePage(store, misses)) return probe;
+  }
+  // Back from the end, a run at a time, while the run below it is not shown empty: the messages
+  // found, or the version said to be held, may have others just below them.
+  if (crossing.end > crossing.floor) {
+    const uint64_t below = crossing.end - 1;
+    const uint64_t from = crossing.end - crossing.floor > kPage ? crossing.end - kPage : crossing.floor;
+    const std::vector<uint64_t> waiting = store.unsyncBetween(from, below, kPage);
+    std::vector<uint64_t> run;
+    for (auto version = waiting.rbegin(); version != waiting.rend(); ++version) {
+      if (*version != (run.empty() ? below : run.back() - 1) || misses.contains(*version)) break;
+      run.push_back(*version);
+    }
+    if (!run.empty()) {
+      std::reverse(run.begin(), run.end());
+      crossing.asked.emplace(run.front(), run.back());
+      return Page{std::move(run)};
+    }
+    if (misses.contains(below)) return std::nullopt;  // its own count decides
+  }
+  // Every version the crossing asked is settled by its own count before anything goes unasked.
+  if (misses.lower_bound(crossing.floor) != misses.lower_bound(crossing.end)) return std::nullopt;
+  endCrossing(store, lastMessage);
+  return std::nullopt;
 }
 
-void QVSyncWalk::onSweep(QVMsgVersionDBManager& store, const Page& page, const Outcome& outcome, Misses& misses,
-                         double now, std::vector<Range>& givenUp) {
+std::optional<QVSyncWalk::Page> QVSyncWalk::probePage(QVMsgVersionDBManager& store, const Misses& misses) {
+  Crossing& crossing = *crossing_;
+  const uint64_t span = crossing.end - crossing.floor;
+  while (!crossing.galloped) {
+    const int doubling = crossing.probes++;
+    // kPage * (2^doubling - 1) above the floor, while a run there ends below the stretch's end;
+    // then the run that ends there.
+    const uint64_t steps = doubling < 63 ? (uint64_t{1} << doubling) - 1 : UINT64_MAX;
+    uint64_t first = 0;
+    if (steps <= (span - 1) / kPage && steps * kPage + kPage < span) {
+      first = crossing.floor + steps * kPage;
+    } else {
+      first = span > kPage ? crossing.end - kPage : crossing.floor;
+      crossing.galloped = true;
+    }
+    const uint64_t last = std::min(first + (kPage - 1), crossing.end - 1);
+    std::vector<uint64_t> run = firstRunNeverAsked(store.unsyncBetween(first, last, kPage), misses);
+    if (run.empty()) continue;
+    crossing.asked.emplace(run.front(), run.back());
+    return Page{std::move(run)};
+  }
+  return std::nullopt;
+}
+
+void QVSyncWalk::endCrossing(QVMsgVersionDBManager& store, uint64_t lastMessage) {
+  const Crossing crossing = std::move(*crossing_);
+  crossing_.reset();
+  // What came meanwhile below the stretch keeps the versions near it to be asked.
+  uint64_t anchor = lastMessage;
+  if (const auto held = store.highestHeldAtMost(crossing.floor)) anchor = std::max(anchor, *held);
+  const uint64_t near = anchor > QVMsgVersionDBManager::kVersionMax - kNearSpan ? QVMsgVersionDBManager::kVersionMax
+                                                                                : anchor + kNearSpan;
+  if (near >= crossing.end - 1) return;
+  uint64_t from = std::max(crossing.floor, near + 1);
+  // Between the runs it asked, which their own counts settled.
+  Misses none;
+  const auto giveUpUnasked = [&](uint64_t first, uint64_t last) {
+    if (first <= last && store.anythingWaitsBetween(first - 1, last)) giveUp(store, first, last, true, none);
+  };
+  for (const auto& [first, last] : crossing.asked) {
+    if (first >= crossing.end) break;
+    if (first > from) giveUpUnasked(from, first - 1);
+    from = std::max(from, last + 1);
+  }
+  if (from < crossing.end) giveUpUnasked(from, crossing.end - 1);
+}
+
+void QVSyncWalk::onAnswer(QVMsgVersionDBManager& store, const Page& page, const Outcome& outcome, Misses& misses,
+                          double now) {
   const std::set<uint64_t> brought(outcome.brought.begin(), outcome.brought.end());
   for (const uint64_t version : page.versions) {
     if (brought.contains(version)) continue;
-    if (outcome.emptied) {
-      giveUp(store, version, version, misses, givenUp);
+    const int64_t missed = outcome.emptied ? kGiveUpAfter : misses[version] + 1;
+    if (missed >= kGiveUpAfter) {
+      giveUp(store, version, version, false, misses);
     } else {
-      misses[version] += 1;
+      misses[version] = missed;
       retryAt_[version] = now + kRetrySeconds;
     }
   }
-  const uint64_t first = page.versions.front();
-  const uint64_t last = page.versions.back();
-  if (openRun_ && first != openRun_->last + 1) openRun_.reset();
-  if (brought.empty()) {
-    openRun_ = Run{openRun_ ? openRun_->first : first, last};
-  } else if (*brought.rbegin() < last) {
-    openRun_ = Run{*brought.rbegin() + 1, last};
-  } else {
-    openRun_.reset();
-  }
-  if (!openRun_) return;
-  // A version of the run held meanwhile (pushed, or brought by another answer) ends it there.
-  // (Versions given up on the way are not held: the delivery passing them leaves the run whole.)
-  if (const auto held = store.highestFetchedBetween(openRun_->first, openRun_->last)) openRun_->first = *held + 1;
-  if (openRun_->first > openRun_->last) {
-    openRun_.reset();
-    return;
-  }
-  if (openRun_->last - openRun_->first + 1 < kPagedHole) return;
-  // Too long to page: crossed.
-  Crossing crossing;
-  crossing.runStart = openRun_->first;
-  crossing.floor = openRun_->last + 1;
-  crossing.end = store.gapEndAbove(openRun_->last);
-  crossing.empty = openRun_->last;
-  openRun_.reset();
-  crossing_ = crossing;
-  if (crossing.end <= crossing.floor) crossTo(store, crossing.end, misses, givenUp);
+  for (const uint64_t version : brought) retryAt_.erase(version);
 }
 
-void QVSyncWalk::onProbe(QVMsgVersionDBManager& store, const Page& page, const Outcome& outcome, Misses& misses,
-                         std::vector<Range>& givenUp) {
-  Crossing& crossing = *crossing_;
-  const bool backingOff = crossing.held != 0 && !crossing.backedOff;
-  // Whatever came in the stretch counts, asked or not (a push, an answer's next messages).
-  if (const auto held = store.lowestFetchedBetween(crossing.floor, crossing.end - 1)) {
-    if (crossing.held == 0 || *held < crossing.held) crossing.held = *held;
-  }
-  const std::set<uint64_t> brought(outcome.brought.begin(), outcome.brought.end());
-  if (crossing.held == 0) {
-    crossing.empty = std::max(crossing.empty, page.versions.back());
-    if (page.versions.back() >= crossing.end - 1) {
-      crossTo(store, crossing.end, misses, givenUp);
-    } else {
-      crossing.doublings += static_cast<int>(page.versions.size());
-    }
-    return;
-  }
-  if (backingOff) crossing.backedOff = true;
-  // A message below what probes showed empty: the narrowing starts again from the floor.
-  if (crossing.empty >= crossing.held) crossing.empty = crossing.floor - 1;
-  for (const uint64_t version : page.versions) {
-    if (version < crossing.held && version > crossing.empty && !brought.contains(version)) crossing.empty = version;
-  }
-  if (crossing.held <= crossing.empty + 1) crossTo(store, crossing.held, misses, givenUp);
-}
+std::vector<QVSyncWalk::Range> QVSyncWalk::takeGivenUp() { return std::exchange(givenUp_, {}); }
 
-void QVSyncWalk::crossTo(QVMsgVersionDBManager& store, uint64_t held, Misses& misses, std::vector<Range>& givenUp) {
-  const uint64_t runStart = crossing_->runStart;
-  crossing_.reset();
-  openRun_.reset();
-  if (held > runStart) giveUp(store, runStart, held - 1, misses, givenUp);
-}
-
-void QVSyncWalk::giveUp(QVMsgVersionDBManager& store, uint64_t first, uint64_t last, Misses& misses,
-                        std::vector<Range>& givenUp) {
+void QVSyncWalk::giveUp(QVMsgVersionDBManager& store, uint64_t first, uint64_t last, bool unasked, Misses& misses) {
   store.giveUpVersions(first, last);
   misses.erase(misses.lower_bound(first), misses.upper_bound(last));
   retryAt_.erase(retryAt_.lower_bound(first), retryAt_.upper_bound(last));
-  if (!givenUp.empty() && givenUp.back().last + 1 == first) {
-    givenUp.back().last = last;
+  if (!givenUp_.empty() && givenUp_.back().unasked == unasked && givenUp_.back().last + 1 == first) {
+    givenUp_.back().last = last;
   } else {
-    givenUp.push_back({first, last});
+    givenUp_.push_back({first, last, unasked});
   }
 }

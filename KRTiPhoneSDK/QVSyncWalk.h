@@ -8,35 +8,34 @@
 
 class QVMsgVersionDBManager;
 
-// Which versions the next sync request asks for, and what each answer tells of the versions
-// around them; QVDevice+Sync.cpp sends the requests and reads the answers. Parse queue only.
+// Which versions the next sync request asks for, and what each answer tells of them;
+// QVDevice+Sync.cpp sends the requests and reads the answers. Parse queue only.
 //
-// - Sweep: the versions never asked are asked from the lowest up, a run of up to ten
-//   consecutive versions a request, without waiting.
-// - Hole: versions an answer did not bring, ended above by a version held or by the end of what
-//   waits. Each is asked again 2 s after its miss, before anything new, and given up at its
-//   third miss (at once when an answer without text says none is held). Meanwhile the sweep goes
-//   on up to kSweepAhead above the hole, so that what lies above it is handed over as soon as it
-//   is given up.
-// - An empty run at the sweep's front is not asked again while the sweep goes on. Once it is
-//   kPagedHole versions long it is crossed: probes at 10, 20, 40, ... versions above it, ten a
-//   request, up to where the stretch ends (the next version held or said to be, else the
-//   highest waiting). Once a probe brings a message, probes at 1, 2, 4, ... 512 below it, then
-//   ten points a request between the lowest version held and the highest empty probe below it,
-//   find the first version held. The run is given up up to there (its versions asked once, or
-//   lying between empty probes) and the sweep goes on from it.
+// Every request asks one run of up to ten consecutive versions, lowest first. A version is given
+// up only on what its own answers said: at its third miss (580005, or an answer that read and did
+// not bring it, or one that did not read), each asked again 2 s after its miss and before anything
+// new; at once when a 200 answer without text says none of its page is held. A failed answer is
+// one miss of the versions it named, no more.
 //
-// So a hole up to kPagedHole wide, wherever it lies, has every version asked three times (once
-// when the answers have no text), and an empty stretch of w versions costs 30 requests for its
-// first 300 versions, log2(w / 10) / 10 (rounded up) to cross it, and 1 or 2 to find where the
-// messages above it start when that is within 512 versions below the probe that found them,
-// else about 1 + log11(w). A message inside a crossed stretch, between two empty probes, is
-// given up with it: the price of a bound.
+// - Sweep: the versions never asked are asked from the lowest up, without waiting, at most
+//   kSweepAhead above the lowest version waiting to be asked again, so that what lies above a
+//   hole is handed over as soon as the hole is given up.
+// - Every version up to kNearSpan above a message held, or a version the server said it holds,
+//   is asked. A stretch beyond that (a version announced far ahead of every message) is crossed:
+//   runs of ten at doubling distances above its start (probes) up to its end, the next version
+//   held or said to be (else the highest waiting). Once one holds a message, the runs below it
+//   are asked down to one whose lowest version its own count gives up. Once every version asked
+//   in the stretch is settled, what lies in it unasked below the first message found (or the
+//   whole stretch, when none was) is given up unasked: the only versions given up without being
+//   asked, reported as such.
+//
+// Cost: every version near a message costs up to three requests a page (one when answers carry
+// no text); a crossing of w versions about log2(w / 10) probes of up to three requests each, and
+// one or two more to find where the messages above it begin.
 class QVSyncWalk {
  public:
   static constexpr std::size_t kPage = 10;
-  static constexpr uint64_t kPagedHole = 300;
-  // How far above a hole waiting to be asked again the sweep goes meanwhile.
+  static constexpr uint64_t kNearSpan = 2000;
   static constexpr uint64_t kSweepAhead = 100;
   static constexpr int64_t kGiveUpAfter = 3;
   // The pause before a missed version is asked again (and, after a failed answer, anything).
@@ -45,10 +44,9 @@ class QVSyncWalk {
   // that woke the sync had.
   static constexpr double kDueSlack = 1e-6;
 
-  enum class Kind { kSweep, kRetry, kProbe };
+  // The versions of one request: consecutive, ascending, at most kPage.
   struct Page {
-    Kind kind = Kind::kSweep;
-    std::vector<uint64_t> versions;  // ascending, at most kPage
+    std::vector<uint64_t> versions;
   };
   // What an answer said of a page: the versions of the page it brought, and whether it came
   // without any text (the server holds none of them).
@@ -59,6 +57,7 @@ class QVSyncWalk {
   struct Range {
     uint64_t first = 0;
     uint64_t last = 0;
+    bool unasked = false;  // given up by a crossing, without its own answers
   };
   // Misses per version (580005, or an answer that did not bring it); the request registry's.
   using Misses = std::map<uint64_t, int64_t>;
@@ -66,46 +65,39 @@ class QVSyncWalk {
   // Starts afresh when the store's gap bookkeeping was forgotten since the last call; true
   // then (the misses belong to the old gaps too).
   bool follow(uint64_t gapsGeneration);
-  // The next request, if any may go `now`. Drops misses of versions no longer waiting.
-  std::optional<Page> next(QVMsgVersionDBManager& store, Misses& misses, double now);
+  // The next request, if any may go `now`; `lastMessage` is the last message delivered (or where
+  // the delivery started). Drops misses of versions no longer waiting; a crossing that ends here
+  // gives up what it crossed (takeGivenUp()).
+  std::optional<Page> next(QVMsgVersionDBManager& store, Misses& misses, double now, uint64_t lastMessage);
   // When a version waiting to be asked again may next go; nothing when none waits.
   std::optional<double> nextRetryAt(const Misses& misses) const;
-  // Takes an answer to `page`: counts misses, gives up what the rule gives up (returned, so
-  // that the delivery can pass it), moves the sweep and the crossing on.
-  std::vector<Range> onAnswer(QVMsgVersionDBManager& store, const Page& page, const Outcome& outcome, Misses& misses,
-                              double now);
+  // Takes an answer to `page`: counts its misses and gives up the versions that reached the count.
+  void onAnswer(QVMsgVersionDBManager& store, const Page& page, const Outcome& outcome, Misses& misses, double now);
+  // What was given up since the last call, in the order given up.
+  std::vector<Range> takeGivenUp();
 
  private:
-  struct Run {
-    uint64_t first = 0;
-    uint64_t last = 0;
-  };
   struct Crossing {
-    uint64_t runStart = 0;  // the run being crossed begins here
-    uint64_t floor = 0;     // the lowest version the sweep did not ask
-    uint64_t end = 0;       // held, or said to be: the stretch is [floor, end)
-    uint64_t empty = 0;     // the highest version shown empty below `held`
-    uint64_t held = 0;      // the lowest version found held; 0 while none is
-    int doublings = 0;      // distances the gallop has asked
-    bool backedOff = false;  // the probes back from `held` were asked
+    uint64_t floor = 0;  // the stretch is [floor, end)
+    uint64_t end = 0;
+    int probes = 0;  // doublings asked so far
+    bool galloped = false;  // the probes reached the end, or found a message
+    std::map<uint64_t, uint64_t> asked;  // the runs the crossing asked, first to last
   };
 
-  bool waitsForItsRun(uint64_t version) const;
   std::optional<Page> retryPage(QVMsgVersionDBManager& store, Misses& misses, double now);
-  std::optional<Page> sweepPage(QVMsgVersionDBManager& store, Misses& misses);
-  Page probePage() const;
-  void onSweep(QVMsgVersionDBManager& store, const Page& page, const Outcome& outcome, Misses& misses, double now,
-               std::vector<Range>& givenUp);
-  void onProbe(QVMsgVersionDBManager& store, const Page& page, const Outcome& outcome, Misses& misses,
-               std::vector<Range>& givenUp);
-  // Ends the crossing: the run below `held` is given up.
-  void crossTo(QVMsgVersionDBManager& store, uint64_t held, Misses& misses, std::vector<Range>& givenUp);
-  void giveUp(QVMsgVersionDBManager& store, uint64_t first, uint64_t last, Misses& misses,
-              std::vector<Range>& givenUp);
+  std::optional<Page> sweepPage(QVMsgVersionDBManager& store, const Misses& misses, uint64_t lastMessage);
+  // The crossing's next run; nothing while it waits for the counts of what it asked, or once it
+  // has ended (crossing_ then empty).
+  std::optional<Page> crossingPage(QVMsgVersionDBManager& store, const Misses& misses, uint64_t lastMessage);
+  std::optional<Page> probePage(QVMsgVersionDBManager& store, const Misses& misses);
+  // Gives up what the crossing left unasked, but for the versions near a message held below it.
+  void endCrossing(QVMsgVersionDBManager& store, uint64_t lastMessage);
+  void giveUp(QVMsgVersionDBManager& store, uint64_t first, uint64_t last, bool unasked, Misses& misses);
 
   uint64_t generation_ = 0;
   bool followed_ = false;
-  std::optional<Run> openRun_;      // the empty run at the sweep's front
   std::optional<Crossing> crossing_;
   std::map<uint64_t, double> retryAt_;  // missed versions: when they may be asked again
+  std::vector<Range> givenUp_;
 };

@@ -156,6 +156,8 @@ void Queue::async(std::function<void()> work) {
     if (!manualMode.load()) state_->startWorkerLocked();
   }
   state_->wakeUp.notify_all();
+  // In manual mode the test's thread runs the item: it may be waiting for work.
+  if (manualMode.load()) foundation::RunLoop::main().poke();
 }
 
 void Queue::sync(std::function<void()> work) {
@@ -193,6 +195,7 @@ void Queue::after(double seconds, std::function<void()> work) {
       if (!manualMode.load()) state->startWorkerLocked();
     }
     state->wakeUp.notify_all();
+    if (manualMode.load()) foundation::RunLoop::main().poke();
   });
 }
 

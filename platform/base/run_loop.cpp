@@ -246,6 +246,21 @@ void RunLoop::stop() {
   wake(sleepingOnDescriptors);
 }
 
+void RunLoop::waitForWork(double seconds) {
+  std::unique_lock lock(mutex_);
+  wakeUp_.wait_for(lock, std::chrono::duration<double>(seconds),
+                   [this] { return !posted_.empty() || pokes_ != pokesSeen_; });
+  pokesSeen_ = pokes_;
+}
+
+void RunLoop::poke() {
+  {
+    std::lock_guard lock(mutex_);
+    ++pokes_;
+  }
+  wakeUp_.notify_all();
+}
+
 void RunLoop::wake(bool sleepingOnDescriptors) {
   if (sleepingOnDescriptors) {
     signalWakeDescriptor();

@@ -65,6 +65,12 @@ class RunLoop {
 
   std::optional<double> nextDueTime() const;
   bool hasReadyWork() const;
+  // For a thread that runs the loop by hand while other threads work: waits, in real time and
+  // for at most `seconds`, until a task is posted or poke() is called (since the last wait).
+  void waitForWork(double seconds);
+  // Ends a waitForWork(): work for the hand-run thread arrived elsewhere (a manual queue's item).
+  // Any thread.
+  void poke();
 
   // Called after every batch that ran something (the UI's layout pass hangs here).
   void setBatchObserver(std::function<void()> observer);
@@ -114,6 +120,8 @@ class RunLoop {
   std::unordered_map<TaskId, DueKey> dueById_;
   std::uint64_t nextSequence_ = 1;
   bool stopped_ = false;
+  std::uint64_t pokes_ = 0;
+  std::uint64_t pokesSeen_ = 0;  // by the last waitForWork()
   std::function<void()> batchObserver_;
   std::unordered_map<const Timer*, std::shared_ptr<Timer>> timers_;
 

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 #include "platform/base/clock.h"
 #include "platform/base/dispatch.h"
@@ -413,8 +412,9 @@ bool Harness::pumpUntil(const std::function<bool()>& done, double realTimeoutSec
     runUntilIdle();
     if (done()) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
-    // Other threads (the core's) are doing real work; give them the processor briefly.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Other threads (the core's) are doing real work: wait for what they post, or briefly for
+    // what they change without posting.
+    foundation::RunLoop::main().waitForWork(0.001);
   }
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 // How long one real wait lasts while a virtual clock runs the process: short enough that a test
 // which advances the clock sees the sleeper react at once, long enough not to spin.
-constexpr int kVirtualSliceMs = 5;
+constexpr int kVirtualSliceMs = 1;
 // What one wake-up reads at most; more left behind only makes the next wait return at once.
 constexpr size_t kDrainBytes = 499;
 

@@ -1,8 +1,9 @@
 // Holes in what the service holds, through the whole road: the loopback service numbers an
 // account's messages and holds only the stretches a case names, answering for the versions it
 // does not hold in each of the ways services do (580005, 200 without them, 200 with its next
-// messages instead). Every message it holds arrives once and in order, the offline phase ends
-// after the last, and no version list is asked more than three times. The figures (sync
+// messages instead), and failing answers as faulty services do. Every message it holds arrives
+// once and in order, the offline phase ends after the last, every request asks one run of
+// consecutive versions and no version is asked more than three times. The figures (sync
 // requests, seconds to the end of the offline phase) are recorded as properties.
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +24,7 @@
 namespace {
 
 using SyncGaps = loopback::LoopbackCommService::SyncGaps;
+using SyncFault = loopback::LoopbackCommService::SyncFault;
 
 std::string gapsName(SyncGaps gaps) {
   switch (gaps) {
@@ -42,8 +45,6 @@ struct HeldCase {
   MessageSync::Stretches held;
   SyncGaps gaps;
   bool byNotice;  // a notice of the newest version after a login answer naming none
-  // Held stretches the rule may give up with the holes around them (none: every one arrives).
-  MessageSync::Stretches mayBeLost;
 };
 
 MessageSync::Stretches everyThirty() {
@@ -54,21 +55,24 @@ MessageSync::Stretches everyThirty() {
 
 const MessageSync::Stretches kNearBothEnds = {{1, 10}, {21, 2980}, {2991, 3000}};
 const MessageSync::Stretches kNearTheTop = {{11, 1530}, {1541, 1560}};
-const MessageSync::Stretches kIsland = {{1, 10}, {1001, 1010}, {2991, 3000}};
+// A store a service that deletes messages leaves: survivors after empty stretches of hundreds.
+const MessageSync::Stretches kSurvivors = {{1, 100}, {401, 409}, {696, 700}};
+const MessageSync::Stretches kIslands = {{1, 10}, {1001, 1010}, {2991, 3000}};
 
 const HeldCase kHeldCases[] = {
-    {"HolesOfTenNearBothEndsNotAvailable", kNearBothEnds, SyncGaps::kNotAvailable, false, {}},
-    {"HolesOfTenNearBothEndsLeftOut", kNearBothEnds, SyncGaps::kLeaveOut, false, {}},
-    {"HolesOfTenInTheMiddle", {{1, 10}, {21, 2000}, {2011, 3000}}, SyncGaps::kNotAvailable, false, {}},
-    {"TenHeldInEveryThirty", everyThirty(), SyncGaps::kNotAvailable, false, {}},
-    {"HoleNearTheTopBelowANoticeNotAvailable", kNearTheTop, SyncGaps::kNotAvailable, true, {}},
-    {"HoleNearTheTopBelowANoticeLeftOut", kNearTheTop, SyncGaps::kLeaveOut, true, {}},
-    {"HoleNearTheTopAtLogin", kNearTheTop, SyncGaps::kNextInstead, false, {}},
-    // A hole of 990 is crossed by probes: the island after it arrives only when a probe lands on
-    // it, or when the service answers with its next messages.
-    {"IslandAfterAHoleOf990NotAvailable", kIsland, SyncGaps::kNotAvailable, false, {{1001, 1010}}},
-    {"IslandAfterAHoleOf990LeftOut", kIsland, SyncGaps::kLeaveOut, false, {{1001, 1010}}},
-    {"IslandAfterAHoleOf990NextInstead", kIsland, SyncGaps::kNextInstead, false, {{1001, 1010}}},
+    {"HolesOfTenNearBothEndsNotAvailable", kNearBothEnds, SyncGaps::kNotAvailable, false},
+    {"HolesOfTenNearBothEndsLeftOut", kNearBothEnds, SyncGaps::kLeaveOut, false},
+    {"HolesOfTenInTheMiddle", {{1, 10}, {21, 2000}, {2011, 3000}}, SyncGaps::kNotAvailable, false},
+    {"TenHeldInEveryThirty", everyThirty(), SyncGaps::kNotAvailable, false},
+    {"HoleNearTheTopBelowANoticeNotAvailable", kNearTheTop, SyncGaps::kNotAvailable, true},
+    {"HoleNearTheTopBelowANoticeLeftOut", kNearTheTop, SyncGaps::kLeaveOut, true},
+    {"HoleNearTheTopAtLogin", kNearTheTop, SyncGaps::kNextInstead, false},
+    {"SurvivorsNotAvailable", kSurvivors, SyncGaps::kNotAvailable, false},
+    {"SurvivorsLeftOut", kSurvivors, SyncGaps::kLeaveOut, false},
+    {"SurvivorsNextInstead", kSurvivors, SyncGaps::kNextInstead, false},
+    {"IslandsNotAvailable", kIslands, SyncGaps::kNotAvailable, false},
+    {"IslandsLeftOut", kIslands, SyncGaps::kLeaveOut, false},
+    {"IslandsNextInstead", kIslands, SyncGaps::kNextInstead, false},
 };
 
 class HeldStretches : public MessageSync, public ::testing::WithParamInterface<HeldCase> {};
@@ -91,26 +95,16 @@ TEST_P(HeldStretches, EveryHeldMessageArrivesOnceInOrderAndTheOfflinePhaseEndsAf
   recordFigures("");
   settle();
 
-  const std::vector<std::string> arrived = listener_->arrivalTexts();
-  std::vector<std::string> expected;
-  for (const auto& stretch : c.held) {
-    const bool optional = std::find(c.mayBeLost.begin(), c.mayBeLost.end(), stretch) != c.mayBeLost.end();
-    const std::vector<std::string> stretchTexts = textsOf({stretch});
-    // A stretch that may be lost arrives whole or not at all.
-    if (optional && std::find(arrived.begin(), arrived.end(), stretchTexts.front()) == arrived.end()) {
-      RecordProperty("lost_" + stretchTexts.front(), 1);
-      continue;
-    }
-    expected.insert(expected.end(), stretchTexts.begin(), stretchTexts.end());
-  }
-  EXPECT_EQ(arrived, expected);
+  const std::vector<std::string> expected = textsOf(c.held);
+  EXPECT_EQ(listener_->arrivalTexts(), expected);
   if (c.byNotice) {
     EXPECT_TRUE(listener_->completions.empty()) << "no offline phase: the login answer named none";
   } else {
     EXPECT_EQ(listener_->completions, std::vector<bool>{true});
     EXPECT_EQ(listener_->completedAfter, std::vector<std::size_t>{expected.size()}) << "after the last";
   }
-  EXPECT_LE(mostAsksOfOneList(), static_cast<std::size_t>(QVSyncWalk::kGiveUpAfter));
+  EXPECT_LE(mostAsksOfOneVersion(), static_cast<std::size_t>(QVSyncWalk::kGiveUpAfter));
+  EXPECT_TRUE(everyRequestIsOneRun());
 
   // Nothing more is asked for.
   const std::size_t asked = syncRequestsSeen();
@@ -144,8 +138,9 @@ TEST_P(BacklogHoles, WhatFollowsAHoleAtTheBottomOfABacklogIsHandedOverWithinSeco
 }
 
 // The login answer names 530 while the service holds 1-30: the offline phase ends once the
-// empty stretch above 30 is given up, without a new message, in a bounded number of requests
-// (30 to ask 31-330, and a handful of probes up to 530); none is asked for afterwards.
+// empty stretch above 30 is given up, without a new message, every version of it asked (three
+// times when the answers are 580005, once when they come without text); none is asked for
+// afterwards.
 TEST_P(BacklogHoles, TheOfflinePhaseEndsWhenTheNewestVersionsAnnouncedAreNotHeld) {
   comm_->answerSyncGaps(GetParam());
   deliverTexts(1, 30);
@@ -158,12 +153,76 @@ TEST_P(BacklogHoles, TheOfflinePhaseEndsWhenTheNewestVersionsAnnouncedAreNotHeld
   EXPECT_EQ(listener_->arrivalTexts(), texts(1, 30));
   EXPECT_EQ(listener_->completions, std::vector<bool>{true});
   EXPECT_EQ(QVShareData::sharedInstance()->version(), 530u);
-  EXPECT_LE(syncs_, 42u);
-  EXPECT_LE(seconds_, 30.0);
-  EXPECT_LE(mostAsksOfOneList(), static_cast<std::size_t>(QVSyncWalk::kGiveUpAfter));
+  const std::size_t pages = (530 - 30) / QVSyncWalk::kPage;
+  const bool notAvailable = GetParam() == SyncGaps::kNotAvailable;
+  EXPECT_LE(syncs_, (notAvailable ? 3 * pages : pages) + 5);
+  EXPECT_LE(seconds_, notAvailable ? 60.0 : 30.0);
+  EXPECT_LE(mostAsksOfOneVersion(), static_cast<std::size_t>(QVSyncWalk::kGiveUpAfter));
+  EXPECT_TRUE(everyRequestIsOneRun());
   h().advance(30);
   settle();
   EXPECT_EQ(syncRequestsSeen(), syncs_);
+}
+
+// One answer fails as faulty services fail (580005 for versions held, or a 200 whose record does
+// not decode, which the client takes as 171132 and asks again) while the service holds 1-10 and
+// 1001-3000 (announced 3,000): a miss of the versions it named at most, nothing more.
+struct FaultCase {
+  const char* name;
+  std::size_t nth;
+  SyncFault fault;
+};
+
+class OneFailedAnswer : public MessageSync, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(OneFailedAnswer, CostsAMissOfTheVersionsItNamedAndNothingMore) {
+  const MessageSync::Stretches held = {{1, 10}, {1001, 3000}};
+  comm_->failSyncAnswers(GetParam().nth, 1, GetParam().fault);
+  holdStretches(held);
+  startFigures();
+  logIn();
+  ASSERT_TRUE(driveIdle([&] { return !listener_->completions.empty(); }, 1.0, 120));
+  recordFigures("");
+  settle();
+  EXPECT_EQ(listener_->arrivalTexts(), textsOf(held));
+  EXPECT_EQ(listener_->completions, std::vector<bool>{true});
+  EXPECT_LE(mostAsksOfOneVersion(), static_cast<std::size_t>(QVSyncWalk::kGiveUpAfter));
+  EXPECT_TRUE(everyRequestIsOneRun());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, OneFailedAnswer,
+                         ::testing::Values(FaultCase{"NotAvailable31st", 31, SyncFault::kNotAvailable},
+                                           FaultCase{"NotAvailable32nd", 32, SyncFault::kNotAvailable},
+                                           FaultCase{"NotAvailable40th", 40, SyncFault::kNotAvailable},
+                                           FaultCase{"Undecodable31st", 31, SyncFault::kUndecodable},
+                                           FaultCase{"Undecodable32nd", 32, SyncFault::kUndecodable},
+                                           FaultCase{"Undecodable40th", 40, SyncFault::kUndecodable}),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// A service that fails for a few seconds: it holds all of 3,000 and answers the first 31 requests
+// 580005. Only the versions whose own answers were three 580005 are given up; every other
+// message arrives, once and in order.
+TEST_F(MessageSync, AFailingServiceCostsOnlyTheVersionsItsOwnAnswersGaveUp) {
+  comm_->failSyncAnswers(1, 31, SyncFault::kNotAvailable);
+  deliverTexts(1, 3000);
+  logIn();
+  ASSERT_TRUE(driveIdle([&] { return !listener_->completions.empty(); }, 1.0, 120));
+  settle();
+  std::map<uint64_t, int> refusals;
+  for (const auto& answered : comm_->syncAnswers()) {
+    if (answered.code != loopback::LoopbackCommService::kNotAvailableCode) continue;
+    for (const uint64_t version : answered.asked) ++refusals[version];
+  }
+  std::vector<std::string> expected;
+  for (uint64_t version = 1; version <= 3000; ++version) {
+    if (refusals[version] < QVSyncWalk::kGiveUpAfter) expected.push_back("m" + std::to_string(version));
+  }
+  EXPECT_EQ(listener_->arrivalTexts(), expected);
+  const auto givenUp = static_cast<int>(3000 - expected.size());
+  RecordProperty("given_up", givenUp);
+  EXPECT_LT(givenUp, 200) << "31 failed answers name at most 310 versions, each once to three times";
+  EXPECT_EQ(listener_->completions, std::vector<bool>{true});
+  EXPECT_TRUE(everyRequestIsOneRun());
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, BacklogHoles,

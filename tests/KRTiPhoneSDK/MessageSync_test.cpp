@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "KRTiPhoneSDK/QVManagerImplement.h"
 #include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
 #include "KRTiPhoneSDK/QVShareData.h"
+#include "KRTiPhoneSDK/QVSyncWalk.h"
 #include "servicecore/source/QVprotobuf/login/MessageRequests.h"
 #include "servicecore/source/QVprotobuf/login/SessionRequests.h"
 #include "servicecore/source/QVprotobuf/login/UserAuthRequest.h"
@@ -29,21 +31,24 @@ using SyncGaps = loopback::LoopbackCommService::SyncGaps;
 
 constexpr uint64_t kFar = uint64_t{1} << 40;
 
-// How a client learns of a version far ahead, and how the service answers for versions it does
-// not hold.
+// How a client learns of a version far ahead, how the service answers for versions it does not
+// hold, and how the offline phase ends: there is none without a login answer naming messages;
+// it ends with false when a stretch was crossed unasked.
 enum class Announced { kPush, kNotice, kLoginAnswer, kLoginAnswerAfterJump, kSyncAnswer };
+enum class Completion { kNone, kTrue, kFalse, kEither };
 struct FarCase {
   const char* name;
   Announced announced;
   SyncGaps gaps;
+  Completion completion;
   uint64_t ahead = kFar;  // where the numbering jumps to
 };
 
 class FarVersion : public MessageSync, public ::testing::WithParamInterface<FarCase> {};
 
-// Every real message arrives once and in order within seconds, with a handful of sync requests;
-// what comes later comes live.
-TEST_P(FarVersion, CostsAFewRequestsAndSecondsAndEveryRealMessageArrivesOnceInOrder) {
+// Every real message arrives once and in order, what lies between them is asked up to 2,000
+// versions above the last message, the rest crossed (logged), and what comes later comes live.
+TEST_P(FarVersion, EveryRealMessageArrivesOnceInOrderAndTheCrossingIsBounded) {
   const FarCase& c = GetParam();
   comm_->answerSyncGaps(c.gaps);
   comm_->announceByNotice(c.announced == Announced::kNotice);
@@ -81,18 +86,37 @@ TEST_P(FarVersion, CostsAFewRequestsAndSecondsAndEveryRealMessageArrivesOnceInOr
   }
   // Until the last message and the end of the offline phase (which waits for the far version
   // when a login answer announced it).
-  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() >= 12 && !facade().isHaveHistory(); }));
+  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() >= 12 && !facade().isHaveHistory(); }, 1.0, 120));
   recordFigures("");
   settle();
   EXPECT_EQ(listener_->arrivalTexts(), texts(1, 12));
-  // The first 300 versions of the empty stretch asked (30 requests), up to 4 probes to its end,
-  // 1 or 2 to narrow down to where the messages start.
-  EXPECT_LE(syncs_, 45u);
-  EXPECT_LE(seconds_, 30.0);
+  EXPECT_TRUE(everyRequestIsOneRun());
+  EXPECT_LE(mostAsksOfOneVersion(), static_cast<std::size_t>(QVSyncWalk::kGiveUpAfter));
+  // Every version near a message is asked (three times a page when the answers are 580005 or
+  // bring other messages, once when they come without text), the crossing a few dozen runs.
+  const std::size_t perPage = c.gaps == SyncGaps::kLeaveOut ? 1 : QVSyncWalk::kGiveUpAfter;
+  EXPECT_LE(syncs_, perPage * (QVSyncWalk::kNearSpan / QVSyncWalk::kPage + 70));
   for (const uint64_t told : listener_->offlineCounts) EXPECT_LE(told, QVDevice::kOfflineCountMax);
   // A page of gaps at most, and the delivered rows kept below the delivery position.
   EXPECT_LE(QVMsgVersionDBManager::sharedInstance()->getMessageCount(),
             static_cast<int64_t>(QVMsgVersionDBManager::kGapPage + 100 + QVMsgVersionDBManager::kTrimStep));
+  switch (c.completion) {
+    case Completion::kNone:
+      EXPECT_TRUE(listener_->completions.empty());
+      break;
+    case Completion::kTrue:
+      EXPECT_EQ(listener_->completions, std::vector<bool>{true});
+      break;
+    case Completion::kFalse:
+      EXPECT_EQ(listener_->completions, std::vector<bool>{false});
+      break;
+    case Completion::kEither:
+      EXPECT_LE(listener_->completions.size(), 1u);
+      break;
+  }
+  if (c.announced != Announced::kSyncAnswer && c.announced != Announced::kLoginAnswer) {
+    EXPECT_TRUE(h().logs().contains("unasked")) << "the crossed stretch is logged";
+  }
 
   deliverTexts(13, 13);
   ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() >= 13; }));
@@ -102,28 +126,92 @@ TEST_P(FarVersion, CostsAFewRequestsAndSecondsAndEveryRealMessageArrivesOnceInOr
   EXPECT_LE(listener_->completions.size(), 1u);
 }
 
+constexpr uint64_t kBillion = 1000000000;
+
 INSTANTIATE_TEST_SUITE_P(
     Announcements, FarVersion,
-    ::testing::Values(FarCase{"PushNotAvailable", Announced::kPush, SyncGaps::kNotAvailable},
-                      FarCase{"PushLeftOut", Announced::kPush, SyncGaps::kLeaveOut},
-                      FarCase{"PushNextInstead", Announced::kPush, SyncGaps::kNextInstead},
-                      FarCase{"NoticeNotAvailable", Announced::kNotice, SyncGaps::kNotAvailable},
-                      FarCase{"NoticeLeftOut", Announced::kNotice, SyncGaps::kLeaveOut},
-                      FarCase{"NoticeNextInstead", Announced::kNotice, SyncGaps::kNextInstead},
-                      FarCase{"LoginAnswerNotAvailable", Announced::kLoginAnswer, SyncGaps::kNotAvailable},
-                      FarCase{"LoginAnswerLeftOut", Announced::kLoginAnswer, SyncGaps::kLeaveOut},
-                      FarCase{"LoginAnswerNextInstead", Announced::kLoginAnswer, SyncGaps::kNextInstead},
-                      FarCase{"LoginAnswerAfterJumpNotAvailable", Announced::kLoginAnswerAfterJump,
-                              SyncGaps::kNotAvailable},
-                      FarCase{"LoginAnswerAfterJumpLeftOut", Announced::kLoginAnswerAfterJump, SyncGaps::kLeaveOut},
-                      FarCase{"LoginAnswerAfterJumpNextInstead", Announced::kLoginAnswerAfterJump,
-                              SyncGaps::kNextInstead},
-                      FarCase{"SyncAnswerNextInstead", Announced::kSyncAnswer, SyncGaps::kNextInstead},
-                      FarCase{"Push5000AheadNotAvailable", Announced::kPush, SyncGaps::kNotAvailable, 5000},
-                      FarCase{"Notice5000AheadLeftOut", Announced::kNotice, SyncGaps::kLeaveOut, 5000},
-                      FarCase{"LoginAnswerAfterJump5000AheadNextInstead", Announced::kLoginAnswerAfterJump,
-                              SyncGaps::kNextInstead, 5000}),
+    ::testing::Values(
+        FarCase{"PushNotAvailable", Announced::kPush, SyncGaps::kNotAvailable, Completion::kNone},
+        FarCase{"PushLeftOut", Announced::kPush, SyncGaps::kLeaveOut, Completion::kNone},
+        FarCase{"PushNextInstead", Announced::kPush, SyncGaps::kNextInstead, Completion::kNone},
+        FarCase{"NoticeNotAvailable", Announced::kNotice, SyncGaps::kNotAvailable, Completion::kNone},
+        FarCase{"NoticeLeftOut", Announced::kNotice, SyncGaps::kLeaveOut, Completion::kNone},
+        FarCase{"NoticeNextInstead", Announced::kNotice, SyncGaps::kNextInstead, Completion::kNone},
+        // Its messages come while the first versions are asked: some may be given up before they
+        // come, and then come as a restarted count.
+        FarCase{"LoginAnswerNotAvailable", Announced::kLoginAnswer, SyncGaps::kNotAvailable, Completion::kEither},
+        FarCase{"LoginAnswerLeftOut", Announced::kLoginAnswer, SyncGaps::kLeaveOut, Completion::kEither},
+        FarCase{"LoginAnswerNextInstead", Announced::kLoginAnswer, SyncGaps::kNextInstead, Completion::kEither},
+        FarCase{"LoginAnswerAfterJumpNotAvailable", Announced::kLoginAnswerAfterJump, SyncGaps::kNotAvailable,
+                Completion::kFalse},
+        FarCase{"LoginAnswerAfterJumpLeftOut", Announced::kLoginAnswerAfterJump, SyncGaps::kLeaveOut,
+                Completion::kFalse},
+        FarCase{"LoginAnswerAfterJumpNextInstead", Announced::kLoginAnswerAfterJump, SyncGaps::kNextInstead,
+                Completion::kFalse},
+        // The answer brings the far messages: no stretch lies between them to cross.
+        FarCase{"SyncAnswerNextInstead", Announced::kSyncAnswer, SyncGaps::kNextInstead, Completion::kTrue},
+        FarCase{"Push5000AheadNotAvailable", Announced::kPush, SyncGaps::kNotAvailable, Completion::kNone, 5000},
+        FarCase{"Notice5000AheadLeftOut", Announced::kNotice, SyncGaps::kLeaveOut, Completion::kNone, 5000},
+        FarCase{"LoginAnswerAfterJump5000AheadNextInstead", Announced::kLoginAnswerAfterJump,
+                SyncGaps::kNextInstead, Completion::kFalse, 5000},
+        FarCase{"NoticeBillionAheadNotAvailable", Announced::kNotice, SyncGaps::kNotAvailable, Completion::kNone,
+                kBillion},
+        FarCase{"LoginAnswerAfterJumpBillionAheadLeftOut", Announced::kLoginAnswerAfterJump, SyncGaps::kLeaveOut,
+                Completion::kFalse, kBillion}),
     [](const ::testing::TestParamInfo<FarCase>& info) { return std::string(info.param.name); });
+
+// Versions at the top of what the version store keeps in order: 64 or 6 versions waiting just
+// below 2^63 - 1, answered 580005, are each given up at their third miss, and the walk ends.
+class TopOfTheOrder : public MessageSync, public ::testing::WithParamInterface<uint64_t> {};
+
+TEST_P(TopOfTheOrder, EachVersionIsGivenUpAtItsThirdMissAndTheWalkEnds) {
+  const uint64_t top = QVMsgVersionDBManager::kVersionMax;
+  const uint64_t waiting = GetParam();
+  comm_->answerSyncGaps(SyncGaps::kNotAvailable);
+  comm_->fillLoginAnswers([&](const std::string&, UserAuthRespInner& answer) {
+    answer.set_version(top - waiting);
+    answer.clear_historyver();
+  });
+  listener_->wanted = 0;
+  logIn();
+  ASSERT_EQ(QVShareData::sharedInstance()->version(), top - waiting);
+  ASSERT_TRUE(comm_->announceNewest(kAccount, top));
+  ASSERT_TRUE(driveIdle([] { return QVShareData::sharedInstance()->version() == top; }, 1.0, 60));
+  const std::size_t asked = syncRequestsSeen();
+  h().advance(10);
+  settle();
+  EXPECT_EQ(syncRequestsSeen(), asked) << "nothing more is asked";
+  EXPECT_EQ(asked, QVSyncWalk::kGiveUpAfter * ((waiting + QVSyncWalk::kPage - 1) / QVSyncWalk::kPage));
+  std::map<uint64_t, std::size_t> asks;
+  for (const auto& answered : comm_->syncAnswers()) {
+    for (const uint64_t version : answered.asked) ++asks[version];
+  }
+  EXPECT_EQ(asks.size(), waiting);
+  for (const auto& [version, times] : asks) EXPECT_EQ(times, QVSyncWalk::kGiveUpAfter) << version;
+  EXPECT_TRUE(everyRequestIsOneRun());
+}
+
+INSTANTIATE_TEST_SUITE_P(Waiting, TopOfTheOrder, ::testing::Values(64, 6));
+
+// A version beyond what the version store keeps in order (2^63 and above) is a fault of the
+// server's count: a notice of one is logged and changes nothing.
+TEST_F(MessageSync, ANoticeBeyondTheOrderTheStoreKeepsChangesNothing) {
+  logIn();
+  deliverTexts(1, 3);
+  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() == 3; }));
+  const std::size_t asked = syncRequestsSeen();
+  for (const uint64_t version : {uint64_t{1} << 63, UINT64_MAX}) {
+    ASSERT_TRUE(comm_->announceNewest(kAccount, version));
+    ASSERT_TRUE(h().pumpUntil([&] { return h().logs().contains(std::to_string(version)); }, 5));
+    h().advance(10);
+    settle();
+  }
+  EXPECT_EQ(syncRequestsSeen(), asked);
+  EXPECT_EQ(QVShareData::sharedInstance()->version(), 3u);
+  deliverTexts(4, 4);
+  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() == 4; }));
+  EXPECT_EQ(listener_->arrivalTexts(), texts(1, 4));
+}
 
 // The service holds 11-30 and 41-60 and none of 1-10 and 31-40; a notice of 60 is all the
 // client hears. The empty stretches are given up, each version at its own last try; every

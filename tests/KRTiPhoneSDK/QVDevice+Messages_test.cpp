@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "KRTiPhoneSDK/QVMessageBody.h"
 #include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
 #include "KRTiPhoneSDK/QVShareData.h"
+#include "KRTiPhoneSDK/QVSyncWalk.h"
 #include "platform/base/dispatch.h"
 #include "platform/foundation/base64.h"
 #include "platform/foundation/bundle.h"
@@ -332,36 +335,30 @@ TEST_F(IncomingMessages, AVersionNoticeMarksTheNewVersionsAndFetchesThem) {
   EXPECT_EQ(store()->getMessageCount(), 0);
 }
 
-// The server announces a version 2^40 ahead and holds 1, 2, far - 12 ... far - 8, far - 1 and
-// far: the empty run above 3 is asked version by version for its first 300, then crossed by
-// probes at doubling distances, ten a request; back from the probe that brings a message at
-// doubling distances, then narrowed down to the first version held; the run below it is given
-// up. The hole above is asked as any hole.
-TEST_F(IncomingMessages, AJumpFarAheadIsAskedAFewHundredDeepThenCrossedByProbes) {
+// The server announces a version 2^40 ahead and holds 1, 2, 3 (pushed), far - 12 ... far - 8,
+// far - 1 and far: every version up to 2,000 above the last message is asked, the stretch beyond
+// it crossed by runs of ten at doubling distances up to the version announced, then back down
+// from it a run at a time while the runs bring messages; what lies between the runs is given up
+// unasked, and logged. Every message held arrives, once and in order.
+TEST_F(IncomingMessages, AJumpFarAheadIsAskedTwoThousandDeepThenCrossedByRuns) {
   const uint64_t far = uint64_t{1} << 40;
-  const std::vector<uint64_t> held = {1, 2, far - 12, far - 11, far - 10, far - 9, far - 8, far - 1, far};
+  const std::set<uint64_t> held = {1, 2, far - 12, far - 11, far - 10, far - 9, far - 8, far - 1, far};
   const auto bound = static_cast<int64_t>(QVMsgVersionDBManager::kGapPage) + 100 +
                      static_cast<int64_t>(QVMsgVersionDBManager::kTrimStep) + 20;
-  const auto list = [](const std::vector<uint64_t>& versions) {
-    std::string text;
-    for (const uint64_t version : versions) text += (text.empty() ? "" : ",") + std::to_string(version);
-    return text;
-  };
-  const auto run = [&](uint64_t first, uint64_t last) {
-    std::vector<uint64_t> versions;
-    for (uint64_t version = first; version <= last; ++version) versions.push_back(version);
-    return list(versions);
-  };
   // Answers the latest request with what the server holds of it (no text when nothing).
   std::size_t answered = 0;
+  std::map<uint64_t, std::size_t> asks;
   const auto answerHeld = [&] {
     const SyncRequest request = syncRequests().back();
     answered = syncRequests().size();
+    const std::vector<uint64_t> versions = loopback::versionsOf(request.versions);
+    ASSERT_FALSE(versions.empty());
+    ASSERT_LE(versions.size(), QVSyncWalk::kPage);
     std::vector<std::string> records;
-    for (const uint64_t version : loopback::versionsOf(request.versions)) {
-      if (std::find(held.begin(), held.end(), version) != held.end()) {
-        records.push_back(record(version, "v" + std::to_string(version)));
-      }
+    for (std::size_t i = 0; i < versions.size(); ++i) {
+      ASSERT_TRUE(i == 0 || versions[i] == versions[i - 1] + 1) << request.versions << ": one run";
+      ++asks[versions[i]];
+      if (held.contains(versions[i])) records.push_back(record(versions[i], "v" + std::to_string(versions[i])));
     }
     answerSync(request.clientNo, 200, records.empty() ? nullptr : syncAnswer(records).c_str());
   };
@@ -369,7 +366,7 @@ TEST_F(IncomingMessages, AJumpFarAheadIsAskedAFewHundredDeepThenCrossedByProbes)
   // seconds, and a hole is asked again two seconds after its miss.
   const auto nextAsked = [&] {
     for (int slice = 0; slice < 13; ++slice) {
-      if (h().pumpUntil([&] { return syncRequests().size() > answered; }, 0.2)) return true;
+      if (h().pumpUntil([&] { return syncRequests().size() > answered; }, 0.05)) return true;
       h().advance(5);
     }
     return false;
@@ -378,62 +375,31 @@ TEST_F(IncomingMessages, AJumpFarAheadIsAskedAFewHundredDeepThenCrossedByProbes)
   h().runUntilIdle();
   push(far + 1, record(far + 1, "after far"));
   ASSERT_TRUE(nextAsked());
-  EXPECT_EQ(syncRequests()[0].versions, run(1, 10));
   answerHeld();
   push(3, record(3, "v3"));
   EXPECT_EQ(listener_->liveTexts(), (std::vector<std::string>{"v1", "v2", "v3"}));
-
-  // Every version of the next 300 is asked once (no text: given up at once, the run goes on).
-  for (uint64_t first = 11; first <= 301; first += 10) {
-    ASSERT_TRUE(nextAsked());
-    ASSERT_EQ(syncRequests().back().versions, run(first, first + 9));
+  while (nextAsked()) {
     answerHeld();
+    ASSERT_LE(store()->getMessageCount(), bound);
   }
-  // Probes at 10, 20, 40, ... above the last version asked, up to the version announced.
-  std::vector<uint64_t> gallop;
-  for (int doubling = 0; doubling < 37; ++doubling) gallop.push_back(310 + (uint64_t{10} << doubling));
-  gallop.push_back(far - 1);
-  for (std::size_t from = 0; from < gallop.size(); from += 10) {
-    ASSERT_TRUE(nextAsked());
-    const auto first = gallop.begin() + static_cast<std::ptrdiff_t>(from);
-    const auto last = gallop.begin() + static_cast<std::ptrdiff_t>(std::min(from + 10, gallop.size()));
-    ASSERT_EQ(syncRequests().back().versions, list({first, last}));
-    answerHeld();
-  }
-  // Back from far - 1 at 1, 2, 4, ... 512: far - 9 is held, far - 17 is not.
-  ASSERT_TRUE(nextAsked());
-  std::vector<uint64_t> back;
-  for (int doubling = 9; doubling >= 0; --doubling) back.push_back(far - 1 - (uint64_t{1} << doubling));
-  EXPECT_EQ(syncRequests().back().versions, list(back));
-  answerHeld();
-  // Between them.
-  ASSERT_TRUE(nextAsked());
-  EXPECT_EQ(syncRequests().back().versions, run(far - 16, far - 10));
-  answerHeld();
-  EXPECT_EQ(listener_->liveTexts().back(), "v" + std::to_string(far - 9)) << "the run below far - 12 given up";
-  EXPECT_EQ(answered, 37u) << "1 + 30 + 4 + 2 requests";
-  EXPECT_LE(store()->getMessageCount(), bound);
 
-  // Then the versions above it never asked, and the hole among them asked again.
-  ASSERT_TRUE(nextAsked());
-  EXPECT_EQ(syncRequests().back().versions, run(far - 8, far - 2));
-  answerHeld();
-  ASSERT_TRUE(nextAsked());
-  EXPECT_EQ(syncRequests().back().versions, std::to_string(far));
-  answerHeld();
-  ASSERT_TRUE(nextAsked());
-  EXPECT_EQ(syncRequests().back().versions, run(far - 7, far - 2));
-  answerHeld();
-  std::vector<std::string> delivered = {"v1", "v2", "v3"};
-  for (const uint64_t version : held) {
-    if (version > 2) delivered.push_back("v" + std::to_string(version));
-  }
+  std::vector<std::string> delivered;
+  for (const uint64_t version : held) delivered.push_back("v" + std::to_string(version));
+  delivered.insert(delivered.begin() + 2, "v3");
   delivered.emplace_back("after far");
   EXPECT_EQ(listener_->liveTexts(), delivered);
   EXPECT_EQ(local(), far + 1);
-  pause();
-  settle();
-  EXPECT_EQ(syncRequests().size(), answered) << "nothing more is asked for";
+  for (uint64_t version = 4; version <= 3 + QVSyncWalk::kNearSpan; ++version) {
+    ASSERT_TRUE(asks.contains(version)) << version << " lies near a message: asked";
+  }
+  std::size_t crossing = 0;
+  for (const auto& [version, times] : asks) {
+    EXPECT_LE(times, QVSyncWalk::kGiveUpAfter) << version;
+    if (version > 3 + QVSyncWalk::kNearSpan) ++crossing;
+  }
+  // Runs at doubling distances up to 2^40, and down from far - 1: a few hundred versions.
+  EXPECT_LE(crossing, 50 * QVSyncWalk::kPage);
+  EXPECT_TRUE(h().logs().contains("unasked"));
   EXPECT_LE(store()->getMessageCount(), bound);
 }
 

@@ -187,8 +187,10 @@ TEST_F(VersionStore, AStretchEndsAtTheNextVersionHeldOrSaidToBeAndGivingUpClears
   EXPECT_FALSE(store_.anythingWaitsBetween(299, far - 1));
   EXPECT_TRUE(store_.anythingWaitsBetween(299, far));
   EXPECT_EQ(store_.gapEndAbove(300), far) << "500 went with the stretch";
-  EXPECT_EQ(store_.lowestFetchedBetween(0, far + 5), far + 2);
-  EXPECT_EQ(store_.highestFetchedBetween(0, far + 1), std::nullopt);
+  EXPECT_EQ(store_.lowestHeldBetween(0, far + 5), far) << "said to be held";
+  EXPECT_EQ(store_.lowestHeldBetween(far + 1, far + 5), far + 2) << "fetched";
+  EXPECT_EQ(store_.highestHeldAtMost(far - 1), std::nullopt);
+  EXPECT_EQ(store_.highestHeldAtMost(far + 1), far);
 
   // The sweep's run leaves out what it is told to skip, and a skipped version ends it.
   EXPECT_EQ(store_.firstUnsyncRun([](uint64_t version) { return version < 5; }, 10),
@@ -298,6 +300,37 @@ TEST_F(VersionStore, HeldWritesWaitForTheirCommitAndOpenOneBatchAtATime) {
   store_.insertIncomingMessageVer(20, 0, "not held");
   EXPECT_EQ(batches, 3);
   EXPECT_EQ(rows().back(), (Row{20, true, "not held"})) << "no longer held: written at once";
+}
+
+// Versions far inside a range still to record can be asked for like any other: looking them up
+// gives them rows.
+TEST_F(VersionStore, VersionsStillToRecordGetTheirRowsWhenLookedUp) {
+  const uint64_t far = uint64_t{1} << 40;
+  store_.insertIntervalBVerIncludeEVer(0, far);
+  const int64_t recorded = store_.getUnsyncMessageCount();
+  EXPECT_EQ(store_.unsyncBetween(far - 3, far + 3, 10), (std::vector<uint64_t>{far - 3, far - 2, far - 1, far}));
+  EXPECT_EQ(store_.getUnsyncMessageCount(), recorded + 4);
+  EXPECT_EQ(store_.unsyncBetween(far / 2, far, 3), (std::vector<uint64_t>{far / 2, far / 2 + 1, far / 2 + 2}));
+  store_.giveUpVersions(far / 2, far / 2);
+  EXPECT_EQ(store_.unsyncBetween(far / 2, far / 2 + 3, 10), (std::vector<uint64_t>{far / 2 + 1, far / 2 + 2, far / 2 + 3}))
+      << "a version given up is not recorded again";
+}
+
+// The table orders versions up to 2^63 - 1: runs and look-ups at the top end there, and a version
+// above it is not written.
+TEST_F(VersionStore, TheTopOfTheOrderEndsEveryLookUp) {
+  const uint64_t top = QVMsgVersionDBManager::kVersionMax;
+  store_.insertIntervalBVerIncludeEVer(top - 64, UINT64_MAX);
+  EXPECT_EQ(store_.getUnsyncMessageCount(), 64);
+  EXPECT_TRUE(store_.firstUnsyncRun([](uint64_t) { return true; }, 10).empty()) << "every one skipped: the scan ends";
+  EXPECT_EQ(store_.unsyncBetween(top - 1, UINT64_MAX, 10), (std::vector<uint64_t>{top - 1, top}));
+  EXPECT_EQ(store_.gapEndAbove(top - 5), top + 1);
+  store_.insertIncomingMessageVer(top + 1, 0, "{}");
+  store_.noteVersionExists(UINT64_MAX);
+  EXPECT_EQ(store_.getMessageCount(), 64);
+  EXPECT_EQ(store_.lowestHeldBetween(top, UINT64_MAX), std::nullopt);
+  store_.giveUpVersions(top - 63, UINT64_MAX);
+  EXPECT_EQ(store_.getUnsyncMessageCount(), 0);
 }
 
 }  // namespace

@@ -2,37 +2,75 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <map>
 
 #include "KRTiPhoneSDK/QVShareData.h"
+#include "KRTiPhoneSDK/QVSyncWalk.h"
+#include "platform/base/run_loop.h"
 #include "servicecore/source/QVprotobuf/login/Envelope.h"
 #include "servicecore/source/QVprotobuf/login/MessageRequests.h"
 #include "servicecore/source/QVprotobuf/login/SyncMsg.pb.h"
 
 bool MessageSync::driveIdle(const std::function<bool()>& done, double step, int seconds) {
+  // How long the client, with nothing scheduled, may still wait for what the service sends.
+  constexpr double kTraffic = 0.05;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  std::size_t frames = 0;
-  std::size_t arrivals = 0;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (h().pumpUntil(done, 0.02)) return true;
-    const std::size_t nowFrames = service_->counts().frames;
-    const std::size_t nowArrivals = listener_->arrivals.size();
-    if (nowFrames == frames && nowArrivals == arrivals) h().advance(step);
-    frames = nowFrames;
-    arrivals = nowArrivals;
+    h().runUntilIdle();
+    if (done()) return true;
+    switch (syncUnderWay(done)) {
+      case SyncOut::kAnswered:
+        break;
+      case SyncOut::kHeld:
+        // The guard's room opens at a whole second.
+        advanceTo(std::floor(h().now()) + 1);
+        break;
+      case SyncOut::kNone: {
+        const std::size_t arrived = listener_->arrivals.size();
+        const auto moved = [&] {
+          return done() || !QVShareData::sharedInstance()->syncMessageVerRequest().empty() ||
+                 listener_->arrivals.size() != arrived;
+        };
+        if (const auto due = foundation::RunLoop::main().nextDueTime()) {
+          h().advance(std::max(*due - h().now(), 0.0));
+        } else if (!h().pumpUntil(moved, kTraffic)) {
+          // Nothing scheduled and nothing on its way: time passes.
+          h().advance(step);
+        }
+        break;
+      }
+    }
   }
   return done();
 }
 
-void MessageSync::untilStill() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  std::size_t arrivals = listener_->arrivals.size();
-  int still = 0;
-  while (still < 5 && std::chrono::steady_clock::now() < deadline) {
-    h().pumpUntil([] { return false; }, 0.1);
-    still = listener_->arrivals.size() == arrivals ? still + 1 : 0;
-    arrivals = listener_->arrivals.size();
+MessageSync::SyncOut MessageSync::syncUnderWay(const std::function<bool()>& done) {
+  // How long a request the service has not answered may still be on its way; after that the
+  // request guard holds it.
+  constexpr double kOnItsWay = 0.003;
+  const auto registry = QVShareData::sharedInstance();
+  const auto out = registry->syncMessageVerRequest();
+  if (out.empty()) return SyncOut::kNone;
+  const uint32_t clientNo = out.begin()->first;
+  const std::size_t answered = comm_->syncAnswerCount();
+  const auto taken = [&] { return done() || !registry->syncMessageVerRequest().contains(clientNo); };
+  if (h().pumpUntil(taken, kOnItsWay)) return SyncOut::kAnswered;
+  if (comm_->syncAnswerCount() == answered && registry->syncMessageVerRequest().contains(clientNo)) {
+    return SyncOut::kHeld;
   }
+  h().pumpUntil(taken, 10);
+  return SyncOut::kAnswered;
+}
+
+void MessageSync::advanceTo(double at) {
+  if (const auto due = foundation::RunLoop::main().nextDueTime()) at = std::min(at, *due);
+  h().advance(std::max(at - h().now(), 0.0));
+}
+
+void MessageSync::untilStill() {
+  while (syncUnderWay([] { return false; }) == SyncOut::kAnswered) h().runUntilIdle();
+  settle();
 }
 
 std::size_t MessageSync::framesOf(uint32_t type) const {
@@ -100,15 +138,22 @@ void MessageSync::recordFigures(const std::string& name) {
   RecordProperty(name + "tenths_of_seconds_to_last_delivery", static_cast<int>(seconds_ * 10));
 }
 
-std::size_t MessageSync::mostAsksOfOneList() const {
-  std::map<std::string, std::size_t> asks;
-  for (const auto& frame : service_->frames()) {
-    if (!frame.decoded || frame.envelope.type() != qvproto::kSyncMessageType) continue;
-    SyncMsgInner sync;
-    if (qvproto::decodePayload(sync, frame.envelope.payload(), frame.envelope.plainlen()) != 0) continue;
-    ++asks[sync.versionlist()];
-  }
+std::size_t MessageSync::mostAsksOfOneVersion() const {
+  std::map<uint64_t, std::size_t> asks;
   std::size_t most = 0;
-  for (const auto& [list, count] : asks) most = std::max(most, count);
+  for (const auto& answered : comm_->syncAnswers()) {
+    for (const uint64_t version : answered.asked) most = std::max(most, ++asks[version]);
+  }
   return most;
+}
+
+bool MessageSync::everyRequestIsOneRun() const {
+  for (const auto& answered : comm_->syncAnswers()) {
+    const std::vector<uint64_t>& asked = answered.asked;
+    if (asked.empty() || asked.size() > QVSyncWalk::kPage) return false;
+    for (std::size_t i = 1; i < asked.size(); ++i) {
+      if (asked[i] != asked[i - 1] + 1) return false;
+    }
+  }
+  return true;
 }

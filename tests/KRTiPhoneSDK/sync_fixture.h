@@ -18,12 +18,20 @@ class MessageSync : public MessageTest {
   using Stretches = std::vector<std::pair<uint64_t, uint64_t>>;
 
  protected:
-  // Drives the road until `done`, moving the virtual clock on by `step` only when nothing moved
-  // for a moment of real time (no frame reached the service, no message the app): virtual time
-  // then counts the client's own waits (pauses, the guard's pacing), not the machine's speed.
-  // Bounded at `seconds` of real time.
+  // Drives the road until `done` on the virtual clock, waiting in real time only for what
+  // travels: a sync request the client has out is answered (a loopback round trip) or, when the
+  // service does not see it, held by the request guard, whose room opens at a whole second;
+  // otherwise the clock moves on to the client's next timer, or, with none, the client waits
+  // for what the service sends, and without that `step` passes. So virtual time counts the
+  // client's own waits (pauses, the guard's pacing), not the machine's speed. Bounded at
+  // `seconds` of real time.
   bool driveIdle(const std::function<bool()>& done, double step = 0.25, int seconds = 60);
-  // Pumps, without moving the clock, until no message has reached the app for half a second.
+  // Moves the clock to `at`, or to the next timer due before it.
+  void advanceTo(double at);
+  // Waits for the answer to the sync request out, if the service sees it.
+  enum class SyncOut { kNone, kAnswered, kHeld };
+  SyncOut syncUnderWay(const std::function<bool()>& done);
+  // Lets what is under way (a sync request out) end, without moving the clock further.
   void untilStill();
   std::size_t framesOf(uint32_t type) const;
   std::size_t syncRequestsSeen() const;
@@ -42,8 +50,10 @@ class MessageSync : public MessageTest {
   void startFigures();
   // Records the sync requests and seconds since startFigures() under `name`.
   void recordFigures(const std::string& name);
-  // The most times one version list was asked for.
-  std::size_t mostAsksOfOneList() const;
+  // The most times one version was asked for.
+  std::size_t mostAsksOfOneVersion() const;
+  // Every sync request asked one run of consecutive versions, ascending, at most a page.
+  bool everyRequestIsOneRun() const;
 
   std::size_t syncs_ = 0;
   double seconds_ = 0;

@@ -5,10 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
 
+#include "platform/base/run_loop.h"
 #include "tests/platform/base/virtual_time_fixture.h"
 
 namespace {
@@ -28,6 +30,28 @@ TEST_F(ManualQueues, ItemsWaitForThePumpAndRunOffTheMainThread) {
   EXPECT_TRUE(ran);
   EXPECT_FALSE(onMain);
   EXPECT_TRUE(foundation::isMainThread());
+}
+
+// A test that pumps by hand while the core's threads work waits for what they queue: an item for
+// a manual queue or a task for the main loop, from another thread, ends the wait at once.
+TEST_F(ManualQueues, AHandPumpsWaitEndsWhenAnotherThreadQueuesWork) {
+  auto queue = dispatch::Queue::serial("parse");
+  foundation::RunLoop& loop = foundation::RunLoop::main();
+  const auto waited = [&loop](const std::function<void()>& queueWork) {
+    loop.waitForWork(0);  // what came before does not count
+    std::thread(queueWork).join();
+    const auto start = std::chrono::steady_clock::now();
+    loop.waitForWork(30);
+    return std::chrono::steady_clock::now() - start;
+  };
+  EXPECT_LT(waited([&] { queue->async([] {}); }), std::chrono::seconds(10));
+  EXPECT_LT(waited([&] { loop.post([] {}); }), std::chrono::seconds(10));
+  EXPECT_EQ(dispatch::drainManual(), 1u);
+  EXPECT_EQ(loop.runUntilIdle(), 1u);
+  // With nothing queued the wait lasts its time.
+  const auto start = std::chrono::steady_clock::now();
+  loop.waitForWork(0.05);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
 }
 
 TEST_F(ManualQueues, HopsToMainStayHopsAndSettleRunsBoth) {

@@ -165,11 +165,11 @@ uint64_t LoopbackCommService::deliverStored(StoredMessage message) {
   return version;
 }
 
-bool LoopbackCommService::announceNewest(const std::string& account) {
+bool LoopbackCommService::announceNewest(const std::string& account, std::optional<uint64_t> version) {
   PushMsgNotifyInner notice;
   {
     std::lock_guard guard(lock_);
-    notice.set_version(mailbox_.newestVersion(account));
+    notice.set_version(version.value_or(mailbox_.newestVersion(account)));
   }
   return pushTo(account, pushEnvelope(qvproto::kMessageNoticeType, notice));
 }

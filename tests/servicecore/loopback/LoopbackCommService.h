@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,14 +106,27 @@ class LoopbackCommService {
   // instead.
   enum class SyncGaps { kLeaveOut, kNotAvailable, kNextInstead };
   void answerSyncGaps(SyncGaps gaps);
+  // The `count` sync answers from the `nth` from now on (1: the next) fail, whatever the account
+  // holds: with 580005, or as a 200 whose record does not decode, as a faulty service answers.
+  enum class SyncFault { kNotAvailable, kUndecodable };
+  void failSyncAnswers(std::size_t nth, std::size_t count, SyncFault fault);
+  // Every sync request answered, in order: the versions it asked and the answer's code (a
+  // failure made by failSyncAnswers included).
+  struct SyncAnswered {
+    std::vector<uint64_t> asked;
+    uint32_t code = 0;
+  };
+  std::vector<SyncAnswered> syncAnswers() const;
+  std::size_t syncAnswerCount() const;
   // The account's next message gets `version`, the following ones count on from it.
   void numberNextFrom(const std::string& account, uint64_t version);
   // While set, a message is announced to its receiver by a new-message notice (type 18) with its
   // version instead of pushed whole: the client fetches it by sync.
   void announceByNotice(bool notices);
   // Announces the account's newest version to its link by a new-message notice (type 18), as
-  // the service does for messages it kept: false when the account has no link.
-  bool announceNewest(const std::string& account);
+  // the service does for messages it kept, or `version`, as a faulty count would: false when the
+  // account has no link.
+  bool announceNewest(const std::string& account, std::optional<uint64_t> version = std::nullopt);
 
   // Fills what every accepted login's answer carries besides the link id and the newest
   // version (message versions, person and software versions, an offline call, a kick-off
@@ -192,6 +206,8 @@ class LoopbackCommService {
   };
   std::vector<HeldLoginAnswer> heldLoginAnswers_;
   SyncGaps syncGaps_ = SyncGaps::kLeaveOut;
+  std::map<std::size_t, SyncFault> syncFaults_;  // by the answer's index among all answered
+  std::vector<SyncAnswered> syncAnswers_;
   bool announceByNotice_ = false;
   LoginAnswerFill loginAnswerFill_;
   std::map<std::string, PersonInfoRespInner> profiles_;  // account -> profile and its version

@@ -22,6 +22,21 @@ void LoopbackCommService::answerSyncGaps(SyncGaps gaps) {
   syncGaps_ = gaps;
 }
 
+void LoopbackCommService::failSyncAnswers(std::size_t nth, std::size_t count, SyncFault fault) {
+  std::lock_guard guard(lock_);
+  for (std::size_t i = 0; i < count; ++i) syncFaults_[syncAnswers_.size() + nth - 1 + i] = fault;
+}
+
+std::vector<LoopbackCommService::SyncAnswered> LoopbackCommService::syncAnswers() const {
+  std::lock_guard guard(lock_);
+  return syncAnswers_;
+}
+
+std::size_t LoopbackCommService::syncAnswerCount() const {
+  std::lock_guard guard(lock_);
+  return syncAnswers_.size();
+}
+
 void LoopbackCommService::numberNextFrom(const std::string& account, uint64_t version) {
   std::lock_guard guard(lock_);
   mailbox_.numberNextFrom(account, version);
@@ -38,6 +53,7 @@ void LoopbackCommService::onSyncMessage(LoopbackLink& link, const MsgLiteInner& 
   if (!takeFromAccount(link, request, sync, account)) return;
   SyncMsgRespInner answer;
   uint32_t code = kSyncAnswerOk;
+  bool garbled = false;
   {
     std::lock_guard guard(lock_);
     const std::vector<uint64_t> asked = versionsOf(sync.versionlist());
@@ -52,6 +68,21 @@ void LoopbackCommService::onSyncMessage(LoopbackLink& link, const MsgLiteInner& 
       }
     }
     for (const StoredMessage& kept : found) fillMessageRecord(*answer.add_messages(), kept);
+    if (const auto fault = syncFaults_.find(syncAnswers_.size()); fault != syncFaults_.end()) {
+      garbled = fault->second == SyncFault::kUndecodable;
+      code = garbled ? kSyncAnswerOk : kNotAvailableCode;
+      syncFaults_.erase(fault);
+    }
+    syncAnswers_.push_back({asked, code});
+  }
+  if (garbled) {
+    MsgLiteInner reply;
+    reply.set_type(request.type());
+    reply.set_clientno(request.clientno());
+    reply.set_errorcode(code);
+    reply.set_payload("\xff\xff\xff");  // a frame length that never ends
+    link.sendEnvelope(reply);
+    return;
   }
   link.reply(request, code, code == kSyncAnswerOk ? &answer : nullptr);
 }
