@@ -70,11 +70,15 @@ void QVDevice::syncMessageDevice() {
   if (syncWalk_.follow(store->gapsGeneration())) misses.clear();
   std::optional<QVSyncWalk::Page> page = syncWalk_.next(*store, misses, now, syncLastMessage_);
   registry->setSyncMessageRequestTimes(misses);
-  if (takeSyncGivenUp()) reportMessage();
+  // A crossing that ended gave up what it crossed: the delivery passes it, once the request is
+  // out (a delivery that finds a record to fetch again asks at once, and one request goes at a
+  // time).
+  const bool gaveUp = takeSyncGivenUp();
   if (!page) {
     // Versions that missed are asked again when their pause ends (never sooner than a moment
     // from now: a wake-up that finds nothing to ask must not spin).
     if (const auto due = syncWalk_.nextRetryAt(misses)) wakeSyncAt(std::max(*due, now + kSyncWakeMin));
+    if (gaveUp) reportMessage();
     return;
   }
   const std::string list = syncVersionList(page->versions);
@@ -86,12 +90,13 @@ void QVDevice::syncMessageDevice() {
     // login: ask again after the usual pause instead.
     printDebugLog(foundation::format("syncMessage refused ret=%d", result));
     holdSyncAfterFailure();
-    return;
+  } else {
+    QVShareData::SyncRequests requests;
+    requests[clientNo] = page->versions;
+    registry->setSyncMessageVerRequest(std::move(requests));
+    syncPageOut_ = SyncPageOut{clientNo, std::move(*page)};
   }
-  QVShareData::SyncRequests requests;
-  requests[clientNo] = page->versions;
-  registry->setSyncMessageVerRequest(std::move(requests));
-  syncPageOut_ = SyncPageOut{clientNo, std::move(*page)};
+  if (gaveUp) reportMessage();
 }
 
 void QVDevice::wakeSyncAt(double at) {

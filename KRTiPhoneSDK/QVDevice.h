@@ -327,8 +327,8 @@ class QVDevice : public foundation::Object {
   // pause after a failed answer runs (its end asks).
   void syncMessageDevice();
   // The answer to a sync request (slot 16): its records are stored and delivered, and what it
-  // said of the versions asked goes to the sync's rule (QVSyncWalk.h: holes up to a few hundred
-  // versions are asked version by version, a longer empty stretch is crossed by probes). Any
+  // said of the versions asked goes to the sync's rule (QVSyncWalk.h: each version is given up
+  // at its own third miss; only a stretch far from every message is crossed unasked). Any
   // answer but 200, 171142 and 580005 is asked again after 2 s.
   void onSyncMessage(uint32_t clientNo, int32_t reason, const std::string& text);
   // The server holds messages up to `version` (slot 14).

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
+#include "platform/testing/harness.h"
 
 namespace {
 
@@ -140,6 +141,9 @@ class WalkModel {
 
 class RandomStores : public ::testing::TestWithParam<ServiceAnswers> {
  protected:
+  // A sandbox of its own: other test processes open stores too.
+  testkit::Harness harness_;
+
   void SetUp() override {
     store_.openDatabaseWithUserName("walk-model#alice");
     // One transaction for the whole walk: the model measures requests, not the disk.
