@@ -26,18 +26,6 @@ namespace {
 using SyncGaps = loopback::LoopbackCommService::SyncGaps;
 using SyncFault = loopback::LoopbackCommService::SyncFault;
 
-std::string gapsName(SyncGaps gaps) {
-  switch (gaps) {
-    case SyncGaps::kNotAvailable:
-      return "NotAvailable";
-    case SyncGaps::kLeaveOut:
-      return "LeftOut";
-    case SyncGaps::kNextInstead:
-      return "NextInstead";
-  }
-  return "";
-}
-
 // What the service holds, how it answers for what it does not, and how the client learns of its
 // newest version. (The hole at the bottom of a backlog is BacklogHoles' case.)
 struct HeldCase {
@@ -227,6 +215,6 @@ TEST_F(MessageSync, AFailingServiceCostsOnlyTheVersionsItsOwnAnswersGaveUp) {
 
 INSTANTIATE_TEST_SUITE_P(Gaps, BacklogHoles,
                          ::testing::Values(SyncGaps::kNotAvailable, SyncGaps::kLeaveOut, SyncGaps::kNextInstead),
-                         [](const ::testing::TestParamInfo<SyncGaps>& info) { return gapsName(info.param); });
+                         [](const ::testing::TestParamInfo<SyncGaps>& info) { return syncGapsName(info.param); });
 
 }  // namespace

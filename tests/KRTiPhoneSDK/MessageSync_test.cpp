@@ -244,17 +244,7 @@ TEST_P(GapsBelowANotice, EveryHeldMessageArrivesOnceInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, GapsBelowANotice,
                          ::testing::Values(SyncGaps::kNotAvailable, SyncGaps::kLeaveOut, SyncGaps::kNextInstead),
-                         [](const ::testing::TestParamInfo<SyncGaps>& info) {
-                           switch (info.param) {
-                             case SyncGaps::kNotAvailable:
-                               return std::string("NotAvailable");
-                             case SyncGaps::kLeaveOut:
-                               return std::string("LeftOut");
-                             case SyncGaps::kNextInstead:
-                               return std::string("NextInstead");
-                           }
-                           return std::string();
-                         });
+                         [](const ::testing::TestParamInfo<SyncGaps>& info) { return syncGapsName(info.param); });
 
 // Messages waiting at login, more than the guard's minute lets the sync fetch: the app is told
 // how many, and every one arrives as an offline message, once and in order.

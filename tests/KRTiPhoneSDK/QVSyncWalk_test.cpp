@@ -20,10 +20,12 @@
 
 #include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
 #include "platform/testing/harness.h"
+#include "tests/KRTiPhoneSDK/sync_fixture.h"
+#include "tests/servicecore/loopback/LoopbackCommService.h"
 
 namespace {
 
-enum class ServiceAnswers { kNotAvailable, kLeftOut, kNextInstead };
+using SyncGaps = loopback::LoopbackCommService::SyncGaps;
 
 // Stretches of 1 to 40 versions held (a quarter of them single versions), gaps of up to 2,000
 // between them (half of them short), up to 20,000 versions in all.
@@ -44,8 +46,8 @@ std::set<uint64_t> randomStore(std::mt19937_64& random) {
 // One client: the walk, the store it plans on and the delivery, as the facade runs them.
 class WalkModel {
  public:
-  WalkModel(QVMsgVersionDBManager& store, std::set<uint64_t> held, ServiceAnswers answers)
-      : store_(store), held_(std::move(held)), answers_(answers) {}
+  WalkModel(QVMsgVersionDBManager& store, std::set<uint64_t> held, SyncGaps gaps)
+      : store_(store), held_(std::move(held)), gaps_(gaps) {}
 
   // Announces the newest version and walks until nothing is left to ask.
   void run() {
@@ -88,8 +90,8 @@ class WalkModel {
       if (held_.contains(version)) records.push_back(version);
     }
     outcome_ = {};
-    if (answers_ == ServiceAnswers::kNotAvailable && records.empty()) return;  // 580005: a miss of each
-    if (answers_ == ServiceAnswers::kNextInstead && records.size() < asked.size()) {
+    if (gaps_ == SyncGaps::kNotAvailable && records.empty()) return;  // 580005: a miss of each
+    if (gaps_ == SyncGaps::kNextInstead && records.size() < asked.size()) {
       auto next = held_.upper_bound(asked.back());
       for (std::size_t i = records.size(); i < asked.size() && next != held_.end(); ++i) records.push_back(*next++);
     }
@@ -129,7 +131,7 @@ class WalkModel {
 
   QVMsgVersionDBManager& store_;
   const std::set<uint64_t> held_;
-  const ServiceAnswers answers_;
+  const SyncGaps gaps_;
   QVSyncWalk walk_;
   QVSyncWalk::Misses misses_;
   QVSyncWalk::Outcome outcome_;
@@ -139,7 +141,7 @@ class WalkModel {
   uint64_t givenUpThrough_ = 0;
 };
 
-class RandomStores : public ::testing::TestWithParam<ServiceAnswers> {
+class RandomStores : public ::testing::TestWithParam<SyncGaps> {
  protected:
   // A sandbox of its own: other test processes open stores too.
   testkit::Harness harness_;
@@ -178,17 +180,7 @@ TEST_P(RandomStores, EveryMessageHeldArrivesOnceInOrderAndEveryRequestIsOneRun) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Services, RandomStores,
-                         ::testing::Values(ServiceAnswers::kNotAvailable, ServiceAnswers::kLeftOut, ServiceAnswers::kNextInstead),
-                         [](const ::testing::TestParamInfo<ServiceAnswers>& info) {
-                           switch (info.param) {
-                             case ServiceAnswers::kNotAvailable:
-                               return std::string("NotAvailable");
-                             case ServiceAnswers::kLeftOut:
-                               return std::string("LeftOut");
-                             case ServiceAnswers::kNextInstead:
-                               return std::string("NextInstead");
-                           }
-                           return std::string();
-                         });
+                         ::testing::Values(SyncGaps::kNotAvailable, SyncGaps::kLeaveOut, SyncGaps::kNextInstead),
+                         [](const ::testing::TestParamInfo<SyncGaps>& info) { return syncGapsName(info.param); });
 
 }  // namespace

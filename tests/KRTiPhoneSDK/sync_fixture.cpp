@@ -12,6 +12,19 @@
 #include "servicecore/source/QVprotobuf/login/MessageRequests.h"
 #include "servicecore/source/QVprotobuf/login/SyncMsg.pb.h"
 
+std::string syncGapsName(loopback::LoopbackCommService::SyncGaps gaps) {
+  using SyncGaps = loopback::LoopbackCommService::SyncGaps;
+  switch (gaps) {
+    case SyncGaps::kNotAvailable:
+      return "NotAvailable";
+    case SyncGaps::kLeaveOut:
+      return "LeftOut";
+    case SyncGaps::kNextInstead:
+      return "NextInstead";
+  }
+  return "";
+}
+
 bool MessageSync::driveIdle(const std::function<bool()>& done, double step, int seconds) {
   // How long the client, with nothing scheduled, may still wait for what the service sends.
   constexpr double kTraffic = 0.05;

@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "tests/KRTiPhoneSDK/message_fixture.h"
+#include "tests/servicecore/loopback/LoopbackCommService.h"
+
+// A test name for how the service answers for versions it does not hold.
+std::string syncGapsName(loopback::LoopbackCommService::SyncGaps gaps);
 
 // Message sync through the whole road against the loopback service, on the virtual clock: the
 // service holds what a test names, the test drives the clock while the client waits and records

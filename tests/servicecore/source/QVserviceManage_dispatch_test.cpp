@@ -178,21 +178,10 @@ TEST_F(ServiceManageTest, SyncAndConfirmationsArePacedAndLeaveTheUserAHundredAnd
     return false;
   };
   const auto sentCount = [&] { return transport_.sent().size(); };
-  const auto sentSyncs = [&] {
-    std::size_t count = 0;
-    for (const auto& frame : transport_.sent()) count += frame.type == kSync ? 1 : 0;
-    return count;
-  };
-  // What the request thread has taken before a request of the user's is done with once that
-  // request's result came.
-  const auto passed = [&] {
-    const uint32_t marker = request(kDeleteRead);
-    return clientGets("25(" + std::to_string(marker) + ",171139)");
-  };
   request(16);  // opens the window, uncounted
   for (int i = 0; i < 16; ++i) request(kSync);
   const uint32_t paced = request(kSync);
-  ASSERT_TRUE(passed());
+  ASSERT_TRUE(requestThreadPassed());
   EXPECT_EQ(sentCount(), 18u);
   EXPECT_FALSE(sentOf(paced)) << "the first slice's sixteen went";
   for (const std::string& result : results()) {
@@ -205,17 +194,17 @@ TEST_F(ServiceManageTest, SyncAndConfirmationsArePacedAndLeaveTheUserAHundredAnd
     for (int i = 0; i < 20; ++i) request(kSync);
     if (second > 5) clock_->advance(5);
     const std::size_t share = std::min(16u * static_cast<unsigned>(second / 5 + 1), 190u);
-    ASSERT_TRUE(eventually([&] { return sentSyncs() == share; })) << "at " << second << " s: " << sentSyncs();
+    ASSERT_TRUE(eventually([&] { return sentOfType(kSync) == share; })) << "at " << second << " s: " << sentOfType(kSync);
   }
-  ASSERT_TRUE(passed());
+  ASSERT_TRUE(requestThreadPassed());
   settle();
-  EXPECT_EQ(sentSyncs(), 190u);
+  EXPECT_EQ(sentOfType(kSync), 190u);
 
   // The user has the rest: 110 with the two markers, then refusals; call signalling is the
   // user's too; a logout waits.
   for (int i = 0; i < 106; ++i) request(16);
   const uint32_t call = callRequest("call-in-burst");
-  ASSERT_TRUE(passed());
+  ASSERT_TRUE(requestThreadPassed());
   EXPECT_TRUE(sentOf(call));
   EXPECT_EQ(sentCount(), 301u);
   const uint32_t refused = request(kDeleteRead);
@@ -278,21 +267,12 @@ TEST_F(ServiceManageTest, SettingTheSystemTimeNeitherHoldsNorFreesGuardedRequest
   // The window's 190, then the next window's opening one and the sixteen of its first slice.
   constexpr int kSyncs = 207;
   transport_.scriptSends({}, -1);  // every send fails: nothing stays pending
-  const auto sentSyncs = [&] {
-    std::size_t count = 0;
-    for (const auto& frame : transport_.sent()) count += frame.type == kSync ? 1 : 0;
-    return count;
-  };
-  const auto passed = [&] {
-    const uint32_t marker = request(kDeleteRead);
-    return clientGets("25(" + std::to_string(marker) + ",171139)");
-  };
   for (const double step : {-3600.0, 3600.0}) {
     SCOPED_TRACE(step);
     clock_->advance(61);  // a fresh window
     const std::size_t sentBefore = transport_.sent().size();
-    const std::size_t syncsBefore = sentSyncs();
-    const auto syncsInWindow = [&] { return sentSyncs() - syncsBefore; };
+    const std::size_t syncsBefore = sentOfType(kSync);
+    const auto syncsInWindow = [&] { return sentOfType(kSync) - syncsBefore; };
     int queued = 0;
     const auto queueSyncs = [&] {
       for (int i = 0; i < 20 && queued < kSyncs; ++i, ++queued) request(kSync);
@@ -301,7 +281,7 @@ TEST_F(ServiceManageTest, SettingTheSystemTimeNeitherHoldsNorFreesGuardedRequest
     queueSyncs();
     ASSERT_TRUE(eventually([&] { return syncsInWindow() == 16; }));
     clock_->stepWall(step);
-    ASSERT_TRUE(passed());
+    ASSERT_TRUE(requestThreadPassed());
     EXPECT_EQ(syncsInWindow(), 16u) << "the step freed held syncs";
 
     for (int second = 5; second <= 55; second += 5) {
@@ -310,7 +290,7 @@ TEST_F(ServiceManageTest, SettingTheSystemTimeNeitherHoldsNorFreesGuardedRequest
       const std::size_t share = std::min(16u * static_cast<unsigned>(second / 5 + 1), 190u);
       ASSERT_TRUE(eventually([&] { return syncsInWindow() == share; })) << "at " << second << " s: " << syncsInWindow();
     }
-    ASSERT_TRUE(passed());
+    ASSERT_TRUE(requestThreadPassed());
     EXPECT_EQ(syncsInWindow(), 190u);
 
     ASSERT_LE(transport_.sent().size() - sentBefore, 301u);

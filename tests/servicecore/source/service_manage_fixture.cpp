@@ -90,6 +90,17 @@ bool ServiceManageTest::clientGets(const std::string& call) {
   return eventually([&] { return clientGot(call); });
 }
 
+bool ServiceManageTest::requestThreadPassed() {
+  const uint32_t marker = request(kDeleteRead);
+  return clientGets("25(" + std::to_string(marker) + ",171139)");
+}
+
+std::size_t ServiceManageTest::sentOfType(uint32_t type) {
+  std::size_t count = 0;
+  for (const auto& frame : transport_.sent()) count += frame.type == type ? 1 : 0;
+  return count;
+}
+
 void ServiceManageTest::settle() {
   const uint32_t marker = ++nextMarker_;
   answer(kOfflineCall, marker, 200);

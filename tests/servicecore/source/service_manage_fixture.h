@@ -45,6 +45,12 @@ class ServiceManageTest : public CoreTest {
 
   // Waits until the client table recorded `call`.
   bool clientGets(const std::string& call);
+  // Waits until the request thread is done with what was queued before: a request of the
+  // user's queued after it has failed at the transport (which must fail every send) and the
+  // client has its result.
+  bool requestThreadPassed();
+  // The frames of `type` the transport took.
+  std::size_t sentOfType(uint32_t type);
   // Returns once every answer received before it has been dispatched: the response thread
   // handles answers one at a time, in order, so a marker answer reaching its handler proves it.
   void settle();
