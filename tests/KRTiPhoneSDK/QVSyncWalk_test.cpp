@@ -3,7 +3,7 @@
 // to fetch through the whole road in a test (a store of 20,000 versions costs thousands of
 // requests). Every message held arrives once and in order, nothing is given up unasked, every
 // request asks one run of consecutive versions, no version is asked more than three times, and
-// the walk ends.
+// the walk ends; and it ends too after any answers of a faulty service, at any versions.
 
 #include "KRTiPhoneSDK/QVSyncWalk.h"
 
@@ -49,10 +49,20 @@ class WalkModel {
   WalkModel(QVMsgVersionDBManager& store, std::set<uint64_t> held, SyncGaps gaps)
       : store_(store), held_(std::move(held)), gaps_(gaps) {}
 
-  // Announces the newest version and walks until nothing is left to ask.
-  void run() {
-    const uint64_t newest = *held_.rbegin();
-    store_.insertIntervalBVerIncludeEVer(0, newest);
+  // The first `count` answers fail or lie at random, as a faulty service's do: 580005, none
+  // (171132: asked again, nothing counted), a 200 without text or one that does not read, or
+  // any part of what was asked.
+  void answerFaultily(std::mt19937_64& random, std::size_t count) {
+    faults_ = &random;
+    faultyAnswers_ = count;
+  }
+
+  // Announces `newest` (the newest held when 0) above `start`, delivered already, and walks
+  // until nothing is left to ask: false when that takes more than kRequestsMax requests.
+  bool run(uint64_t start = 0, uint64_t newest = 0) {
+    if (newest == 0) newest = *held_.rbegin();
+    local = lastMessage_ = start;
+    store_.insertIntervalBVerIncludeEVer(start, newest);
     store_.noteVersionExists(newest);
     walk_.follow(store_.gapsGeneration());
     while (requests_ < kRequestsMax) {
@@ -60,16 +70,16 @@ class WalkModel {
       takeGivenUp();
       if (!page) {
         const auto due = walk_.nextRetryAt(misses_);
-        if (!due) return;
+        if (!due) return true;
         now_ = std::max(now_, *due);
         continue;
       }
-      answer(page->versions);
-      walk_.onAnswer(store_, *page, outcome_, misses_, now_);
+      if (answer(page->versions)) walk_.onAnswer(store_, *page, outcome_, misses_, now_);
       takeGivenUp();
       // About the request guard's pace for background work.
       now_ += 0.3;
     }
+    return false;
   }
 
   std::vector<uint64_t> delivered;
@@ -81,8 +91,9 @@ class WalkModel {
  private:
   static constexpr std::size_t kRequestsMax = 20000;
 
-  // As the loopback service answers, then as the facade takes the answer.
-  void answer(const std::vector<uint64_t>& asked) {
+  // As the loopback service answers (or a faulty one), then as the facade takes the answer:
+  // false when the answer says nothing of the versions asked.
+  bool answer(const std::vector<uint64_t>& asked) {
     ++requests_;
     pages.push_back(asked);
     std::vector<uint64_t> records;
@@ -90,13 +101,37 @@ class WalkModel {
       if (held_.contains(version)) records.push_back(version);
     }
     outcome_ = {};
-    if (gaps_ == SyncGaps::kNotAvailable && records.empty()) return;  // 580005: a miss of each
+    if (requests_ <= faultyAnswers_) {
+      switch ((*faults_)() % 5) {
+        case 0:
+          return true;  // 580005
+        case 1:
+          return false;  // 171132
+        case 2:
+          outcome_.emptied = true;  // no text: gives them up
+          return true;
+        case 3:
+          records.clear();  // does not read
+          break;
+        default:
+          std::erase_if(records, [this](uint64_t) { return (*faults_)() % 2 == 0; });
+          break;
+      }
+      take(asked, records);
+      return true;
+    }
+    if (gaps_ == SyncGaps::kNotAvailable && records.empty()) return true;  // 580005: a miss of each
     if (gaps_ == SyncGaps::kNextInstead && records.size() < asked.size()) {
       auto next = held_.upper_bound(asked.back());
       for (std::size_t i = records.size(); i < asked.size() && next != held_.end(); ++i) records.push_back(*next++);
     }
     // A 200 answer without messages comes without text.
     outcome_.emptied = records.empty();
+    take(asked, records);
+    return true;
+  }
+
+  void take(const std::vector<uint64_t>& asked, const std::vector<uint64_t>& records) {
     for (const uint64_t version : records) {
       if (std::binary_search(asked.begin(), asked.end(), version)) outcome_.brought.push_back(version);
       misses_.erase(version);
@@ -132,6 +167,8 @@ class WalkModel {
   QVMsgVersionDBManager& store_;
   const std::set<uint64_t> held_;
   const SyncGaps gaps_;
+  std::mt19937_64* faults_ = nullptr;
+  std::size_t faultyAnswers_ = 0;
   QVSyncWalk walk_;
   QVSyncWalk::Misses misses_;
   QVSyncWalk::Outcome outcome_;
@@ -140,6 +177,15 @@ class WalkModel {
   uint64_t lastMessage_ = 0;
   uint64_t givenUpThrough_ = 0;
 };
+
+// Every request asks one run of consecutive versions, at most a page.
+void expectRuns(const std::vector<std::vector<uint64_t>>& pages) {
+  for (const std::vector<uint64_t>& page : pages) {
+    ASSERT_FALSE(page.empty());
+    ASSERT_LE(page.size(), QVSyncWalk::kPage);
+    for (std::size_t i = 1; i < page.size(); ++i) ASSERT_EQ(page[i], page[i - 1] + 1);
+  }
+}
 
 class RandomStores : public ::testing::TestWithParam<SyncGaps> {
  protected:
@@ -163,20 +209,50 @@ TEST_P(RandomStores, EveryMessageHeldArrivesOnceInOrderAndEveryRequestIsOneRun) 
     const std::set<uint64_t> held = randomStore(random);
     store_.clearSDKMessageVerTable();
     WalkModel model(store_, held, GetParam());
-    model.run();
+    ASSERT_TRUE(model.run()) << "the walk ends";
     EXPECT_EQ(model.delivered, std::vector<uint64_t>(held.begin(), held.end()));
     EXPECT_EQ(model.local, *held.rbegin()) << "the walk ended before the newest version";
     EXPECT_TRUE(model.givenUpUnasked.empty()) << "no stretch is far from a message";
+    expectRuns(model.pages);
     std::map<uint64_t, int> asks;
     for (const std::vector<uint64_t>& page : model.pages) {
-      ASSERT_FALSE(page.empty());
-      ASSERT_LE(page.size(), QVSyncWalk::kPage);
-      for (std::size_t i = 1; i < page.size(); ++i) ASSERT_EQ(page[i], page[i - 1] + 1);
       for (const uint64_t version : page) ASSERT_LE(++asks[version], QVSyncWalk::kGiveUpAfter) << version;
     }
     mostRequests = std::max(mostRequests, model.requests_);
   }
   RecordProperty("most_requests_of_a_store", static_cast<int>(mostRequests));
+}
+
+// Whatever a faulty service answers first, and wherever the versions lie (a few ahead, thousands,
+// 2^40, up to the top of what the store orders and beyond it), the walk ends once the service
+// behaves, every request one run.
+TEST_P(RandomStores, AnySequenceOfAnswersAtAnyVersionEnds) {
+  constexpr uint64_t kTop = QVMsgVersionDBManager::kVersionMax;
+  std::mt19937_64 random(171132);
+  const auto uniform = [&random](uint64_t low, uint64_t high) {
+    return std::uniform_int_distribution<uint64_t>(low, high)(random);
+  };
+  for (int scenario = 0; scenario < 40; ++scenario) {
+    SCOPED_TRACE("scenario " + std::to_string(scenario));
+    const uint64_t start = scenario % 4 == 0 ? kTop - uniform(1, 70) : uniform(0, uint64_t{1} << 50);
+    const uint64_t ahead[] = {uniform(1, 40), uniform(1, 3000), uint64_t{1} << 40, UINT64_MAX};
+    const uint64_t newest = start + std::min(ahead[uniform(0, 3)], UINT64_MAX - start);
+    // A few messages just above the start and just below the newest version.
+    std::set<uint64_t> held;
+    for (int i = 0; i < 10; ++i) {
+      const uint64_t above = start + uniform(1, 30);
+      const uint64_t below = newest - uniform(0, 30);
+      if (above <= std::min(newest, kTop)) held.insert(above);
+      if (below > start && below <= kTop) held.insert(below);
+    }
+    if (held.empty()) continue;
+    store_.clearSDKMessageVerTable();
+    WalkModel model(store_, held, GetParam());
+    model.answerFaultily(random, uniform(0, 60));
+    ASSERT_TRUE(model.run(start, newest)) << start << " to " << newest;
+    expectRuns(model.pages);
+    EXPECT_GE(model.local, std::min(newest, kTop)) << "the delivery passes everything announced";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Services, RandomStores,
