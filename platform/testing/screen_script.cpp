@@ -438,7 +438,14 @@ ScreenScript::Step ScreenScript::typeText(const std::string& text, std::string& 
     testkit::typeText(*textView, text);
   } else {
     problem = "no field has the focus (tap one first)";
-    return Step::NotYet;
+    // A field on the screen may still take the focus; with none there, only the app's answers
+    // (a screen still loading) can bring one.
+    const bool fieldShows =
+        !findOnScreen(byClass<ui::TextField>()).empty() || !findOnScreen(byClass<ui::TextView>()).empty();
+    const auto root = key ? key->rootViewController() : nullptr;
+    if (fieldShows || !root || !root->isOnScreen() || screenComingIn()) return Step::NotYet;
+    problem += ", and the screen shows none";
+    return failOnceQuiet(problem);
   }
   return Step::Done;
 }
