@@ -1,5 +1,6 @@
 #include "platform/testing/screen_script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -190,6 +191,17 @@ std::string ScreenScript::shownSummary() {
   return summary;
 }
 
+// A see: that waited long may have missed what showed only for a while (a banner that slid
+// away): the failure names it too.
+std::string ScreenScript::goneSummary() const {
+  const std::vector<std::string> now = shownTexts();
+  std::string gone;
+  for (const std::string& text : shownMeanwhile_) {
+    if (std::find(now.begin(), now.end(), text) == now.end()) gone += (gone.empty() ? " " : " | ") + text;
+  }
+  return gone.empty() ? gone : "; while it waited, it also showed:" + gone;
+}
+
 void ScreenScript::schedule(double delay) {
   // The script holds itself until it finishes: nobody else needs to keep it.
   auto self = shared_from_this();
@@ -207,13 +219,14 @@ void ScreenScript::runStep() {
   if (step == Step::NotYet) {
     if (action.kind != Kind::Wait && now - actionStart_ >= options_.patience) {
       return finish(action.written + ": " + problem + " (waited " + std::to_string(static_cast<int>(options_.patience)) +
-                    " s); " + shownSummary());
+                    " s); " + shownSummary() + goneSummary());
     }
     return schedule(kRetrySeconds);
   }
   ++next_;
   actionStart_ = -1;
   quietSince_ = -1;
+  shownMeanwhile_.clear();
   schedule(0);
 }
 
@@ -274,6 +287,9 @@ ScreenScript::Step ScreenScript::attempt(const ScreenAction& action, std::string
     case Kind::See:
       for (const std::string& text : shownTexts()) {
         if (text.find(action.argument) != std::string::npos) return Step::Done;
+        if (std::find(shownMeanwhile_.begin(), shownMeanwhile_.end(), text) == shownMeanwhile_.end()) {
+          shownMeanwhile_.push_back(text);
+        }
       }
       problem = "no shown text holds \"" + action.argument + "\"";
       return Step::NotYet;

@@ -73,7 +73,7 @@ struct DragPlan {
 // phone draws it. An action the screen cannot take yet (the app shows no screen yet, the view
 // has not come, the list is still loading) is tried again every kRetrySeconds until
 // `patience` seconds have passed; then the run fails with a message naming the action and what
-// the screen shows. Print and png wait first until the app has been quiet for kQuietSeconds
+// the screen shows (for a see:, also what showed while it waited and shows no more). Print and png wait first until the app has been quiet for kQuietSeconds
 // (nothing `busy`), at most `patience` seconds. Main thread only.
 class ScreenScript : public std::enable_shared_from_this<ScreenScript> {
  public:
@@ -125,6 +125,8 @@ class ScreenScript : public std::enable_shared_from_this<ScreenScript> {
   Step failOnceQuiet(std::string& problem);
   Step whenQuiet(const std::function<Step(std::string&)>& then, std::string& problem);
   void finish(const std::string& failure);
+  // The texts a see: found on the screen while it waited that no longer show.
+  std::string goneSummary() const;
 
   std::vector<ScreenAction> actions_;
   Options options_;
@@ -132,6 +134,7 @@ class ScreenScript : public std::enable_shared_from_this<ScreenScript> {
   std::size_t next_ = 0;
   double actionStart_ = -1;  // when the current action was first tried
   double quietSince_ = -1;   // since when nothing has been busy, -1 while busy
+  std::vector<std::string> shownMeanwhile_;  // what a waiting see: found shown
 };
 
 }  // namespace testkit

@@ -172,4 +172,18 @@ TEST(ScreenScript, AFailureNamesTheActionAndWhatTheScreenShows) {
   EXPECT_NE(noFocus.find("no field has the focus"), std::string::npos) << noFocus;
 }
 
+// What showed only for a while (a banner that slid away) is named too when a see: fails.
+TEST(ScreenScript, AFailedSeeNamesWhatShowedOnlyWhileItWaited) {
+  testkit::Harness h;
+  h.showInNavigation(make<PeopleScreen>());
+  auto banner = make<ui::Label>(ui::Rect{0, 64, 320, 30});
+  banner->setText("可直接进行举报");
+  h.top()->view()->addSubview(banner);
+  foundation::RunLoop::main().postAfter(1, [banner] { banner->removeFromSuperview(); });
+  const auto failure = runScript(h, parseAll({"see:晚安"}), 3, nullptr);
+  EXPECT_NE(failure.find("the screen (ViewController) shows: 列表 | "), std::string::npos) << failure;
+  EXPECT_NE(failure.find("; while it waited, it also showed: 可直接进行举报"), std::string::npos) << failure;
+  EXPECT_EQ(failure.find("列表", failure.find("while it waited")), std::string::npos) << "what still shows, once";
+}
+
 }  // namespace
