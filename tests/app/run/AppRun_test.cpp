@@ -378,7 +378,8 @@ TEST_F(AppRun, TheRunCommandRefusesBeforeItStartsAnything) {
 }
 
 // While another command builds in the tree (scripts/test holds its lock for its build), a run
-// waits, says whose build it waits for, and builds there only once that build has ended.
+// waits, says whose build it waits for and how to run beside it, then every 30 s how far that
+// build has come, and builds there only once that build has ended.
 TEST_F(AppRun, TheRunCommandWaitsForABuildUnderWayInItsTree) {
   const fs::path build = VELQO_BUILD_DIR;
   struct HeldLock {
@@ -405,6 +406,17 @@ TEST_F(AppRun, TheRunCommandWaitsForABuildUnderWayInItsTree) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_NE(readText(folder_ / "command.err").find("is being built by the build of this test"), std::string::npos)
+      << readText(folder_ / "command.err");
+  EXPECT_NE(readText(folder_ / "command.err").find(" BUILD_DIR="), std::string::npos) << readText(folder_ / "command.err");
+  // The build's ninja reaches step 120 of 381.
+  std::ofstream(build / ".build-progress") << "120/381\n";
+  const auto noteDue = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (readText(folder_ / "command.err").find("still waits") == std::string::npos) {
+    ASSERT_LT(command.poll(), 0) << readText(folder_ / "command.err");
+    ASSERT_LT(std::chrono::steady_clock::now(), noteDue) << "no word of the wait after 30 s";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_NE(readText(folder_ / "command.err").find("(step 120 of 381, 31%, 0 min 30 s waited)"), std::string::npos)
       << readText(folder_ / "command.err");
   EXPECT_LT(command.poll(), 0) << "it waits while the build goes on";
 
