@@ -79,18 +79,16 @@ std::vector<Label::ShownLine> Label::shownLines(Size box) const {
                      lineBreakMode_ == LineBreakMode::CharWrap;
   const TextBlock block = textLayout({wraps ? box.width : std::numeric_limits<double>::infinity(), box.height});
   if (block.lines.empty()) return {};
+  const auto whole = [this](const TextLine& line) {
+    return ShownLine{text_.substr(line.byteStart, line.byteEnd - line.byteStart), line.width, line.height,
+                     line.byteStart};
+  };
   std::vector<ShownLine> shown;
-  for (std::size_t k = 0; k + 1 < block.lines.size(); ++k) {
-    const TextLine& line = block.lines[k];
-    shown.push_back({text_.substr(line.byteStart, line.byteEnd - line.byteStart), line.width, line.height, line.byteStart});
-  }
+  for (std::size_t k = 0; k + 1 < block.lines.size(); ++k) shown.push_back(whole(block.lines[k]));
   const TextLine& last = block.lines.back();
   constexpr double kSlack = 1e-9;
-  if (block.truncated || last.width > box.width + kSlack) {
-    shown.push_back(cutLastLine(last, box.width, block.truncated));
-  } else {
-    shown.push_back({text_.substr(last.byteStart, last.byteEnd - last.byteStart), last.width, last.height, last.byteStart});
-  }
+  const bool cut = block.truncated || last.width > box.width + kSlack;
+  shown.push_back(cut ? cutLastLine(last, box.width, block.truncated) : whole(last));
   return shown;
 }
 
@@ -106,10 +104,8 @@ const Font& Label::fontAt(std::size_t utf16Index) const {
 Label::ShownLine Label::cutLastLine(const TextLine& line, double width, bool moreFollows) const {
   // Truncating, the line ends its paragraph's text with the ellipsis; otherwise it ends where
   // it was broken.
-  const bool truncates = lineBreakMode_ == LineBreakMode::TruncateHead || lineBreakMode_ == LineBreakMode::TruncateTail ||
-                         lineBreakMode_ == LineBreakMode::TruncateMiddle;
   std::size_t end = line.byteEnd;
-  if (truncates) {
+  if (isTruncating(lineBreakMode_)) {
     end = std::min(text_.find('\n', line.byteStart), text_.size());
     moreFollows = moreFollows && end < text_.size();
   }

@@ -40,8 +40,7 @@ std::size_t fittingFromEnd(const std::vector<LinePiece>& pieces, double room) {
 
 CutLine cutLine(const std::vector<LinePiece>& pieces, double width, double ellipsisWidth, LineBreakMode mode,
                 bool moreFollows) {
-  const bool truncates =
-      mode == LineBreakMode::TruncateHead || mode == LineBreakMode::TruncateTail || mode == LineBreakMode::TruncateMiddle;
+  const bool truncates = isTruncating(mode);
   CutLine whole = joined(pieces, 0, pieces.size());
   if (whole.width <= width + kWidthSlack && (!truncates || !moreFollows)) return whole;
   if (!truncates) return joined(pieces, 0, fittingFromStart(pieces, width));

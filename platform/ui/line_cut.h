@@ -11,6 +11,12 @@ namespace ui {
 // The ellipsis a truncated line shows in place of what it leaves out.
 inline constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 
+// Whether the mode marks a cut with an ellipsis.
+inline bool isTruncating(LineBreakMode mode) {
+  return mode == LineBreakMode::TruncateHead || mode == LineBreakMode::TruncateTail ||
+         mode == LineBreakMode::TruncateMiddle;
+}
+
 // One grapheme cluster of a line and how far it advances.
 struct LinePiece {
   std::string_view text;
