@@ -192,13 +192,17 @@ std::string ScreenScript::shownSummary() {
 }
 
 // A see: that waited long may have missed what showed only for a while (a banner that slid
-// away): the failure names it too.
+// away): the failure names it too, the first few of a text that kept changing (a clock).
 std::string ScreenScript::goneSummary() const {
+  constexpr std::size_t kNamed = 10;
   const std::vector<std::string> now = shownTexts();
   std::string gone;
+  std::size_t count = 0;
   for (const std::string& text : shownMeanwhile_) {
-    if (std::find(now.begin(), now.end(), text) == now.end()) gone += (gone.empty() ? " " : " | ") + text;
+    if (std::find(now.begin(), now.end(), text) != now.end()) continue;
+    if (++count <= kNamed) gone += (gone.empty() ? " " : " | ") + text;
   }
+  if (count > kNamed) gone += " and " + std::to_string(count - kNamed) + " more";
   return gone.empty() ? gone : "; while it waited, it also showed:" + gone;
 }
 
