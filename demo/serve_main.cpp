@@ -8,8 +8,9 @@
 // key and token the service accepts; --pictures names the folder of pictures the application
 // server serves. --app-bundle writes a bundle at OUT that points the app at these servers (for
 // ports other than the built-in ones). Runs until SIGINT or SIGTERM, or with --with-parent
-// until the process that started it ends. Prints its addresses, then "ready", then
-// "signed in: ID NAME" each time a demo account logs in (a new link of the account).
+// until the process that started it ends. Prints its addresses and when an app signs in, then
+// "ready", then "signed in: ID NAME" each time a demo account logs in (a new link of the
+// account).
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -176,6 +177,8 @@ int main(int argc, char** argv) {
   std::printf("demo accounts:");
   for (const demo::DemoPerson& person : demo::kDemoPeople) std::printf(" %s %s", person.id, person.nickName);
   if (!options.appBundle.empty()) std::printf("\napp bundle: %s", options.appBundle.c_str());
+  // An app signs in as the phone app does, not at launch: only then can it be called.
+  std::printf("\nan app signs in to the communication service when its messages list or a chat opens (tab:1)");
   std::printf("\nready\n");
   std::fflush(stdout);
 

@@ -27,7 +27,8 @@ void add(std::vector<std::string>& texts, const std::string& text) {
 }
 
 // `clip` (window coordinates), when given, is where the view can be seen: its texts count only
-// when it shows there in part, and a view that clips narrows it for what it holds.
+// when it shows there in part, a view that clips narrows it for what it holds, and a label
+// counts with what its bounds show of its text.
 void collectTexts(const ui::View& view, std::vector<std::string>& texts, TextsIn which, bool shown = false,
                   std::optional<ui::Rect> clip = std::nullopt) {
   if (!shown && !isShown(view)) return;
@@ -42,7 +43,7 @@ void collectTexts(const ui::View& view, std::vector<std::string>& texts, TextsIn
   }
   if (seen) {
     const bool placeholders = which == TextsIn::WithPlaceholders;
-    if (const auto* label = dynamic_cast<const ui::Label*>(&view)) add(texts, label->text());
+    if (const auto* label = dynamic_cast<const ui::Label*>(&view)) add(texts, clip ? label->shownText() : label->text());
     if (const auto* field = dynamic_cast<const ui::TextField*>(&view)) {
       add(texts, field->text().empty() && placeholders ? field->placeholder() : field->shownText());
     }

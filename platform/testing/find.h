@@ -47,11 +47,11 @@ enum class TextsIn { Typed, WithPlaceholders };
 // views, segment titles (visible views only); with TextsIn::WithPlaceholders also the
 // placeholders of empty fields and text views. With `rootShown` the root counts as shown
 // whatever its own alpha and hidden flag say (an overlay taken off after fading out still
-// tells what it showed).
+// tells what it showed). Labels count with their whole texts, as the app set them.
 std::vector<std::string> textsIn(const ui::View& root, bool rootShown = false, TextsIn which = TextsIn::Typed);
 // Of those texts, the ones a person can see in `window`: of views that lie, at least in part,
 // inside the window and inside every view around them that clips (a panel parked below the
-// window's bottom edge shows none).
+// window's bottom edge shows none); of a label, what its bounds show of its text.
 std::vector<std::string> textsOnScreen(const ui::View& window, TextsIn which = TextsIn::Typed);
 
 }  // namespace testkit

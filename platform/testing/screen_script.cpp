@@ -1,5 +1,6 @@
 #include "platform/testing/screen_script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -190,6 +191,21 @@ std::string ScreenScript::shownSummary() {
   return summary;
 }
 
+// A see: that waited long may have missed what showed only for a while (a banner that slid
+// away): the failure names it too, the first few of a text that kept changing (a clock).
+std::string ScreenScript::goneSummary() const {
+  constexpr std::size_t kNamed = 10;
+  const std::vector<std::string> now = shownTexts();
+  std::string gone;
+  std::size_t count = 0;
+  for (const std::string& text : shownMeanwhile_) {
+    if (std::find(now.begin(), now.end(), text) != now.end()) continue;
+    if (++count <= kNamed) gone += (gone.empty() ? " " : " | ") + text;
+  }
+  if (count > kNamed) gone += " and " + std::to_string(count - kNamed) + " more";
+  return gone.empty() ? gone : "; while it waited, it also showed:" + gone;
+}
+
 void ScreenScript::schedule(double delay) {
   // The script holds itself until it finishes: nobody else needs to keep it.
   auto self = shared_from_this();
@@ -207,13 +223,14 @@ void ScreenScript::runStep() {
   if (step == Step::NotYet) {
     if (action.kind != Kind::Wait && now - actionStart_ >= options_.patience) {
       return finish(action.written + ": " + problem + " (waited " + std::to_string(static_cast<int>(options_.patience)) +
-                    " s); " + shownSummary());
+                    " s); " + shownSummary() + goneSummary());
     }
     return schedule(kRetrySeconds);
   }
   ++next_;
   actionStart_ = -1;
   quietSince_ = -1;
+  shownMeanwhile_.clear();
   schedule(0);
 }
 
@@ -274,6 +291,9 @@ ScreenScript::Step ScreenScript::attempt(const ScreenAction& action, std::string
     case Kind::See:
       for (const std::string& text : shownTexts()) {
         if (text.find(action.argument) != std::string::npos) return Step::Done;
+        if (std::find(shownMeanwhile_.begin(), shownMeanwhile_.end(), text) == shownMeanwhile_.end()) {
+          shownMeanwhile_.push_back(text);
+        }
       }
       problem = "no shown text holds \"" + action.argument + "\"";
       return Step::NotYet;
@@ -438,7 +458,14 @@ ScreenScript::Step ScreenScript::typeText(const std::string& text, std::string& 
     testkit::typeText(*textView, text);
   } else {
     problem = "no field has the focus (tap one first)";
-    return Step::NotYet;
+    // A field on the screen may still take the focus; with none there, only the app's answers
+    // (a screen still loading) can bring one.
+    const bool fieldShows =
+        !findOnScreen(byClass<ui::TextField>()).empty() || !findOnScreen(byClass<ui::TextView>()).empty();
+    const auto root = key ? key->rootViewController() : nullptr;
+    if (fieldShows || !root || !root->isOnScreen() || screenComingIn()) return Step::NotYet;
+    problem += ", and the screen shows none";
+    return failOnceQuiet(problem);
   }
   return Step::Done;
 }

@@ -30,7 +30,8 @@ namespace testkit {
 //   row:N       taps row N (0 the first, counted through the sections) of the table that shows
 //               the most of itself; fails at once when the table has rows but not row N and
 //               the app is quiet
-//   type:TEXT   types TEXT into the field that has the focus
+//   type:TEXT   types TEXT into the field that has the focus; fails once the app is quiet
+//               when nothing has it and the screen shows no field or text view
 //   return      presses the keyboard's return key in that field
 //   scroll / scroll:up   drags the scroll view that shows the most of itself a screen down or up
 //   back        swipes back from the screen's left edge (else taps the bar's left button)
@@ -72,7 +73,7 @@ struct DragPlan {
 // phone draws it. An action the screen cannot take yet (the app shows no screen yet, the view
 // has not come, the list is still loading) is tried again every kRetrySeconds until
 // `patience` seconds have passed; then the run fails with a message naming the action and what
-// the screen shows. Print and png wait first until the app has been quiet for kQuietSeconds
+// the screen shows (for a see:, also what showed while it waited and shows no more). Print and png wait first until the app has been quiet for kQuietSeconds
 // (nothing `busy`), at most `patience` seconds. Main thread only.
 class ScreenScript : public std::enable_shared_from_this<ScreenScript> {
  public:
@@ -124,6 +125,8 @@ class ScreenScript : public std::enable_shared_from_this<ScreenScript> {
   Step failOnceQuiet(std::string& problem);
   Step whenQuiet(const std::function<Step(std::string&)>& then, std::string& problem);
   void finish(const std::string& failure);
+  // The texts a see: found on the screen while it waited that no longer show.
+  std::string goneSummary() const;
 
   std::vector<ScreenAction> actions_;
   Options options_;
@@ -131,6 +134,7 @@ class ScreenScript : public std::enable_shared_from_this<ScreenScript> {
   std::size_t next_ = 0;
   double actionStart_ = -1;  // when the current action was first tried
   double quietSince_ = -1;   // since when nothing has been busy, -1 while busy
+  std::vector<std::string> shownMeanwhile_;  // what a waiting see: found shown
 };
 
 }  // namespace testkit

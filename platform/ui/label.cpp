@@ -1,7 +1,12 @@
 #include "platform/ui/label.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
+
+#include "platform/foundation/text.h"
+#include "platform/ui/line_cut.h"
 
 namespace ui {
 
@@ -67,20 +72,77 @@ Size Label::sizeThatFits(Size size) const {
   return {std::ceil(fitting.width), std::ceil(fitting.height)};
 }
 
+std::vector<Label::ShownLine> Label::shownLines(Size box) const {
+  if (text_.empty() || !(box.width > 0) || !(box.height > 0)) return {};
+  // A one-line label that does not wrap keeps its text on that line and cuts it there.
+  const bool wraps = numberOfLines_ != 1 || lineBreakMode_ == LineBreakMode::WordWrap ||
+                     lineBreakMode_ == LineBreakMode::CharWrap;
+  const TextBlock block = textLayout({wraps ? box.width : std::numeric_limits<double>::infinity(), box.height});
+  if (block.lines.empty()) return {};
+  const auto whole = [this](const TextLine& line) {
+    return ShownLine{text_.substr(line.byteStart, line.byteEnd - line.byteStart), line.width, line.height,
+                     line.byteStart};
+  };
+  std::vector<ShownLine> shown;
+  for (std::size_t k = 0; k + 1 < block.lines.size(); ++k) shown.push_back(whole(block.lines[k]));
+  const TextLine& last = block.lines.back();
+  constexpr double kSlack = 1e-9;
+  const bool cut = block.truncated || last.width > box.width + kSlack;
+  shown.push_back(cut ? cutLastLine(last, box.width, block.truncated) : whole(last));
+  return shown;
+}
+
+const Font& Label::fontAt(std::size_t utf16Index) const {
+  if (attributedText_) {
+    for (const auto& run : attributedText_->runs()) {
+      if (utf16Index < run.location + run.length) return run.attributes.font ? *run.attributes.font : font_;
+    }
+  }
+  return font_;
+}
+
+Label::ShownLine Label::cutLastLine(const TextLine& line, double width, bool moreFollows) const {
+  // Truncating, the line ends its paragraph's text with the ellipsis; otherwise it ends where
+  // it was broken.
+  std::size_t end = line.byteEnd;
+  if (isTruncating(lineBreakMode_)) {
+    end = std::min(text_.find('\n', line.byteStart), text_.size());
+    moreFollows = moreFollows && end < text_.size();
+  }
+  const std::string_view rest = std::string_view(text_).substr(line.byteStart, end - line.byteStart);
+  const std::vector<std::string> clusters = foundation::text::composedCharacters(rest);
+  std::vector<LinePiece> pieces;
+  std::size_t utf16 = line.utf16Start;
+  for (const std::string& cluster : clusters) {
+    pieces.push_back({cluster, TextMetrics::advance(cluster, fontAt(utf16).size)});
+    utf16 += foundation::text::utf16Length(cluster);
+  }
+  const CutLine cut = cutLine(pieces, width, TextMetrics::advance(kEllipsis, font_.size), lineBreakMode_, moreFollows);
+  return {cut.text, cut.width, line.height, line.byteStart};
+}
+
+std::string Label::shownText() const {
+  const std::vector<ShownLine> lines = shownLines();
+  if (lines.empty()) return {};
+  const std::size_t first = lines.front().byteStart;
+  return text_.substr(first, lines.back().byteStart - first) + lines.back().text;
+}
+
 void Label::drawRect(GraphicsContext& context, Rect rect) {
-  if (text_.empty()) return;
-  const TextBlock block = textLayout(rect.size);
+  const std::vector<ShownLine> lines = shownLines(rect.size);
   double spacing = 0;
   if (attributedText_) {
     if (const auto paragraph = attributedText_->attributesAt(0).paragraph) spacing = paragraph->lineSpacing;
   }
-  double y = rect.y() + (rect.height() - block.size.height) / 2;
-  for (const TextLine& line : block.lines) {
+  double height = 0;
+  for (const ShownLine& line : lines) height += line.height;
+  if (!lines.empty()) height += spacing * static_cast<double>(lines.size() - 1);
+  double y = rect.y() + (rect.height() - height) / 2;
+  for (const ShownLine& line : lines) {
     double x = rect.x();
     if (alignment_ == TextAlignment::Center) x += (rect.width() - line.width) / 2;
     if (alignment_ == TextAlignment::Right) x += rect.width() - line.width;
-    context.drawText(text_.substr(line.byteStart, line.byteEnd - line.byteStart), {x, y, line.width, line.height}, font_,
-                     textColor_);
+    if (!line.text.empty()) context.drawText(line.text, {x, y, line.width, line.height}, font_, textColor_);
     y += line.height + spacing;
   }
 }

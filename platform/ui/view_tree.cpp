@@ -27,7 +27,10 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 std::string describeView(const View& view) {
   std::string line = std::string(view.className()) + " " + describe(view.frame());
   if (const auto* label = dynamic_cast<const Label*>(&view); label && !label->text().empty()) {
-    line += " text=" + quoted(label->text());
+    // What shows, and the text it was cut from when its bounds cannot hold it all.
+    const std::string shown = label->shownText();
+    line += " text=" + quoted(shown);
+    if (shown != label->text()) line += " cut from " + quoted(label->text());
   }
   if (const auto* button = dynamic_cast<const Button*>(&view)) {
     if (!button->currentTitle().empty()) line += " title=" + quoted(button->currentTitle());

@@ -4,7 +4,7 @@
 # building; otherwise build/run is made once, unoptimised and in unity batches, and only what
 # the targets need is built, then kept between runs. BUILD_DIR chooses another tree. While
 # another command builds in the tree (scripts/test in build/test), it waits for that build to
-# end and says so. A build that has work to do says so in one line (what, where, its log) and
+# end and says so, and every 30 s how far that build has come. A build that has work to do says so in one line (what, where, its log) and
 # shows its progress on standard error; one with nothing to do says nothing.
 #   build_app_targets ROOT WHAT TARGET...
 source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
@@ -12,11 +12,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/build-lock.sh"
 
 # Ninja's "[n/N] ..." lines, from standard input, as progress on standard error, after the line
 # ANNOUNCEMENT (when not empty) before the first: one line rewritten in place on a terminal,
-# else a line at every tenth of the way and at least once a minute while steps end. Every line goes on to standard output (the log).
+# else a line at every tenth of the way and at least once a minute while steps end; each step is
+# kept for commands waiting for the tree BUILD. Every line goes on to standard output (the log).
 # Ninja's "[0/N]" (the check of the source folders that every build makes) is no work.
-#   show_build_progress ANNOUNCEMENT
+#   show_build_progress BUILD ANNOUNCEMENT
 show_build_progress() {
-  local announcement=$1 line done total=0 shown=-1 width=${COLUMNS:-80} progressed=0 told=$SECONDS
+  local build=$1 announcement=$2 line done total=0 shown=-1 width=${COLUMNS:-80} progressed=0 told=$SECONDS
   while IFS= read -r line; do
     printf '%s\n' "$line"
     [[ $line =~ ^\[([1-9][0-9]*)/([0-9]+)\]\ (.*) ]] || continue
@@ -27,6 +28,7 @@ show_build_progress() {
     done=${BASH_REMATCH[1]}
     ((BASH_REMATCH[2] == total)) || shown=-1
     total=${BASH_REMATCH[2]}
+    keep_build_step "$build" "$done" "$total"
     progressed=1
     if [ -t 2 ]; then
       line="[$done/$total] ${BASH_REMATCH[3]}"
@@ -72,7 +74,7 @@ build_app_targets() {
   else
     : >"$log"
   fi
-  if ! cmake --build "$build" --target "$@" 2>&1 | show_build_progress "$announcement" >>"$log"; then
+  if ! cmake --build "$build" --target "$@" 2>&1 | show_build_progress "$build" "$announcement" >>"$log"; then
     cat "$log" >&2
     echo "the build failed (its log: $shown_log)" >&2
     unlock_build_tree

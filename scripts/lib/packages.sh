@@ -33,16 +33,8 @@ install_missing_packages() {
     show_failed_install "$log" "$shown_log" "apt-get update"
     return 1
   fi
-  # apt's own figures: the packages a simulated install takes, and their sizes in the lists.
-  local taken=() figures="sizes unknown"
-  mapfile -t taken < <(LC_ALL=C apt-get -s install --no-install-recommends "${missing[@]}" 2>>"$log" |
-    awk '/^Inst /{print $2 "=" substr($3, 2)}')
-  if ((${#taken[@]})); then
-    figures=$(apt-cache show "${taken[@]}" 2>>"$log" | awk '
-      function mb(bytes) { return sprintf(bytes < 1e7 ? "%.1f MB" : "%.0f MB", bytes / 1e6) }
-      /^Package:/ { n++ } /^Size:/ { fetched += $2 } /^Installed-Size:/ { kib += $2 }
-      END { printf "%d package%s in all: %s to download, %s on disk", n, n == 1 ? "" : "s", mb(fetched), mb(kib * 1024) }') || true
-  fi
+  local figures
+  figures=$(install_figures "${missing[@]}" 2>>"$log")
   local their=their
   ((${#missing[@]} > 1)) || their=its
   echo "installing $what with $their dependencies ($figures) $as; log: $shown_log" >&2
@@ -50,6 +42,29 @@ install_missing_packages() {
     show_failed_install "$log" "$shown_log" "apt-get install"
     return 1
   fi
+}
+
+# What installing the packages takes, by apt's own figures: the packages a simulated install
+# takes, new ones ("Inst NAME (VERSION ...") and upgrades of installed ones ("Inst NAME [OLD]
+# (VERSION ..."), each at the version it takes, and their sizes in the lists. apt's complaints
+# go to standard error.
+#   install_figures PACKAGE...
+install_figures() {
+  local taken=() upgrades=0 entry
+  mapfile -t taken < <(LC_ALL=C apt-get -s install --no-install-recommends "$@" |
+    awk '/^Inst / { upgrade = $3 ~ /^\[/; version = $(3 + upgrade); print $2 "=" substr(version, 2), upgrade }')
+  if ((${#taken[@]} == 0)); then
+    echo "sizes unknown"
+    return
+  fi
+  for entry in "${taken[@]}"; do upgrades=$((upgrades + ${entry##* })); done
+  local shown
+  shown=$(apt-cache show "${taken[@]% *}" | awk -v upgrades="$upgrades" '
+    function mb(bytes) { return sprintf(bytes < 1e7 ? "%.1f MB" : "%.0f MB", bytes / 1e6) }
+    /^Package:/ { n++ } /^Size:/ { fetched += $2 } /^Installed-Size:/ { kib += $2 }
+    END { if (n) printf "%d package%s in all%s: %s to download, %s on disk", n, n == 1 ? "" : "s",
+                        upgrades ? sprintf(" (%d of them upgrades)", upgrades) : "", mb(fetched), mb(kib * 1024) }') || true
+  echo "${shown:-sizes unknown}"
 }
 
 # The end of apt's log and what failed, on standard error.

@@ -22,6 +22,7 @@ constexpr double kBackButtonSide = 35;
 constexpr double kItemHeight = 40;
 constexpr double kItemFontSize = 15;
 constexpr double kTitleFontSize = 20;
+constexpr double kTitleHeight = 30;
 constexpr double kPagerCloseDuration = 0.3;
 
 // The roots of the tabs: each answers the edge-swipe gesture for its whole stack.
@@ -87,24 +88,34 @@ void BaseViewController::setNavStaus(int style) {
 void BaseViewController::setNavStaus(int style, const std::string& title, bool needBackButton) {
   setNavStaus(style);
   if (!labelTitle_) {
-    labelTitle_ = foundation::make<ui::Label>(ui::Rect{0, 0, 200, 30});
+    labelTitle_ = foundation::make<ui::Label>(ui::Rect{0, 0, 200, kTitleHeight});
     labelTitle_->setBackgroundColor(ui::Color::clear());
     labelTitle_->setTextAlignment(ui::TextAlignment::Center);
     labelTitle_->setFont(ui::Font::named("Arial Rounded MT Bold", kTitleFontSize));
   }
   labelTitle_->setText(title);
   labelTitle_->setTextColor(ui::Color::white());
-  labelTitle_->setFrame({0, 0, AppGeneral::getTextWidth(title, kTitleFontSize), 30});
+  fitTitleLabel();
   navigationItem().setTitleView(labelTitle_);
   if (needBackButton) setLeftNavBtn(style);
 }
 
+// A later title is sized as the first was: a label kept at the first title's width would cut
+// a longer one (a chat opened with no title yet would show none).
 void BaseViewController::changeTitle(const std::string& title) {
-  if (labelTitle_) labelTitle_->setText(title);
+  if (!labelTitle_) return;
+  labelTitle_->setText(title);
+  fitTitleLabel();
 }
 
 void BaseViewController::changeTitleWithColor(const ui::AttributedString& title) {
-  if (labelTitle_) labelTitle_->setAttributedText(title);
+  if (!labelTitle_) return;
+  labelTitle_->setAttributedText(title);
+  fitTitleLabel();
+}
+
+void BaseViewController::fitTitleLabel() {
+  labelTitle_->setFrame({0, 0, AppGeneral::getTextWidth(labelTitle_->text(), kTitleFontSize), kTitleHeight});
 }
 
 void BaseViewController::setLeftNavBtn(int) {

@@ -54,7 +54,7 @@ class BaseViewController : public ui::ViewController, public ui::GestureRecogniz
   // Bar style 1: the bar's own background image; any other: transparent.
   void setNavStaus(int style);
   void setNavStaus(int style, const std::string& title, bool needBackButton);
-  // Nothing before the first title call.
+  // Nothing before the first title call; the label is sized to the new title as to the first.
   void changeTitle(const std::string& title);
   void changeTitleWithColor(const ui::AttributedString& title);
   void setLeftNavBtn(int style);
@@ -114,6 +114,8 @@ class BaseViewController : public ui::ViewController, public ui::GestureRecogniz
     placeItemButton(button, left);
   }
   void placeItemButton(const std::shared_ptr<ui::Button>& button, bool left);
+  // As wide as the title's measure, 30 high.
+  void fitTitleLabel();
   void setLeftItemEnabled(bool enabled);
   void stepProgress(float progress);
 

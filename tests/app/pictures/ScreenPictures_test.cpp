@@ -2,7 +2,7 @@
 // tour asks for is in the bundle and fits where the screen puts it, and the texts the screens
 // draw on our pictures stand out from them (3:1 at least); chat bubbles are rounded, bars fill
 // their corners, the login form's fields have their lines, and the keyboard covers the bottom
-// of the screen while the user types.
+// of the screen while the user types. Every label shows its whole text.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 #include "KRTiPhoneSDK/QVMessage.h"
 #include "KRTiPhoneSDK/QVMessageBody.h"
 #include "app/account/login/LoginViewController.h"
+#include "app/account/login/RegisterViewController.h"
+#include "app/account/login/SettingPSWViewController.h"
 #include "app/calls/EvaluationVC.h"
 #include "app/chat/DeviceDBHelper.h"
 #include "app/chat/screen/ChatViewController.h"
@@ -25,6 +27,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/render/render.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/text_field.h"
@@ -269,6 +272,10 @@ TEST_F(Tour, TheToursScreensShowEveryPictureWholeAndTheirTextsReadably) {
   goBack();
   goBack();
 
+  push(foundation::make<RegisterViewController>());
+  look("register form");
+  goBack();
+
   push(foundation::make<LoginViewController>());
   look("login form");
   {
@@ -291,13 +298,74 @@ TEST_F(Tour, TheToursScreensShowEveryPictureWholeAndTheirTextsReadably) {
 
   EXPECT_TRUE(unreadable.empty()) << "texts that do not read on our pictures:" << joined(unreadable);
   EXPECT_TRUE(overflowing.empty()) << "pictures larger than their buttons:" << joined(overflowing);
+  EXPECT_TRUE(cut.empty()) << "labels too small for their texts:" << joined(cut);
   std::vector<std::string> missing;
   for (const auto& name : foundation::Bundle::main().unknownImages()) {
     // A house of no style (the list's "buy" card) is named "(null)<level>" and shows nothing.
     if (!name.starts_with("(null)")) missing.push_back(name);
   }
   EXPECT_TRUE(missing.empty()) << "pictures the screens ask for and the bundle lacks:" << joined(missing);
-  EXPECT_EQ(looked.size(), 21u) << "every screen of the tour was reached";
+  EXPECT_EQ(looked.size(), 22u) << "every screen of the tour was reached";
+}
+
+// The other screens a run reaches with taps, each from its tab's first screen (row N counts the
+// rows through the sections, as a run's row:N does): their labels show their whole texts too.
+TEST_F(Tour, TheOtherScreensARunReachesShowTheirTextsWhole) {
+  struct Step {
+    enum Kind { Tap, Row } kind;
+    std::string what;
+  };
+  const struct {
+    const char* name;
+    std::size_t tab;
+    std::vector<Step> steps;
+    const char* screen;
+  } paths[] = {
+      {"friends", 0, {{Step::Tap, "contacts"}}, "FriendListVC"},
+      {"a friend's page", 0, {{Step::Tap, "contacts"}, {Step::Row, "0"}}, "PersonDetailVC"},
+      {"the guide on a page", 0, {{Step::Tap, "girl"}, {Step::Tap, "instructions"}}, "WebviewDetailsVC"},
+      {"invitations", 3, {{Step::Tap, "homelove"}, {Step::Tap, "invite_pic"}}, "InvitationListVC"},
+      {"my bottles", 3, {{Step::Tap, "drift_bottle"}, {Step::Tap, "bottle"}}, "MyDriftBottleListVC"},
+      {"a bottle of mine",
+       3,
+       {{Step::Tap, "drift_bottle"}, {Step::Tap, "bottle"}, {Step::Row, "0"}},
+       "DriftBottleDetailsVC"},
+      {"shake", 3, {{Step::Tap, "shake_icon"}}, "ShakeVC"},
+      {"feedback", 4, {{Step::Tap, "feedback"}}, "FeedbackViewController"},
+      {"VIP purchases", 4, {{Step::Tap, "member"}, {Step::Tap, "购买记录"}}, "PurchaseRecordsVC"},
+      {"own profile", 4, {{Step::Tap, "myinfo"}}, "SelfCenterVC"},
+      {"a profile field", 4, {{Step::Tap, "myinfo"}, {Step::Row, "2"}}, "EditInfoVC"},
+      {"coin store", 4, {{Step::Tap, " 金币：1888"}, {Step::Tap, "充 值"}}, "CoinStoreVC"},
+      {"settings", 4, {{Step::Row, "4"}}, "MoreViewController"},
+      {"blacklist", 4, {{Step::Row, "4"}, {Step::Row, "1"}}, "BlackListVC"},
+      {"new password", 4, {{Step::Row, "4"}, {Step::Row, "2"}}, "ModifyPassWordViewController"},
+      {"about", 4, {{Step::Row, "4"}, {Step::Row, "4"}}, "AboutUsViewController"},
+  };
+  launch();
+  for (const auto& path : paths) {
+    SCOPED_TRACE(path.name);
+    h.selectTab(path.tab);
+    settle();
+    for (const Step& step : path.steps) {
+      if (step.kind == Step::Row) {
+        selectRowAcross(std::stoi(step.what));
+        continue;
+      }
+      // As a run's tap:TEXT finds it.
+      EXPECT_EQ(testkit::tapShown(step.what), "");
+      settle();
+    }
+    const auto top = testkit::topController();
+    EXPECT_EQ(top ? top->className() : "no screen", std::string_view(path.screen));
+    look(path.name);
+    if (auto shown = testkit::presentedController()) shown->dismissViewController(false);
+    if (auto stack = testkit::topNavigation()) stack->popToRootViewController(false);
+    settle();
+  }
+  push(foundation::make<SettingPSWViewController>());
+  look("password reset form");
+  EXPECT_TRUE(cut.empty()) << "labels too small for their texts:" << joined(cut);
+  EXPECT_EQ(looked.size(), std::size(paths) + 1) << "every screen was reached";
 }
 
 }  // namespace

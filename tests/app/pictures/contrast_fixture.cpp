@@ -13,7 +13,9 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/navigation_bar.h"
 #include "platform/ui/tab_bar.h"
+#include "platform/ui/label.h"
 #include "platform/ui/view.h"
+#include "platform/ui/view_tree.h"
 
 namespace picture_checks {
 namespace {
@@ -155,6 +157,29 @@ std::vector<std::string> overflowingImages(const ui::View& root) {
     found.insert(found.end(), more.begin(), more.end());
   }
   return found;
+}
+
+namespace {
+
+void collectCut(const ui::View& view, const ui::View& root, std::vector<std::string>& cut) {
+  if (view.isHidden() || view.alpha() < 0.01) return;
+  if (const auto* label = dynamic_cast<const ui::Label*>(&view); label && !label->text().empty()) {
+    // A label parked off the root shows nothing there, whatever its bounds hold; one without
+    // width or height shows nothing anywhere.
+    const ui::Rect bounds = view.bounds();
+    const bool parked = bounds.width() > 0 && bounds.height() > 0 &&
+                        view.convertRectTo(bounds, &root).intersection(root.bounds()).isEmpty();
+    if (!parked && label->shownText() != label->text()) cut.push_back(ui::describeView(view));
+  }
+  for (const auto& child : view.subviews()) collectCut(*child, root, cut);
+}
+
+}  // namespace
+
+std::vector<std::string> cutTexts(const ui::View& root) {
+  std::vector<std::string> cut;
+  collectCut(root, root, cut);
+  return cut;
 }
 
 }  // namespace picture_checks

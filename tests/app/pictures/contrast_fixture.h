@@ -34,4 +34,8 @@ std::vector<LowContrast> lowContrastTexts(const ui::View& root, double minimum =
 // "name WxH in Class WxH" of every image a button shows larger than the button itself.
 std::vector<std::string> overflowingImages(const ui::View& root);
 
+// The tree's labels (as print describes them) whose bounds show less than their whole text, of
+// those that show on the root's bounds.
+std::vector<std::string> cutTexts(const ui::View& root);
+
 }  // namespace picture_checks

@@ -71,6 +71,16 @@ void Tour::selectRow(int section, int row) {
   settle();
 }
 
+void Tour::selectRowAcross(int row) {
+  auto table = std::dynamic_pointer_cast<ui::TableView>(testkit::mostVisible(testkit::byClass<ui::TableView>()));
+  ASSERT_TRUE(table) << "no list on screen\n" << testkit::describeScreen();
+  for (int section = 0; section < table->numberOfSections(); ++section) {
+    if (row < table->numberOfRows(section)) return selectRow(section, row);
+    row -= table->numberOfRows(section);
+  }
+  FAIL() << "the list has fewer rows\n" << testkit::describeScreen();
+}
+
 void Tour::push(std::shared_ptr<ui::ViewController> screen) {
   auto stack = testkit::topNavigation();
   ASSERT_TRUE(stack) << testkit::describeScreen();
@@ -100,5 +110,6 @@ void Tour::look(const std::string& screen) {
                            std::to_string(static_cast<int>(text.share * 100)) + "%");
     }
     for (const auto& image : picture_checks::overflowingImages(*window)) overflowing.push_back(screen + ": " + image);
+    for (const auto& label : picture_checks::cutTexts(*window)) cut.push_back(screen + ": " + label);
   }
 }

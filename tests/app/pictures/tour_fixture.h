@@ -33,6 +33,8 @@ class Tour : public ::testing::Test {
   void tapOn(const testkit::Matcher& matcher);
   // Selects the row of the table that shows the most of itself.
   void selectRow(int section, int row);
+  // The same with the row counted through the sections.
+  void selectRowAcross(int row);
   // Pushes the screen on the stack on top and lets it load.
   void push(std::shared_ptr<ui::ViewController> screen);
   // Back one screen.
@@ -51,6 +53,8 @@ class Tour : public ::testing::Test {
   std::vector<std::string> unreadable;
   // "screen: what" of every image shown beyond its button.
   std::vector<std::string> overflowing;
+  // "screen: label" of every label whose bounds cut its text.
+  std::vector<std::string> cut;
   // The screens looked at.
   std::vector<std::string> looked;
 };

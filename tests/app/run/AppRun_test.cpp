@@ -378,7 +378,8 @@ TEST_F(AppRun, TheRunCommandRefusesBeforeItStartsAnything) {
 }
 
 // While another command builds in the tree (scripts/test holds its lock for its build), a run
-// waits, says whose build it waits for, and builds there only once that build has ended.
+// waits, says whose build it waits for and how to run beside it, then every 30 s how far that
+// build has come, and builds there only once that build has ended.
 TEST_F(AppRun, TheRunCommandWaitsForABuildUnderWayInItsTree) {
   const fs::path build = VELQO_BUILD_DIR;
   struct HeldLock {
@@ -405,6 +406,17 @@ TEST_F(AppRun, TheRunCommandWaitsForABuildUnderWayInItsTree) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_NE(readText(folder_ / "command.err").find("is being built by the build of this test"), std::string::npos)
+      << readText(folder_ / "command.err");
+  EXPECT_NE(readText(folder_ / "command.err").find(" BUILD_DIR="), std::string::npos) << readText(folder_ / "command.err");
+  // The build's ninja reaches step 120 of 381.
+  std::ofstream(build / ".build-progress") << "120/381\n";
+  const auto noteDue = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (readText(folder_ / "command.err").find("still waits") == std::string::npos) {
+    ASSERT_LT(command.poll(), 0) << readText(folder_ / "command.err");
+    ASSERT_LT(std::chrono::steady_clock::now(), noteDue) << "no word of the wait after 30 s";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_NE(readText(folder_ / "command.err").find("(step 120 of 381, 31%, 0 min 30 s waited)"), std::string::npos)
       << readText(folder_ / "command.err");
   EXPECT_LT(command.poll(), 0) << "it waits while the build goes on";
 
@@ -436,42 +448,96 @@ bool terminationPending(pid_t pid) {
   return false;
 }
 
+// scripts/run on ports of its own (from `base`) with its demo's servers held stopped once
+// ready, so that they leave unanswered the signal to end that the run sends them as it ends.
+// Returns the servers' process once that signal waits for them; 0 when it never came (the test
+// has failed then). What the run made in the build tree goes with the object.
+class DeafServersRun {
+ public:
+  DeafServersRun(const fs::path& folder, const std::string& base) : base_(base) {
+    command_ = std::make_unique<Child>(
+        std::vector<std::string>{"/bin/bash", std::string(VELQO_SOURCE_DIR) + "/scripts/run", "--ports", base,
+                                 "--patience", "2", "--demo", "print"},
+        std::vector<std::string>{"BUILD_DIR=" + build_.string()}, folder / "command.out", folder / "command.err");
+    err_ = folder / "command.err";
+  }
+  ~DeafServersRun() {
+    if (server_) kill(server_, SIGCONT);
+    command_.reset();
+    for (const fs::path& made : {build_ / ("sandbox-ports-" + base_), build_ / "app" / ("bundle-ports-" + base_), log()}) {
+      fs::remove_all(made);
+    }
+  }
+  DeafServersRun(const DeafServersRun&) = delete;
+  DeafServersRun& operator=(const DeafServersRun&) = delete;
+
+  pid_t holdServers() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    while (!server_ || readText(log()).find("\nready\n") == std::string::npos) {
+      if (command_->poll() >= 0 || std::chrono::steady_clock::now() >= deadline) {
+        ADD_FAILURE() << "the servers did not get ready: " << readText(err_);
+        return 0;
+      }
+      server_ = serverOn(base_);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(server_, SIGSTOP);
+    while (!terminationPending(server_)) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ADD_FAILURE() << "the run did not tell its servers to end";
+        return 0;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return server_;
+  }
+  Child& command() { return *command_; }
+  std::string err() const { return readText(err_); }
+
+ private:
+  fs::path log() const { return build_ / ("serve-" + base_ + ".log"); }
+
+  const fs::path build_ = VELQO_BUILD_DIR;
+  std::string base_;
+  fs::path err_;
+  std::unique_ptr<Child> command_;
+  pid_t server_ = 0;
+};
+
+std::string freeBase() {
+  HeldPorts ports;
+  EXPECT_TRUE(ports.held());
+  return std::to_string(ports.base());
+}
+
 // scripts/run returns only once the servers it started have ended, so that a run started next
 // finds their ports free. Its servers are held stopped here when it tells them to end: it must
 // wait for them (it returned at once, leaving them to end later).
 TEST_F(AppRun, TheRunCommandReturnsOnceItsServersHaveEnded) {
-  HeldPorts ports;
-  ASSERT_TRUE(ports.held());
-  ports.release();
-  const std::string base = std::to_string(ports.base());
-  const fs::path build = VELQO_BUILD_DIR;
-  const fs::path log = build / ("serve-" + base + ".log");
-  Child command({"/bin/bash", std::string(VELQO_SOURCE_DIR) + "/scripts/run", "--ports", base, "--patience", "2",
-                 "--demo", "print"},
-                {"BUILD_DIR=" + build.string()}, folder_ / "command.out", folder_ / "command.err");
-  pid_t server = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-  while (!server || readText(log).find("\nready\n") == std::string::npos) {
-    ASSERT_LT(command.poll(), 0) << readText(folder_ / "command.err");
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the servers did not get ready";
-    server = serverOn(base);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  kill(server, SIGSTOP);
-  const std::shared_ptr<void> continued(nullptr, [server](void*) { kill(server, SIGCONT); });
-  while (!terminationPending(server)) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the run did not tell its servers to end";
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  const std::string base = freeBase();
+  DeafServersRun run(folder_, base);
+  const pid_t server = run.holdServers();
+  ASSERT_NE(server, 0);
   // Time enough for a command that does not wait to have ended.
-  const bool returnedFirst = command.wait(1) >= 0;
+  const bool returnedFirst = run.command().wait(1) >= 0;
   kill(server, SIGCONT);
   EXPECT_FALSE(returnedFirst) << "scripts/run returned while its servers still ran";
-  EXPECT_EQ(command.wait(kRunSeconds), 0) << readText(folder_ / "command.err");
+  EXPECT_EQ(run.command().wait(kRunSeconds), 0) << run.err();
   EXPECT_EQ(serverOn(base), 0);
-  for (const fs::path& made : {build / ("sandbox-ports-" + base), build / "app" / ("bundle-ports-" + base), log}) {
-    fs::remove_all(made);
-  }
+}
+
+// Servers that never end when told are killed ten seconds after, by the clock: the run counted
+// turns of its waiting loop, which on a loaded machine took it 53 s.
+TEST_F(AppRun, TheRunCommandKillsServersDeafToItsEndTenSecondsOn) {
+  const std::string base = freeBase();
+  DeafServersRun run(folder_, base);
+  ASSERT_NE(run.holdServers(), 0);
+  const auto told = std::chrono::steady_clock::now();
+  EXPECT_EQ(run.command().wait(kRunSeconds), 0) << run.err();
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - told).count();
+  EXPECT_GE(took, 9.5);
+  EXPECT_LT(took, 12) << "it waited " << took << " s";
+  EXPECT_EQ(serverOn(base), 0);
 }
 
 TEST_F(AppRun, TheServersSayEverySignIn) {

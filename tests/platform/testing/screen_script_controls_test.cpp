@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/run_loop.h"
 #include "platform/testing/screen.h"
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/alert_view.h"
@@ -321,6 +322,48 @@ TEST(ScreenScriptLimits, TabsAndRowsThatAreNotThereFailAtOnce) {
   const std::string noTab = runScript(h, parseAll({"tab:9"}), 20, nullptr, &took);
   EXPECT_NE(noTab.find("tab:9: the tab bar has 2 tabs"), std::string::npos) << noTab;
   EXPECT_LT(took, 1);
+}
+
+// A screen with a field that takes the focus a moment after it shows.
+class LateFocusScreen : public ui::ViewController {
+ public:
+  void viewDidLoad() override {
+    field = make<ui::TextField>(ui::Rect{20, 100, 280, 30});
+    view()->addSubview(field);
+    std::weak_ptr<ui::TextField> weak = field;
+    foundation::RunLoop::main().postAfter(2, [weak] {
+      if (auto shown = weak.lock()) shown->becomeFirstResponder();
+    });
+  }
+  std::shared_ptr<ui::TextField> field;
+};
+
+// Typing with nothing focused fails once the app is quiet on a screen without a field, where
+// waiting cannot help; where a field shows, it waits for the focus.
+TEST(ScreenScriptLimits, TypingWhereNoFieldShowsFailsAtOnce) {
+  const struct {
+    const char* name;
+    bool withField;
+    const char* outcome;
+    double atLeast;
+    double below;
+  } cases[] = {
+      {"no field", false, "type:abc: no field has the focus (tap one first), and the screen shows none", 0, 1},
+      {"a field focused later", true, "", 2, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::Harness h;
+    auto late = make<LateFocusScreen>();
+    h.showInNavigation(c.withField ? std::static_pointer_cast<ui::ViewController>(late) : make<ui::ViewController>());
+    double took = 0;
+    EXPECT_EQ(runScript(h, parseAll({"type:abc"}), 20, nullptr, &took), c.outcome);
+    EXPECT_GE(took, c.atLeast);
+    EXPECT_LT(took, c.below);
+    if (c.withField) {
+      EXPECT_EQ(late->field->text(), "abc");
+    }
+  }
 }
 
 }  // namespace

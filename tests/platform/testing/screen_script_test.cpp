@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/run_loop.h"
+#include "platform/base/timer.h"
 #include "platform/testing/harness.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -170,6 +171,32 @@ TEST(ScreenScript, AFailureNamesTheActionAndWhatTheScreenShows) {
   EXPECT_LT(took, 1) << "a table with rows but not that one fails once the app is quiet";
   const auto noFocus = runScript(h, parseAll({"type:x"}), 1, nullptr);
   EXPECT_NE(noFocus.find("no field has the focus"), std::string::npos) << noFocus;
+}
+
+// What showed only for a while (a banner that slid away) is named too when a see: fails.
+TEST(ScreenScript, AFailedSeeNamesWhatShowedOnlyWhileItWaited) {
+  testkit::Harness h;
+  h.showInNavigation(make<PeopleScreen>());
+  auto banner = make<ui::Label>(ui::Rect{0, 64, 320, 30});
+  banner->setText("可直接进行举报");
+  h.top()->view()->addSubview(banner);
+  foundation::RunLoop::main().postAfter(1, [banner] { banner->removeFromSuperview(); });
+  const auto failure = runScript(h, parseAll({"see:晚安"}), 3, nullptr);
+  EXPECT_NE(failure.find("the screen (ViewController) shows: 列表 | "), std::string::npos) << failure;
+  EXPECT_NE(failure.find("; while it waited, it also showed: 可直接进行举报"), std::string::npos) << failure;
+  EXPECT_EQ(failure.find("列表", failure.find("while it waited")), std::string::npos) << "what still shows, once";
+
+  // A clock that ticks while it waits: its first ten texts, and how many more.
+  auto clock = make<ui::Label>(ui::Rect{0, 100, 320, 30});
+  h.top()->view()->addSubview(clock);
+  auto ticks = std::make_shared<int>(0);
+  auto ticking = foundation::Timer::scheduled(0.1, true, [clock, ticks](foundation::Timer&) {
+    clock->setText("00:" + std::to_string(10 + (*ticks)++));
+  });
+  const auto ticked = runScript(h, parseAll({"see:晚安"}), 3, nullptr);
+  ticking->invalidate();
+  EXPECT_NE(ticked.find("also showed: 00:10 | 00:11 | "), std::string::npos) << ticked;
+  EXPECT_NE(ticked.find(" | 00:19 and "), std::string::npos) << ticked;
 }
 
 }  // namespace

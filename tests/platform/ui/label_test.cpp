@@ -64,4 +64,56 @@ TEST(Label, AttributedTextCarriesItsTextAndSpacing) {
   EXPECT_FALSE(label->attributedText());
 }
 
+// As a phone's label, it shows only what its bounds hold, cut by its line-break mode. Latin
+// letters at 10 points are 5 wide, ideographs 10, the ellipsis 5; a line is 12 high.
+TEST(Label, ShowsOnlyWhatItsBoundsHoldCutByItsLineBreakMode) {
+  using Mode = ui::LineBreakMode;
+  const struct {
+    const char* name;
+    std::string text;
+    ui::Size bounds;
+    Mode mode;
+    int lines;
+    std::string shown;
+  } cases[] = {
+      {"all fits", "abc", {15, 12}, Mode::TruncateTail, 1, "abc"},
+      {"no width", "小雨", {0, 30}, Mode::TruncateTail, 1, ""},
+      {"no height", "小雨", {40, 0}, Mode::TruncateTail, 1, ""},
+      {"tail", "用户注册", {20, 12}, Mode::TruncateTail, 1, "用…"},
+      {"head", "abcdefgh", {20, 12}, Mode::TruncateHead, 1, "…fgh"},
+      {"middle", "abcdefgh", {25, 12}, Mode::TruncateMiddle, 1, "ab…gh"},
+      {"clipped to whole letters", "abcdefgh", {22, 12}, Mode::Clip, 1, "abcd"},
+      {"one wrapped line", "用户注册", {20, 12}, Mode::WordWrap, 1, "用户"},
+      {"narrower than the ellipsis", "abc", {3, 12}, Mode::TruncateTail, 1, ""},
+      {"a second paragraph left out", "ab\ncd", {100, 12}, Mode::TruncateTail, 1, "ab…"},
+      {"the last line that fits ends the text", "一二三四五六", {20, 24}, Mode::TruncateTail, 0, "一二三…"},
+      {"lines wrapped into the height", "一二三四五六", {20, 24}, Mode::WordWrap, 0, "一二三四"},
+      {"every line fits", "一二三四", {20, 24}, Mode::TruncateTail, 0, "一二三四"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto label = make<ui::Label>(ui::Rect{{0, 0}, c.bounds});
+    label->setFont(Font::system(10));
+    label->setLineBreakMode(c.mode);
+    label->setNumberOfLines(c.lines);
+    label->setText(c.text);
+    EXPECT_EQ(label->shownText(), c.shown);
+  }
+}
+
+TEST(Label, DrawsNothingOutsideItsBounds) {
+  auto label = make<ui::Label>(ui::Rect{0, 0, 40, 30});
+  label->setFont(Font::system(20));
+  label->setTextAlignment(ui::TextAlignment::Center);
+  label->setText("用户注册");
+  label->displayIfNeeded();
+  ASSERT_EQ(label->drawing().size(), 1u);
+  EXPECT_EQ(label->drawing()[0].text, "用…");
+  EXPECT_EQ(label->drawing()[0].rect, (ui::Rect{5, 3, 30, 24}));
+
+  label->setFrame({0, 0, 0, 30});
+  label->displayIfNeeded();
+  EXPECT_TRUE(label->drawing().empty()) << "a label without width shows nothing";
+}
+
 }  // namespace

@@ -73,6 +73,28 @@ TEST_F(BaseScreens, TheTitleIsSizedToItsTextAndTheBarFollowsTheStyle) {
   EXPECT_FALSE(untitled->labelTitle()) << "nothing before the first title";
 }
 
+// A chat sets its title by changeTitle after an empty first one; the register form sets a
+// longer one after a short one. Either shows whole.
+TEST_F(BaseScreens, ALaterTitleIsSizedToItsTextAndShowsWhole) {
+  const struct {
+    const char* first;
+    const char* later;
+    double width;
+  } cases[] = {{"", "小雨", 40}, {"注册", "用户注册", 80}, {"用户注册", "注册", 40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.later);
+    auto form = make<Form>();
+    h.showInNavigation(form);
+    form->setNavStaus(1, c.first, true);
+    form->changeTitle(c.later);
+    EXPECT_EQ(form->labelTitle()->frame().size, (ui::Size{c.width, 30}));
+    EXPECT_EQ(form->labelTitle()->shownText(), c.later);
+    ui::AttributedString coloured(c.later);
+    form->changeTitleWithColor(coloured);
+    EXPECT_EQ(form->labelTitle()->frame().size, (ui::Size{c.width, 30}));
+  }
+}
+
 TEST_F(BaseScreens, BarButtonsAreSizedByTitleOrImage) {
   foundation::Bundle::main().registerImage("icon_share", 22, 22);
   auto form = make<Form>();
