@@ -109,9 +109,7 @@ std::optional<QVSyncWalk::Page> QVSyncWalk::sweepPage(QVMsgVersionDBManager& sto
   if (const auto held = store.highestHeldAtMost(front)) anchor = std::max(anchor, *held);
   if (front > anchor && front - anchor > kNearSpan) {
     // Far from every message: crossed, up to the next version held or said to be.
-    crossing_.emplace();
-    crossing_->floor = front;
-    crossing_->end = store.gapEndAbove(front - 1);
+    crossing_.emplace(front, store.gapEndAbove(front - 1));
     return std::nullopt;
   }
   Page page;

@@ -78,8 +78,9 @@ class QVSyncWalk {
 
  private:
   struct Crossing {
-    uint64_t floor = 0;  // the stretch is [floor, end)
-    uint64_t end = 0;
+    Crossing(uint64_t first, uint64_t past) : floor(first), end(past) {}
+    uint64_t floor;  // the stretch is [floor, end)
+    uint64_t end;
     int probes = 0;  // doublings asked so far
     bool galloped = false;  // the probes reached the end, or found a message
     std::map<uint64_t, uint64_t> asked;  // the runs the crossing asked, first to last
