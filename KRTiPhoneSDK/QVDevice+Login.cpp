@@ -151,13 +151,11 @@ void QVDevice::onConnectReport(int32_t reason, const std::string& json) {
   // Message versions: where the delivery resumes and which offline versions are fetched.
   const uint64_t server = foundation::unsignedValue(foundation::get(answer, "version"));
   syncCrossedUnasked_.store(false);
-  if (server > QVMsgVersionDBManager::kVersionMax) {
-    // No numbering the client keeps in order reaches it: a fault of the server's count, and no
-    // offline phase that could end.
-    foundation::log("onConnectReport version=%llu beyond the versions kept in order: ignored", server);
-    syncLastMessage_ = QVShareData::sharedInstance()->version();
-  } else {
+  // (A version beyond the order kept would start an offline phase that never ends.)
+  if (keptInOrder(server, "onConnectReport")) {
     startOfflinePhase(answer, server);
+  } else {
+    syncLastMessage_ = QVShareData::sharedInstance()->version();
   }
   // The new session asks at once, whatever pause the last one left.
   endSyncPause();

@@ -41,13 +41,9 @@ std::string incomingDateCreated(std::string_view text) {
 }  // namespace
 
 void QVDevice::onReceiveMessage(uint64_t version, const std::string& text) {
-  // Versions count from 1: a record numbered 0 has no place in the order, nor has one beyond
-  // the versions the store keeps in order (a fault of the server's count).
+  // Versions count from 1: a record numbered 0 has no place in the order.
   if (version == 0) return;
-  if (version > QVMsgVersionDBManager::kVersionMax) {
-    foundation::log("onReceiveMessage version=%llu beyond the versions kept in order: dropped", version);
-    return;
-  }
+  if (!keptInOrder(version, "onReceiveMessage")) return;
   const auto registry = QVShareData::sharedInstance();
   const auto store = QVMsgVersionDBManager::sharedInstance();
   const uint64_t local = registry->version();
@@ -60,11 +56,7 @@ void QVDevice::onReceiveMessage(uint64_t version, const std::string& text) {
       repeated = fresh.empty() || (!kept.empty() && kept == fresh);
     }
     if (repeated) return;
-    // The server numbers from the start again: what the table knows belongs to the old count.
-    registry->setVersion(version - 1);
-    syncLastMessage_ = version - 1;
-    store->clearSDKMessageVerTable();
-    endHistoryOfOldCount();
+    restartCount(version);
   }
   if (!text.empty()) {
     store->insertIncomingMessageVer(version, 0, text);

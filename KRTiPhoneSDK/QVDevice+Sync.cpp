@@ -154,10 +154,7 @@ void QVDevice::onSyncMessage(uint32_t clientNo, int32_t reason, const std::strin
       if (messages.is_array()) {
         for (const foundation::Value& message : messages) {
           const uint64_t version = foundation::unsignedValue(foundation::get(message, "version"));
-          if (version > QVMsgVersionDBManager::kVersionMax) {
-            foundation::log("onSyncMessage version=%llu beyond the versions kept in order: dropped", version);
-            continue;
-          }
+          if (!keptInOrder(version, "onSyncMessage")) continue;
           if (std::find(asked.begin(), asked.end(), version) != asked.end()) outcome.brought.push_back(version);
           misses.erase(version);
           store->deleteInvalidMessageVer(version);
@@ -195,7 +192,7 @@ bool QVDevice::takeSyncGivenUp() {
   const uint64_t generation = QVMsgVersionDBManager::sharedInstance()->gapsGeneration();
   if (syncGivenUp_.generation != generation) syncGivenUp_ = {0, generation};
   for (const QVSyncWalk::Range& range : givenUp) {
-      syncGivenUp_.through = std::max(syncGivenUp_.through, range.last);
+    syncGivenUp_.through = std::max(syncGivenUp_.through, range.last);
     if (!range.unasked) continue;
     foundation::log("syncMessage gave up versions %llu-%llu unasked: too far above every message held", range.first,
                     range.last);
@@ -221,11 +218,7 @@ void QVDevice::passGivenUp() {
 
 void QVDevice::onReceiveMessageVersion(uint64_t version) {
   printDebugLog(foundation::format("onReceiveMessageVersion version=%llu", version));
-  if (version > QVMsgVersionDBManager::kVersionMax) {
-    // No numbering the client keeps in order reaches it: a fault of the server's count.
-    foundation::log("onReceiveMessageVersion version=%llu beyond the versions kept in order: ignored", version);
-    return;
-  }
+  if (!keptInOrder(version, "onReceiveMessageVersion")) return;
   const auto registry = QVShareData::sharedInstance();
   const uint64_t local = registry->version();
   if (version > local) {
@@ -234,15 +227,23 @@ void QVDevice::onReceiveMessageVersion(uint64_t version) {
     store->noteVersionExists(version);
     syncMessageDevice();
   } else if (local - version > kSyncRestartDistance && version > 0) {
-    registry->setVersion(version - 1);
-    syncLastMessage_ = version - 1;
-    QVMsgVersionDBManager::sharedInstance()->clearSDKMessageVerTable();
-    endHistoryOfOldCount();
+    restartCount(version);
   }
 }
 
-void QVDevice::endHistoryOfOldCount() {
-  // Its last version belongs to a count that has started again: it will never be delivered.
+bool QVDevice::keptInOrder(uint64_t version, const char* where) {
+  if (version <= QVMsgVersionDBManager::kVersionMax) return true;
+  // No numbering the client keeps in order reaches it: a fault of the server's count.
+  foundation::log("%s version=%llu beyond the versions kept in order: left out", where, version);
+  return false;
+}
+
+void QVDevice::restartCount(uint64_t first) {
+  QVShareData::sharedInstance()->setVersion(first - 1);
+  syncLastMessage_ = first - 1;
+  // What the table knows belongs to the old count.
+  QVMsgVersionDBManager::sharedInstance()->clearSDKMessageVerTable();
+  // An offline phase's last version belongs to it too: it will never be delivered.
   if (!isHaveHistory()) return;
   performBlockOnMainThread([weak = weakSelf<QVDevice>()] {
     if (const auto device = weak.lock()) device->onInnerReceiveHistoryMessageCompletion(true);

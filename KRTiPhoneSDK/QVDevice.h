@@ -431,8 +431,12 @@ class QVDevice : public foundation::Object {
   // Moves the delivery past the versions given up once nothing below them waits (the delivery
   // loop asks after each run).
   void passGivenUp();
-  // The server's count restarted: an offline phase waiting for a version of the old one ends.
-  void endHistoryOfOldCount();
+  // The server's count started again at `first`: the delivery resumes below it, and an offline
+  // phase waiting for a version of the old count ends.
+  void restartCount(uint64_t first);
+  // Whether the version store keeps `version` in order; a version beyond is logged as coming
+  // from `where` and left out.
+  static bool keptInOrder(uint64_t version, const char* where);
   // The login answer's version bookkeeping: where the delivery resumes, what the app is told of
   // the messages waiting and which of them are fetched.
   void startOfflinePhase(const foundation::Value& answer, uint64_t server);

@@ -8,9 +8,9 @@
 // key and token the service accepts; --pictures names the folder of pictures the application
 // server serves. --app-bundle writes a bundle at OUT that points the app at these servers (for
 // ports other than the built-in ones). Runs until SIGINT or SIGTERM, or with --with-parent
-// until the process that started it ends. Prints its addresses and when an app signs in, then
-// "ready", then "signed in: ID NAME" each time a demo account logs in (a new link of the
-// account).
+// until the process that started it ends. Prints its addresses, the demo accounts and when an
+// app signs in, then "ready", then "signed in: ID NAME" each time a demo account logs in (a new
+// link of the account).
 
 #include <signal.h>
 #include <sys/prctl.h>

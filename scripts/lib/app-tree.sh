@@ -4,8 +4,9 @@
 # building; otherwise build/run is made once, unoptimised and in unity batches, and only what
 # the targets need is built, then kept between runs. BUILD_DIR chooses another tree. While
 # another command builds in the tree (scripts/test in build/test), it waits for that build to
-# end and says so, and every 30 s how far that build has come. A build that has work to do says so in one line (what, where, its log) and
-# shows its progress on standard error; one with nothing to do says nothing.
+# end and says so, and every 30 s how far that build has come. A build that has work to do says
+# so in one line (what, where, its log) and shows its progress on standard error; one with
+# nothing to do says nothing.
 #   build_app_targets ROOT WHAT TARGET...
 source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/build-lock.sh"
