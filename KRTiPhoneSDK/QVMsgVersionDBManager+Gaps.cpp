@@ -251,6 +251,7 @@ void QVMsgVersionDBManager::forgetGapsBetweenLocked(uint64_t first, uint64_t las
 void QVMsgVersionDBManager::forgetGapsLocked() {
   unrecorded_.clear();
   knownVersions_.clear();
+  intervalsThrough_ = 0;
   ++gapsGeneration_;
 }
 

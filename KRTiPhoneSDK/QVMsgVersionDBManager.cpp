@@ -122,14 +122,27 @@ void QVMsgVersionDBManager::insertIntervalBVerEVer(uint64_t b, uint64_t e) {
   e = std::min(e, kVersionMax + 1);
   if (e == 0 || b >= e - 1) return;
   std::lock_guard lock(lock_);
-  insertIntervalLocked(b + 1, e - 1);
+  insertNewIntervalLocked(b + 1, e - 1);
 }
 
 void QVMsgVersionDBManager::insertIntervalBVerIncludeEVer(uint64_t b, uint64_t e) {
   e = std::min(e, kVersionMax);
   if (b >= e) return;
   std::lock_guard lock(lock_);
-  insertIntervalLocked(b + 1, e);
+  insertNewIntervalLocked(b + 1, e);
+}
+
+void QVMsgVersionDBManager::insertNewIntervalLocked(uint64_t first, uint64_t last) {
+  // What an earlier interval took in is recorded already, fetched or given up since.
+  first = std::max(first, intervalsThrough_ + 1);
+  if (first > last) return;
+  // Rows are written from the low end: above versions still to record, these wait their turn.
+  if (unrecorded_.empty()) {
+    insertIntervalLocked(first, last);
+  } else {
+    addUnrecordedLocked(first, last);
+  }
+  intervalsThrough_ = last;
 }
 
 // All rows or none: a savepoint, which is its own transaction outside a held one.

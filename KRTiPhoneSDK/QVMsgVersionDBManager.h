@@ -49,7 +49,9 @@ class QVMsgVersionDBManager {
   // A fetched row: replaces whatever row the version had.
   void insertIncomingMessageVer(uint64_t version, uint32_t crc, const std::string& content);
   // Rows not yet fetched for every version strictly between b and e (and e itself with the
-  // second form); rows that exist stay as they are. One transaction.
+  // second form); rows that exist stay as they are. One transaction. Versions an earlier
+  // interval took in are left out (until the gaps are forgotten): they wait already, or were
+  // fetched or given up since, and a version given up is not asked for again.
   //
   // A server can announce a version any distance ahead, and a row per version would cost time
   // and disk without bound: at most kGapPage rows are written at once, from the low end. The
@@ -142,6 +144,8 @@ class QVMsgVersionDBManager {
   // Under lock_.
   bool checkTableExistLocked(std::string_view table);
   void insertIntervalLocked(uint64_t first, uint64_t last);
+  // insertIntervalLocked for what no earlier interval took in.
+  void insertNewIntervalLocked(uint64_t first, uint64_t last);
   std::vector<uint64_t> lowestUnsyncLocked();
   void deleteInvalidLocked(uint64_t version);
   // Forgets what the ranges still to record and the known versions hold in [first, last].
@@ -173,6 +177,7 @@ class QVMsgVersionDBManager {
   static constexpr std::size_t kUnrecordedRangesMax = 64;
   std::map<uint64_t, uint64_t> unrecorded_;
   std::set<uint64_t> knownVersions_;  // noteVersionExists; in memory like unrecorded_
+  uint64_t intervalsThrough_ = 0;  // the highest version an interval took in; in memory too
   uint64_t gapsGeneration_ = 0;
   std::function<void()> onFirstHeldWrite_;  // set while holding
   bool inHeldTransaction_ = false;

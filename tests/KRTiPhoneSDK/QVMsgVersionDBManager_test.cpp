@@ -209,6 +209,20 @@ TEST_F(VersionStore, AStretchEndsAtTheNextVersionHeldOrSaidToBeAndGivingUpClears
   EXPECT_EQ(store_.getMessageCount(), 1);
 }
 
+// A later interval (a push or a notice after the first) takes in only what no earlier one did:
+// versions given up meanwhile stay given up, until the gaps are forgotten (a login).
+TEST_F(VersionStore, ALaterIntervalDoesNotOpenVersionsGivenUpAgain) {
+  store_.insertIntervalBVerIncludeEVer(0, 30);
+  store_.giveUpVersions(11, 20);
+  store_.insertIntervalBVerEVer(0, 41);
+  EXPECT_EQ(store_.unsyncBetween(1, 50, 50).size(), 30u);
+  EXPECT_EQ(store_.unsyncBetween(11, 20, 10), std::vector<uint64_t>{});
+  EXPECT_EQ(store_.unsyncBetween(31, 50, 50).front(), 31u);
+  store_.deleteAllInvalidMessage();
+  store_.insertIntervalBVerIncludeEVer(0, 30);
+  EXPECT_EQ(store_.unsyncBetween(11, 20, 10).size(), 10u);
+}
+
 // Versions still to record are recorded a page at a time, lowest first, also when the rows
 // recorded before them are all left out of a run.
 TEST_F(VersionStore, ARunRecordsTheVersionsStillToRecordBelowIt) {
@@ -218,7 +232,8 @@ TEST_F(VersionStore, ARunRecordsTheVersionsStillToRecordBelowIt) {
   store_.insertIntervalBVerEVer(4 * page, 5 * page);
   EXPECT_EQ(store_.firstUnsyncRun([page](uint64_t version) { return version <= page; }, 3),
             (std::vector<uint64_t>{page + 1, page + 2, page + 3}));
-  EXPECT_EQ(store_.getUnsyncMessageCount(), static_cast<int64_t>(2 * page) + static_cast<int64_t>(page - 1));
+  EXPECT_EQ(store_.getUnsyncMessageCount(), static_cast<int64_t>(2 * page))
+      << "the later interval waits above the versions still to record";
   // Giving up part of the range still to record keeps the rest of it.
   store_.giveUpVersions(2 * page + 1, 2 * page + 10);
   store_.giveUpVersions(1, 2 * page);
