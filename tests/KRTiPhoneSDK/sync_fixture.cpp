@@ -151,11 +151,12 @@ void MessageSync::recordFigures(const std::string& name) {
   RecordProperty(name + "tenths_of_seconds_to_last_delivery", static_cast<int>(seconds_ * 10));
 }
 
-std::size_t MessageSync::mostAsksOfOneVersion() const {
+std::size_t MessageSync::mostAsksOfOneVersion(std::size_t sinceAnswer) const {
   std::map<uint64_t, std::size_t> asks;
   std::size_t most = 0;
-  for (const auto& answered : comm_->syncAnswers()) {
-    for (const uint64_t version : answered.asked) most = std::max(most, ++asks[version]);
+  const auto answers = comm_->syncAnswers();
+  for (std::size_t i = sinceAnswer; i < answers.size(); ++i) {
+    for (const uint64_t version : answers[i].asked) most = std::max(most, ++asks[version]);
   }
   return most;
 }
