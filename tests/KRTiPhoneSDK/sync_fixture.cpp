@@ -59,17 +59,19 @@ bool MessageSync::driveIdle(const std::function<bool()>& done, double step, int 
 }
 
 MessageSync::SyncOut MessageSync::syncUnderWay(const std::function<bool()>& done) {
-  // How long a request the service has not answered may still be on its way; after that the
+  // How long a request the service has not seen may still be on its way; after that the
   // request guard holds it.
   constexpr double kOnItsWay = 0.003;
   const auto registry = QVShareData::sharedInstance();
   const auto out = registry->syncMessageVerRequest();
   if (out.empty()) return SyncOut::kNone;
   const uint32_t clientNo = out.begin()->first;
-  const std::size_t answered = comm_->syncAnswerCount();
   const auto taken = [&] { return done() || !registry->syncMessageVerRequest().contains(clientNo); };
   if (h().pumpUntil(taken, kOnItsWay)) return SyncOut::kAnswered;
-  if (comm_->syncAnswerCount() == answered && registry->syncMessageVerRequest().contains(clientNo)) {
+  // Once the service has answered it, the answer is on its way, however long that takes
+  // (behind a burst of pushes, say): the clock must not move meanwhile, or the core's response
+  // time-out would end the request.
+  if (!comm_->lastSyncAnswered(clientNo) && registry->syncMessageVerRequest().contains(clientNo)) {
     return SyncOut::kHeld;
   }
   h().pumpUntil(taken, 10);

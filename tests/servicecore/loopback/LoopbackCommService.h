@@ -118,9 +118,12 @@ class LoopbackCommService {
   struct SyncAnswered {
     std::vector<uint64_t> asked;
     uint32_t code = 0;
+    uint32_t clientNo = 0;  // the request's
   };
   std::vector<SyncAnswered> syncAnswers() const;
   std::size_t syncAnswerCount() const;
+  // Whether the last sync request answered had this client number.
+  bool lastSyncAnswered(uint32_t clientNo) const;
   // The account's next message gets `version`, the following ones count on from it.
   void numberNextFrom(const std::string& account, uint64_t version);
   // While set, a message is announced to its receiver by a new-message notice (type 18) with its
