@@ -149,14 +149,9 @@ void QVDevice::onConnectReport(int32_t reason, const std::string& json) {
   }
 
   // Message versions: where the delivery resumes and which offline versions are fetched.
-  const uint64_t server = foundation::unsignedValue(foundation::get(answer, "version"));
+  const uint64_t newest = foundation::unsignedValue(foundation::get(answer, "version"));
   syncCrossedUnasked_.store(false);
-  // (A version beyond the order kept would start an offline phase that never ends.)
-  if (keptInOrder(server, "onConnectReport")) {
-    startOfflinePhase(answer, server);
-  } else {
-    syncLastMessage_ = QVShareData::sharedInstance()->version();
-  }
+  startOfflinePhase(answer, newestKeptInOrder(newest, "onConnectReport"), newest);
   // The new session asks at once, whatever pause the last one left.
   endSyncPause();
 
@@ -275,7 +270,7 @@ std::optional<std::string> QVDevice::onNeedGetOfflineOfCallId() {
   return target ? target->onGetOfflineCallId() : std::nullopt;
 }
 
-void QVDevice::startOfflinePhase(const foundation::Value& answer, uint64_t server) {
+void QVDevice::startOfflinePhase(const foundation::Value& answer, uint64_t server, uint64_t announced) {
   const auto registry = QVShareData::sharedInstance();
   const auto store = QVMsgVersionDBManager::sharedInstance();
   offlineMsgVerEnd_.store(server);
@@ -305,6 +300,6 @@ void QVDevice::startOfflinePhase(const foundation::Value& answer, uint64_t serve
   const uint64_t fetched = wanted < 0 ? waiting : std::min(static_cast<uint64_t>(wanted), waiting);
   syncLastMessage_ = server - fetched;
   store->insertIntervalBVerIncludeEVer(server - fetched, server);
-  store->noteVersionExists(server);
+  if (server == announced) store->noteVersionExists(server);
   needToGetHistoryMessage();
 }

@@ -50,15 +50,24 @@ void QVDevice::executeParseAfter(double seconds, std::function<void()> work) {
 
 void QVDevice::syncMessageDevice() {
   const auto registry = QVShareData::sharedInstance();
-  if (!registry->syncMessageVerRequest().empty()) return;
+  // A crossing that ends gives up what it crossed, and the delivery passes it: then the walk
+  // plans again from where the delivery stands.
+  for (bool handedOver = true; handedOver;) {
+    if (!registry->syncMessageVerRequest().empty()) return;
+    handedOver = sendNextSyncPage();
+  }
+}
+
+bool QVDevice::sendNextSyncPage() {
+  const auto registry = QVShareData::sharedInstance();
   const double now = foundation::clock().now();
   // After a failed answer nothing is asked before the pause ends (its end asks).
   if (now + QVSyncWalk::kDueSlack < syncHoldUntil_) {
     wakeSyncAt(syncHoldUntil_);
-    return;
+    return false;
   }
   printDebugLog("syncMessageDevice start");
-  if (!isRegisted()) return;
+  if (!isRegisted()) return false;
   const auto store = QVMsgVersionDBManager::sharedInstance();
   const std::string key = versionKey();
   if (store->versionKey() != key) {
@@ -70,16 +79,15 @@ void QVDevice::syncMessageDevice() {
   if (syncWalk_.follow(store->gapsGeneration())) misses.clear();
   std::optional<QVSyncWalk::Page> page = syncWalk_.next(*store, misses, now, syncLastMessage_);
   registry->setSyncMessageRequestTimes(misses);
-  // A crossing that ended gave up what it crossed: the delivery passes it, once the request is
-  // out (a delivery that finds a record to fetch again asks at once, and one request goes at a
-  // time).
+  // What a crossing gave up is passed by the delivery once the request is out (a delivery that
+  // finds a record to fetch again asks at once, and one request goes at a time).
   const bool gaveUp = takeSyncGivenUp();
   if (!page) {
     // Versions that missed are asked again when their pause ends (never sooner than a moment
     // from now: a wake-up that finds nothing to ask must not spin).
     if (const auto due = syncWalk_.nextRetryAt(misses)) wakeSyncAt(std::max(*due, now + kSyncWakeMin));
     if (gaveUp) reportMessage();
-    return;
+    return gaveUp;
   }
   const std::string list = syncVersionList(page->versions);
   printDebugLog(foundation::format("syncMessage version=%@", list));
@@ -94,9 +102,10 @@ void QVDevice::syncMessageDevice() {
     QVShareData::SyncRequests requests;
     requests[clientNo] = page->versions;
     registry->setSyncMessageVerRequest(std::move(requests));
-    syncPageOut_ = SyncPageOut{clientNo, std::move(*page)};
+    syncPageOut_ = SyncPageOut{clientNo, store->gapsGeneration(), std::move(*page)};
   }
   if (gaveUp) reportMessage();
+  return false;
 }
 
 void QVDevice::wakeSyncAt(double at) {
@@ -128,17 +137,35 @@ void QVDevice::onSyncMessage(uint32_t clientNo, int32_t reason, const std::strin
   const auto registry = QVShareData::sharedInstance();
   const auto store = QVMsgVersionDBManager::sharedInstance();
   auto requests = registry->syncMessageVerRequest();
-  std::vector<uint64_t> asked;
-  if (const auto found = requests.find(clientNo); found != requests.end()) {
-    asked = std::move(found->second);
-    requests.erase(found);
-    registry->setSyncMessageVerRequest(std::move(requests));
-  } else if (reason != kAnswerOk) {
-    // The answer to a request of an earlier session: it says nothing of what is asked now.
+  const auto found = requests.find(clientNo);
+  if (found == requests.end()) {
+    // Not the request out (one of an earlier session, or none of ours): it says nothing of
+    // what is asked now, and a record it brings may be of a count started again since.
+    if (reason != kErrCancelledByLogin) {
+      foundation::log("onSyncMessage clientNo=%u reason=%d is not the answer to the request out: left alone", clientNo,
+                      reason);
+    }
     return;
   }
+  requests.erase(found);
+  registry->setSyncMessageVerRequest(std::move(requests));
+  std::optional<SyncPageOut> out;
+  if (syncPageOut_ && syncPageOut_->clientNo == clientNo) out = std::exchange(syncPageOut_, std::nullopt);
   // Ended with its session by a login or logout: a login syncs afresh.
   if (reason == kErrCancelledByLogin) return;
+  if (!out || out->gapsGeneration != store->gapsGeneration()) {
+    // Planned on gaps forgotten since (a restarted count, a login answer): its versions and
+    // records are of the count as it stood then. The walk plans afresh.
+    foundation::log("onSyncMessage clientNo=%u reason=%d asked before the versions were counted afresh: left alone",
+                    clientNo, reason);
+    if (reason == kAnswerOk || reason == kSyncNotAvailable) {
+      syncMessageDevice();
+    } else {
+      holdSyncAfterFailure();
+    }
+    return;
+  }
+  const std::vector<uint64_t>& asked = out->page.versions;
 
   QVSyncWalk::Outcome outcome;
   auto misses = registry->syncMessageRequestTimes();
@@ -172,14 +199,7 @@ void QVDevice::onSyncMessage(uint32_t clientNo, int32_t reason, const std::strin
     return;
   }
 
-  const bool current = syncPageOut_ && syncPageOut_->clientNo == clientNo && !asked.empty();
-  if (syncWalk_.follow(store->gapsGeneration())) {
-    // A page planned on gaps forgotten since (a login, a restarted count) tells nothing of today's.
-    misses.clear();
-  } else if (current) {
-    syncWalk_.onAnswer(*store, syncPageOut_->page, outcome, misses, foundation::clock().now());
-  }
-  if (current) syncPageOut_.reset();
+  syncWalk_.onAnswer(*store, out->page, outcome, misses, foundation::clock().now());
   registry->setSyncMessageRequestTimes(std::move(misses));
   takeSyncGivenUp();
   reportMessage();
@@ -216,15 +236,15 @@ void QVDevice::passGivenUp() {
   reportMessage();
 }
 
-void QVDevice::onReceiveMessageVersion(uint64_t version) {
-  printDebugLog(foundation::format("onReceiveMessageVersion version=%llu", version));
-  if (!keptInOrder(version, "onReceiveMessageVersion")) return;
+void QVDevice::onReceiveMessageVersion(uint64_t announced) {
+  printDebugLog(foundation::format("onReceiveMessageVersion version=%llu", announced));
+  const uint64_t version = newestKeptInOrder(announced, "onReceiveMessageVersion");
   const auto registry = QVShareData::sharedInstance();
   const uint64_t local = registry->version();
   if (version > local) {
     const auto store = QVMsgVersionDBManager::sharedInstance();
     store->insertIntervalBVerIncludeEVer(local, version);
-    store->noteVersionExists(version);
+    if (version == announced) store->noteVersionExists(version);
     syncMessageDevice();
   } else if (local - version > kSyncRestartDistance && version > 0) {
     restartCount(version);
@@ -236,6 +256,15 @@ bool QVDevice::keptInOrder(uint64_t version, const char* where) {
   // No numbering the client keeps in order reaches it: a fault of the server's count.
   foundation::log("%s version=%llu beyond the versions kept in order: left out", where, version);
   return false;
+}
+
+uint64_t QVDevice::newestKeptInOrder(uint64_t newest, const char* where) {
+  if (newest <= QVMsgVersionDBManager::kVersionMax) return newest;
+  // What lies up to the top of the order is asked like any other version; what lies above, no
+  // numbering the client keeps in order reaches.
+  foundation::log("%s version=%llu beyond the versions kept in order: those above %llu left out", where, newest,
+                  QVMsgVersionDBManager::kVersionMax);
+  return QVMsgVersionDBManager::kVersionMax;
 }
 
 void QVDevice::restartCount(uint64_t first) {

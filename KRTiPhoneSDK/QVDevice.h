@@ -329,9 +329,12 @@ class QVDevice : public foundation::Object {
   // The answer to a sync request (slot 16): its records are stored and delivered, and what it
   // said of the versions asked goes to the sync's rule (QVSyncWalk.h: each version is given up
   // at its own third miss; only a stretch far from every message is crossed unasked). Any
-  // answer but 200, 171142 and 580005 is asked again after 2 s.
+  // answer but 200, 171142 and 580005 is asked again after 2 s. Only the answer to the request
+  // out counts, and only while the gaps it was planned on are today's: any other is logged and
+  // left alone.
   void onSyncMessage(uint32_t clientNo, int32_t reason, const std::string& text);
-  // The server holds messages up to `version` (slot 14).
+  // The server holds messages up to `version` (slot 14); of one beyond the order the store
+  // keeps, those up to its top.
   void onReceiveMessageVersion(uint64_t version);
   // Main thread: ends the offline-history phase once.
   void onInnerReceiveHistoryMessageCompletion(bool done);
@@ -419,6 +422,9 @@ class QVDevice : public foundation::Object {
 
  private:
   // Sync (QVDevice+Sync.cpp), on the parse queue.
+  // Sends the walk's next request, if any; true when there was none and a crossing ended,
+  // whose give-up the delivery has passed since: the walk then plans again.
+  bool sendNextSyncPage();
   // Asks again once `at` has come (the earliest of the wake-ups asked for counts).
   void wakeSyncAt(double at);
   // After a failed answer: nothing is asked for the next 2 s.
@@ -437,9 +443,13 @@ class QVDevice : public foundation::Object {
   // Whether the version store keeps `version` in order; a version beyond is logged as coming
   // from `where` and left out.
   static bool keptInOrder(uint64_t version, const char* where);
+  // The newest version announced (by a notice or a login answer) that the store keeps in order:
+  // the top of the order for one beyond it, whose versions above are logged and left out.
+  static uint64_t newestKeptInOrder(uint64_t newest, const char* where);
   // The login answer's version bookkeeping: where the delivery resumes, what the app is told of
-  // the messages waiting and which of them are fetched.
-  void startOfflinePhase(const foundation::Value& answer, uint64_t server);
+  // the messages waiting and which of them are fetched. `server` is the newest version the
+  // answer `announced`, within the order the store keeps.
+  void startOfflinePhase(const foundation::Value& answer, uint64_t server, uint64_t announced);
 
   // The delegate's path when it gives one, else the SDK bundle's file.
   static std::string soundPathOr(const std::optional<std::string>& path, std::string_view bundleFile);
@@ -481,6 +491,7 @@ class QVDevice : public foundation::Object {
   QVSyncWalk syncWalk_;
   struct SyncPageOut {
     uint32_t clientNo = 0;
+    uint64_t gapsGeneration = 0;  // of the gaps it was planned on: an answer counts only on them
     QVSyncWalk::Page page;
   };
   std::optional<SyncPageOut> syncPageOut_;

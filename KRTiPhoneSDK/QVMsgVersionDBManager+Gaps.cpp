@@ -22,9 +22,6 @@ namespace {
 
 // Rows read at a time while looking for a run among versions to leave out.
 constexpr int64_t kRunScanBatch = 64;
-// Pages recorded at most in one look for a run: each brings rows never asked, so one is enough
-// unless a write fails.
-constexpr int kRunRecordRounds = 4;
 
 }  // namespace
 
@@ -42,7 +39,11 @@ std::vector<uint64_t> QVMsgVersionDBManager::firstUnsyncRun(const std::function<
   if (!dataBasequeue_ || limit == 0) return run;
   const std::string select =
       qvversionrows::versionTableSql("SELECT msgver FROM %@ WHERE isGet=0 AND msgver>=? ORDER BY msgver ASC LIMIT ?");
-  for (int round = 0; round < kRunRecordRounds; ++round) {
+  // A page still to record may bring nothing new (its versions were all fetched already, as the
+  // walk down from a message far ahead leaves them): then the next, for as long as pages are
+  // recorded. Each consumes a page of what is still to record, and only pages of rows the
+  // table holds bring nothing, so this ends.
+  for (;;) {
     run.clear();
     uint64_t from = 0;
     bool more = true;

@@ -39,17 +39,18 @@ bool QVSyncWalk::follow(uint64_t gapsGeneration) {
 std::optional<QVSyncWalk::Page> QVSyncWalk::next(QVMsgVersionDBManager& store, Misses& misses, double now,
                                                  uint64_t lastMessage) {
   if (auto retry = retryPage(store, misses, now)) return retry;
-  // A crossing that ends hands over to the sweep, which may start the next one: a few rounds.
-  for (int round = 0; round < 3; ++round) {
+  // A crossing that ends hands over to the sweep, which may start the next one. Each that ends
+  // has given up or asked every version from its floor to its end, and the next starts above
+  // it, so this ends.
+  for (;;) {
     if (crossing_) {
       if (auto probe = crossingPage(store, misses, lastMessage)) return probe;
-      if (crossing_) return std::nullopt;
+      if (crossing_) return std::nullopt;  // waits for the counts of what it asked
       continue;
     }
-    if (auto sweep = sweepPage(store, misses, lastMessage)) return sweep;
-    if (!crossing_) return std::nullopt;
+    auto sweep = sweepPage(store, misses, lastMessage);
+    if (sweep || !crossing_) return sweep;
   }
-  return std::nullopt;
 }
 
 std::optional<double> QVSyncWalk::nextRetryAt(const Misses& misses) const {
@@ -132,23 +133,26 @@ std::optional<QVSyncWalk::Page> QVSyncWalk::crossingPage(QVMsgVersionDBManager& 
   if (!crossing.galloped) {
     if (auto probe = probePage(store, misses)) return probe;
   }
-  // Back from the end, a run at a time, while the run below it is not shown empty: the messages
-  // found, or the version said to be held, may have others just below them.
+  // Down from the lowest message found (or the end), a run of ten at a time, for as long as
+  // the runs bring any version: the messages found, or the version said to be held, may have
+  // others below them, past a hole of a version or a few. The run just below the lowest message
+  // holds none, so once its versions are settled by their own counts it was given up whole,
+  // and the walk down ends there.
   if (crossing.end > crossing.floor) {
     const uint64_t below = crossing.end - 1;
     const uint64_t from = crossing.end - crossing.floor > kPage ? crossing.end - kPage : crossing.floor;
     const std::vector<uint64_t> waiting = store.unsyncBetween(from, below, kPage);
-    std::vector<uint64_t> run;
-    for (auto version = waiting.rbegin(); version != waiting.rend(); ++version) {
-      if (*version != (run.empty() ? below : run.back() - 1) || misses.contains(*version)) break;
-      run.push_back(*version);
+    if (std::any_of(waiting.begin(), waiting.end(), [&misses](uint64_t version) { return misses.contains(version); })) {
+      return std::nullopt;  // their own counts decide
     }
-    if (!run.empty()) {
-      std::reverse(run.begin(), run.end());
+    if (!waiting.empty()) {
+      // The highest consecutive ones, lowest first.
+      auto first = waiting.end() - 1;
+      while (first != waiting.begin() && *(first - 1) + 1 == *first) --first;
+      std::vector<uint64_t> run(first, waiting.end());
       crossing.asked.emplace(run.front(), run.back());
       return Page{std::move(run)};
     }
-    if (misses.contains(below)) return std::nullopt;  // its own count decides
   }
   // Every version the crossing asked is settled by its own count before anything goes unasked.
   if (misses.lower_bound(crossing.floor) != misses.lower_bound(crossing.end)) return std::nullopt;

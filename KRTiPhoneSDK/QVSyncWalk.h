@@ -23,11 +23,12 @@ class QVMsgVersionDBManager;
 // - Every version up to kNearSpan above a message held, or a version the server said it holds,
 //   is asked. A stretch beyond that (a version announced far ahead of every message) is crossed:
 //   runs of ten at doubling distances above its start (probes) up to its end, the next version
-//   held or said to be (else the highest waiting). Once one holds a message, the runs below it
-//   are asked down to one whose lowest version its own count gives up. Once every version asked
-//   in the stretch is settled, what lies in it unasked below the first message found (or the
-//   whole stretch, when none was) is given up unasked: the only versions given up without being
-//   asked, reported as such.
+//   held or said to be (else the highest waiting). Below the lowest message found (or the
+//   end), runs of ten are asked down for as long as they bring any version: the walk down
+//   ends at a run its own counts give up whole. Once every version asked in the stretch is
+//   settled, what lies in it unasked below the first message found (or the whole stretch, when
+//   none was) is given up unasked: the only versions given up without being asked, reported as
+//   such.
 //
 // Cost: every version near a message costs up to three requests a page (one when answers carry
 // no text); a crossing of w versions about log2(w / 10) probes of up to three requests each, and

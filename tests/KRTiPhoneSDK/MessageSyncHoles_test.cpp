@@ -33,6 +33,7 @@ struct HeldCase {
   MessageSync::Stretches held;
   SyncGaps gaps;
   bool byNotice;  // a notice of the newest version after a login answer naming none
+  bool crossed = false;  // a stretch far from every message is crossed unasked
 };
 
 MessageSync::Stretches everyThirty() {
@@ -46,6 +47,9 @@ const MessageSync::Stretches kNearTheTop = {{11, 1530}, {1541, 1560}};
 // A store a service that deletes messages leaves: survivors after empty stretches of hundreds.
 const MessageSync::Stretches kSurvivors = {{1, 100}, {401, 409}, {696, 700}};
 const MessageSync::Stretches kIslands = {{1, 10}, {1001, 1010}, {2991, 3000}};
+// Messages far above the first, with a hole of one version among them: the walk down from the
+// newest goes on past it.
+const MessageSync::Stretches kHoleFarUp = {{1, 10}, {8950, 8989}, {8991, 9010}};
 
 const HeldCase kHeldCases[] = {
     {"HolesOfTenNearBothEndsNotAvailable", kNearBothEnds, SyncGaps::kNotAvailable, false},
@@ -61,6 +65,9 @@ const HeldCase kHeldCases[] = {
     {"IslandsNotAvailable", kIslands, SyncGaps::kNotAvailable, false},
     {"IslandsLeftOut", kIslands, SyncGaps::kLeaveOut, false},
     {"IslandsNextInstead", kIslands, SyncGaps::kNextInstead, false},
+    {"HoleOfOneFarUpNotAvailable", kHoleFarUp, SyncGaps::kNotAvailable, false, true},
+    {"HoleOfOneFarUpLeftOut", kHoleFarUp, SyncGaps::kLeaveOut, false, true},
+    {"HoleOfOneFarUpNextInstead", kHoleFarUp, SyncGaps::kNextInstead, false, true},
 };
 
 class HeldStretches : public MessageSync, public ::testing::WithParamInterface<HeldCase> {};
@@ -88,9 +95,10 @@ TEST_P(HeldStretches, EveryHeldMessageArrivesOnceInOrderAndTheOfflinePhaseEndsAf
   if (c.byNotice) {
     EXPECT_TRUE(listener_->completions.empty()) << "no offline phase: the login answer named none";
   } else {
-    EXPECT_EQ(listener_->completions, std::vector<bool>{true});
+    EXPECT_EQ(listener_->completions, std::vector<bool>{!c.crossed});
     EXPECT_EQ(listener_->completedAfter, std::vector<std::size_t>{expected.size()}) << "after the last";
   }
+  EXPECT_EQ(h().logs().contains("unasked"), c.crossed);
   EXPECT_LE(mostAsksOfOneVersion(), static_cast<std::size_t>(QVSyncWalk::kGiveUpAfter));
   EXPECT_TRUE(everyRequestIsOneRun());
 

@@ -28,6 +28,7 @@
 namespace {
 
 using SyncGaps = loopback::LoopbackCommService::SyncGaps;
+using SyncFault = loopback::LoopbackCommService::SyncFault;
 
 constexpr uint64_t kFar = uint64_t{1} << 40;
 
@@ -35,7 +36,7 @@ constexpr uint64_t kFar = uint64_t{1} << 40;
 // hold, and how the offline phase ends: there is none without a login answer naming messages;
 // it ends with false when a stretch was crossed unasked.
 enum class Announced { kPush, kNotice, kLoginAnswer, kLoginAnswerAfterJump, kSyncAnswer };
-enum class Completion { kNone, kTrue, kFalse, kEither };
+enum class Completion { kNone, kTrue, kFalse };
 struct FarCase {
   const char* name;
   Announced announced;
@@ -53,11 +54,14 @@ TEST_P(FarVersion, EveryRealMessageArrivesOnceInOrderAndTheCrossingIsBounded) {
   comm_->answerSyncGaps(c.gaps);
   comm_->announceByNotice(c.announced == Announced::kNotice);
   if (c.announced == Announced::kLoginAnswer) {
-    // The service says its newest version is 2^40; its messages are numbered from 1.
+    // The service says its newest version is 2^40; its messages are numbered from 1 and come
+    // after the login. Its first answer fails, so that they come before any version is given
+    // up (a message whose version was given up would come as a restarted count).
     comm_->fillLoginAnswers([ahead = c.ahead](const std::string&, UserAuthRespInner& answer) {
       answer.set_version(ahead);
       answer.clear_historyver();
     });
+    comm_->failSyncAnswers(1, 1, SyncFault::kUndecodable);
     startFigures();
     logIn();
     deliverTexts(1, 12);
@@ -110,11 +114,8 @@ TEST_P(FarVersion, EveryRealMessageArrivesOnceInOrderAndTheCrossingIsBounded) {
     case Completion::kFalse:
       EXPECT_EQ(listener_->completions, std::vector<bool>{false});
       break;
-    case Completion::kEither:
-      EXPECT_LE(listener_->completions.size(), 1u);
-      break;
   }
-  if (c.announced != Announced::kSyncAnswer && c.announced != Announced::kLoginAnswer) {
+  if (c.announced != Announced::kSyncAnswer) {
     EXPECT_TRUE(h().logs().contains("unasked")) << "the crossed stretch is logged";
   }
 
@@ -137,11 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
         FarCase{"NoticeNotAvailable", Announced::kNotice, SyncGaps::kNotAvailable, Completion::kNone},
         FarCase{"NoticeLeftOut", Announced::kNotice, SyncGaps::kLeaveOut, Completion::kNone},
         FarCase{"NoticeNextInstead", Announced::kNotice, SyncGaps::kNextInstead, Completion::kNone},
-        // Its messages come while the first versions are asked: some may be given up before they
-        // come, and then come as a restarted count.
-        FarCase{"LoginAnswerNotAvailable", Announced::kLoginAnswer, SyncGaps::kNotAvailable, Completion::kEither},
-        FarCase{"LoginAnswerLeftOut", Announced::kLoginAnswer, SyncGaps::kLeaveOut, Completion::kEither},
-        FarCase{"LoginAnswerNextInstead", Announced::kLoginAnswer, SyncGaps::kNextInstead, Completion::kEither},
+        FarCase{"LoginAnswerNotAvailable", Announced::kLoginAnswer, SyncGaps::kNotAvailable, Completion::kFalse},
+        FarCase{"LoginAnswerLeftOut", Announced::kLoginAnswer, SyncGaps::kLeaveOut, Completion::kFalse},
+        FarCase{"LoginAnswerNextInstead", Announced::kLoginAnswer, SyncGaps::kNextInstead, Completion::kFalse},
         FarCase{"LoginAnswerAfterJumpNotAvailable", Announced::kLoginAnswerAfterJump, SyncGaps::kNotAvailable,
                 Completion::kFalse},
         FarCase{"LoginAnswerAfterJumpLeftOut", Announced::kLoginAnswerAfterJump, SyncGaps::kLeaveOut,
@@ -194,24 +193,176 @@ TEST_P(TopOfTheOrder, EachVersionIsGivenUpAtItsThirdMissAndTheWalkEnds) {
 INSTANTIATE_TEST_SUITE_P(Waiting, TopOfTheOrder, ::testing::Values(64, 6));
 
 // A version beyond what the version store keeps in order (2^63 and above) is a fault of the
-// server's count: a notice of one is logged and changes nothing.
-TEST_F(MessageSync, ANoticeBeyondTheOrderTheStoreKeepsChangesNothing) {
+// server's count: what a notice of one announces up to the top of the order is asked like any
+// other version (near the messages, then crossed), what lies above is logged and left out. A
+// message that follows comes as a restarted count.
+TEST_F(MessageSync, ANoticeBeyondTheOrderTheStoreKeepsAnnouncesUpToItsTop) {
+  constexpr uint64_t kTop = QVMsgVersionDBManager::kVersionMax;
   logIn();
   deliverTexts(1, 3);
   ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() == 3; }));
+  ASSERT_TRUE(comm_->announceNewest(kAccount, kTop + 1));
+  ASSERT_TRUE(driveIdle([] { return QVShareData::sharedInstance()->version() == kTop; }, 1.0, 120));
+  EXPECT_TRUE(h().logs().contains("left out"));
+  EXPECT_TRUE(h().logs().contains("unasked")) << "the stretch far from every message is crossed";
   const std::size_t asked = syncRequestsSeen();
-  for (const uint64_t version : {uint64_t{1} << 63, UINT64_MAX}) {
-    ASSERT_TRUE(comm_->announceNewest(kAccount, version));
-    ASSERT_TRUE(h().pumpUntil([&] { return h().logs().contains(std::to_string(version)); }, 5));
-    h().advance(10);
-    settle();
-  }
-  EXPECT_EQ(syncRequestsSeen(), asked);
-  EXPECT_EQ(QVShareData::sharedInstance()->version(), 3u);
+  ASSERT_TRUE(comm_->announceNewest(kAccount, UINT64_MAX));
+  ASSERT_TRUE(h().pumpUntil([&] { return h().logs().contains(std::to_string(UINT64_MAX)); }, 5));
+  h().advance(10);
+  settle();
+  EXPECT_EQ(syncRequestsSeen(), asked) << "nothing lies below it that was not settled";
   deliverTexts(4, 4);
   ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() == 4; }));
   EXPECT_EQ(listener_->arrivalTexts(), texts(1, 4));
+  EXPECT_TRUE(everyRequestIsOneRun());
+  EXPECT_LE(mostAsksOfOneVersion(), static_cast<std::size_t>(QVSyncWalk::kGiveUpAfter));
+  EXPECT_TRUE(listener_->completions.empty());
 }
+
+// A login answer beyond the order (2^63, 2^64 - 1, 2^63 + 35) drops nothing: while an offline
+// phase is open with versions waiting (a hole, answered 580005, below messages fetched), the
+// device logs in again and the answer names one. What waits is asked and delivered, what lies
+// up to the top is asked or crossed, and the phase ends once.
+class LoginAnswerBeyondTheOrder : public MessageSync, public ::testing::WithParamInterface<uint64_t> {};
+
+TEST_P(LoginAnswerBeyondTheOrder, TheVersionsWaitingAreFetchedAndThePhaseEnds) {
+  constexpr uint64_t kTop = QVMsgVersionDBManager::kVersionMax;
+  const Stretches held = {{1, 10}, {21, 30}};
+  comm_->answerSyncGaps(SyncGaps::kNotAvailable);
+  holdStretches(held);
+  logIn();
+  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() == 10; }));
+  ASSERT_TRUE(facade().isHaveHistory());
+  ASSERT_TRUE(listener_->completions.empty());
+  comm_->fillLoginAnswers([newest = GetParam()](const std::string&, UserAuthRespInner& answer) {
+    answer.set_version(newest);
+  });
+  startFigures();
+  const std::size_t answeredBefore = comm_->syncAnswerCount();
+  logIn();
+  ASSERT_TRUE(driveIdle([&] { return !listener_->completions.empty(); }, 1.0, 120));
+  recordFigures("");
+  settle();
+  EXPECT_EQ(listener_->arrivalTexts(), textsOf(held));
+  EXPECT_EQ(listener_->completions, std::vector<bool>{false}) << "a stretch was crossed unasked";
+  EXPECT_EQ(listener_->completedAfter, std::vector<std::size_t>{20});
+  EXPECT_EQ(QVShareData::sharedInstance()->version(), kTop);
+  ASSERT_EQ(listener_->offlineCounts.size(), 2u);
+  EXPECT_EQ(listener_->offlineCounts[1], static_cast<uint64_t>(QVDevice::kOfflineCountMax));
+  EXPECT_TRUE(h().logs().contains("left out"));
+  EXPECT_TRUE(everyRequestIsOneRun());
+  EXPECT_LE(mostAsksOfOneVersion(answeredBefore), static_cast<std::size_t>(QVSyncWalk::kGiveUpAfter));
+}
+
+INSTANTIATE_TEST_SUITE_P(Newest, LoginAnswerBeyondTheOrder,
+                         ::testing::Values(uint64_t{1} << 63, UINT64_MAX, (uint64_t{1} << 63) + 35));
+
+// Ten messages just below the top of the order, the history starting below them and the newest
+// version 2^63 + 35: the ten arrive, the versions above them up to the top are asked and given
+// up, and the phase ends.
+class JustBelowTheTop : public MessageSync, public ::testing::WithParamInterface<SyncGaps> {};
+
+TEST_P(JustBelowTheTop, TheTenArriveAndThePhaseEnds) {
+  constexpr uint64_t kTop = QVMsgVersionDBManager::kVersionMax;
+  comm_->answerSyncGaps(GetParam());
+  comm_->numberNextFrom(kAccount, kTop - 73);
+  deliverTexts(1, 10);
+  comm_->fillLoginAnswers([](const std::string&, UserAuthRespInner& answer) {
+    answer.set_version((uint64_t{1} << 63) + 35);
+    answer.set_historyver(kTop - 74);
+  });
+  logIn();
+  ASSERT_TRUE(driveIdle([&] { return !listener_->completions.empty(); }, 1.0, 60));
+  settle();
+  EXPECT_EQ(listener_->arrivalTexts(), texts(1, 10));
+  EXPECT_EQ(listener_->completions, std::vector<bool>{true});
+  EXPECT_EQ(listener_->offlineCounts, std::vector<uint64_t>{74});
+  EXPECT_EQ(QVShareData::sharedInstance()->version(), kTop);
+  EXPECT_TRUE(h().logs().contains("left out"));
+  EXPECT_TRUE(everyRequestIsOneRun());
+  EXPECT_LE(mostAsksOfOneVersion(), static_cast<std::size_t>(QVSyncWalk::kGiveUpAfter));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, JustBelowTheTop,
+                         ::testing::Values(SyncGaps::kNotAvailable, SyncGaps::kLeaveOut, SyncGaps::kNextInstead),
+                         [](const ::testing::TestParamInfo<SyncGaps>& info) { return syncGapsName(info.param); });
+
+// A device back after a long absence: the login answer names the newest version, the service
+// holds a long run of messages ending there (thousands, so that several pages of versions still
+// to record hold only messages fetched already) and nothing for a long stretch below it. The walk
+// down from the newest fetches them all, the newest included, and the phase ends.
+struct AbsenceCase {
+  const char* name;
+  MessageSync::Stretches held;
+  SyncGaps gaps;
+};
+
+class LongAbsence : public MessageSync, public ::testing::WithParamInterface<AbsenceCase> {};
+
+TEST_P(LongAbsence, EveryMessageArrivesTheNewestIncludedAndThePhaseEnds) {
+  const AbsenceCase& c = GetParam();
+  comm_->answerSyncGaps(c.gaps);
+  holdStretches(c.held);
+  startFigures();
+  logIn();
+  ASSERT_TRUE(driveIdle([&] { return !listener_->completions.empty(); }, 1.0, 300));
+  recordFigures("");
+  settle();
+  const std::vector<std::string> expected = textsOf(c.held);
+  EXPECT_EQ(listener_->arrivalTexts(), expected);
+  EXPECT_EQ(listener_->completions, std::vector<bool>{false}) << "a stretch was crossed unasked";
+  EXPECT_EQ(listener_->completedAfter, std::vector<std::size_t>{expected.size()});
+  EXPECT_TRUE(h().logs().contains("unasked"));
+  EXPECT_TRUE(everyRequestIsOneRun());
+  EXPECT_LE(mostAsksOfOneVersion(), static_cast<std::size_t>(QVSyncWalk::kGiveUpAfter));
+}
+
+const MessageSync::Stretches kBlockOf3001 = {{1, 5}, {kFar + 6, kFar + 3006}};
+const MessageSync::Stretches kBlockOf10000 = {{1, 5}, {kFar + 6, kFar + 10005}};
+const MessageSync::Stretches kBlockNear = {{1, 10}, {27010, 30010}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, LongAbsence,
+    ::testing::Values(AbsenceCase{"Far3001NotAvailable", kBlockOf3001, SyncGaps::kNotAvailable},
+                      AbsenceCase{"Far3001LeftOut", kBlockOf3001, SyncGaps::kLeaveOut},
+                      AbsenceCase{"Far3001NextInstead", kBlockOf3001, SyncGaps::kNextInstead},
+                      AbsenceCase{"Far10000NotAvailable", kBlockOf10000, SyncGaps::kNotAvailable},
+                      AbsenceCase{"Far10000LeftOut", kBlockOf10000, SyncGaps::kLeaveOut},
+                      AbsenceCase{"Far10000NextInstead", kBlockOf10000, SyncGaps::kNextInstead},
+                      AbsenceCase{"To30010NotAvailable", kBlockNear, SyncGaps::kNotAvailable},
+                      AbsenceCase{"To30010LeftOut", kBlockNear, SyncGaps::kLeaveOut},
+                      AbsenceCase{"To30010NextInstead", kBlockNear, SyncGaps::kNextInstead}),
+    [](const ::testing::TestParamInfo<AbsenceCase>& info) { return std::string(info.param.name); });
+
+// A burst of 3,200 pushes far above the last message, one of them lost on its way (the 3,101st):
+// the stretch below the burst is crossed, and the lost one, which the service holds, is fetched
+// when delivery reaches it. Every message arrives, once and in order.
+class PushBurst : public MessageSync, public ::testing::WithParamInterface<SyncGaps> {};
+
+TEST_P(PushBurst, EveryMessageArrivesThoughOnePushWasLost) {
+  comm_->answerSyncGaps(GetParam());
+  logIn();
+  deliverTexts(1, 5);
+  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() == 5; }));
+  startFigures();
+  comm_->numberNextFrom(kAccount, kFar + 6);
+  deliverTexts(6, 3105);
+  comm_->losePushes(true);
+  deliverTexts(3106, 3106);
+  comm_->losePushes(false);
+  deliverTexts(3107, 3205);
+  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() >= 3205; }, 1.0, 300));
+  recordFigures("");
+  settle();
+  EXPECT_EQ(listener_->arrivalTexts(), texts(1, 3205));
+  EXPECT_TRUE(h().logs().contains("unasked"));
+  EXPECT_TRUE(everyRequestIsOneRun());
+  EXPECT_LE(mostAsksOfOneVersion(), static_cast<std::size_t>(QVSyncWalk::kGiveUpAfter));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PushBurst,
+                         ::testing::Values(SyncGaps::kNotAvailable, SyncGaps::kLeaveOut, SyncGaps::kNextInstead),
+                         [](const ::testing::TestParamInfo<SyncGaps>& info) { return syncGapsName(info.param); });
 
 // The service holds 11-30 and 41-60 and none of 1-10 and 31-40; a notice of 60 is all the
 // client hears. The empty stretches are given up, each version at its own last try; every

@@ -335,6 +335,54 @@ TEST_F(IncomingMessages, AVersionNoticeMarksTheNewVersionsAndFetchesThem) {
   EXPECT_EQ(store()->getMessageCount(), 0);
 }
 
+// Only the answer to the request out counts, and only on the count it was planned on. While a
+// request for 101-110 is out, the count starts afresh (a push far below, or a login whose answer
+// names a lower version) and a gap of the new count opens; then a stray answer comes, and the
+// late answer of the old request says none of its versions is held: neither gives up anything
+// of the new count, whose gap is asked and delivered.
+class LateAnswers : public IncomingMessages, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LateAnswers, ChangeNoCountOfTheNewCountAndGiveNothingUp) {
+  const bool byLogin = GetParam();
+  QVShareData::sharedInstance()->setVersion(100);
+  facade().executeParseLocked([] { QVDevice::current()->onReceiveMessageVersion(120); });
+  h().runUntilIdle();
+  ASSERT_TRUE(waitForSyncRequests(1));
+  ASSERT_EQ(syncRequests()[0].versions, "101,102,103,104,105,106,107,108,109,110");
+  const uint32_t old = syncRequests()[0].clientNo;
+
+  if (byLogin) {
+    comm_->fillLoginAnswers([](const std::string&, UserAuthRespInner& answer) { answer.set_version(10); });
+    logIn();
+  } else {
+    push(10, record(10, "ten"));
+  }
+  ASSERT_EQ(local(), 10u);
+  push(13, record(13, "thirteen"));
+  answerSync(old + 1000, 200, "x");
+  answerSync(old, 200, nullptr);
+  settle();
+  EXPECT_EQ(local(), 10u) << "nothing of the new count is passed";
+  ASSERT_EQ(syncRequests().size(), 2u);
+  EXPECT_EQ(syncRequests()[1].versions, "11,12");
+  answerSync(syncRequests()[1].clientNo, 200, syncAnswer({record(11, "eleven"), record(12, "twelve")}).c_str());
+  const std::vector<std::string> newCount = {"eleven", "twelve", "thirteen"};
+  std::vector<std::string> live = listener_->liveTexts();
+  ASSERT_GE(live.size(), newCount.size());
+  EXPECT_EQ(std::vector<std::string>(live.end() - 3, live.end()), newCount);
+  EXPECT_EQ(local(), 13u);
+  EXPECT_TRUE(h().logs().contains("left alone"));
+  EXPECT_FALSE(h().logs().contains("gave up"));
+  pause();
+  settle();
+  EXPECT_EQ(syncRequests().size(), 2u) << "nothing more to ask";
+}
+
+INSTANTIATE_TEST_SUITE_P(CountedAfresh, LateAnswers, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "ByALogin" : "ByARestartedCount");
+                         });
+
 // The server announces a version 2^40 ahead and holds 1, 2, 3 (pushed), far - 12 ... far - 8,
 // far - 1 and far: every version up to 2,000 above the last message is asked, the stretch beyond
 // it crossed by runs of ten at doubling distances up to the version announced, then back down

@@ -223,6 +223,38 @@ TEST_P(RandomStores, EveryMessageHeldArrivesOnceInOrderAndEveryRequestIsOneRun) 
   RecordProperty("most_requests_of_a_store", static_cast<int>(mostRequests));
 }
 
+// A device back after a long absence: a few messages at the start, then a block far above them
+// (a few thousand versions, or 2^40) ending at the newest version, with holes of single versions
+// in it. The walk asks until every message held is delivered, the newest included, and when it
+// rests nothing waits to be fetched.
+TEST_P(RandomStores, ABlockFarUpArrivesWholeAndNothingWaitsWhenTheWalkRests) {
+  std::mt19937_64 random(30010);
+  const auto uniform = [&random](uint64_t low, uint64_t high) {
+    return std::uniform_int_distribution<uint64_t>(low, high)(random);
+  };
+  for (int layout = 0; layout < 12; ++layout) {
+    SCOPED_TRACE("layout " + std::to_string(layout));
+    std::set<uint64_t> held;
+    const uint64_t low = uniform(1, 20);
+    for (uint64_t version = 1; version <= low; ++version) held.insert(version);
+    const uint64_t bottom = layout % 4 == 0 ? (uint64_t{1} << 40) : low + uniform(2500, 40000);
+    const uint64_t newest = bottom + uniform(0, 5000);
+    for (uint64_t version = bottom; version <= newest; ++version) held.insert(version);
+    for (uint64_t holes = uniform(0, 3); holes > 0 && newest > bottom; --holes) held.erase(uniform(bottom, newest - 1));
+    store_.clearSDKMessageVerTable();
+    WalkModel model(store_, held, GetParam());
+    ASSERT_TRUE(model.run(0, newest)) << "the walk ends";
+    EXPECT_EQ(model.delivered, std::vector<uint64_t>(held.begin(), held.end()));
+    EXPECT_EQ(model.local, newest);
+    EXPECT_FALSE(store_.anythingWaitsBetween(model.local, QVMsgVersionDBManager::kVersionMax));
+    expectRuns(model.pages);
+    std::map<uint64_t, int> asks;
+    for (const std::vector<uint64_t>& page : model.pages) {
+      for (const uint64_t version : page) ASSERT_LE(++asks[version], QVSyncWalk::kGiveUpAfter) << version;
+    }
+  }
+}
+
 // Whatever a faulty service answers first, and wherever the versions lie (a few ahead, thousands,
 // 2^40, up to the top of what the store orders and beyond it), the walk ends once the service
 // behaves, every request one run.

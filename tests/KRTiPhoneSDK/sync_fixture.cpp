@@ -59,17 +59,19 @@ bool MessageSync::driveIdle(const std::function<bool()>& done, double step, int 
 }
 
 MessageSync::SyncOut MessageSync::syncUnderWay(const std::function<bool()>& done) {
-  // How long a request the service has not answered may still be on its way; after that the
+  // How long a request the service has not seen may still be on its way; after that the
   // request guard holds it.
   constexpr double kOnItsWay = 0.003;
   const auto registry = QVShareData::sharedInstance();
   const auto out = registry->syncMessageVerRequest();
   if (out.empty()) return SyncOut::kNone;
   const uint32_t clientNo = out.begin()->first;
-  const std::size_t answered = comm_->syncAnswerCount();
   const auto taken = [&] { return done() || !registry->syncMessageVerRequest().contains(clientNo); };
   if (h().pumpUntil(taken, kOnItsWay)) return SyncOut::kAnswered;
-  if (comm_->syncAnswerCount() == answered && registry->syncMessageVerRequest().contains(clientNo)) {
+  // Once the service has answered it, the answer is on its way, however long that takes
+  // (behind a burst of pushes, say): the clock must not move meanwhile, or the core's response
+  // time-out would end the request.
+  if (!comm_->lastSyncAnswered(clientNo) && registry->syncMessageVerRequest().contains(clientNo)) {
     return SyncOut::kHeld;
   }
   h().pumpUntil(taken, 10);
@@ -151,11 +153,12 @@ void MessageSync::recordFigures(const std::string& name) {
   RecordProperty(name + "tenths_of_seconds_to_last_delivery", static_cast<int>(seconds_ * 10));
 }
 
-std::size_t MessageSync::mostAsksOfOneVersion() const {
+std::size_t MessageSync::mostAsksOfOneVersion(std::size_t sinceAnswer) const {
   std::map<uint64_t, std::size_t> asks;
   std::size_t most = 0;
-  for (const auto& answered : comm_->syncAnswers()) {
-    for (const uint64_t version : answered.asked) most = std::max(most, ++asks[version]);
+  const auto answers = comm_->syncAnswers();
+  for (std::size_t i = sinceAnswer; i < answers.size(); ++i) {
+    for (const uint64_t version : answers[i].asked) most = std::max(most, ++asks[version]);
   }
   return most;
 }

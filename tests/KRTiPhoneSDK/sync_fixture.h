@@ -54,8 +54,9 @@ class MessageSync : public MessageTest {
   void startFigures();
   // Records the sync requests and seconds since startFigures() under `name`.
   void recordFigures(const std::string& name);
-  // The most times one version was asked for.
-  std::size_t mostAsksOfOneVersion() const;
+  // The most times one version was asked for, by the requests answered since the first
+  // `sinceAnswer` (a login starts the counts afresh).
+  std::size_t mostAsksOfOneVersion(std::size_t sinceAnswer = 0) const;
   // Every sync request asked one run of consecutive versions, ascending, at most a page.
   bool everyRequestIsOneRun() const;
 

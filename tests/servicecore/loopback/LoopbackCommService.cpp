@@ -193,6 +193,11 @@ void LoopbackCommService::dropLinkAtMessage(std::size_t nth) {
   dropAtMessage_ = nth;
 }
 
+void LoopbackCommService::losePushes(bool lose) {
+  std::lock_guard guard(lock_);
+  losePushes_ = lose;
+}
+
 void LoopbackCommService::holdSendAnswers(bool hold) {
   std::lock_guard guard(lock_);
   holdSendAnswers_ = hold;
@@ -390,7 +395,7 @@ std::string LoopbackCommService::accountOf(uint64_t link) const {
 
 bool LoopbackCommService::pushFor(const StoredMessage& message, Push& push) const {
   const auto receiver = accountLinks_.find(message.receiver);
-  if (receiver == accountLinks_.end()) return false;
+  if (receiver == accountLinks_.end() || losePushes_) return false;
   push.link = receiver->second;
   if (announceByNotice_) {
     PushMsgNotifyInner notice;

@@ -29,7 +29,7 @@ namespace loopback {
 // link ids. A receiver deletes a kept message (72): its sender gets a delete notice (21) naming
 // the id its own client gave the message. A logged-in account sets its own profile (23, each set raising its person version)
 // and asks for anyone's (24), and asks which accounts are logged in now (71). Faults on demand: a kick-off push, forgotten link ids, a link dropped at a given
-// message, send or login answers held back.
+// message, send or login answers held back, pushes lost.
 //
 // The handlers run on the service thread; the other methods may be called from any thread.
 class LoopbackCommService {
@@ -96,6 +96,9 @@ class LoopbackCommService {
   void dropLinkAtMessage(std::size_t nth);
   // While set, chat messages are kept and pushed but not answered.
   void holdSendAnswers(bool hold);
+  // While set, messages are kept but their pushes (or notices) are lost on the way: the client
+  // learns of them only from a later version.
+  void losePushes(bool lose);
   // While set, logins are taken (an account logs in at once) but their answers wait; clearing it
   // sends the waiting answers, to the links still open.
   void holdLoginAnswers(bool hold);
@@ -115,9 +118,12 @@ class LoopbackCommService {
   struct SyncAnswered {
     std::vector<uint64_t> asked;
     uint32_t code = 0;
+    uint32_t clientNo = 0;  // the request's
   };
   std::vector<SyncAnswered> syncAnswers() const;
   std::size_t syncAnswerCount() const;
+  // Whether the last sync request answered had this client number.
+  bool lastSyncAnswered(uint32_t clientNo) const;
   // The account's next message gets `version`, the following ones count on from it.
   void numberNextFrom(const std::string& account, uint64_t version);
   // While set, a message is announced to its receiver by a new-message notice (type 18) with its
@@ -197,6 +203,7 @@ class LoopbackCommService {
   uint64_t nextLinkId_ = 1;
   std::size_t dropAtMessage_ = 0;
   bool holdSendAnswers_ = false;
+  bool losePushes_ = false;
   bool holdLoginAnswers_ = false;
   struct HeldLoginAnswer {
     uint64_t link = 0;

@@ -37,6 +37,11 @@ std::size_t LoopbackCommService::syncAnswerCount() const {
   return syncAnswers_.size();
 }
 
+bool LoopbackCommService::lastSyncAnswered(uint32_t clientNo) const {
+  std::lock_guard guard(lock_);
+  return !syncAnswers_.empty() && syncAnswers_.back().clientNo == clientNo;
+}
+
 void LoopbackCommService::numberNextFrom(const std::string& account, uint64_t version) {
   std::lock_guard guard(lock_);
   mailbox_.numberNextFrom(account, version);
@@ -73,7 +78,7 @@ void LoopbackCommService::onSyncMessage(LoopbackLink& link, const MsgLiteInner& 
       code = garbled ? kSyncAnswerOk : kNotAvailableCode;
       syncFaults_.erase(fault);
     }
-    syncAnswers_.push_back({asked, code});
+    syncAnswers_.push_back({asked, code, request.clientno()});
   }
   if (garbled) {
     MsgLiteInner reply;
