@@ -104,6 +104,20 @@ Matcher byImage(std::string name) {
           "image \"" + name + "\""};
 }
 
+Matcher inSight() {
+  return {[](const ui::View& view) {
+            ui::Rect shown = view.convertRectTo(view.bounds(), nullptr);
+            for (const ui::View* around = view.superview(); around && !shown.isEmpty(); around = around->superview()) {
+              // The outermost view is the window, which shows only what lies inside it.
+              if (around->clipsToBounds() || !around->superview()) {
+                shown = shown.intersection(around->convertRectTo(around->bounds(), nullptr));
+              }
+            }
+            return !shown.isEmpty();
+          },
+          "in sight"};
+}
+
 std::vector<std::shared_ptr<ui::View>> findAllIn(ui::View& root, const Matcher& matcher, Visibility visibility) {
   std::vector<std::shared_ptr<ui::View>> found;
   collect(root, matcher, visibility, found);

@@ -33,6 +33,10 @@ Matcher byClass() {
 Matcher byAccessibilityId(std::string id);
 // An image view's current image or a button's current image or background, by its name.
 Matcher byImage(std::string name);
+// A view that lies, at least in part, inside its window and inside every view around it that
+// clips, where textsOnScreen finds texts: a field parked below the window's bottom edge, or
+// scrolled out of its list's bounds, is out of sight.
+Matcher inSight();
 
 enum class Visibility { VisibleOnly, All };
 

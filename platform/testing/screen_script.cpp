@@ -458,12 +458,13 @@ ScreenScript::Step ScreenScript::typeText(const std::string& text, std::string& 
     testkit::typeText(*textView, text);
   } else {
     problem = "no field has the focus (tap one first)";
-    // A field on the screen may still take the focus; with none there, only the app's answers
-    // (a screen still loading) can bring one.
-    const bool fieldShows =
-        !findOnScreen(byClass<ui::TextField>()).empty() || !findOnScreen(byClass<ui::TextView>()).empty();
+    // A field in sight may still take the focus; with none there (an input bar parked below the
+    // screen until a button raises it counts as none), only the app's answers (a screen still
+    // loading) can bring one.
+    const bool fieldInSight = !findOnScreen(byClass<ui::TextField>() && inSight()).empty() ||
+                            !findOnScreen(byClass<ui::TextView>() && inSight()).empty();
     const auto root = key ? key->rootViewController() : nullptr;
-    if (fieldShows || !root || !root->isOnScreen() || screenComingIn()) return Step::NotYet;
+    if (fieldInSight || !root || !root->isOnScreen() || screenComingIn()) return Step::NotYet;
     problem += ", and the screen shows none";
     return failOnceQuiet(problem);
   }

@@ -31,7 +31,7 @@ namespace testkit {
 //               the most of itself; fails at once when the table has rows but not row N and
 //               the app is quiet
 //   type:TEXT   types TEXT into the field that has the focus; fails once the app is quiet
-//               when nothing has it and the screen shows no field or text view
+//               when nothing has it and no field or text view lies in sight (inSight)
 //   return      presses the keyboard's return key in that field
 //   scroll / scroll:up   drags the scroll view that shows the most of itself a screen down or up
 //   back        swipes back from the screen's left edge (else taps the bar's left button)

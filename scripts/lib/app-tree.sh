@@ -1,12 +1,12 @@
 # Sourced by scripts/run and scripts/serve: installs the missing Debian packages, builds the
-# given targets of the app in the tree they share and sets $build, $bundle and $pictures. After
-# scripts/test its tree (build/test, with the sanitizers) already holds them, so nothing needs
-# building; otherwise build/run is made once, unoptimised and in unity batches, and only what
-# the targets need is built, then kept between runs. BUILD_DIR chooses another tree. While
-# another command builds in the tree (scripts/test in build/test), it waits for that build to
-# end and says so, and every 30 s how far that build has come. A build that has work to do says
-# so in one line (what, where, its log) and shows its progress on standard error; one with
-# nothing to do says nothing.
+# given targets of the app in the tree they share and sets $build, $bundle and $pictures. Their
+# tree is build/run, made once, unoptimised and in unity batches, where only what the targets
+# need is built, then kept between runs. Until it has been made, scripts/test's tree (build/test,
+# with the sanitizers) stands in for it: once built it holds the targets too. BUILD_DIR chooses
+# another tree. While another command builds in the tree (scripts/test in build/test), it waits
+# for that build to end and says so, and every 30 s how far that build has come. A build that
+# has work to do says so in one line (what, where, its log) and shows its progress on standard
+# error; one with nothing to do says nothing.
 #   build_app_targets ROOT WHAT TARGET...
 source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/build-lock.sh"
@@ -43,16 +43,32 @@ show_build_progress() {
   if ((progressed)) && [ -t 2 ]; then echo >&2; fi
 }
 
+# Sets $build: BUILD_DIR when given; else build/run once it has been configured, finished or
+# not (a build there that was stopped goes on there, whatever build/test holds); else build/test
+# once scripts/test has configured it; else build/run, to be made. With both trees there, says
+# which it uses.
+#   choose_build_tree ROOT
+choose_build_tree() {
+  local root=$1 command=scripts/${0##*/}
+  local own=$root/build/run tests=$root/build/test
+  if [ -n "${BUILD_DIR:-}" ]; then
+    build=$BUILD_DIR
+  elif [ -f "$own/build.ninja" ]; then
+    build=$own
+    [ ! -f "$tests/build.ninja" ] || echo "$command uses build/run, its own tree (build/test is scripts/test's)" >&2
+  elif [ -f "$tests/build.ninja" ]; then
+    build=$tests
+    echo "$command uses build/test, scripts/test's tree, as build/run has not been built" \
+      "(BUILD_DIR=$own $command ... builds it)" >&2
+  else
+    build=$own
+  fi
+}
+
 build_app_targets() {
   local root=$1 what=$2
   shift 2
-  if [ -n "${BUILD_DIR:-}" ]; then
-    build=$BUILD_DIR
-  elif [ -f "$root/build/test/build.ninja" ]; then
-    build=$root/build/test
-  else
-    build=$root/build/run
-  fi
+  choose_build_tree "$root"
   install_missing_packages "$root"
   local log=$build/run-build.log
   local shown_build=${build#"$root"/} shown_log=${log#"$root"/}

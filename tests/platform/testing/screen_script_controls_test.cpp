@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -324,43 +326,83 @@ TEST(ScreenScriptLimits, TabsAndRowsThatAreNotThereFailAtOnce) {
   EXPECT_LT(took, 1);
 }
 
-// A screen with a field that takes the focus a moment after it shows.
+// A screen with a field that takes the focus two seconds after it shows, as an answer from the
+// server would give it. The field starts in sight, parked below the window's bottom edge, or
+// in a list scrolled away from it; it comes into sight as it takes the focus.
 class LateFocusScreen : public ui::ViewController {
  public:
+  enum class Field { InSight, ParkedBelow, ScrolledAway };
+  static constexpr double kFocusAfter = 2;
+
+  explicit LateFocusScreen(Field start) : start_(start) {}
   void viewDidLoad() override {
     field = make<ui::TextField>(ui::Rect{20, 100, 280, 30});
-    view()->addSubview(field);
-    std::weak_ptr<ui::TextField> weak = field;
-    foundation::RunLoop::main().postAfter(2, [weak] {
-      if (auto shown = weak.lock()) shown->becomeFirstResponder();
+    list = make<ui::ScrollView>(ui::Rect{0, 64, 320, 100});
+    list->setContentSize({320, 1000});
+    view()->addSubview(list);
+    if (start_ == Field::ScrolledAway) {
+      field->setFrame({20, 300, 280, 30});
+      list->addSubview(field);
+    } else {
+      if (start_ == Field::ParkedBelow) field->setFrame({20, ui::Screen::main().bounds().height(), 280, 30});
+      view()->addSubview(field);
+    }
+    std::weak_ptr<LateFocusScreen> weak = weakSelf<LateFocusScreen>();
+    foundation::RunLoop::main().postAfter(kFocusAfter, [weak] {
+      if (auto screen = weak.lock()) screen->focusField();
     });
   }
+  void focusField() {
+    list->setContentOffset({0, 280});
+    if (start_ == Field::ParkedBelow) {
+      ui::View::animate(0.25, [raised = field] { raised->setFrame({20, 300, 280, 30}); });
+    }
+    field->becomeFirstResponder();
+    focused = true;
+  }
+
   std::shared_ptr<ui::TextField> field;
+  std::shared_ptr<ui::ScrollView> list;
+  bool focused = false;
+
+ private:
+  Field start_;
 };
 
-// Typing with nothing focused fails once the app is quiet on a screen without a field, where
-// waiting cannot help; where a field shows, it waits for the focus.
-TEST(ScreenScriptLimits, TypingWhereNoFieldShowsFailsAtOnce) {
+// Typing with nothing focused fails once the app is quiet where no field lies in sight, where
+// waiting cannot help; where one does, or while the app waits for answers that may bring one
+// into sight, it waits for the focus.
+TEST(ScreenScriptLimits, TypingWhereNoFieldIsInSightFailsOnceTheAppIsQuiet) {
+  using Field = LateFocusScreen::Field;
+  constexpr const char* kNoField = "type:abc: no field has the focus (tap one first), and the screen shows none";
   const struct {
     const char* name;
-    bool withField;
+    std::optional<Field> field;
+    bool busyUntilFocused;
     const char* outcome;
     double atLeast;
     double below;
   } cases[] = {
-      {"no field", false, "type:abc: no field has the focus (tap one first), and the screen shows none", 0, 1},
-      {"a field focused later", true, "", 2, 3},
+      {"no field", std::nullopt, false, kNoField, 0, 1},
+      {"a field focused later", Field::InSight, false, "", 2, 3},
+      {"a field parked below the screen", Field::ParkedBelow, false, kNoField, 0, 1},
+      {"a field in a list scrolled away from it", Field::ScrolledAway, false, kNoField, 0, 1},
+      {"a field sliding in with the app's answer", Field::ParkedBelow, true, "", 2, 3},
+      {"a field scrolled in with the app's answer", Field::ScrolledAway, true, "", 2, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testkit::Harness h;
-    auto late = make<LateFocusScreen>();
-    h.showInNavigation(c.withField ? std::static_pointer_cast<ui::ViewController>(late) : make<ui::ViewController>());
+    std::shared_ptr<LateFocusScreen> late;
+    if (c.field) late = make<LateFocusScreen>(*c.field);
+    h.showInNavigation(late ? std::static_pointer_cast<ui::ViewController>(late) : make<ui::ViewController>());
+    std::function<bool()> busy;
+    if (c.busyUntilFocused) busy = [late] { return !late->focused; };
     double took = 0;
-    EXPECT_EQ(runScript(h, parseAll({"type:abc"}), 20, nullptr, &took), c.outcome);
+    EXPECT_EQ(runScript(h, parseAll({"type:abc"}), 20, nullptr, &took, busy), c.outcome);
     EXPECT_GE(took, c.atLeast);
     EXPECT_LT(took, c.below);
-    if (c.withField) {
+    if (std::string(c.outcome).empty()) {
       EXPECT_EQ(late->field->text(), "abc");
     }
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,12 +25,13 @@ inline std::vector<ScreenAction> parseAll(const std::vector<std::string>& words)
 }
 
 // Runs the script on the harness's clock: its failure, or "unfinished"; `finishedAfter` gets
-// the clock's seconds the script took.
+// the clock's seconds the script took; `busy` says while the app waits for answers.
 inline std::string runScript(Harness& h, std::vector<ScreenAction> actions, double patience, std::string* printed,
-                             double* finishedAfter = nullptr) {
+                             double* finishedAfter = nullptr, std::function<bool()> busy = nullptr) {
   std::string outcome = "unfinished";
   ScreenScript::Options options;
   options.patience = patience;
+  options.busy = std::move(busy);
   options.print = [printed](const std::string& screen) {
     if (printed) *printed += screen;
   };

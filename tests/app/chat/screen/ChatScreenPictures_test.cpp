@@ -180,6 +180,19 @@ TEST_F(ChatScreenTest, TheMenuSheetIsDrawnAndChosenFromByTitle) {
   EXPECT_FALSE(screen->menuSheet()->isVisible());
 }
 
+// The input bar waits below the screen until the write button raises it: a run that types
+// before is told at once that no field has the focus, and types into the raised bar.
+TEST_F(ChatScreenTest, ARunTypingBeforeTheInputBarIsRaisedIsToldAtOnce) {
+  auto screen = openChat();
+  double took = 0;
+  EXPECT_EQ(testkit::runScript(h, testkit::parseAll({"type:abc"}), 20, nullptr, &took),
+            "type:abc: no field has the focus (tap one first), and the screen shows none");
+  EXPECT_LT(took, 1);
+  EXPECT_EQ(testkit::runScript(h, testkit::parseAll({"tap:short_message", "type:你好"}), 5, nullptr), "");
+  EXPECT_EQ(screen->inputTextView()->text(), "你好");
+  settle();
+}
+
 // A run taps as soon as the screen lets it: the chat just pushed, the keyboard up.
 TEST_F(ChatScreenTest, TheEmojiPanelOpensOnTheFirstTapOverTheKeyboardInColour) {
   open(foundation::make<ui::ViewController>());
