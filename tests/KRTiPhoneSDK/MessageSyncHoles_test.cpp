@@ -99,8 +99,7 @@ TEST_P(HeldStretches, EveryHeldMessageArrivesOnceInOrderAndTheOfflinePhaseEndsAf
     EXPECT_EQ(listener_->completedAfter, std::vector<std::size_t>{expected.size()}) << "after the last";
   }
   EXPECT_EQ(h().logs().contains("unasked"), c.crossed);
-  EXPECT_LE(mostAsksOfOneVersion(), static_cast<std::size_t>(QVSyncWalk::kGiveUpAfter));
-  EXPECT_TRUE(everyRequestIsOneRun());
+  expectRequestsKeepTheRule();
 
   // Nothing more is asked for.
   const std::size_t asked = syncRequestsSeen();
@@ -153,8 +152,7 @@ TEST_P(BacklogHoles, TheOfflinePhaseEndsWhenTheNewestVersionsAnnouncedAreNotHeld
   const bool notAvailable = GetParam() == SyncGaps::kNotAvailable;
   EXPECT_LE(syncs_, (notAvailable ? 3 * pages : pages) + 5);
   EXPECT_LE(seconds_, notAvailable ? 60.0 : 30.0);
-  EXPECT_LE(mostAsksOfOneVersion(), static_cast<std::size_t>(QVSyncWalk::kGiveUpAfter));
-  EXPECT_TRUE(everyRequestIsOneRun());
+  expectRequestsKeepTheRule();
   h().advance(30);
   settle();
   EXPECT_EQ(syncRequestsSeen(), syncs_);
@@ -182,8 +180,7 @@ TEST_P(OneFailedAnswer, CostsAMissOfTheVersionsItNamedAndNothingMore) {
   settle();
   EXPECT_EQ(listener_->arrivalTexts(), textsOf(held));
   EXPECT_EQ(listener_->completions, std::vector<bool>{true});
-  EXPECT_LE(mostAsksOfOneVersion(), static_cast<std::size_t>(QVSyncWalk::kGiveUpAfter));
-  EXPECT_TRUE(everyRequestIsOneRun());
+  expectRequestsKeepTheRule();
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, OneFailedAnswer,
@@ -221,8 +218,6 @@ TEST_F(MessageSync, AFailingServiceCostsOnlyTheVersionsItsOwnAnswersGaveUp) {
   EXPECT_TRUE(everyRequestIsOneRun());
 }
 
-INSTANTIATE_TEST_SUITE_P(Gaps, BacklogHoles,
-                         ::testing::Values(SyncGaps::kNotAvailable, SyncGaps::kLeaveOut, SyncGaps::kNextInstead),
-                         [](const ::testing::TestParamInfo<SyncGaps>& info) { return syncGapsName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Gaps, BacklogHoles, everySyncGaps(), syncGapsParamName);
 
 }  // namespace

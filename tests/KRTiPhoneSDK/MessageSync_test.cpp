@@ -94,8 +94,7 @@ TEST_P(FarVersion, EveryRealMessageArrivesOnceInOrderAndTheCrossingIsBounded) {
   recordFigures("");
   settle();
   EXPECT_EQ(listener_->arrivalTexts(), texts(1, 12));
-  EXPECT_TRUE(everyRequestIsOneRun());
-  EXPECT_LE(mostAsksOfOneVersion(), static_cast<std::size_t>(QVSyncWalk::kGiveUpAfter));
+  expectRequestsKeepTheRule();
   // Every version near a message is asked (three times a page when the answers are 580005 or
   // bring other messages, once when they come without text), the crossing a few dozen runs.
   const std::size_t perPage = c.gaps == SyncGaps::kLeaveOut ? 1 : QVSyncWalk::kGiveUpAfter;
@@ -214,8 +213,7 @@ TEST_F(MessageSync, ANoticeBeyondTheOrderTheStoreKeepsAnnouncesUpToItsTop) {
   deliverTexts(4, 4);
   ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() == 4; }));
   EXPECT_EQ(listener_->arrivalTexts(), texts(1, 4));
-  EXPECT_TRUE(everyRequestIsOneRun());
-  EXPECT_LE(mostAsksOfOneVersion(), static_cast<std::size_t>(QVSyncWalk::kGiveUpAfter));
+  expectRequestsKeepTheRule();
   EXPECT_TRUE(listener_->completions.empty());
 }
 
@@ -250,8 +248,7 @@ TEST_P(LoginAnswerBeyondTheOrder, TheVersionsWaitingAreFetchedAndThePhaseEnds) {
   ASSERT_EQ(listener_->offlineCounts.size(), 2u);
   EXPECT_EQ(listener_->offlineCounts[1], static_cast<uint64_t>(QVDevice::kOfflineCountMax));
   EXPECT_TRUE(h().logs().contains("left out"));
-  EXPECT_TRUE(everyRequestIsOneRun());
-  EXPECT_LE(mostAsksOfOneVersion(answeredBefore), static_cast<std::size_t>(QVSyncWalk::kGiveUpAfter));
+  expectRequestsKeepTheRule(answeredBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Newest, LoginAnswerBeyondTheOrder,
@@ -279,13 +276,10 @@ TEST_P(JustBelowTheTop, TheTenArriveAndThePhaseEnds) {
   EXPECT_EQ(listener_->offlineCounts, std::vector<uint64_t>{74});
   EXPECT_EQ(QVShareData::sharedInstance()->version(), kTop);
   EXPECT_TRUE(h().logs().contains("left out"));
-  EXPECT_TRUE(everyRequestIsOneRun());
-  EXPECT_LE(mostAsksOfOneVersion(), static_cast<std::size_t>(QVSyncWalk::kGiveUpAfter));
+  expectRequestsKeepTheRule();
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, JustBelowTheTop,
-                         ::testing::Values(SyncGaps::kNotAvailable, SyncGaps::kLeaveOut, SyncGaps::kNextInstead),
-                         [](const ::testing::TestParamInfo<SyncGaps>& info) { return syncGapsName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Answers, JustBelowTheTop, everySyncGaps(), syncGapsParamName);
 
 // A device back after a long absence: the login answer names the newest version, the service
 // holds a long run of messages ending there (thousands, so that several pages of versions still
@@ -313,8 +307,7 @@ TEST_P(LongAbsence, EveryMessageArrivesTheNewestIncludedAndThePhaseEnds) {
   EXPECT_EQ(listener_->completions, std::vector<bool>{false}) << "a stretch was crossed unasked";
   EXPECT_EQ(listener_->completedAfter, std::vector<std::size_t>{expected.size()});
   EXPECT_TRUE(h().logs().contains("unasked"));
-  EXPECT_TRUE(everyRequestIsOneRun());
-  EXPECT_LE(mostAsksOfOneVersion(), static_cast<std::size_t>(QVSyncWalk::kGiveUpAfter));
+  expectRequestsKeepTheRule();
 }
 
 const MessageSync::Stretches kBlockOf3001 = {{1, 5}, {kFar + 6, kFar + 3006}};
@@ -356,13 +349,10 @@ TEST_P(PushBurst, EveryMessageArrivesThoughOnePushWasLost) {
   settle();
   EXPECT_EQ(listener_->arrivalTexts(), texts(1, 3205));
   EXPECT_TRUE(h().logs().contains("unasked"));
-  EXPECT_TRUE(everyRequestIsOneRun());
-  EXPECT_LE(mostAsksOfOneVersion(), static_cast<std::size_t>(QVSyncWalk::kGiveUpAfter));
+  expectRequestsKeepTheRule();
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, PushBurst,
-                         ::testing::Values(SyncGaps::kNotAvailable, SyncGaps::kLeaveOut, SyncGaps::kNextInstead),
-                         [](const ::testing::TestParamInfo<SyncGaps>& info) { return syncGapsName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Answers, PushBurst, everySyncGaps(), syncGapsParamName);
 
 // The service holds 11-30 and 41-60 and none of 1-10 and 31-40; a notice of 60 is all the
 // client hears. The empty stretches are given up, each version at its own last try; every
@@ -393,9 +383,7 @@ TEST_P(GapsBelowANotice, EveryHeldMessageArrivesOnceInOrder) {
   EXPECT_LE(syncs_, 12u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, GapsBelowANotice,
-                         ::testing::Values(SyncGaps::kNotAvailable, SyncGaps::kLeaveOut, SyncGaps::kNextInstead),
-                         [](const ::testing::TestParamInfo<SyncGaps>& info) { return syncGapsName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Answers, GapsBelowANotice, everySyncGaps(), syncGapsParamName);
 
 // Messages waiting at login, more than the guard's minute lets the sync fetch: the app is told
 // how many, and every one arrives as an offline message, once and in order.

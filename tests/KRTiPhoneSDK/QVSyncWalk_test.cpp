@@ -287,8 +287,6 @@ TEST_P(RandomStores, AnySequenceOfAnswersAtAnyVersionEnds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Services, RandomStores,
-                         ::testing::Values(SyncGaps::kNotAvailable, SyncGaps::kLeaveOut, SyncGaps::kNextInstead),
-                         [](const ::testing::TestParamInfo<SyncGaps>& info) { return syncGapsName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Services, RandomStores, everySyncGaps(), syncGapsParamName);
 
 }  // namespace

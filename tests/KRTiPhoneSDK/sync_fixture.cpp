@@ -173,3 +173,8 @@ bool MessageSync::everyRequestIsOneRun() const {
   }
   return true;
 }
+
+void MessageSync::expectRequestsKeepTheRule(std::size_t sinceAnswer) const {
+  EXPECT_TRUE(everyRequestIsOneRun());
+  EXPECT_LE(mostAsksOfOneVersion(sinceAnswer), static_cast<std::size_t>(QVSyncWalk::kGiveUpAfter));
+}

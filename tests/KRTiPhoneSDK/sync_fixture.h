@@ -7,11 +7,23 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/KRTiPhoneSDK/message_fixture.h"
 #include "tests/servicecore/loopback/LoopbackCommService.h"
 
 // A test name for how the service answers for versions it does not hold.
 std::string syncGapsName(loopback::LoopbackCommService::SyncGaps gaps);
+
+// Each of the service's ways of answering for versions it does not hold, as test parameters,
+// and their test names.
+inline auto everySyncGaps() {
+  using SyncGaps = loopback::LoopbackCommService::SyncGaps;
+  return ::testing::Values(SyncGaps::kNotAvailable, SyncGaps::kLeaveOut, SyncGaps::kNextInstead);
+}
+inline std::string syncGapsParamName(const ::testing::TestParamInfo<loopback::LoopbackCommService::SyncGaps>& info) {
+  return syncGapsName(info.param);
+}
 
 // Message sync through the whole road against the loopback service, on the virtual clock: the
 // service holds what a test names, the test drives the clock while the client waits and records
@@ -59,6 +71,9 @@ class MessageSync : public MessageTest {
   std::size_t mostAsksOfOneVersion(std::size_t sinceAnswer = 0) const;
   // Every sync request asked one run of consecutive versions, ascending, at most a page.
   bool everyRequestIsOneRun() const;
+  // Expects every request one run, and no version asked more often than its misses allow by the
+  // requests answered since the first `sinceAnswer`.
+  void expectRequestsKeepTheRule(std::size_t sinceAnswer = 0) const;
 
   std::size_t syncs_ = 0;
   double seconds_ = 0;
