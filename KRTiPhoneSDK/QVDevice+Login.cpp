@@ -278,6 +278,8 @@ void QVDevice::startOfflinePhase(const foundation::Value& answer, uint64_t serve
     registry->setVersion(server);
     store->clearSDKMessageVerTable();
   }
+  // A version said to exist above the newest was of a count the server has restarted since.
+  store->forgetKnownVersionsAbove(server);
   const uint64_t history = foundation::unsignedValue(foundation::get(answer, "historyver"));
   const uint64_t local = registry->version();
   if ((local == 0 || local < history) && server >= history) registry->setVersion(history);

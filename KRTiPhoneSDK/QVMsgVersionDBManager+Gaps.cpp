@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
@@ -95,26 +96,35 @@ std::vector<uint64_t> QVMsgVersionDBManager::unsyncBetween(uint64_t first, uint6
 }
 
 void QVMsgVersionDBManager::recordBetweenLocked(uint64_t first, uint64_t last, std::size_t limit) {
-  // Rows for the lowest versions still to record in [first, last]; the ranges stay as they are
-  // (a version with a row is not written twice), so their bookkeeping does not split.
-  std::vector<uint64_t> versions;
+  // Rows for the lowest versions still to record in [first, last], one span per range it meets;
+  // once written, they are no longer to record, so that a look-up for the lowest version waiting
+  // need not pass them again (a walk down a block of thousands records it this way).
+  std::vector<std::pair<uint64_t, uint64_t>> spans;
+  std::size_t count = 0;
   // The range that holds `first`, if one does, then those that begin in [first, last].
   auto range = unrecorded_.upper_bound(first);
   if (range != unrecorded_.begin() && std::prev(range)->second >= first) range = std::prev(range);
-  for (; range != unrecorded_.end() && range->first <= last && versions.size() < limit; ++range) {
-    const uint64_t top = std::min(last, range->second);
-    for (uint64_t version = std::max(first, range->first); versions.size() < limit; ++version) {
-      versions.push_back(version);
-      if (version == top) break;
-    }
+  for (; range != unrecorded_.end() && range->first <= last && count < limit; ++range) {
+    const uint64_t from = std::max(first, range->first);
+    const uint64_t to = std::min({last, range->second, from + (limit - count - 1)});
+    spans.emplace_back(from, to);
+    count += to - from + 1;
   }
-  if (versions.empty()) return;
+  if (spans.empty()) return;
   beginWriteLocked();
   const std::string insert = qvversionrows::versionTableSql("INSERT OR IGNORE INTO %@ (msgver) VALUES (?)");
-  for (const uint64_t version : versions) {
-    noteWriteLocked(version);
-    dataBasequeue_->executeUpdate(insert, {qvversionrows::versionValue(version)});
+  bool written = true;
+  for (const auto& [from, to] : spans) {
+    for (uint64_t version = from;; ++version) {
+      noteWriteLocked(version);
+      written = dataBasequeue_->executeUpdate(insert, {qvversionrows::versionValue(version)}) && written;
+      if (version == to) break;
+    }
   }
+  // A failed write leaves the ranges as they were: what has a row is passed when recorded again.
+  if (!written) return;
+  for (const auto& [from, to] : spans) forgetUnrecordedBetweenLocked(from, to);
+  capUnrecordedLocked();  // a span inside a range splits it
 }
 
 std::optional<uint64_t> QVMsgVersionDBManager::lowestHeldBetween(uint64_t first, uint64_t last) {
@@ -218,14 +228,17 @@ void QVMsgVersionDBManager::addUnrecordedLocked(uint64_t first, uint64_t last) {
     next = unrecorded_.erase(range);
   }
   unrecorded_[first] = last;
-  // Far too many ranges: the highest two become one. Their stretch between is then asked for
-  // as well, which costs requests but loses nothing.
-  if (unrecorded_.size() > kUnrecordedRangesMax) {
-    const auto highest = std::prev(unrecorded_.end());
-    const uint64_t top = highest->second;
-    unrecorded_.erase(highest);
-    std::prev(unrecorded_.end())->second = top;
-  }
+  capUnrecordedLocked();
+}
+
+void QVMsgVersionDBManager::capUnrecordedLocked() {
+  // Far too many ranges: the highest two become one. Their stretch between is then asked for as
+  // well, which costs requests (and rows already there, a count) but loses nothing.
+  if (unrecorded_.size() <= kUnrecordedRangesMax) return;
+  const auto highest = std::prev(unrecorded_.end());
+  const uint64_t top = highest->second;
+  unrecorded_.erase(highest);
+  std::prev(unrecorded_.end())->second = top;
 }
 
 void QVMsgVersionDBManager::forgetUnrecordedBetweenLocked(uint64_t first, uint64_t last) {
@@ -249,11 +262,16 @@ void QVMsgVersionDBManager::forgetGapsBetweenLocked(uint64_t first, uint64_t las
   knownVersions_.erase(knownVersions_.lower_bound(first), knownVersions_.upper_bound(last));
 }
 
-void QVMsgVersionDBManager::forgetGapsLocked() {
+void QVMsgVersionDBManager::forgetGapsLocked(bool knownToo) {
   unrecorded_.clear();
-  knownVersions_.clear();
+  if (knownToo) knownVersions_.clear();
   intervalsThrough_ = 0;
   ++gapsGeneration_;
+}
+
+void QVMsgVersionDBManager::forgetKnownVersionsAbove(uint64_t version) {
+  std::lock_guard lock(lock_);
+  knownVersions_.erase(knownVersions_.upper_bound(version), knownVersions_.end());
 }
 
 bool QVMsgVersionDBManager::recordNextPageLocked() {

@@ -1,6 +1,7 @@
 #include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,8 @@ namespace {
 
 constexpr const char* kVersionTableColumns =
     "msgver INTEGER PRIMARY KEY, content TEXT, crc INTEGER, isGet INTEGER DEFAULT 0, UNIQUE(msgver)";
+constexpr const char* kUnfetchedIndex =
+    "CREATE INDEX IF NOT EXISTS qvsdk_message_ver_unfetched ON %@ (msgver) WHERE isGet=0";
 // Rows kept below the delivery position.
 constexpr uint64_t kVersionRowsKept = 100;
 constexpr int64_t kUnsyncBatch = 10;
@@ -89,9 +92,10 @@ void QVMsgVersionDBManager::openDatabaseWithUserName(const std::string& key) {
 
   std::lock_guard lock(lock_);
   commitHeldLocked();
+  // The versions said to exist are the identity's: a login that opens its file again keeps them.
+  forgetGapsLocked(key != versionKey_);
   versionKey_ = key;
   trimmedBelow_ = 0;
-  forgetGapsLocked();
   dataBasequeue_.reset();
   auto database = std::make_unique<store::Database>(directory + "/" + kFileName);
   if (!database->open()) return;
@@ -101,6 +105,10 @@ void QVMsgVersionDBManager::openDatabaseWithUserName(const std::string& key) {
   if (!checkTableExistLocked(kTableName)) {
     dataBasequeue_->executeUpdate(std::string("CREATE TABLE ") + kTableName + " (" + kVersionTableColumns + ")");
   }
+  // The gaps, in order: every look-up for what to fetch reads them alone, not the messages
+  // fetched among them (a block of those can be a million rows long). Only added to the file:
+  // a build without it reads and writes the table as before.
+  dataBasequeue_->executeUpdate(versionTableSql(kUnfetchedIndex));
 }
 
 std::string QVMsgVersionDBManager::versionKey() const {
@@ -148,25 +156,35 @@ void QVMsgVersionDBManager::insertNewIntervalLocked(uint64_t first, uint64_t las
 // All rows or none: a savepoint, which is its own transaction outside a held one.
 void QVMsgVersionDBManager::insertIntervalLocked(uint64_t first, uint64_t last) {
   if (!dataBasequeue_) return;
-  beginWriteLocked();
-  if (!dataBasequeue_->executeUpdate("SAVEPOINT interval")) return;
-  noteWriteLocked(first);
   const uint64_t pageLast = last - first < kGapPage ? last : first + (kGapPage - 1);
-  const std::string insert = versionTableSql("INSERT OR IGNORE INTO %@ (msgver) VALUES (?)");
-  bool done = true;
-  for (uint64_t version = first; done; ++version) {
-    done = dataBasequeue_->executeUpdate(insert, {versionValue(version)});
-    if (version == pageLast) break;
-  }
-  if (!done) {
-    dataBasequeue_->executeUpdate("ROLLBACK TO interval");
+  // A page of messages fetched already (a walk down a block far up fetches them before their
+  // page comes) is passed at the cost of a count.
+  if (!allRowsExistLocked(first, pageLast)) {
+    beginWriteLocked();
+    if (!dataBasequeue_->executeUpdate("SAVEPOINT interval")) return;
+    noteWriteLocked(first);
+    const std::string insert = versionTableSql("INSERT OR IGNORE INTO %@ (msgver) VALUES (?)");
+    bool done = true;
+    for (uint64_t version = first; done; ++version) {
+      done = dataBasequeue_->executeUpdate(insert, {versionValue(version)});
+      if (version == pageLast) break;
+    }
+    if (!done) {
+      dataBasequeue_->executeUpdate("ROLLBACK TO interval");
+      dataBasequeue_->executeUpdate("RELEASE interval");
+      return;
+    }
     dataBasequeue_->executeUpdate("RELEASE interval");
-    return;
   }
-  dataBasequeue_->executeUpdate("RELEASE interval");
   // The page may have recorded the start of a range still to record.
   forgetUnrecordedBetweenLocked(first, pageLast);
   if (pageLast != last) addUnrecordedLocked(pageLast + 1, last);
+}
+
+bool QVMsgVersionDBManager::allRowsExistLocked(uint64_t first, uint64_t last) {
+  auto count = dataBasequeue_->executeQuery(versionTableSql("SELECT count(*) FROM %@ WHERE msgver>=? AND msgver<=?"),
+                                            {versionValue(first), versionValue(last)});
+  return count->next() && std::bit_cast<uint64_t>(count->longLongIntForColumn(0)) == last - first + 1;
 }
 
 std::optional<std::string> QVMsgVersionDBManager::getContentOfMessageVer(uint64_t version) {
@@ -254,7 +272,7 @@ void QVMsgVersionDBManager::deleteInvalidLocked(uint64_t version) {
 
 void QVMsgVersionDBManager::deleteAllInvalidMessage() {
   std::lock_guard lock(lock_);
-  forgetGapsLocked();
+  forgetGapsLocked(false);
   if (!dataBasequeue_) return;
   beginWriteLocked();
   dataBasequeue_->executeUpdate(versionTableSql("DELETE FROM %@ Where isGet=0"));
@@ -299,7 +317,7 @@ bool QVMsgVersionDBManager::isRepeatMessage(uint64_t version, uint32_t crc) {
 
 void QVMsgVersionDBManager::clearTable(std::string_view table) {
   std::lock_guard lock(lock_);
-  if (foundation::text::lowercase(table) == foundation::text::lowercase(kTableName)) forgetGapsLocked();
+  if (foundation::text::lowercase(table) == foundation::text::lowercase(kTableName)) forgetGapsLocked(true);
   if (!dataBasequeue_) return;
   beginWriteLocked();
   dataBasequeue_->executeUpdate("DELETE FROM " + store::quotedIdentifier(table));

@@ -92,10 +92,15 @@ class QVMsgVersionDBManager {
   // Gap bookkeeping for the synchronisation (QVMsgVersionDBManager+Gaps.cpp).
   //
   // A version the server said it holds (a version notice, the newest of a login answer): a
-  // gap ends there. Kept in memory until the delivery passes it, at most kKnownVersionsMax of
-  // them (the lowest, which end the nearest gaps).
+  // gap ends there. Kept in memory, at most kKnownVersionsMax of them (the lowest, which end the
+  // nearest gaps), until the delivery passes it or it is given up. A login's clearing of the
+  // gaps keeps them, so that one announced before it is still asked after it; a restarted count
+  // forgets them (the table cleared, or forgetKnownVersionsAbove), and so does another
+  // identity's file.
   static constexpr std::size_t kKnownVersionsMax = 1024;
   void noteVersionExists(uint64_t version);
+  // The server's newest is `version`: those said to exist above it were of a count it restarted.
+  void forgetKnownVersionsAbove(uint64_t version);
   // The first run of consecutive versions not yet fetched, lowest first, leaving out those
   // `skip` names (a skipped version ends the run): at most `limit`. Versions still to record
   // below the run are recorded first, a page at a time.
@@ -153,10 +158,15 @@ class QVMsgVersionDBManager {
   void forgetUnrecordedBetweenLocked(uint64_t first, uint64_t last);
   // Writes rows for up to `limit` of the lowest versions still to record in [first, last].
   void recordBetweenLocked(uint64_t first, uint64_t last, std::size_t limit);
-  // Forgets the gap bookkeeping kept in memory (the ranges still to record, the known versions).
-  void forgetGapsLocked();
+  // Whether every version in [first, last] has a row.
+  bool allRowsExistLocked(uint64_t first, uint64_t last);
+  // Forgets the gap bookkeeping kept in memory (the ranges still to record), and with
+  // `knownToo` the versions said to exist.
+  void forgetGapsLocked(bool knownToo);
   // Keeps [first, last] as versions still to record, joined with the ranges it meets.
   void addUnrecordedLocked(uint64_t first, uint64_t last);
+  // Keeps the ranges still to record at most kUnrecordedRangesMax.
+  void capUnrecordedLocked();
   // Records the next page of the lowest range still to record: false when none is left or
   // the page was not written.
   bool recordNextPageLocked();
@@ -176,7 +186,7 @@ class QVMsgVersionDBManager {
   // every gap, announces them again.
   static constexpr std::size_t kUnrecordedRangesMax = 64;
   std::map<uint64_t, uint64_t> unrecorded_;
-  std::set<uint64_t> knownVersions_;  // noteVersionExists; in memory like unrecorded_
+  std::set<uint64_t> knownVersions_;  // noteVersionExists; in memory
   uint64_t intervalsThrough_ = 0;  // the highest version an interval took in; in memory too
   uint64_t gapsGeneration_ = 0;
   std::function<void()> onFirstHeldWrite_;  // set while holding

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -353,6 +354,115 @@ TEST_P(PushBurst, EveryMessageArrivesThoughOnePushWasLost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, PushBurst, everySyncGaps(), syncGapsParamName);
+
+// A version the server announced stays known until it is fetched or given up by its own answers,
+// whatever logins come between. The device holds m1-m5; m6, numbered 2^40, is announced (by a
+// login answer or a notice) while its push is lost, and the walk starts crossing towards it.
+// Twenty seconds later m7, 100 or 5,000 above it, is lost the same way and the app logs in again
+// (the chat screen does on every opening); the relogin's answer names m7. In the control, a
+// notice names m7 instead. m6 is asked and every message arrives, once and in order.
+struct ReloginCase {
+  std::string name;
+  bool firstByNotice;
+  uint64_t above;  // m7's distance above m6
+  SyncGaps gaps;
+  bool relogin;
+};
+
+std::vector<ReloginCase> reloginCases() {
+  std::vector<ReloginCase> cases;
+  for (const SyncGaps gaps : {SyncGaps::kNotAvailable, SyncGaps::kLeaveOut, SyncGaps::kNextInstead}) {
+    for (const bool byNotice : {false, true}) {
+      for (const uint64_t above : {uint64_t{100}, uint64_t{5000}}) {
+        cases.push_back({std::string(byNotice ? "Notice" : "LoginAnswer") + "Then" + std::to_string(above) +
+                             "AboveByRelogin" + syncGapsName(gaps),
+                         byNotice, above, gaps, true});
+      }
+    }
+    cases.push_back({"LoginAnswerThen100AboveByNotice" + syncGapsName(gaps), false, 100, gaps, false});
+  }
+  return cases;
+}
+
+class AnnouncedVersion : public MessageSync, public ::testing::WithParamInterface<ReloginCase> {
+ protected:
+  // m1-m5 delivered, then m6 numbered 2^40 with its push lost, announced by a login answer or a
+  // notice; the clock then runs 20 s while the walk heads for it.
+  void announceM6(bool byNotice) {
+    logIn();
+    deliverTexts(1, 5);
+    ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() == 5; }));
+    comm_->losePushes(true);
+    comm_->numberNextFrom(kAccount, kFar);
+    deliverTexts(6, 6);
+    if (byNotice) {
+      ASSERT_TRUE(comm_->announceNewest(kAccount));
+    } else {
+      logIn();
+    }
+    const double start = h().now();
+    ASSERT_TRUE(driveIdle([&] { return h().now() - start >= 20; }));
+    ASSERT_EQ(listener_->arrivals.size(), 5u) << "still heading for m6";
+  }
+  // m7, `above` m6, with its push lost.
+  void loseM7(uint64_t above) {
+    comm_->numberNextFrom(kAccount, kFar + above);
+    deliverTexts(7, 7);
+  }
+  bool asked(uint64_t version) const {
+    for (const auto& answered : comm_->syncAnswers()) {
+      if (std::find(answered.asked.begin(), answered.asked.end(), version) != answered.asked.end()) return true;
+    }
+    return false;
+  }
+};
+
+TEST_P(AnnouncedVersion, StaysKnownAcrossARelogin) {
+  const ReloginCase& c = GetParam();
+  comm_->answerSyncGaps(c.gaps);
+  ASSERT_NO_FATAL_FAILURE(announceM6(c.firstByNotice));
+  loseM7(c.above);
+  startFigures();
+  if (c.relogin) {
+    logIn();
+  } else {
+    ASSERT_TRUE(comm_->announceNewest(kAccount));
+  }
+  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() >= 7 && !facade().isHaveHistory(); }, 1.0, 120));
+  recordFigures("");
+  settle();
+  EXPECT_EQ(listener_->arrivalTexts(), texts(1, 7));
+  // An offline phase opened by a login answer naming m6 or m7 ends once, after m6 or m7, with a
+  // stretch crossed unasked.
+  if (!c.firstByNotice || c.relogin) {
+    EXPECT_EQ(listener_->completions, std::vector<bool>{false});
+  } else {
+    EXPECT_TRUE(listener_->completions.empty());
+  }
+  expectRequestsKeepTheRule(syncAnswersBeforeTheLastLogin());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AnnouncedVersion, ::testing::ValuesIn(reloginCases()),
+                         [](const ::testing::TestParamInfo<ReloginCase>& info) { return info.param.name; });
+
+// A login answer naming a version below one announced says the server counts afresh below it:
+// the announcement is of the old count and forgotten. Here the relogin after m6's announcement
+// names 6; the next names m7, and m6's version is not asked.
+TEST_F(AnnouncedVersion, ALoginAnswerBelowItForgetsIt) {
+  comm_->answerSyncGaps(SyncGaps::kLeaveOut);
+  ASSERT_NO_FATAL_FAILURE(announceM6(false));
+  comm_->fillLoginAnswers([](const std::string&, UserAuthRespInner& answer) { answer.set_version(6); });
+  logIn();
+  loseM7(100);
+  comm_->fillLoginAnswers(nullptr);
+  logIn();
+  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() >= 6 && !facade().isHaveHistory(); }, 1.0, 120));
+  settle();
+  std::vector<std::string> expected = texts(1, 5);
+  expected.emplace_back("m7");
+  EXPECT_EQ(listener_->arrivalTexts(), expected);
+  EXPECT_FALSE(asked(kFar)) << "m6's version belongs to the count before";
+}
 
 // The service holds 11-30 and 41-60 and none of 1-10 and 31-40; a notice of 60 is all the
 // client hears. The empty stretches are given up, each version at its own last try; every

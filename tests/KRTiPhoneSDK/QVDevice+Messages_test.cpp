@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -338,12 +339,18 @@ TEST_F(IncomingMessages, AVersionNoticeMarksTheNewVersionsAndFetchesThem) {
 // Only the answer to the request out counts, and only on the count it was planned on. While a
 // request for 101-110 is out, the count starts afresh (a push far below, or a login whose answer
 // names a lower version) and a gap of the new count opens; then a stray answer comes, and the
-// late answer of the old request says none of its versions is held: neither gives up anything
-// of the new count, whose gap is asked and delivered.
-class LateAnswers : public IncomingMessages, public ::testing::WithParamInterface<bool> {};
+// late answer of the old request: without text (none of its versions held), or with records of
+// the old count, among them versions the new count waits for. Neither stores, delivers or gives
+// up anything of the new count, whose gap is asked and delivered.
+struct LateCase {
+  bool byLogin;
+  bool withRecords;
+};
+
+class LateAnswers : public IncomingMessages, public ::testing::WithParamInterface<LateCase> {};
 
 TEST_P(LateAnswers, ChangeNoCountOfTheNewCountAndGiveNothingUp) {
-  const bool byLogin = GetParam();
+  const LateCase& c = GetParam();
   QVShareData::sharedInstance()->setVersion(100);
   facade().executeParseLocked([] { QVDevice::current()->onReceiveMessageVersion(120); });
   h().runUntilIdle();
@@ -351,7 +358,7 @@ TEST_P(LateAnswers, ChangeNoCountOfTheNewCountAndGiveNothingUp) {
   ASSERT_EQ(syncRequests()[0].versions, "101,102,103,104,105,106,107,108,109,110");
   const uint32_t old = syncRequests()[0].clientNo;
 
-  if (byLogin) {
+  if (c.byLogin) {
     comm_->fillLoginAnswers([](const std::string&, UserAuthRespInner& answer) { answer.set_version(10); });
     logIn();
   } else {
@@ -359,10 +366,19 @@ TEST_P(LateAnswers, ChangeNoCountOfTheNewCountAndGiveNothingUp) {
   }
   ASSERT_EQ(local(), 10u);
   push(13, record(13, "thirteen"));
-  answerSync(old + 1000, 200, "x");
-  answerSync(old, 200, nullptr);
+  const std::size_t arrived = listener_->arrivals.size();
+  if (c.withRecords) {
+    answerSync(old + 1000, 200, syncAnswer({record(11, "stray eleven"), record(12, "stray twelve")}).c_str());
+    answerSync(old, 200,
+               syncAnswer({record(11, "old eleven"), record(12, "old twelve"), record(101, "old 101")}).c_str());
+  } else {
+    answerSync(old + 1000, 200, "x");
+    answerSync(old, 200, nullptr);
+  }
   settle();
   EXPECT_EQ(local(), 10u) << "nothing of the new count is passed";
+  EXPECT_EQ(listener_->arrivals.size(), arrived) << "nothing delivered";
+  for (const uint64_t version : {11, 12, 101}) EXPECT_EQ(store()->getContentOfMessageVer(version), std::nullopt);
   ASSERT_EQ(syncRequests().size(), 2u);
   EXPECT_EQ(syncRequests()[1].versions, "11,12");
   answerSync(syncRequests()[1].clientNo, 200, syncAnswer({record(11, "eleven"), record(12, "twelve")}).c_str());
@@ -378,9 +394,12 @@ TEST_P(LateAnswers, ChangeNoCountOfTheNewCountAndGiveNothingUp) {
   EXPECT_EQ(syncRequests().size(), 2u) << "nothing more to ask";
 }
 
-INSTANTIATE_TEST_SUITE_P(CountedAfresh, LateAnswers, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "ByALogin" : "ByARestartedCount");
+INSTANTIATE_TEST_SUITE_P(CountedAfresh, LateAnswers,
+                         ::testing::Values(LateCase{true, false}, LateCase{false, false}, LateCase{true, true},
+                                           LateCase{false, true}),
+                         [](const ::testing::TestParamInfo<LateCase>& info) {
+                           return std::string(info.param.byLogin ? "ByALogin" : "ByARestartedCount") +
+                                  (info.param.withRecords ? "WithRecords" : "WithoutText");
                          });
 
 // The server announces a version 2^40 ahead and holds 1, 2, 3 (pushed), far - 12 ... far - 8,

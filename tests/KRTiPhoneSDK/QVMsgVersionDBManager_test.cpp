@@ -61,6 +61,51 @@ TEST_F(VersionStore, TheFileLivesInTheKeysMd5FolderUnderTheCaches) {
   EXPECT_EQ(store_.versionKey(), kKey);
 }
 
+// A file an earlier build made (the table alone) keeps its rows and its table as they were, and
+// gains an index of the gaps, which the earlier build's statements keep up as they write.
+TEST_F(VersionStore, AnEarlierBuildsFileGainsOnlyAnIndexOfTheGaps) {
+  const std::string key = "loopback-app#earlier";
+  const std::string folder = QVMsgVersionDBManager::directoryForKey(key);
+  ASSERT_TRUE(foundation::files::createDirectories(folder));
+  const std::string path = folder + "/qvsdkiphone.db";
+  const auto run = [&path](const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  };
+  const std::string table =
+      "CREATE TABLE qvsdk_message_ver_table (msgver INTEGER PRIMARY KEY, content TEXT, crc INTEGER, isGet INTEGER "
+      "DEFAULT 0, UNIQUE(msgver))";
+  run((table + "; INSERT INTO qvsdk_message_ver_table (msgver) VALUES (3);"
+               "INSERT INTO qvsdk_message_ver_table (msgver,crc,content,isGet) VALUES (4,0,'four',1);")
+          .c_str());
+
+  store_.openDatabaseWithUserName(key);
+  EXPECT_EQ(rows(key), (std::vector<Row>{{3, false, std::nullopt}, {4, true, "four"}}));
+  EXPECT_EQ(store_.getUnsyncMessage(), std::vector<uint64_t>{3});
+  store_.openDatabaseWithUserName(kKey);  // the earlier build takes its file back
+  run("INSERT INTO qvsdk_message_ver_table (msgver) VALUES (5);"
+      "INSERT OR REPLACE INTO qvsdk_message_ver_table (msgver,crc,content,isGet) VALUES (3,0,'three',1);");
+  store_.openDatabaseWithUserName(key);
+  EXPECT_EQ(store_.getUnsyncMessage(), std::vector<uint64_t>{5});
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY type DESC", -1,
+                     &select, nullptr);
+  std::vector<std::string> schema;
+  while (select && sqlite3_step(select) == SQLITE_ROW) {
+    schema.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(select, 2)));
+  }
+  sqlite3_finalize(select);
+  sqlite3_close(db);
+  ASSERT_EQ(schema.size(), 2u);
+  EXPECT_EQ(schema[0], table) << "the table as it was";
+  EXPECT_NE(schema[1].find("WHERE isGet=0"), std::string::npos) << schema[1];
+}
+
 TEST_F(VersionStore, AGapStopsTheDeliveryEvenWhenLaterRowsAreFetched) {
   store_.insertIncomingMessageVer(5, 0, "five");
   store_.insertIntervalBVerIncludeEVer(5, 6);
@@ -205,8 +250,39 @@ TEST_F(VersionStore, AStretchEndsAtTheNextVersionHeldOrSaidToBeAndGivingUpClears
   const uint64_t generation = store_.gapsGeneration();
   store_.deleteAllInvalidMessage();
   EXPECT_GT(store_.gapsGeneration(), generation) << "a plan on the gaps starts afresh";
-  EXPECT_EQ(store_.gapEndAbove(0), far + 2);
+  EXPECT_EQ(store_.gapEndAbove(0), far) << "what the server said it holds outlasts the gaps";
   EXPECT_EQ(store_.getMessageCount(), 1);
+}
+
+// What the server said it holds outlasts a login's clearing of the gaps and a reopening of the
+// identity's file; a restarted count forgets it (a newest version below it, a cleared table), and
+// so does another identity's file.
+TEST_F(VersionStore, AVersionSaidToExistOutlastsALoginButNotARestartedCount) {
+  const uint64_t far = uint64_t{1} << 40;
+  const struct {
+    const char* name;
+    std::function<void()> act;
+    bool kept;
+  } cases[] = {
+      {"a login's clearing of the gaps", [&] { store_.deleteAllInvalidMessage(); }, true},
+      {"a reopening of the file", [&] { store_.openDatabaseWithUserName(kKey); }, true},
+      {"a newest version at it", [&] { store_.forgetKnownVersionsAbove(far); }, true},
+      {"a newest version below it", [&] { store_.forgetKnownVersionsAbove(far - 1); }, false},
+      {"a cleared table", [&] { store_.clearSDKMessageVerTable(); }, false},
+      {"another identity's file",
+       [&] {
+         store_.openDatabaseWithUserName("loopback-app#bob");
+         store_.openDatabaseWithUserName(kKey);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store_.clearSDKMessageVerTable();
+    store_.noteVersionExists(far);
+    c.act();
+    EXPECT_EQ(store_.lowestHeldBetween(1, far), c.kept ? std::optional<uint64_t>(far) : std::nullopt);
+  }
 }
 
 // A later interval (a push or a notice after the first) takes in only what no earlier one did:

@@ -11,6 +11,7 @@
 #include "servicecore/source/QVprotobuf/login/Envelope.h"
 #include "servicecore/source/QVprotobuf/login/MessageRequests.h"
 #include "servicecore/source/QVprotobuf/login/SyncMsg.pb.h"
+#include "servicecore/source/QVprotobuf/login/UserAuthRequest.h"
 
 std::string syncGapsName(loopback::LoopbackCommService::SyncGaps gaps) {
   using SyncGaps = loopback::LoopbackCommService::SyncGaps;
@@ -161,6 +162,18 @@ std::size_t MessageSync::mostAsksOfOneVersion(std::size_t sinceAnswer) const {
     for (const uint64_t version : answers[i].asked) most = std::max(most, ++asks[version]);
   }
   return most;
+}
+
+std::size_t MessageSync::syncAnswersBeforeTheLastLogin() const {
+  // The service answers a link's requests in the order they came.
+  std::size_t syncs = 0;
+  std::size_t before = 0;
+  for (const auto& frame : service_->frames()) {
+    if (!frame.decoded) continue;
+    if (frame.envelope.type() == qvproto::kSyncMessageType) ++syncs;
+    if (frame.envelope.type() == qvproto::kUserAuthType) before = syncs;
+  }
+  return before;
 }
 
 bool MessageSync::everyRequestIsOneRun() const {

@@ -69,6 +69,9 @@ class MessageSync : public MessageTest {
   // The most times one version was asked for, by the requests answered since the first
   // `sinceAnswer` (a login starts the counts afresh).
   std::size_t mostAsksOfOneVersion(std::size_t sinceAnswer = 0) const;
+  // How many sync requests the service had before the last login: the answers to them are the
+  // sessions' before (`sinceAnswer` above).
+  std::size_t syncAnswersBeforeTheLastLogin() const;
   // Every sync request asked one run of consecutive versions, ascending, at most a page.
   bool everyRequestIsOneRun() const;
   // Expects every request one run, and no version asked more often than its misses allow by the
