@@ -22,6 +22,7 @@ import shlex
 import subprocess
 import sys
 import tempfile
+import threading
 from collections import defaultdict
 
 SOURCE_FOLDERS = ("app", "bench", "demo", "KRTiPhoneSDK", "media", "platform", "servicecore", "tests")
@@ -169,8 +170,21 @@ def main():
                         stub, "-o", pch], directory)
             return ["-include-pch", pch] if done.returncode == 0 else []  # then each parses all
 
+        progress_file, checked, checked_lock = os.environ.get("CLANG_CHECK_PROGRESS"), [0], threading.Lock()
+
+        def note_checked(count=1):
+            """Writes "<checked> <all>" to CLANG_CHECK_PROGRESS, for whoever waits on the check."""
+            if not progress_file:
+                return
+            with checked_lock:
+                checked[0] += count
+                with open(progress_file + ".new", "w") as file:
+                    file.write(f"{checked[0]} {len(checks)}\n")
+                os.replace(progress_file + ".new", progress_file)
+
         def check(source, flags, directory, hub):
             done = run(["clang++", "-fsyntax-only", "-w", *flags, *hub.result(), source], directory)
+            note_checked()
             return source, done.returncode, done.stderr
 
         hubs, checks = [], []
@@ -181,6 +195,7 @@ def main():
                 hub = pool.submit(precompile, len(hubs), flags, directory, headers) if headers else no_hub
                 hubs += [hub] if headers else []
                 checks += [(source, flags, directory, hub) for source in cluster]
+        note_checked(0)
         failed = 0
         for source, status, errors in pool.map(lambda args: check(*args), checks):
             if status:
