@@ -15,18 +15,27 @@ install_missing_packages() {
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
   done
   ((${#missing[@]})) || return 0
-  local as="as root" apt=(env DEBIAN_FRONTEND=noninteractive LC_ALL=C apt-get)
+  local as="as root" prompt="" apt=(env DEBIAN_FRONTEND=noninteractive LC_ALL=C apt-get)
   if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null; then
       echo "the build needs Debian packages this machine lacks (${missing[*]}): install them as root, or install sudo" >&2
       return 1
     fi
     as="through sudo"
-    apt=(sudo -p "[sudo] password for %u, to install the Debian packages the build needs: " "${apt[@]}")
+    prompt="[sudo] password for %u, to install the Debian packages the build needs: "
+    apt=(sudo -p "$prompt" "${apt[@]}")
   fi
   mkdir -p "$root/build"
   local log=$root/build/packages.log
   local shown_log=${log#"$root"/}
+  # sudo asks once, up front: a refusal of its own (no terminal to ask the password on, a user it
+  # does not let) is told as such, not as apt's.
+  if [ -n "$prompt" ] && ! sudo -v -p "$prompt" 2>"$log"; then
+    tail -n 3 "$log" >&2
+    echo "installing the Debian packages the build needs (${missing[*]}) failed: sudo refused. Run the" \
+      "command as root, or from a terminal as a user sudo lets install packages." >&2
+    return 1
+  fi
   local what="${#missing[@]} Debian packages the build needs"
   ((${#missing[@]} > 4)) || what=${missing[*]}
   if ! "${apt[@]}" -qq update >"$log" 2>&1; then
