@@ -1,9 +1,15 @@
 #include "video_engine_fixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <string>
 #include <tuple>
 
+#include "media/engine/rtp_video/rtcp_feedback.h"
 #include "media/engine/video_capture/test_frames.h"
 #include "voice_engine_fixture.h"
 
@@ -140,7 +146,7 @@ void VideoLoopbackTest::sendPictures(uint32_t count, const std::function<void(ui
     ASSERT_TRUE(waitFor(
         [&] {
           if (receiver->timersCheckedAt() < now) return false;
-          const int asked = receiver->plisSent();
+          const int asked = receiver->plisSent() + keyFramesAskedByTest_;
           return sender->keyFramesRequested() >= asked;
         },
         30'000))
@@ -164,6 +170,23 @@ void VideoLoopbackTest::sendPictures(uint32_t count, const std::function<void(ui
   relay_->releaseHeld();
   ASSERT_NO_FATAL_FAILURE(settle(count));
   timerClock_->advance(1.0 / 15);
+}
+
+void VideoLoopbackTest::askAForKeyFrame() {
+  const auto sender = engineA_->channel(channelA_);
+  const int before = sender->keyFramesRequested();
+  const auto pli = mediaengine::buildRtcpPli(1, 0);
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(static_cast<uint16_t>(portA_ + 1));
+  EXPECT_EQ(sendto(fd, pli.data(), pli.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+            static_cast<ssize_t>(pli.size()));
+  close(fd);
+  ++keyFramesAskedByTest_;
+  ASSERT_TRUE(waitFor([&] { return sender->keyFramesRequested() > before; }, 30'000)) << "A never took it";
 }
 
 bool VideoLoopbackTest::viewCaughtUpBefore(int64_t picture) const {

@@ -60,6 +60,10 @@ class VideoLoopbackTest : public ::testing::Test {
   // the relay send what it still holds back.
   void sendPictures(uint32_t count, const std::function<void(uint32_t)>& beforePicture = nullptr);
   static constexpr double kTimersAfterPicture = 0.02;
+  // Sends A a key-frame request to its RTCP port, as a peer would, and waits until A took it.
+  // sendPictures counts it among the requests A took, beside B's: B's own must still reach A
+  // before a picture goes.
+  void askAForKeyFrame();
   // Every datagram A sent went through the relay and reached B, and A answered every NACK.
   bool networkQuiet() const;
 
@@ -81,6 +85,7 @@ class VideoLoopbackTest : public ::testing::Test {
   int relayReorderDepth_ = 2;
   std::unique_ptr<LossRelay> relay_;
   std::shared_ptr<foundation::VirtualClock> timerClock_;
+  int keyFramesAskedByTest_ = 0;  // askAForKeyFrame's
 
   // What B's size callback saw: (width, height, channel).
   static std::vector<std::tuple<int, int, int>> sizes();

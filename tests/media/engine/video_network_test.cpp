@@ -4,11 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
@@ -17,7 +12,6 @@
 #include <vector>
 
 #include "media/engine/rtp_video/h264_rtp.h"
-#include "media/engine/rtp_video/rtcp_feedback.h"
 #include "media/engine/rtp_video/vp8_rtp.h"
 #include "video_engine_fixture.h"
 #include "voice_engine_fixture.h"
@@ -38,20 +32,6 @@ bool startsKeyFrame(bool h264, const RtpPacket& rtp) {
   Vp8PayloadInfo info;
   return parseVp8Descriptor(rtp.payload.data(), rtp.payload.size(), info) && info.startOfFrame &&
          info.keyFrame;
-}
-
-// Sends a picture loss indication to A's RTCP port, as a peer wanting a key frame would.
-void askForKeyFrame(int rtcpPort) {
-  const auto pli = buildRtcpPli(1, 0);
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  ASSERT_GE(fd, 0);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  to.sin_port = htons(static_cast<uint16_t>(rtcpPort));
-  EXPECT_EQ(sendto(fd, pli.data(), pli.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
-            static_cast<ssize_t>(pli.size()));
-  close(fd);
 }
 
 using LossRow = std::tuple<int, bool, Loss>;  // codec entry, NACK, what is lost
@@ -141,7 +121,7 @@ TEST_P(VideoThroughRelay, PicturesResumeAtTheNextKeyFrame) {
       break;
     case Loss::kInLaterKeyFrame:
       ASSERT_TRUE(waitForPicture(4));
-      askForKeyFrame(portA_ + 1);
+      ASSERT_NO_FATAL_FAILURE(askAForKeyFrame());
       break;
     case Loss::kTwoPercent:
       ASSERT_TRUE(waitFor([&] { return relay_->seen() > kRandomLossPackets; }, kWaitMs));
@@ -382,9 +362,7 @@ TEST_P(VideoLossesGivenUp, EachLossIsGivenUpByTheNextPictureAndAsMuchIsShownAsBe
   sendPictures(row.pictures, [&](uint32_t picture) {
     plisBy.push_back(receiver->plisSent());
     if (row.loss == Losing::kInLaterKeyFrame && picture == kAskedForKeyFrameAt) {
-      const int before = sender->keyFramesRequested();
-      askForKeyFrame(portA_ + 1);
-      ASSERT_TRUE(waitFor([&] { return sender->keyFramesRequested() > before; }, kWaitMs));
+      ASSERT_NO_FATAL_FAILURE(askAForKeyFrame());
     }
   });
   // B took in every picture by the time its timers ran last.
