@@ -12,9 +12,11 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -452,12 +454,18 @@ bool terminationPending(pid_t pid) {
 // ready, so that they leave unanswered the signal to end that the run sends them as it ends.
 // Returns the servers' process once that signal waits for them; 0 when it never came (the test
 // has failed then). What the run made in the build tree goes with the object.
+//
+// The app reads its actions from a pipe that this object writes only when it says so: the app
+// checks them before the servers start, and takes them once they are ready, so that the servers
+// are caught between their ready and the app's end however slowly this test is scheduled.
 class DeafServersRun {
  public:
-  DeafServersRun(const fs::path& folder, const std::string& base) : base_(base) {
+  DeafServersRun(const fs::path& folder, const std::string& base) : base_(base), actions_(folder / "actions") {
+    fs::remove(actions_);
+    if (mkfifo(actions_.c_str(), 0600) != 0) ADD_FAILURE() << "no pipe for the actions at " << actions_;
     command_ = std::make_unique<Child>(
         std::vector<std::string>{"/bin/bash", std::string(VELQO_SOURCE_DIR) + "/scripts/run", "--ports", base,
-                                 "--patience", "2", "--demo", "print"},
+                                 "--patience", "2", "--demo", "--actions", actions_.string()},
         std::vector<std::string>{"BUILD_DIR=" + build_.string()}, folder / "command.out", folder / "command.err");
     err_ = folder / "command.err";
   }
@@ -467,12 +475,17 @@ class DeafServersRun {
     for (const fs::path& made : {build_ / ("sandbox-ports-" + base_), build_ / "app" / ("bundle-ports-" + base_), log()}) {
       fs::remove_all(made);
     }
+    fs::remove(actions_);
   }
   DeafServersRun(const DeafServersRun&) = delete;
   DeafServersRun& operator=(const DeafServersRun&) = delete;
 
   pid_t holdServers() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    if (!giveActions(deadline)) {
+      ADD_FAILURE() << "the run did not check its actions: " << readText(err_);
+      return 0;
+    }
     while (!server_ || readText(log()).find("\nready\n") == std::string::npos) {
       if (command_->poll() >= 0 || std::chrono::steady_clock::now() >= deadline) {
         ADD_FAILURE() << "the servers did not get ready: " << readText(err_);
@@ -482,6 +495,11 @@ class DeafServersRun {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     kill(server_, SIGSTOP);
+    actionsGiven_ = std::chrono::steady_clock::now();
+    if (!giveActions(deadline)) {
+      ADD_FAILURE() << "the app did not take its actions: " << readText(err_);
+      return 0;
+    }
     while (!terminationPending(server_)) {
       if (std::chrono::steady_clock::now() >= deadline) {
         ADD_FAILURE() << "the run did not tell its servers to end";
@@ -493,15 +511,33 @@ class DeafServersRun {
   }
   Child& command() { return *command_; }
   std::string err() const { return readText(err_); }
+  // Just before the app had its actions: the run told its servers to end after this.
+  std::chrono::steady_clock::time_point actionsGiven() const { return actionsGiven_; }
 
  private:
   fs::path log() const { return build_ / ("serve-" + base_ + ".log"); }
+  // Writes the actions to the next reader of the pipe, once one opens it; false when none came.
+  bool giveActions(std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+      const int pipe = open(actions_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (pipe >= 0) {
+        const std::string actions = "print\n";
+        const bool written = write(pipe, actions.data(), actions.size()) == static_cast<ssize_t>(actions.size());
+        close(pipe);
+        return written;
+      }
+      if (errno != ENXIO || command_->poll() >= 0 || std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
 
   const fs::path build_ = VELQO_BUILD_DIR;
   std::string base_;
+  fs::path actions_;
   fs::path err_;
   std::unique_ptr<Child> command_;
   pid_t server_ = 0;
+  std::chrono::steady_clock::time_point actionsGiven_;
 };
 
 std::string freeBase() {
@@ -527,16 +563,20 @@ TEST_F(AppRun, TheRunCommandReturnsOnceItsServersHaveEnded) {
 }
 
 // Servers that never end when told are killed ten seconds after, by the clock: the run counted
-// turns of its waiting loop, which on a loaded machine took it 53 s.
+// turns of its waiting loop, which on a loaded machine took it 53 s. The run told them after the
+// app had its actions and before this test saw the signal waiting, so that however late this
+// test runs, the ten seconds lie within what it measures from the first and beyond what it
+// measures from the second.
 TEST_F(AppRun, TheRunCommandKillsServersDeafToItsEndTenSecondsOn) {
   const std::string base = freeBase();
   DeafServersRun run(folder_, base);
   ASSERT_NE(run.holdServers(), 0);
-  const auto told = std::chrono::steady_clock::now();
+  const auto seen = std::chrono::steady_clock::now();
   EXPECT_EQ(run.command().wait(kRunSeconds), 0) << run.err();
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - told).count();
-  EXPECT_GE(took, 9.5);
-  EXPECT_LT(took, 12) << "it waited " << took << " s";
+  const auto ended = std::chrono::steady_clock::now();
+  const auto seconds = [](auto duration) { return std::chrono::duration<double>(duration).count(); };
+  EXPECT_GE(seconds(ended - run.actionsGiven()), 9.9);  // the run reads the wall clock, this the steady one
+  EXPECT_LT(seconds(ended - seen), 15.0) << "it waited " << seconds(ended - seen) << " s after the signal";
   EXPECT_EQ(serverOn(base), 0);
 }
 
