@@ -12,6 +12,8 @@
 #include "servicecore/source/QVprotobuf/login/MessageRequests.h"
 #include "servicecore/source/QVprotobuf/login/SyncMsg.pb.h"
 #include "servicecore/source/QVprotobuf/login/UserAuthRequest.h"
+#include "servicecore/source/QVserviceManage.h"
+#include "servicecore/source/servicecore.h"
 
 std::string syncGapsName(loopback::LoopbackCommService::SyncGaps gaps) {
   using SyncGaps = loopback::LoopbackCommService::SyncGaps;
@@ -69,10 +71,15 @@ MessageSync::SyncOut MessageSync::syncUnderWay(const std::function<bool()>& done
   const uint32_t clientNo = out.begin()->first;
   const auto taken = [&] { return done() || !registry->syncMessageVerRequest().contains(clientNo); };
   if (h().pumpUntil(taken, kOnItsWay)) return SyncOut::kAnswered;
-  // Once the service has answered it, the answer is on its way, however long that takes
-  // (behind a burst of pushes, say): the clock must not move meanwhile, or the core's response
-  // time-out would end the request.
-  if (!comm_->lastSyncAnswered(clientNo) && registry->syncMessageVerRequest().contains(clientNo)) {
+  // Once the core has sent it, it is on its way to the service and back, however long that
+  // takes (a service thread the machine does not run for a while, an answer behind a burst of
+  // pushes): the clock must not move meanwhile, or the core's response time-out would end it.
+  // Otherwise the guard holds it (or the core has yet to take it up, which a clock moved on
+  // only lets go later).
+  uint32_t type = 0;
+  const QVserviceManage* core = qvcore_service_manage();
+  const bool sent = core && core->GetPendingRequestType(clientNo, type) == 0;
+  if (!sent && !comm_->lastSyncAnswered(clientNo) && registry->syncMessageVerRequest().contains(clientNo)) {
     return SyncOut::kHeld;
   }
   h().pumpUntil(taken, 10);

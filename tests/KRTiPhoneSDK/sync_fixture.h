@@ -35,16 +35,16 @@ class MessageSync : public MessageTest {
 
  protected:
   // Drives the road until `done` on the virtual clock, waiting in real time only for what
-  // travels: a sync request the client has out is answered (a loopback round trip) or, when the
-  // service does not see it, held by the request guard, whose room opens at a whole second;
-  // otherwise the clock moves on to the client's next timer, or, with none, the client waits
-  // for what the service sends, and without that `step` passes. So virtual time counts the
-  // client's own waits (pauses, the guard's pacing), not the machine's speed. Bounded at
-  // `seconds` of real time.
+  // travels: a sync request the core has sent is answered (a loopback round trip, however long
+  // the machine takes), one it has not sent is held by the request guard, whose room opens at
+  // a whole second; otherwise the clock moves on to the client's next timer, or, with none, the
+  // client waits for what the service sends, and without that `step` passes. So virtual time
+  // counts the client's own waits (pauses, the guard's pacing), not the machine's speed.
+  // Bounded at `seconds` of real time.
   bool driveIdle(const std::function<bool()>& done, double step = 0.25, int seconds = 60);
   // Moves the clock to `at`, or to the next timer due before it.
   void advanceTo(double at);
-  // Waits for the answer to the sync request out, if the service sees it.
+  // Waits for the answer to the sync request out, if the core has sent it.
   enum class SyncOut { kNone, kAnswered, kHeld };
   SyncOut syncUnderWay(const std::function<bool()>& done);
   // Lets what is under way (a sync request out) end, without moving the clock further.
