@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -294,12 +295,23 @@ TEST_F(AppRun, TheRunCommandTellsItsUsage) {
   }
 }
 
+// The lowest port the system hands out to connections of its own (the start of its ephemeral
+// range): ports from there on may be taken at any moment by some process's connection.
+int firstEphemeralPort() {
+  std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+  int first = 0;
+  return range >> first && first > 0 ? first : 32768;
+}
+
 // Five ports in a row held by this process, as a scripts/serve on them would: listening, never
-// answering. Closed with the object.
+// answering. Closed with the object. Below the ephemeral range, so that ports found free stay
+// free until the servers of a test take them (a busy machine's connections took them between).
 class HeldPorts {
  public:
   HeldPorts() {
-    for (int base = 20000 + getpid() % 4000 * 10; sockets_.size() < 5 && base < 65000; base += 5) {
+    const int top = std::max(firstEphemeralPort(), 20100) - 5;
+    const int bases = (top - 20000) / 10;
+    for (int base = 20000 + getpid() % bases * 10; sockets_.size() < 5 && base < 65000; base += 5) {
       release();
       base_ = base;
       for (int port = base; port < base + 5; ++port) {
@@ -470,7 +482,9 @@ class DeafServersRun {
     err_ = folder / "command.err";
   }
   ~DeafServersRun() {
-    if (server_) kill(server_, SIGCONT);
+    // Only while it is still this run's: once it ended, its number may be another process's (the
+    // stopped servers of a test beside this one).
+    if (server_ && serverOn(base_) == server_) kill(server_, SIGCONT);
     command_.reset();
     for (const fs::path& made : {build_ / ("sandbox-ports-" + base_), build_ / "app" / ("bundle-ports-" + base_), log()}) {
       fs::remove_all(made);
@@ -556,7 +570,7 @@ TEST_F(AppRun, TheRunCommandReturnsOnceItsServersHaveEnded) {
   ASSERT_NE(server, 0);
   // Time enough for a command that does not wait to have ended.
   const bool returnedFirst = run.command().wait(1) >= 0;
-  kill(server, SIGCONT);
+  if (serverOn(base) == server) kill(server, SIGCONT);
   EXPECT_FALSE(returnedFirst) << "scripts/run returned while its servers still ran";
   EXPECT_EQ(run.command().wait(kRunSeconds), 0) << run.err();
   EXPECT_EQ(serverOn(base), 0);
