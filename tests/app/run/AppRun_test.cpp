@@ -309,12 +309,14 @@ int firstEphemeralPort() {
 class HeldPorts {
  public:
   HeldPorts() {
-    const int top = std::max(firstEphemeralPort(), 20100) - 5;
-    const int bases = (top - 20000) / 10;
-    for (int base = 20000 + getpid() % bases * 10; sockets_.size() < 5 && base < 65000; base += 5) {
+    // Bases 20000, 20005, ... up to the last five below the range, tried from one of this
+    // process's own (a multiple of ten) round to the one before it.
+    const int bases = (std::max(firstEphemeralPort(), 20100) - 20005) / 5 + 1;
+    const int first = getpid() % (bases / 2) * 2;
+    for (int tried = 0; sockets_.size() < 5 && tried < bases; ++tried) {
       release();
-      base_ = base;
-      for (int port = base; port < base + 5; ++port) {
+      base_ = 20000 + (first + tried) % bases * 5;
+      for (int port = base_; port < base_ + 5; ++port) {
         const int fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -482,9 +484,7 @@ class DeafServersRun {
     err_ = folder / "command.err";
   }
   ~DeafServersRun() {
-    // Only while it is still this run's: once it ended, its number may be another process's (the
-    // stopped servers of a test beside this one).
-    if (server_ && serverOn(base_) == server_) kill(server_, SIGCONT);
+    releaseServers();
     command_.reset();
     for (const fs::path& made : {build_ / ("sandbox-ports-" + base_), build_ / "app" / ("bundle-ports-" + base_), log()}) {
       fs::remove_all(made);
@@ -522,6 +522,11 @@ class DeafServersRun {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return server_;
+  }
+  // Lets the held servers go on, only while they are still this run's: once they ended, their
+  // number may be another process's (the stopped servers of a test beside this one).
+  void releaseServers() {
+    if (server_ && serverOn(base_) == server_) kill(server_, SIGCONT);
   }
   Child& command() { return *command_; }
   std::string err() const { return readText(err_); }
@@ -570,7 +575,7 @@ TEST_F(AppRun, TheRunCommandReturnsOnceItsServersHaveEnded) {
   ASSERT_NE(server, 0);
   // Time enough for a command that does not wait to have ended.
   const bool returnedFirst = run.command().wait(1) >= 0;
-  if (serverOn(base) == server) kill(server, SIGCONT);
+  run.releaseServers();
   EXPECT_FALSE(returnedFirst) << "scripts/run returned while its servers still ran";
   EXPECT_EQ(run.command().wait(kRunSeconds), 0) << run.err();
   EXPECT_EQ(serverOn(base), 0);
