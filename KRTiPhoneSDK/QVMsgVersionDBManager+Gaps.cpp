@@ -26,13 +26,6 @@ constexpr int64_t kRunScanBatch = 64;
 
 }  // namespace
 
-void QVMsgVersionDBManager::noteVersionExists(uint64_t version) {
-  if (version > kVersionMax) return;
-  std::lock_guard lock(lock_);
-  knownVersions_.insert(version);
-  if (knownVersions_.size() > kKnownVersionsMax) knownVersions_.erase(std::prev(knownVersions_.end()));
-}
-
 std::vector<uint64_t> QVMsgVersionDBManager::firstUnsyncRun(const std::function<bool(uint64_t)>& skip,
                                                             std::size_t limit) {
   std::lock_guard lock(lock_);
@@ -112,6 +105,7 @@ void QVMsgVersionDBManager::recordBetweenLocked(uint64_t first, uint64_t last, s
   }
   if (spans.empty()) return;
   beginWriteLocked();
+  noteHeldRowsLocked(spans.front().first, spans.back().second, false);
   const std::string insert = qvversionrows::versionTableSql("INSERT OR IGNORE INTO %@ (msgver) VALUES (?)");
   bool written = true;
   for (const auto& [from, to] : spans) {
@@ -132,8 +126,12 @@ std::optional<uint64_t> QVMsgVersionDBManager::lowestHeldBetween(uint64_t first,
   last = std::min(last, kVersionMax);
   if (first > last) return std::nullopt;
   std::optional<uint64_t> held = fetchedBetweenLocked(first, last, "ASC");
-  if (const auto known = knownVersions_.lower_bound(first); known != knownVersions_.end() && *known <= last) {
-    if (!held || *known < *held) held = *known;
+  // The range that holds `first`, else the first that begins after it.
+  auto known = knownRangeHolding(first);
+  if (known == known_.end()) known = known_.upper_bound(first);
+  if (known != known_.end() && known->first <= last) {
+    const uint64_t lowest = std::max(first, known->first);
+    if (!held || lowest < *held) held = lowest;
   }
   return held;
 }
@@ -142,8 +140,9 @@ std::optional<uint64_t> QVMsgVersionDBManager::highestHeldAtMost(uint64_t versio
   std::lock_guard lock(lock_);
   version = std::min(version, kVersionMax);
   std::optional<uint64_t> held = fetchedBetweenLocked(0, version, "DESC");
-  if (const auto known = knownVersions_.upper_bound(version); known != knownVersions_.begin()) {
-    if (!held || *std::prev(known) > *held) held = *std::prev(known);
+  if (const auto known = known_.upper_bound(version); known != known_.begin()) {
+    const uint64_t highest = std::min(version, std::prev(known)->second);
+    if (!held || highest > *held) held = highest;
   }
   return held;
 }
@@ -163,7 +162,11 @@ uint64_t QVMsgVersionDBManager::gapEndAbove(uint64_t version) {
   std::lock_guard lock(lock_);
   if (version >= kVersionMax) return version + (version == UINT64_MAX ? 0 : 1);
   std::optional<uint64_t> end;
-  if (const auto known = knownVersions_.upper_bound(version); known != knownVersions_.end()) end = *known;
+  if (knownRangeHolding(version + 1) != known_.end()) {
+    end = version + 1;
+  } else if (const auto known = known_.upper_bound(version); known != known_.end()) {
+    end = known->first;
+  }
   if (!dataBasequeue_) return end.value_or(version + 1);
   {
     auto fetched = dataBasequeue_->executeQuery(
@@ -218,16 +221,9 @@ uint64_t QVMsgVersionDBManager::gapsGeneration() const {
 }
 
 void QVMsgVersionDBManager::addUnrecordedLocked(uint64_t first, uint64_t last) {
-  // Joined with every range it meets or touches.
-  auto next = unrecorded_.upper_bound(last == UINT64_MAX ? last : last + 1);
-  while (next != unrecorded_.begin()) {
-    const auto range = std::prev(next);
-    if (range->second != UINT64_MAX && range->second + 1 < first) break;
-    first = std::min(first, range->first);
-    last = std::max(last, range->second);
-    next = unrecorded_.erase(range);
-  }
-  unrecorded_[first] = last;
+  const auto [from, to] = qvversionrows::takeRangesTouching(unrecorded_, first, last,
+                                                            [this](auto range) { return unrecorded_.erase(range); });
+  unrecorded_[from] = to;
   capUnrecordedLocked();
 }
 
@@ -259,19 +255,17 @@ void QVMsgVersionDBManager::forgetUnrecordedBetweenLocked(uint64_t first, uint64
 void QVMsgVersionDBManager::forgetGapsBetweenLocked(uint64_t first, uint64_t last) {
   if (first > last) return;
   forgetUnrecordedBetweenLocked(first, last);
-  knownVersions_.erase(knownVersions_.lower_bound(first), knownVersions_.upper_bound(last));
+  forgetKnownBetweenLocked(first, last);
 }
 
 void QVMsgVersionDBManager::forgetGapsLocked(bool knownToo) {
   unrecorded_.clear();
-  if (knownToo) knownVersions_.clear();
+  if (knownToo) {
+    forgetAllKnownLocked();
+    deliveredThrough_ = 0;
+  }
   intervalsThrough_ = 0;
   ++gapsGeneration_;
-}
-
-void QVMsgVersionDBManager::forgetKnownVersionsAbove(uint64_t version) {
-  std::lock_guard lock(lock_);
-  knownVersions_.erase(knownVersions_.upper_bound(version), knownVersions_.end());
 }
 
 bool QVMsgVersionDBManager::recordNextPageLocked() {

@@ -26,6 +26,7 @@ constexpr const char* kVersionTableColumns =
     "msgver INTEGER PRIMARY KEY, content TEXT, crc INTEGER, isGet INTEGER DEFAULT 0, UNIQUE(msgver)";
 constexpr const char* kUnfetchedIndex =
     "CREATE INDEX IF NOT EXISTS qvsdk_message_ver_unfetched ON %@ (msgver) WHERE isGet=0";
+constexpr const char* kKnownTable = "CREATE TABLE IF NOT EXISTS %@ (fromver INTEGER PRIMARY KEY, tover INTEGER NOT NULL)";
 // Rows kept below the delivery position.
 constexpr uint64_t kVersionRowsKept = 100;
 constexpr int64_t kUnsyncBatch = 10;
@@ -68,16 +69,70 @@ void QVMsgVersionDBManager::beginWriteLocked() {
   if (!onFirstHeldWrite_ || inHeldTransaction_ || !dataBasequeue_) return;
   if (!dataBasequeue_->beginTransaction()) return;  // the write then commits by itself
   inHeldTransaction_ = true;
+  heldRows_.reset();
+  heldFetched_.clear();
   onFirstHeldWrite_();
+}
+
+void QVMsgVersionDBManager::noteHeldRowsLocked(uint64_t first, uint64_t last, bool fetched) {
+  if (!inHeldTransaction_) return;
+  heldRows_ = heldRows_ ? std::pair{std::min(heldRows_->first, first), std::max(heldRows_->second, last)}
+                        : std::pair{first, last};
+  if (!fetched) return;
+  // Fetched versions mostly come one above the other: kept as ranges.
+  const auto [from, to] = qvversionrows::takeRangesTouching(heldFetched_, first, last,
+                                                            [this](auto range) { return heldFetched_.erase(range); });
+  heldFetched_[from] = to;
 }
 
 void QVMsgVersionDBManager::commitHeldLocked() {
   if (!inHeldTransaction_) return;
   inHeldTransaction_ = false;
   if (dataBasequeue_ && !dataBasequeue_->commit()) {
-    foundation::log("Version database: held rows not written; they are fetched again.");
+    foundation::log("Version database: held rows not written; what they recorded is asked for again.");
     dataBasequeue_->rollback();
+    recoverLostHeldRowsLocked();
   }
+  heldRows_.reset();
+  heldFetched_.clear();
+}
+
+void QVMsgVersionDBManager::recoverLostHeldRowsLocked() {
+  // Below the delivery nothing is wanted again: the rows it passed (and gaps the rollback brought
+  // back there) go. Above it, what the rows recorded is to record again, where delivery stops
+  // until it is; what they had fetched is said to exist, so that no walk crosses it unasked.
+  const uint64_t above = deliveredThrough_;
+  trimmedBelow_ = 0;
+  if (heldRows_ && heldRows_->second > above) {
+    addUnrecordedLocked(std::max(heldRows_->first, above + 1), heldRows_->second);
+  }
+  for (const auto& [first, last] : heldFetched_) {
+    if (last > above) addKnownLocked(std::max(first, above + 1), last);
+  }
+  // The rollback brought back what the held writes had forgotten of the known ranges too.
+  rewriteKnownLocked();
+  beginWriteLocked();
+  dataBasequeue_->executeUpdate(versionTableSql("DELETE FROM %@ WHERE isGet=0 AND msgver<=?"), {versionValue(above)});
+  // Whoever planned on the lost rows plans afresh.
+  ++gapsGeneration_;
+}
+
+void QVMsgVersionDBManager::endProcessForTest(bool killed) {
+  std::lock_guard lock(lock_);
+  if (killed && inHeldTransaction_) {
+    inHeldTransaction_ = false;
+    if (dataBasequeue_) dataBasequeue_->rollback();
+  }
+  commitHeldLocked();
+  onFirstHeldWrite_ = nullptr;
+  dataBasequeue_.reset();
+  versionKey_.clear();
+  trimmedBelow_ = 0;
+  unrecorded_.clear();
+  known_.clear();
+  intervalsThrough_ = 0;
+  deliveredThrough_ = 0;
+  ++gapsGeneration_;
 }
 
 std::string QVMsgVersionDBManager::directoryForKey(std::string_view key) {
@@ -92,8 +147,10 @@ void QVMsgVersionDBManager::openDatabaseWithUserName(const std::string& key) {
 
   std::lock_guard lock(lock_);
   commitHeldLocked();
-  // The versions said to exist are the identity's: a login that opens its file again keeps them.
-  forgetGapsLocked(key != versionKey_);
+  // The versions said to exist are the identity's own: read from its file below.
+  forgetGapsLocked(false);
+  known_.clear();
+  deliveredThrough_ = 0;
   versionKey_ = key;
   trimmedBelow_ = 0;
   dataBasequeue_.reset();
@@ -109,6 +166,9 @@ void QVMsgVersionDBManager::openDatabaseWithUserName(const std::string& key) {
   // fetched among them (a block of those can be a million rows long). Only added to the file:
   // a build without it reads and writes the table as before.
   dataBasequeue_->executeUpdate(versionTableSql(kUnfetchedIndex));
+  // Only added to the file too.
+  dataBasequeue_->executeUpdate(qvversionrows::knownTableSql(kKnownTable));
+  loadKnownLocked();
 }
 
 std::string QVMsgVersionDBManager::versionKey() const {
@@ -122,6 +182,7 @@ void QVMsgVersionDBManager::insertIncomingMessageVer(uint64_t version, uint32_t 
   if (!dataBasequeue_) return;
   noteWriteLocked(version);
   beginWriteLocked();
+  noteHeldRowsLocked(version, version, true);
   dataBasequeue_->executeUpdate(versionTableSql("INSERT OR REPLACE INTO %@ (msgver,crc,content,isGet) VALUES (?,?,?,1)"),
                                 {versionValue(version), foundation::Value(crc), foundation::Value(content)});
 }
@@ -161,6 +222,7 @@ void QVMsgVersionDBManager::insertIntervalLocked(uint64_t first, uint64_t last) 
   // page comes) is passed at the cost of a count.
   if (!allRowsExistLocked(first, pageLast)) {
     beginWriteLocked();
+    noteHeldRowsLocked(first, pageLast, false);
     if (!dataBasequeue_->executeUpdate("SAVEPOINT interval")) return;
     noteWriteLocked(first);
     const std::string insert = versionTableSql("INSERT OR IGNORE INTO %@ (msgver) VALUES (?)");
@@ -227,6 +289,7 @@ void QVMsgVersionDBManager::noteWriteLocked(uint64_t version) {
 std::optional<QVMsgVersionDBManager::Row> QVMsgVersionDBManager::uploadMessageRow(uint64_t version) {
   std::lock_guard lock(lock_);
   if (!dataBasequeue_ || version >= kVersionMax) return std::nullopt;
+  deliveredThrough_ = version;
   // What was delivered is no longer to record, nor to be kept as known.
   forgetGapsBetweenLocked(0, version);
   std::optional<Row> row;
@@ -247,6 +310,7 @@ void QVMsgVersionDBManager::markMessageVerUnfetched(uint64_t version) {
   if (!dataBasequeue_) return;
   noteWriteLocked(version);
   beginWriteLocked();
+  noteHeldRowsLocked(version, version, false);
   dataBasequeue_->executeUpdate(versionTableSql("INSERT OR REPLACE INTO %@ (msgver,crc,content,isGet) VALUES (?,0,NULL,0)"),
                                 {versionValue(version)});
 }

@@ -6,7 +6,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,12 +91,18 @@ class QVMsgVersionDBManager {
   // Gap bookkeeping for the synchronisation (QVMsgVersionDBManager+Gaps.cpp).
   //
   // A version the server said it holds (a version notice, the newest of a login answer): a
-  // gap ends there. Kept in memory, at most kKnownVersionsMax of them (the lowest, which end the
-  // nearest gaps), until the delivery passes it or it is given up. A login's clearing of the
-  // gaps keeps them, so that one announced before it is still asked after it; a restarted count
-  // forgets them (the table cleared, or forgetKnownVersionsAbove), and so does another
-  // identity's file.
+  // gap ends there. Kept with the identity's file (kKnownTableName), written at once, so that
+  // the app's end, a login's clearing of the gaps or another identity's login between two of
+  // this one's forgets none: one announced before them is still asked after them. Kept until the
+  // delivery passes it or it is given up; a restarted count forgets them (the table cleared, or
+  // forgetKnownVersionsAbove).
+  //
+  // Kept as at most kKnownVersionsMax ranges. A range holds versions said to exist and those
+  // between them: beyond the cap, the two nearest ranges become one, so that the cap bounds
+  // memory and costs asks of what lies between them, but never drops one: every version in a
+  // range is held for the walk, asked like a version near a message and never crossed.
   static constexpr std::size_t kKnownVersionsMax = 1024;
+  static constexpr const char* kKnownTableName = "qvsdk_message_ver_known";
   void noteVersionExists(uint64_t version);
   // The server's newest is `version`: those said to exist above it were of a count it restarted.
   void forgetKnownVersionsAbove(uint64_t version);
@@ -109,7 +114,7 @@ class QVMsgVersionDBManager {
   // still to record get their rows first (up to `limit` of them), so that they can be asked for
   // and counted like any other.
   std::vector<uint64_t> unsyncBetween(uint64_t first, uint64_t last, std::size_t limit);
-  // Versions held: a fetched row, or a version the server said it holds. The lowest in
+  // Versions held: a fetched row, or a version in a range the server said it holds. The lowest in
   // [first, last]; the highest at or below `version`.
   std::optional<uint64_t> lowestHeldBetween(uint64_t first, uint64_t last);
   std::optional<uint64_t> highestHeldAtMost(uint64_t version);
@@ -140,8 +145,17 @@ class QVMsgVersionDBManager {
   // commitHeldWrites(), never call into the store). Reads see the held rows. A crash loses
   // them, and they are fetched again: the saved local version never passes a message the app
   // has not had. Reopening commits first. Null stops holding and commits what is held.
+  //
+  // A commit that fails (a full disk, an I/O error) loses the held rows: every version they
+  // recorded above the delivery is recorded again, to be asked, and those fetched among them are
+  // kept as said to exist, so that no walk crosses them.
   void holdWrites(std::function<void()> onFirstHeldWrite);
   void commitHeldWrites();
+
+  // Test side: what a process that ends leaves, and what the next one finds. The held writes are
+  // committed (an end the app is told of) or lost (a kill), the file is closed and everything in
+  // memory forgotten: the next open reads the file as a new process does.
+  void endProcessForTest(bool killed);
 
  private:
   // The first fetched row in [first, last] in that order ("ASC" or "DESC"). Under lock_.
@@ -175,7 +189,26 @@ class QVMsgVersionDBManager {
   void noteWriteLocked(uint64_t version);
   // Before every write: opens the held transaction when holding.
   void beginWriteLocked();
+  // The held writes recorded rows for [first, last] (fetched ones too, with `fetched`).
+  void noteHeldRowsLocked(uint64_t first, uint64_t last, bool fetched);
   void commitHeldLocked();
+  // After a held commit failed: records again what the lost rows recorded (see holdWrites).
+  void recoverLostHeldRowsLocked();
+
+  // The ranges said to exist (QVMsgVersionDBManager+Known.cpp), mirrored row for row in the
+  // file's kKnownTableName.
+  void loadKnownLocked();
+  // Adds [first, last], joined with the ranges it meets or touches, within the cap.
+  void addKnownLocked(uint64_t first, uint64_t last);
+  void capKnownLocked();
+  void forgetKnownBetweenLocked(uint64_t first, uint64_t last);
+  void forgetAllKnownLocked();
+  void putKnownLocked(uint64_t first, uint64_t last);
+  std::map<uint64_t, uint64_t>::iterator eraseKnownLocked(std::map<uint64_t, uint64_t>::iterator range);
+  // Writes the whole of known_ to the file again.
+  void rewriteKnownLocked();
+  // The range that holds `version`, or known_.end().
+  std::map<uint64_t, uint64_t>::const_iterator knownRangeHolding(uint64_t version) const;
 
   mutable std::mutex lock_;  // guards everything below, and every use of the file
   std::unique_ptr<store::Database> dataBasequeue_;  // null until a file opens
@@ -186,9 +219,15 @@ class QVMsgVersionDBManager {
   // every gap, announces them again.
   static constexpr std::size_t kUnrecordedRangesMax = 64;
   std::map<uint64_t, uint64_t> unrecorded_;
-  std::set<uint64_t> knownVersions_;  // noteVersionExists; in memory
+  // Said to exist: disjoint ranges, first to last, none touching another.
+  std::map<uint64_t, uint64_t> known_;
+  bool readingKnown_ = false;  // known_ is being read from the file: nothing to write back
   uint64_t intervalsThrough_ = 0;  // the highest version an interval took in; in memory too
+  uint64_t deliveredThrough_ = 0;  // the last version the delivery passed (uploadMessageRow)
   uint64_t gapsGeneration_ = 0;
   std::function<void()> onFirstHeldWrite_;  // set while holding
   bool inHeldTransaction_ = false;
+  // What the held transaction recorded: the span of its rows, and the versions it fetched.
+  std::optional<std::pair<uint64_t, uint64_t>> heldRows_;
+  std::map<uint64_t, uint64_t> heldFetched_;
 };

@@ -13,6 +13,7 @@
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/files.h"
 #include "platform/testing/harness.h"
+#include "tests/KRTiPhoneSDK/file_writes_fail.h"
 
 namespace {
 
@@ -62,8 +63,9 @@ TEST_F(VersionStore, TheFileLivesInTheKeysMd5FolderUnderTheCaches) {
 }
 
 // A file an earlier build made (the table alone) keeps its rows and its table as they were, and
-// gains an index of the gaps, which the earlier build's statements keep up as they write.
-TEST_F(VersionStore, AnEarlierBuildsFileGainsOnlyAnIndexOfTheGaps) {
+// gains an index of the gaps, which the earlier build's statements keep up as they write, and a
+// table of the versions said to exist, which it leaves alone.
+TEST_F(VersionStore, AnEarlierBuildsFileGainsOnlyAnIndexOfTheGapsAndATableOfItsOwn) {
   const std::string key = "loopback-app#earlier";
   const std::string folder = QVMsgVersionDBManager::directoryForKey(key);
   ASSERT_TRUE(foundation::files::createDirectories(folder));
@@ -93,17 +95,18 @@ TEST_F(VersionStore, AnEarlierBuildsFileGainsOnlyAnIndexOfTheGaps) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   sqlite3_stmt* select = nullptr;
-  sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY type DESC", -1,
-                     &select, nullptr);
+  sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY type DESC, name",
+                     -1, &select, nullptr);
   std::vector<std::string> schema;
   while (select && sqlite3_step(select) == SQLITE_ROW) {
     schema.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(select, 2)));
   }
   sqlite3_finalize(select);
   sqlite3_close(db);
-  ASSERT_EQ(schema.size(), 2u);
-  EXPECT_EQ(schema[0], table) << "the table as it was";
-  EXPECT_NE(schema[1].find("WHERE isGet=0"), std::string::npos) << schema[1];
+  ASSERT_EQ(schema.size(), 3u);
+  EXPECT_EQ(schema[0].rfind("CREATE TABLE qvsdk_message_ver_known", 0), 0u) << schema[0];
+  EXPECT_EQ(schema[1], table) << "the table as it was";
+  EXPECT_NE(schema[2].find("WHERE isGet=0"), std::string::npos) << schema[2];
 }
 
 TEST_F(VersionStore, AGapStopsTheDeliveryEvenWhenLaterRowsAreFetched) {
@@ -254,11 +257,17 @@ TEST_F(VersionStore, AStretchEndsAtTheNextVersionHeldOrSaidToBeAndGivingUpClears
   EXPECT_EQ(store_.getMessageCount(), 1);
 }
 
-// What the server said it holds outlasts a login's clearing of the gaps and a reopening of the
-// identity's file; a restarted count forgets it (a newest version below it, a cleared table), and
-// so does another identity's file.
-TEST_F(VersionStore, AVersionSaidToExistOutlastsALoginButNotARestartedCount) {
+// What the server said it holds outlasts a login's clearing of the gaps, a reopening of the
+// identity's file, another identity's file between and the end of the process, however it ends
+// (it is written at once, not with the held rows); a restarted count forgets it (a newest version
+// below it, a cleared table).
+TEST_F(VersionStore, AVersionSaidToExistOutlastsALoginAndTheProcessButNotARestartedCount) {
   const uint64_t far = uint64_t{1} << 40;
+  const auto newProcess = [&](bool killed) {
+    store_.endProcessForTest(killed);
+    store_.holdWrites([] {});
+    store_.openDatabaseWithUserName(kKey);
+  };
   const struct {
     const char* name;
     std::function<void()> act;
@@ -272,10 +281,20 @@ TEST_F(VersionStore, AVersionSaidToExistOutlastsALoginButNotARestartedCount) {
       {"another identity's file",
        [&] {
          store_.openDatabaseWithUserName("loopback-app#bob");
+         EXPECT_EQ(store_.lowestHeldBetween(1, far), std::nullopt) << "not bob's";
          store_.openDatabaseWithUserName(kKey);
+       },
+       true},
+      {"the app's end", [&] { newProcess(false); }, true},
+      {"a kill", [&] { newProcess(true); }, true},
+      {"a kill after a restarted count", [&] {
+         store_.clearSDKMessageVerTable();
+         store_.commitHeldWrites();
+         newProcess(true);
        },
        false},
   };
+  store_.holdWrites([] {});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     store_.clearSDKMessageVerTable();
@@ -283,6 +302,63 @@ TEST_F(VersionStore, AVersionSaidToExistOutlastsALoginButNotARestartedCount) {
     c.act();
     EXPECT_EQ(store_.lowestHeldBetween(1, far), c.kept ? std::optional<uint64_t>(far) : std::nullopt);
   }
+}
+
+// Beyond the cap the two nearest ranges said to exist join: a storm of announcements below the
+// newest keeps every one of them and the newest held, lets nothing between the storm and the
+// newest be held, and writes no more ranges than the cap, which a new process reads back.
+TEST_F(VersionStore, PastTheCapTheNearestAnnouncementsJoinAndNoneIsDropped) {
+  const uint64_t newest = uint64_t{1} << 40;
+  store_.noteVersionExists(newest);
+  std::vector<uint64_t> storm;
+  for (uint64_t i = 0; i < QVMsgVersionDBManager::kKnownVersionsMax + 256; ++i) storm.push_back(1000 + 3 * i + i % 2);
+  for (const uint64_t version : storm) store_.noteVersionExists(version);
+  const auto expectEveryOneHeld = [&] {
+    for (const uint64_t version : storm) ASSERT_EQ(store_.highestHeldAtMost(version), version);
+    EXPECT_EQ(store_.lowestHeldBetween(storm.back() + 1, newest), newest);
+    EXPECT_EQ(store_.lowestHeldBetween(1, 999), std::nullopt);
+  };
+  expectEveryOneHeld();
+
+  const std::string path = QVMsgVersionDBManager::directoryForKey(kKey) + "/qvsdkiphone.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* count = nullptr;
+  sqlite3_prepare_v2(db, "SELECT count(*) FROM qvsdk_message_ver_known", -1, &count, nullptr);
+  ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int64(count, 0), static_cast<int64_t>(QVMsgVersionDBManager::kKnownVersionsMax));
+  sqlite3_finalize(count);
+  sqlite3_close(db);
+
+  store_.endProcessForTest(false);
+  store_.openDatabaseWithUserName(kKey);
+  expectEveryOneHeld();
+}
+
+// A commit of the held writes that fails (here the file cannot grow) loses their rows: what they
+// recorded above the delivery is to record again, where the delivery stops, and the version they
+// had fetched is said to exist; a plan on the lost rows starts afresh.
+TEST_F(VersionStore, AFailedCommitOfTheHeldWritesLeavesWhatTheyRecordedToAsk) {
+  store_.insertIncomingMessageVer(5, 0, "five");
+  store_.insertIncomingMessageVer(12, 0, "twelve");
+  ASSERT_EQ(store_.uploadMessageRow(4)->content, "five");
+  store_.holdWrites([] {});
+  store_.insertIntervalBVerEVer(5, 9);
+  store_.insertIncomingMessageVer(9, 0, "nine");
+  const uint64_t generation = store_.gapsGeneration();
+  {
+    FileWritesFail full;
+    store_.commitHeldWrites();
+  }
+  EXPECT_EQ(rows(), (std::vector<Row>{{5, true, "five"}, {12, true, "twelve"}})) << "the held rows are lost";
+  EXPECT_GT(store_.gapsGeneration(), generation);
+  EXPECT_EQ(store_.uploadMessageRow(5), std::nullopt) << "the delivery waits for them";
+  EXPECT_EQ(store_.lowestHeldBetween(6, 100), 9u) << "fetched once: it exists";
+  EXPECT_EQ(store_.unsyncBetween(1, 100, 10), (std::vector<uint64_t>{6, 7, 8, 9}));
+  store_.insertIntervalBVerEVer(5, 12);
+  EXPECT_EQ(store_.unsyncBetween(1, 100, 10), (std::vector<uint64_t>{6, 7, 8, 9, 10, 11}));
+  store_.commitHeldWrites();
+  EXPECT_EQ(rows().size(), 8u);
 }
 
 // A later interval (a push or a notice after the first) takes in only what no earlier one did:
