@@ -111,6 +111,7 @@ void QVDevice::login(const std::shared_ptr<QVLoginInfo>& info, Completion comple
   const std::string deviceId = getUUID();
   printDebugLog(foundation::format("deviceuuid=%@", deviceId));
   const std::string secret = loginSecret(*info).value_or("");
+  syncAwaitsLogin_.store(true);
   const int32_t deviceType =
       ui::Device::current().userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad ? kLoginDeviceTablet : kLoginDevicePhone;
   uint32_t clientNo = 0;
@@ -154,6 +155,7 @@ void QVDevice::onConnectReport(int32_t reason, const std::string& json) {
   startOfflinePhase(answer, newestKeptInOrder(newest, "onConnectReport"), newest);
   // The new session asks at once, whatever pause the last one left.
   endSyncPause();
+  syncAwaitsLogin_.store(false);
 
   if (foundation::UserDefaults::standard().integerFor(kQVDeviceInfoReportKey) != kAnswerOk) {
     onMainForDevice(*this, [](QVDevice& device) { device.reportDeviceDetailInfo(); });
@@ -206,6 +208,7 @@ void QVDevice::reportLoginBlock(const QVError& error) {
 
 void QVDevice::logout(Completion completion) {
   setLogoutBlock(std::move(completion));
+  syncAwaitsLogin_.store(true);
   uint32_t clientNo = 0;
   const int result = KRTClient::logout(&clientNo);
   if (result == 0) return;

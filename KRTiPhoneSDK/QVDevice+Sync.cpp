@@ -67,7 +67,7 @@ bool QVDevice::sendNextSyncPage() {
     return false;
   }
   printDebugLog("syncMessageDevice start");
-  if (!isRegisted()) return false;
+  if (!isRegisted() || syncAwaitsLogin_.load()) return false;
   const auto store = QVMsgVersionDBManager::sharedInstance();
   const std::string key = versionKey();
   if (store->versionKey() != key) {

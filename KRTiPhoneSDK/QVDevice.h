@@ -510,6 +510,10 @@ class QVDevice : public foundation::Object {
   SyncGivenUp syncGivenUp_;
   // Versions were given up unasked since the login: the offline phase ends with false.
   std::atomic<bool> syncCrossedUnasked_{false};
+  // From a logout, or a login sent, to the answer of the next login: nothing is asked. The
+  // logged-out link takes no more requests, and a plan on the gaps of the session before would
+  // be left alone once the answer has counted them afresh. Set on the main thread.
+  std::atomic<bool> syncAwaitsLogin_{false};
   // The last message delivered, or where the delivery started (a login, a restarted count): the
   // sync asks every version near it (the local version also moves past versions given up).
   uint64_t syncLastMessage_ = 0;

@@ -323,6 +323,8 @@ class QVserviceManage {
   void ReqMessageProcess();
   void SendRequest(const ServiceMessage& record);
   void RequestNotSent(const ServiceMessage& record, int code);
+  // A request taken after the logout went: answered here, never sent on the link.
+  void RefuseAfterLogout(const ServiceMessage& record);
   // The request-rate guard (QVserviceManage_guard.cpp): false when the record may not go now,
   // it then being answered, or held until background work has room. Its seconds (`now`) are the
   // process clock's steady ones (GetSteadySeconds).
@@ -475,6 +477,9 @@ class QVserviceManage {
   int64_t protectWindowStart_ = std::numeric_limits<int64_t>::min() / 2;
   std::deque<ServiceMessage> heldBackground_;  // waiting for room
   std::optional<ServiceMessage> heldLogout_;   // waiting for a window with room
+  // A logout went and no login since: the link is the ended session's until it closes. Request
+  // thread only.
+  bool loggedOut_ = false;
 
   QVWakeupPipe requestWake_{"tool"};
   QVWakeupPipe responseWake_{"tool_1"};

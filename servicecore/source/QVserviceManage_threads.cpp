@@ -68,20 +68,37 @@ void QVserviceManage::ReqMessageProcess() {
     qvcore_close_unwanted_link(&core_);
     return;
   }
+  // The server ends the session at its logout: a request that follows it on the link would come
+  // from no one logged in. The client asks again after its next login.
+  if (loggedOut_ && record.type != qvproto::kUserAuthType && record.type != kKeepAliveMarkerType) {
+    RefuseAfterLogout(record);
+    return;
+  }
   if (!ProtectServerCheck(record)) return;
   if (record.type == qvproto::kUserAuthType) {
     // The client hears that its login is under way before the requests it replaces end.
     PutLocalAnswer(qvproto::kUserAuthType, record.clientNo, kLoginUnderWay);
     ClearPendingRequests();
     DropHeldBackground();
+    loggedOut_ = false;
   } else if (record.type == qvproto::kLogoutType) {
     DropHeldBackground();
+    loggedOut_ = true;
   }
   if (record.type == kKeepAliveMarkerType) {
     qvcore_keep_alive(&core_, 0);
     return;
   }
   SendRequest(record);
+}
+
+void QVserviceManage::RefuseAfterLogout(const ServiceMessage& record) {
+  QV_TRACE("request after the logout not sent,prototype=%u,protoclientno=%u \n", record.type, record.clientNo);
+  if (record.type == qvproto::kCallSignallingType) {
+    PostCallEvent(record.callId, CallMsg_Connector_Err);
+  } else {
+    PutLocalAnswer(record.type, record.clientNo, kErrLinkNotWanted);
+  }
 }
 
 void QVserviceManage::SendRequest(const ServiceMessage& record) {

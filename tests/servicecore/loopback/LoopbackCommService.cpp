@@ -217,6 +217,18 @@ void LoopbackCommService::holdLoginAnswers(bool hold) {
   }
 }
 
+void LoopbackCommService::holdLogouts(bool hold) {
+  std::vector<HeldLogout> held;
+  {
+    std::lock_guard guard(lock_);
+    holdLogouts_ = hold;
+    if (!hold) held.swap(heldLogouts_);
+  }
+  for (const HeldLogout& logout : held) {
+    service_.withLink(logout.link, [this, &logout](LoopbackLink& link) { onLogout(link, logout.request); });
+  }
+}
+
 std::vector<StoredMessage> LoopbackCommService::mailbox(const std::string& account) const {
   std::lock_guard guard(lock_);
   return mailbox_.all(account);
@@ -318,6 +330,10 @@ uint32_t LoopbackCommService::authenticate(const MsgLiteInner& request, std::str
 void LoopbackCommService::onLogout(LoopbackLink& link, const MsgLiteInner& request) {
   {
     std::lock_guard guard(lock_);
+    if (holdLogouts_) {
+      heldLogouts_.push_back({link.id(), request});
+      return;
+    }
     const auto found = linkAccounts_.find(link.id());
     if (found != linkAccounts_.end()) {
       accountLinks_.erase(found->second);

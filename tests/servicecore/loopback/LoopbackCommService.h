@@ -102,6 +102,10 @@ class LoopbackCommService {
   // While set, logins are taken (an account logs in at once) but their answers wait; clearing it
   // sends the waiting answers, to the links still open.
   void holdLoginAnswers(bool hold);
+  // While set, a logout is taken but not acted on yet, as by a slow server: its link stays the
+  // account's (pushes go on reaching it) and its answer waits. Clearing it ends those sessions
+  // and answers them, on the links still open.
+  void holdLogouts(bool hold);
 
   // What a sync request gets for the versions the account does not have: they are left out of
   // a 200 answer; or 580005 when it has none of them (200 with those it has otherwise); or they
@@ -212,6 +216,12 @@ class LoopbackCommService {
     UserAuthRespInner answer;
   };
   std::vector<HeldLoginAnswer> heldLoginAnswers_;
+  bool holdLogouts_ = false;
+  struct HeldLogout {
+    uint64_t link = 0;
+    MsgLiteInner request;
+  };
+  std::vector<HeldLogout> heldLogouts_;
   SyncGaps syncGaps_ = SyncGaps::kLeaveOut;
   std::map<std::size_t, SyncFault> syncFaults_;  // by the answer's index among all answered
   std::vector<SyncAnswered> syncAnswers_;

@@ -227,7 +227,8 @@ TEST_F(ServiceManageTest, SyncAndConfirmationsArePacedAndLeaveTheUserAHundredAnd
 }
 
 // Held background work ends with its session: a login or a logout answers the held sync 171141,
-// and neither it nor the held confirmation is sent.
+// and neither it nor the held confirmation is sent. After the logout nothing is sent at all until
+// the next login: a request is answered 171004 at once.
 TEST_F(ServiceManageTest, HeldBackgroundWorkEndsWithItsSession) {
   constexpr uint32_t kSync = qvproto::kSyncMessageType;
   constexpr uint32_t kConfirm = qvproto::kConfirmMessageType;
@@ -238,7 +239,7 @@ TEST_F(ServiceManageTest, HeldBackgroundWorkEndsWithItsSession) {
     }
     return false;
   };
-  for (const uint32_t ending : {qvproto::kLogoutType, qvproto::kUserAuthType}) {
+  for (const uint32_t ending : {qvproto::kUserAuthType, qvproto::kLogoutType}) {
     SCOPED_TRACE(ending);
     clock_->advance(61);  // a fresh window
     request(16);
@@ -250,9 +251,10 @@ TEST_F(ServiceManageTest, HeldBackgroundWorkEndsWithItsSession) {
     settle();
     EXPECT_TRUE(sentOf(ends));
     clock_->advance(61);
+    const char* markerAnswer = ending == qvproto::kLogoutType ? ",171004)" : ",171139)";
     for (int i = 0; i < 2; ++i) {
       const uint32_t marker = request(kDeleteRead);
-      ASSERT_TRUE(clientGets("25(" + std::to_string(marker) + ",171139)"));
+      ASSERT_TRUE(clientGets("25(" + std::to_string(marker) + markerAnswer));
     }
     EXPECT_FALSE(sentOf(heldSync));
     EXPECT_FALSE(sentOf(heldConfirm));
