@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -252,6 +253,10 @@ class QVserviceManage {
   bool WithdrawPendingRequest(uint32_t clientNo);
   // 0 and the type of a request still waiting for its answer, or 171135 when there is none.
   int GetPendingRequestType(uint32_t clientNo, uint32_t& type) const;
+  // When the request-rate guard holds the request for room: the clock's steady time at which it
+  // next looks for room (0 until it has settled on one after the last change of what it holds).
+  // Nothing when it does not hold it. Any thread.
+  std::optional<double> HeldForRoomUntil(uint32_t clientNo) const;
   // Requests still waiting for their answer: all of them as the result, those of `type` in count.
   std::size_t CountPendingRequests(uint32_t type, std::size_t& count) const;
   // Before a login is sent: every waiting request is answered locally with 171141 (call
@@ -340,6 +345,10 @@ class QVserviceManage {
   // Held background requests belong to their session: a login or logout answers them 171141,
   // as pending ones.
   void DropHeldBackground();
+  // After every change of what is held: the client numbers HeldForRoomUntil answers from.
+  void NoteHeld();
+  // The time the request thread waits for, with requests held, before it looks for room again.
+  void NoteRoomOpensAt(double at);
   // When what is held at second `now` may go.
   double RoomOpensAt(int64_t now) const;
   void ResMessageProcess();
@@ -477,6 +486,9 @@ class QVserviceManage {
   int64_t protectWindowStart_ = std::numeric_limits<int64_t>::min() / 2;
   std::deque<ServiceMessage> heldBackground_;  // waiting for room
   std::optional<ServiceMessage> heldLogout_;   // waiting for a window with room
+  mutable std::mutex heldLock_;  // guards the two below
+  std::set<uint32_t> heldClientNos_;  // of heldBackground_ and heldLogout_
+  double heldRoomOpensAt_ = 0;
   // A logout went and no login since: the link is the ended session's until it closes. Request
   // thread only.
   bool loggedOut_ = false;

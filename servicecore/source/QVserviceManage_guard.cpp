@@ -66,6 +66,7 @@ bool QVserviceManage::ProtectServerCheck(const ServiceMessage& record) {
     // Refusing a logout would leave the user signed in: it waits for the next window, a newer
     // one in place of an older.
     heldLogout_ = record;
+    NoteHeld();
     QV_TRACE("ProtectServerCheck,HOLD,type=%d, protoclientNo=%u\n", static_cast<int32_t>(record.type), record.clientNo);
     return false;
   }
@@ -111,6 +112,7 @@ bool QVserviceManage::HoldForRoom(const ServiceMessage& record) {
   } else {
     return false;
   }
+  NoteHeld();
   QV_TRACE("ProtectServerCheck,HOLD,type=%d, protoclientNo=%u\n", static_cast<int32_t>(record.type), record.clientNo);
   return true;
 }
@@ -119,6 +121,7 @@ bool QVserviceManage::TakeHeldLogout(ServiceMessage& record, int64_t now) {
   if (!heldLogout_ || !WindowHasRoom(now)) return false;
   record = std::move(*heldLogout_);
   heldLogout_.reset();
+  NoteHeld();
   return true;
 }
 
@@ -128,12 +131,33 @@ bool QVserviceManage::TakeHeldBackground(ServiceMessage& record, int64_t now) {
   if (ready == heldBackground_.end()) return false;
   record = std::move(*ready);
   heldBackground_.erase(ready);
+  NoteHeld();
   return true;
 }
 
 void QVserviceManage::DropHeldBackground() {
   for (const ServiceMessage& held : heldBackground_) PutLocalAnswer(held.type, held.clientNo, kErrCancelledByLogin);
   heldBackground_.clear();
+  NoteHeld();
+}
+
+void QVserviceManage::NoteHeld() {
+  std::lock_guard guard(heldLock_);
+  heldClientNos_.clear();
+  for (const ServiceMessage& held : heldBackground_) heldClientNos_.insert(held.clientNo);
+  if (heldLogout_) heldClientNos_.insert(heldLogout_->clientNo);
+  heldRoomOpensAt_ = 0;
+}
+
+void QVserviceManage::NoteRoomOpensAt(double at) {
+  std::lock_guard guard(heldLock_);
+  heldRoomOpensAt_ = at;
+}
+
+std::optional<double> QVserviceManage::HeldForRoomUntil(uint32_t clientNo) const {
+  std::lock_guard guard(heldLock_);
+  if (!heldClientNos_.contains(clientNo)) return std::nullopt;
+  return heldRoomOpensAt_;
 }
 
 double QVserviceManage::RoomOpensAt(int64_t now) const {

@@ -59,7 +59,11 @@ void QVserviceManage::ReqMessageProcess() {
     // that a keep-alive interval below one second cannot make the thread spin.
     double until = now + std::max(qvcore_keep_alive(&core_, 1), 1);
     // Held requests go out when the guard has room for them.
-    if (!heldBackground_.empty() || heldLogout_) until = std::min(until, RoomOpensAt(second));
+    if (!heldBackground_.empty() || heldLogout_) {
+      const double opens = RoomOpensAt(second);
+      NoteRoomOpensAt(opens);
+      until = std::min(until, opens);
+    }
     if (requestWake_.waitUntil(until) < 0) SleepMicroseconds(kWaitErrorPauseMicroseconds);
     return;
   }

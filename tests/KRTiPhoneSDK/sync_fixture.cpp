@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "KRTiPhoneSDK/QVShareData.h"
 #include "KRTiPhoneSDK/QVSyncWalk.h"
@@ -35,12 +36,12 @@ bool MessageSync::driveIdle(const std::function<bool()>& done, double step, int 
   while (std::chrono::steady_clock::now() < deadline) {
     h().runUntilIdle();
     if (done()) return true;
-    switch (syncUnderWay(done)) {
+    double roomOpensAt = 0;
+    switch (syncUnderWay(done, &roomOpensAt)) {
       case SyncOut::kAnswered:
         break;
       case SyncOut::kHeld:
-        // The guard's room opens at a whole second.
-        advanceTo(std::floor(h().now()) + 1);
+        advanceTo(roomOpensAt);
         break;
       case SyncOut::kNone: {
         const std::size_t arrived = listener_->arrivals.size();
@@ -61,29 +62,31 @@ bool MessageSync::driveIdle(const std::function<bool()>& done, double step, int 
   return done();
 }
 
-MessageSync::SyncOut MessageSync::syncUnderWay(const std::function<bool()>& done) {
-  // How long a request the service has not seen may still be on its way; after that the
-  // request guard holds it.
-  constexpr double kOnItsWay = 0.003;
+MessageSync::SyncOut MessageSync::syncUnderWay(const std::function<bool()>& done, double* roomOpensAt) {
   const auto registry = QVShareData::sharedInstance();
   const auto out = registry->syncMessageVerRequest();
   if (out.empty()) return SyncOut::kNone;
   const uint32_t clientNo = out.begin()->first;
   const auto taken = [&] { return done() || !registry->syncMessageVerRequest().contains(clientNo); };
-  if (h().pumpUntil(taken, kOnItsWay)) return SyncOut::kAnswered;
-  // Once the core has sent it, it is on its way to the service and back, however long that
-  // takes (a service thread the machine does not run for a while, an answer behind a burst of
-  // pushes): the clock must not move meanwhile, or the core's response time-out would end it.
-  // Otherwise the guard holds it (or the core has yet to take it up, which a clock moved on
-  // only lets go later).
-  uint32_t type = 0;
   const QVserviceManage* core = qvcore_service_manage();
-  const bool sent = core && core->GetPendingRequestType(clientNo, type) == 0;
-  if (!sent && !comm_->lastSyncAnswered(clientNo) && registry->syncMessageVerRequest().contains(clientNo)) {
-    return SyncOut::kHeld;
-  }
-  h().pumpUntil(taken, 10);
-  return SyncOut::kAnswered;
+  const auto heldUntil = [&] { return core ? core->HeldForRoomUntil(clientNo) : std::nullopt; };
+  // Unless the guard holds it, the request is on its way: in the core's queue, sent, at the
+  // service or answered, however long the machine takes over each (a core or service thread it
+  // does not run for a while, an answer behind a burst of pushes). The clock must not move
+  // meanwhile: only the guard's pacing and the client's own pauses are virtual time, and a
+  // clock moved on would run past the core's response time-out.
+  if (!heldUntil()) h().pumpUntil([&] { return taken() || heldUntil(); }, 10);
+  // Held: the clock may move on to when the guard looks for room next, once it has named that
+  // time (its thread, too, may not run for a while). The guard counts on the steady clock.
+  const auto steadyNow = [this] { return h().clock().steadyNow(); };
+  h().pumpUntil([&] {
+    const auto until = heldUntil();
+    return taken() || !until || *until > steadyNow();
+  }, 10);
+  const auto until = heldUntil();
+  if (taken() || !until) return SyncOut::kAnswered;
+  if (roomOpensAt) *roomOpensAt = h().now() + std::max(*until - steadyNow(), 0.0);
+  return SyncOut::kHeld;
 }
 
 void MessageSync::advanceTo(double at) {
@@ -133,11 +136,8 @@ std::vector<std::string> MessageSync::textsOf(const Stretches& stretches) {
 
 bool MessageSync::syncHeld() const {
   const auto requests = QVShareData::sharedInstance()->syncMessageVerRequest();
-  if (requests.empty()) return false;
-  for (const auto& frame : service_->frames()) {
-    if (frame.decoded && frame.envelope.clientno() == requests.begin()->first) return false;
-  }
-  return true;
+  const QVserviceManage* core = qvcore_service_manage();
+  return !requests.empty() && core && core->HeldForRoomUntil(requests.begin()->first);
 }
 
 bool MessageSync::logInToABacklogUntilTheSyncWaits(int backlog) {

@@ -35,18 +35,19 @@ class MessageSync : public MessageTest {
 
  protected:
   // Drives the road until `done` on the virtual clock, waiting in real time only for what
-  // travels: a sync request the core has sent is answered (a loopback round trip, however long
-  // the machine takes), one it has not sent is held by the request guard, whose room opens at
-  // a whole second; otherwise the clock moves on to the client's next timer, or, with none, the
-  // client waits for what the service sends, and without that `step` passes. So virtual time
-  // counts the client's own waits (pauses, the guard's pacing), not the machine's speed.
-  // Bounded at `seconds` of real time.
+  // travels: a sync request out is answered (through the core's queue, the loopback and back,
+  // however long the machine takes), unless the request guard holds it: then the clock moves on
+  // to when the guard looks for room again. Otherwise the clock moves on to the client's next
+  // timer, or, with none, the client waits for what the service sends, and without that `step`
+  // passes. So virtual time counts the client's own waits (pauses, the guard's pacing), not the
+  // machine's speed. Bounded at `seconds` of real time.
   bool driveIdle(const std::function<bool()>& done, double step = 0.25, int seconds = 60);
   // Moves the clock to `at`, or to the next timer due before it.
   void advanceTo(double at);
-  // Waits for the answer to the sync request out, if the core has sent it.
+  // Waits for the answer to the sync request out, unless the guard holds it: then for the guard
+  // to name when it looks for room next (`roomOpensAt`, on the clock's wall time).
   enum class SyncOut { kNone, kAnswered, kHeld };
-  SyncOut syncUnderWay(const std::function<bool()>& done);
+  SyncOut syncUnderWay(const std::function<bool()>& done, double* roomOpensAt = nullptr);
   // Lets what is under way (a sync request out) end, without moving the clock further.
   void untilStill();
   std::size_t framesOf(uint32_t type) const;
@@ -57,7 +58,7 @@ class MessageSync : public MessageTest {
   // The service holds only these stretches of kAccount's versions, each a message "m<version>".
   void holdStretches(const Stretches& stretches);
   static std::vector<std::string> textsOf(const Stretches& stretches);
-  // The sync request the client has out, when the service has not seen it: held by the guard.
+  // The sync request the client has out is held by the guard.
   bool syncHeld() const;
   // Logs in with `backlog` messages waiting and drives the clock late into the guard's minute,
   // when the sync has spent what it may of it: true when it then waits for room.
