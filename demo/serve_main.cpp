@@ -10,7 +10,8 @@
 // ports other than the built-in ones). Runs until SIGINT or SIGTERM, or with --with-parent
 // until the process that started it ends. Prints its addresses, the demo accounts and when an
 // app signs in, then "ready", then "signed in: ID NAME" each time a demo account logs in (a new
-// link of the account).
+// link of the account). On standard error it logs each call event it relays, "call: FROM -> TO
+// EVENT", so that a call that ended tells who ended it (7 is a hang-up, 10 a refusal).
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/shell/AppSettings.h"
 #include "app/shell/DemoPeople.h"
@@ -185,8 +187,14 @@ int main(int argc, char** argv) {
   // Says who signs in, so that a second app (or a test) knows when the first one is there:
   // every login hands the account a new link.
   std::map<std::string, std::string> linkSeen;
+  std::size_t callEventsLogged = 0;
   const timespec tick{0, 100 * 1000 * 1000};
   while (sigtimedwait(&stopping, nullptr, &tick) < 0) {
+    const std::vector<std::string> relayed = calls.relayed();
+    for (; callEventsLogged < relayed.size(); ++callEventsLogged) {
+      std::fprintf(stderr, "call: %s\n", relayed[callEventsLogged].c_str());
+    }
+    std::fflush(stderr);
     for (const demo::DemoPerson& person : demo::kDemoPeople) {
       const std::string link = comm.linkIdOf(person.id);
       if (link.empty() || linkSeen[person.id] == link) continue;
