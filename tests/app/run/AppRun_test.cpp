@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +137,11 @@ class AppRun : public ::testing::Test {
 
   void TearDown() override {
     serve_.reset();
+    // A failed run leaves its apps' sandboxes (their logs) and the servers' output to look into.
+    if (HasFailure()) {
+      std::fprintf(stderr, "kept: %s\n", folder_.c_str());
+      return;
+    }
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
   }
@@ -685,8 +691,10 @@ TEST_F(AppRun, TwoAppsExchangeATextAndAVoiceCall) {
   ASSERT_NO_FATAL_FAILURE(awaitSignIn("called", *calledApp, "20001"));
   const RunResult caller = run("calling", calling);
   const RunResult callee = finish("called", *calledApp);
-  ASSERT_EQ(caller.status, 0) << caller.err << "\n小雨's app:\n" << callee.err;
-  ASSERT_EQ(callee.status, 0) << callee.err;
+  // Who ended a call that ended early: the servers log every call event they relay.
+  const std::string callEvents = "\nthe call events relayed:\n" + readText(folder_ / "serve.err");
+  ASSERT_EQ(caller.status, 0) << caller.err << "\n小雨's app:\n" << callee.err << callEvents;
+  ASSERT_EQ(callee.status, 0) << callee.err << callEvents;
   EXPECT_NE(callee.out.find("晚安"), std::string::npos) << "小雨 sees the text:\n" << callee.out;
   EXPECT_NE(callee.out.find("text=\"00:0"), std::string::npos) << "小雨's call runs:\n" << callee.out;
   EXPECT_NE(caller.out.find("text=\"00:0"), std::string::npos) << "the caller's call runs:\n" << caller.out;
