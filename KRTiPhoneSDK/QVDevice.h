@@ -512,7 +512,8 @@ class QVDevice : public foundation::Object {
   std::atomic<bool> syncCrossedUnasked_{false};
   // From a logout, or a login sent, to the answer of the next login: nothing is asked. The
   // logged-out link takes no more requests, and a plan on the gaps of the session before would
-  // be left alone once the answer has counted them afresh. Set on the main thread.
+  // be left alone once the answer has counted them afresh. Set by login and logout, cleared by
+  // the answer's work on the parse queue.
   std::atomic<bool> syncAwaitsLogin_{false};
   // The last message delivered, or where the delivery started (a login, a restarted count): the
   // sync asks every version near it (the local version also moves past versions given up).
