@@ -50,9 +50,9 @@ void QVMsgVersionDBManager::loadKnownLocked() {
   }
   // What this build wrote is disjoint and within the cap, and is taken as it is; a file changed
   // by hand need not be, and is written again as it is kept.
-  readingKnown_ = true;
+  knownInMemoryOnly_ = true;
   for (const auto& [first, last] : read) addKnownLocked(first, last);
-  readingKnown_ = false;
+  knownInMemoryOnly_ = false;
   if (known_ != read) rewriteKnownLocked();
 }
 
@@ -111,7 +111,7 @@ void QVMsgVersionDBManager::forgetAllKnownLocked() {
 
 void QVMsgVersionDBManager::putKnownLocked(uint64_t first, uint64_t last) {
   known_[first] = last;
-  if (!dataBasequeue_ || readingKnown_) return;
+  if (!dataBasequeue_ || knownInMemoryOnly_) return;
   beginWriteLocked();
   dataBasequeue_->executeUpdate(knownTableSql("INSERT OR REPLACE INTO %@ (fromver,tover) VALUES (?,?)"),
                                 {qvversionrows::versionValue(first), qvversionrows::versionValue(last)});
@@ -119,7 +119,7 @@ void QVMsgVersionDBManager::putKnownLocked(uint64_t first, uint64_t last) {
 
 std::map<uint64_t, uint64_t>::iterator QVMsgVersionDBManager::eraseKnownLocked(
     std::map<uint64_t, uint64_t>::iterator range) {
-  if (dataBasequeue_ && !readingKnown_) {
+  if (dataBasequeue_ && !knownInMemoryOnly_) {
     beginWriteLocked();
     dataBasequeue_->executeUpdate(knownTableSql("DELETE FROM %@ WHERE fromver=?"),
                                   {qvversionrows::versionValue(range->first)});

@@ -93,8 +93,6 @@ void QVMsgVersionDBManager::commitHeldLocked() {
     dataBasequeue_->rollback();
     recoverLostHeldRowsLocked();
   }
-  heldRows_.reset();
-  heldFetched_.clear();
 }
 
 void QVMsgVersionDBManager::recoverLostHeldRowsLocked() {
@@ -106,10 +104,13 @@ void QVMsgVersionDBManager::recoverLostHeldRowsLocked() {
   if (heldRows_ && heldRows_->second > above) {
     addUnrecordedLocked(std::max(heldRows_->first, above + 1), heldRows_->second);
   }
+  knownInMemoryOnly_ = true;
   for (const auto& [first, last] : heldFetched_) {
     if (last > above) addKnownLocked(std::max(first, above + 1), last);
   }
-  // The rollback brought back what the held writes had forgotten of the known ranges too.
+  knownInMemoryOnly_ = false;
+  // The rollback brought back what the held writes had forgotten of the known ranges too: the
+  // file gets them all again, once.
   rewriteKnownLocked();
   beginWriteLocked();
   dataBasequeue_->executeUpdate(versionTableSql("DELETE FROM %@ WHERE isGet=0 AND msgver<=?"), {versionValue(above)});

@@ -221,7 +221,7 @@ class QVMsgVersionDBManager {
   std::map<uint64_t, uint64_t> unrecorded_;
   // Said to exist: disjoint ranges, first to last, none touching another.
   std::map<uint64_t, uint64_t> known_;
-  bool readingKnown_ = false;  // known_ is being read from the file: nothing to write back
+  bool knownInMemoryOnly_ = false;  // while set, known_ changes in memory only (it is read, or rewritten whole)
   uint64_t intervalsThrough_ = 0;  // the highest version an interval took in; in memory too
   uint64_t deliveredThrough_ = 0;  // the last version the delivery passed (uploadMessageRow)
   uint64_t gapsGeneration_ = 0;
