@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "servicecore/source/QVserviceManage.h"
 #include "servicecore/source/qverrors.h"
 #include "servicecore/source/qvinterface.h"
 #include "servicecore/source/servicecore.h"
@@ -55,6 +56,12 @@ void onConnect(QVCore* core, uint32_t clientNo, int32_t reason, int32_t authStat
 }
 
 void onLogOut(QVCore* core, uint32_t clientNo, int32_t reason) {
+  // A logout that the client's later login took the place of ends nothing: the new session goes
+  // on, on its link, and the client hears that the login cancelled it.
+  if (core->m_serviceManage->TakeSupersededLogout(clientNo)) {
+    forward(client().onLogOut, clientNo, kErrCancelledByLogin);
+    return;
+  }
   qvcore_set_bAuthState(core, 0);
   qvcore_pause_network(core);
   forward(client().onLogOut, clientNo, reason);

@@ -57,6 +57,8 @@ class QVserviceManage {
     // A local answer standing in for the server's answer to a pending request (time-out,
     // cancelled by a login): it is the result only when the server's answer is not reached first.
     bool standsInForAnswer = false;
+    // The client's own login (not the core's relogin): the logouts asked before it end with it.
+    bool clientLogin = false;
 
     void SetData(const void* bytes, std::size_t length);
   };
@@ -288,7 +290,11 @@ class QVserviceManage {
   // For builders that fill further envelope fields (token, enciphered payload) or queue at the
   // head: frames `envelope` and queues it with its own type and client number. 0 or 171132.
   enum class QueuePosition { Tail, Head };
-  int PutEnvelopeRequest(const MsgLiteInner& envelope, QueuePosition position);
+  int PutEnvelopeRequest(const MsgLiteInner& envelope, QueuePosition position, bool clientLogin = false);
+
+  // A logout that the client's later login took the place of: true once for each, so that its
+  // answer, the server's or the local 171141, ends nothing of the new session. Any thread.
+  bool TakeSupersededLogout(uint32_t clientNo);
 
   // The transport's read entry, on its receive thread: one whole frame. A call-signalling push
   // goes straight to the call state machine; every other frame that decodes is queued for the
@@ -345,6 +351,10 @@ class QVserviceManage {
   // Held background requests belong to their session: a login or logout answers them 171141,
   // as pending ones.
   void DropHeldBackground();
+  // The client's login numbered `login` goes: the logouts asked before it, sent, held for room or
+  // still queued behind it (it goes to the head), are superseded. Those not sent are answered
+  // 171141 here; the sent ones get it, or the server's answer, with the other pending requests.
+  void SupersedeLogoutsBefore(uint32_t login);
   // After every change of what is held: the client numbers HeldForRoomUntil answers from.
   void NoteHeld();
   // The time the request thread waits for, with requests held, before it looks for room again.
@@ -492,6 +502,8 @@ class QVserviceManage {
   // A logout went and no login since: the link is the ended session's until it closes. Request
   // thread only.
   bool loggedOut_ = false;
+  mutable std::mutex supersededLock_;
+  std::set<uint32_t> supersededLogouts_;  // see TakeSupersededLogout
 
   QVWakeupPipe requestWake_{"tool"};
   QVWakeupPipe responseWake_{"tool_1"};

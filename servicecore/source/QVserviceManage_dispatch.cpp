@@ -65,12 +65,13 @@ int QVserviceManage::QueueRequest(uint32_t clientNo, uint32_t type,
   return PutEnvelopeRequest(envelope, QueuePosition::Tail);
 }
 
-int QVserviceManage::PutEnvelopeRequest(const MsgLiteInner& envelope, QueuePosition position) {
+int QVserviceManage::PutEnvelopeRequest(const MsgLiteInner& envelope, QueuePosition position, bool clientLogin) {
   ProtoFrameBuffer frame;
   if (frame.encodeMessage(&envelope) != 0) return qvproto::kRecordCodingFailed;
   ServiceMessage record;
   record.clientNo = envelope.clientno();
   record.type = envelope.type();
+  record.clientLogin = clientLogin;
   record.SetData(frame.data(), static_cast<std::size_t>(frame.length()));
   if (position == QueuePosition::Head) {
     PutReqMessageFront(record);

@@ -1,6 +1,8 @@
 // The login session of the service manager: the login, relogin and logout requests with the
 // login data a relogin needs, the login and logout answers, and the kick-off push.
 
+#include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,7 +79,7 @@ int fillAuthRecord(UserAuthInner& record, const LoginCredentials& login, uint32_
 // Frames the authentication record into an envelope of type 20 (carrying the relogin token when
 // one is given) and puts it at the head of the request queue.
 int queueAuthRequest(QVserviceManage& manage, uint32_t* clientNo, const UserAuthInner& record,
-                     const std::string* relogToken) {
+                     const std::string* relogToken, bool clientLogin) {
   const uint32_t number = *clientNo != 0 ? *clientNo : manage.GetNextClientNo();
   MsgLiteInner envelope;
   if (qvproto::fillRequestEnvelope(envelope, qvproto::kUserAuthType, number, &record) != 0) {
@@ -85,7 +87,7 @@ int queueAuthRequest(QVserviceManage& manage, uint32_t* clientNo, const UserAuth
   }
   if (relogToken) envelope.set_token(*relogToken);
   *clientNo = number;
-  return manage.PutEnvelopeRequest(envelope, QVserviceManage::QueuePosition::Head);
+  return manage.PutEnvelopeRequest(envelope, QVserviceManage::QueuePosition::Head, clientLogin);
 }
 
 // The connectors of a transfer policy go into the address table (and the address file); the
@@ -186,7 +188,7 @@ int QVserviceManage::Asynlogin(uint32_t* tcpMsgIdOut, const char* userName, cons
     return filled == qvproto::kArgumentMissing ? qvproto::kArgumentMissing : qvproto::kSignatureNotMade;
 
   uint32_t clientNo = tcpMsgIdOut ? *tcpMsgIdOut : 0;
-  const int queued = queueAuthRequest(*this, &clientNo, record, nullptr);
+  const int queued = queueAuthRequest(*this, &clientNo, record, nullptr, true);
   if (tcpMsgIdOut) *tcpMsgIdOut = clientNo;
   if (queued != 0) return queued;
   QV_TRACE("Asynlogin,protoclientno=%u \n", clientNo);
@@ -210,7 +212,7 @@ int QVserviceManage::AsynRelogin(uint32_t* clientNo, uint32_t networkType) {
 
   const bool tokenRelogin = record.authtype() == qvproto::kLinkIdRelogin;
   uint32_t number = clientNo ? *clientNo : 0;
-  const int queued = queueAuthRequest(*this, &number, record, tokenRelogin ? &relogToken : nullptr);
+  const int queued = queueAuthRequest(*this, &number, record, tokenRelogin ? &relogToken : nullptr, false);
   if (clientNo) *clientNo = number;
   if (queued != 0) return queued;
   if (tokenRelogin) {
@@ -229,6 +231,47 @@ int QVserviceManage::Asynlogout(uint32_t* clientNo) {
   if (queued != 0) return queued;
   QV_TRACE("Asynlogout,protoclientno=%u \n", clientNo ? *clientNo : 0);
   return 0;
+}
+
+void QVserviceManage::SupersedeLogoutsBefore(uint32_t login) {
+  // Client numbers count up as requests are asked (wrapping past 2^32 - 1).
+  const auto askedBefore = [login](uint32_t clientNo) { return static_cast<int32_t>(login - clientNo) > 0; };
+  std::vector<uint32_t> unsent;
+  {
+    std::lock_guard guard(requestQueueLock_);
+    std::erase_if(requestQueue_, [&](const ServiceMessage& queued) {
+      if (queued.type != qvproto::kLogoutType || !askedBefore(queued.clientNo)) return false;
+      unsent.push_back(queued.clientNo);
+      return true;
+    });
+  }
+  if (heldLogout_ && askedBefore(heldLogout_->clientNo)) {
+    unsent.push_back(heldLogout_->clientNo);
+    heldLogout_.reset();
+    NoteHeld();
+  }
+  std::vector<uint32_t> superseded = unsent;
+  {
+    std::lock_guard guard(pendingLock_);
+    // Whatever answers them now, the server's or a local one, reaches the client after this.
+    for (const auto& [clientNo, entry] : pending_) {
+      if (entry.type == qvproto::kLogoutType && askedBefore(clientNo)) superseded.push_back(clientNo);
+    }
+  }
+  if (superseded.empty()) return;
+  {
+    std::lock_guard guard(supersededLock_);
+    supersededLogouts_.insert(superseded.begin(), superseded.end());
+  }
+  for (const uint32_t clientNo : unsent) {
+    QV_TRACE("logout superseded by the login,protoclientno=%u \n", clientNo);
+    PutLocalAnswer(qvproto::kLogoutType, clientNo, kErrCancelledByLogin);
+  }
+}
+
+bool QVserviceManage::TakeSupersededLogout(uint32_t clientNo) {
+  std::lock_guard guard(supersededLock_);
+  return supersededLogouts_.erase(clientNo) > 0;
 }
 
 int QVserviceManage::onAsynlogin(const MsgLiteInner& envelope) {

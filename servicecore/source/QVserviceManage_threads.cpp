@@ -82,6 +82,7 @@ void QVserviceManage::ReqMessageProcess() {
   if (record.type == qvproto::kUserAuthType) {
     // The client hears that its login is under way before the requests it replaces end.
     PutLocalAnswer(qvproto::kUserAuthType, record.clientNo, kLoginUnderWay);
+    if (record.clientLogin) SupersedeLogoutsBefore(record.clientNo);
     ClearPendingRequests();
     DropHeldBackground();
     loggedOut_ = false;

@@ -225,7 +225,13 @@ void LoopbackCommService::holdLogouts(bool hold) {
     if (!hold) held.swap(heldLogouts_);
   }
   for (const HeldLogout& logout : held) {
-    service_.withLink(logout.link, [this, &logout](LoopbackLink& link) { onLogout(link, logout.request); });
+    service_.withLink(logout.link, [this, &logout](LoopbackLink& link) {
+      if (logout.loggedInSince) {
+        link.reply(logout.request, kOk);
+      } else {
+        onLogout(link, logout.request);
+      }
+    });
   }
 }
 
@@ -281,6 +287,9 @@ void LoopbackCommService::onLogin(LoopbackLink& link, const MsgLiteInner& reques
       newestLinkId_[account] = linkId;
       linkAccounts_[link.id()] = account;
       accountLinks_[account] = link.id();
+      for (HeldLogout& logout : heldLogouts_) {
+        if (logout.link == link.id()) logout.loggedInSince = true;
+      }
       answer.set_connectorid(options_.connectorId);
       answer.set_version(mailbox_.newestVersion(account));
       answer.set_linkid(linkId);

@@ -9,6 +9,7 @@
 
 #include "servicecore/source/KRTClient.h"
 #include "servicecore/source/MD5.h"
+#include "servicecore/source/QVprotobuf/login/SessionRequests.h"
 #include "servicecore/source/QVprotobuf/login/UserAuth.pb.h"
 #include "servicecore/source/common.h"
 #include "servicecore/source/servicecore.h"
@@ -239,6 +240,64 @@ TEST_F(LoginTest, AKickOffEndsTheCallsAndPausesTheLinkForGood) {
   transport_.ops.connectError(171307, "10.0.0.1", 8085, 0);
   settle();
   EXPECT_EQ(sentCount(20), 1u) << "a lost link is not brought back";
+}
+
+// A user who signs out and at once in again: the login takes the place of the logout asked
+// before it, however far that had gone (still queued behind the login, which goes to the head;
+// sent, its answer then given by the login's cancelling or later by the server). The logout ends
+// with one 171141 and ends nothing of the new session: its link stays and is not paused. A logout
+// asked after the login goes after it and logs out.
+TEST_F(LoginTest, ALoginTakesThePlaceOfALogoutAskedBeforeIt) {
+  enum class Logout { kQueued, kSent, kAfterTheLogin };
+  for (const Logout c : {Logout::kQueued, Logout::kSent, Logout::kAfterTheLogin}) {
+    SCOPED_TRACE(static_cast<int>(c));
+    loggedIn();
+    const std::size_t logoutsSent = sentCount(qvproto::kLogoutType);
+    uint32_t logout = 0;
+    uint32_t relogin = 0;
+    if (c == Logout::kSent) {
+      ASSERT_EQ(KRTClient::logout(&logout), 0);
+      ASSERT_TRUE(becomesPending(logout));
+      relogin = login(2);
+    } else {
+      // The request thread is held in a send while both are asked.
+      transport_.holdSends(true);
+      const uint32_t stuck = request(kDeleteRead);
+      ASSERT_TRUE(eventually([&] { return !transport_.sent().empty() && transport_.sent().back().clientNo == stuck; }));
+      if (c == Logout::kQueued) {
+        ASSERT_EQ(KRTClient::logout(&logout), 0);
+        relogin = login(2);
+      } else {
+        relogin = login(2);
+        ASSERT_EQ(KRTClient::logout(&logout), 0);
+      }
+      ServiceLog::clear();
+      transport_.holdSends(false);
+    }
+    if (c == Logout::kAfterTheLogin) {
+      ASSERT_TRUE(becomesPending(logout)) << "sent after the login";
+      answer(qvproto::kLogoutType, logout, 200);
+      ASSERT_TRUE(clientGets("3(" + std::to_string(logout) + ",200)"));
+      EXPECT_FALSE(g_bAuthState);
+      EXPECT_TRUE(ServiceLog::contains("transport:closeAll"));
+      continue;
+    }
+    ASSERT_TRUE(clientGets("3(" + std::to_string(logout) + ",171141)"));
+    if (c == Logout::kSent) {
+      answer(qvproto::kLogoutType, logout, 200);  // the server's, late
+    } else {
+      EXPECT_EQ(sentCount(qvproto::kLogoutType), logoutsSent) << "never sent";
+    }
+    answerLogin(relogin, nullptr);
+    settle();
+    EXPECT_TRUE(g_bAuthState) << "the new session keeps its link";
+    EXPECT_EQ(currentCore().m_authState, kAuthAuthenticated);
+    EXPECT_FALSE(ServiceLog::contains("transport:closeAll"));
+    std::size_t logoutResults = 0;
+    for (const std::string& call : ClientRecorder::calls()) logoutResults += call.rfind("3(", 0) == 0;
+    EXPECT_EQ(logoutResults, 1u) << "one result for the logout";
+    ClientRecorder::clear();
+  }
 }
 
 TEST_F(LoginTest, ARedirectResultMovesTheNextReconnectToTheAssignedConnector) {
