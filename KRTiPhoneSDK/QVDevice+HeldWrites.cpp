@@ -22,10 +22,21 @@ constexpr double kHeldVersionRowsSeconds = 1.0;
 void QVDevice::holdVersionWrites() {
   // The store calls this under its lock: it only schedules the commit, on the parse queue
   // (where the rows are written), and holds the queue rather than the facade.
-  QVMsgVersionDBManager::sharedInstance()->holdWrites([queue = parseQueue_] {
-    queue->after(kHeldVersionRowsSeconds, [] { QVMsgVersionDBManager::sharedInstance()->commitHeldWrites(); });
-  });
   const std::weak_ptr<QVDevice> weak = weakSelf<QVDevice>();
+  QVMsgVersionDBManager::sharedInstance()->holdWrites(
+      [queue = parseQueue_] {
+        queue->after(kHeldVersionRowsSeconds, [] { QVMsgVersionDBManager::sharedInstance()->commitHeldWrites(); });
+      },
+      // A failed commit recorded again what it lost: the sync plans afresh at once, whether or not
+      // a request is out to wake it.
+      [queue = parseQueue_, weak] {
+        queue->async([weak] {
+          if (const auto device = weak.lock()) {
+            device->reportMessage();
+            device->syncMessageDevice();
+          }
+        });
+      });
   const auto flush = [weak](const foundation::Notification&) {
     if (const auto device = weak.lock()) device->flushVersionWrites();
   };

@@ -112,6 +112,10 @@ void QVDevice::login(const std::shared_ptr<QVLoginInfo>& info, Completion comple
   printDebugLog(foundation::format("deviceuuid=%@", deviceId));
   const std::string secret = loginSecret(*info).value_or("");
   syncAwaitsLogin_.store(true);
+  // Queued before the login goes: what the parse queue takes after this came after it.
+  executeParseLocked([weak = weakSelf<QVDevice>(), key] {
+    if (const auto device = weak.lock()) device->openLoginWait(key);
+  });
   const int32_t deviceType =
       ui::Device::current().userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad ? kLoginDeviceTablet : kLoginDevicePhone;
   uint32_t clientNo = 0;
@@ -124,7 +128,20 @@ void QVDevice::login(const std::shared_ptr<QVLoginInfo>& info, Completion comple
   setLoginBlock(std::move(completion));
 }
 
+void QVDevice::openLoginWait(const std::string& key) {
+  if (loginWait_.open && loginWait_.versionKey == key) return;
+  loginWait_ = LoginWait{true, key, QVShareData::sharedInstance()->version(), 0};
+}
+
+void QVDevice::noteArrivedWhileLoginWaits(uint64_t version) {
+  if (loginWait_.open) loginWait_.newest = std::max(loginWait_.newest, version);
+}
+
 void QVDevice::onConnectReport(int32_t reason, const std::string& json) {
+  // "Connecting": a login of the core's own is sent. Any other report ends the wait.
+  if (reason == kQVAnswerConnecting) openLoginWait(versionKey());
+  LoginWait wait;
+  if (reason != kQVAnswerConnecting) wait = std::exchange(loginWait_, LoginWait{});
   QVError error = QVError::errorWithCode(reason);
   const auto store = QVMsgVersionDBManager::sharedInstance();
   store->deleteAllInvalidMessage();
@@ -152,7 +169,7 @@ void QVDevice::onConnectReport(int32_t reason, const std::string& json) {
   // Message versions: where the delivery resumes and which offline versions are fetched.
   const uint64_t newest = foundation::unsignedValue(foundation::get(answer, "version"));
   syncCrossedUnasked_.store(false);
-  startOfflinePhase(answer, newestKeptInOrder(newest, "onConnectReport"), newest);
+  startOfflinePhase(answer, newestKeptInOrder(newest, "onConnectReport"), newest, wait);
   // The new session asks at once, whatever pause the last one left.
   endSyncPause();
   syncAwaitsLogin_.store(false);
@@ -273,38 +290,48 @@ std::optional<std::string> QVDevice::onNeedGetOfflineOfCallId() {
   return target ? target->onGetOfflineCallId() : std::nullopt;
 }
 
-void QVDevice::startOfflinePhase(const foundation::Value& answer, uint64_t server, uint64_t announced) {
+void QVDevice::startOfflinePhase(const foundation::Value& answer, uint64_t server, uint64_t announced,
+                                 const LoginWait& wait) {
   const auto registry = QVShareData::sharedInstance();
   const auto store = QVMsgVersionDBManager::sharedInstance();
   offlineMsgVerEnd_.store(server);
-  if (server < registry->version()) {
-    registry->setVersion(server);
+  // What was delivered while the answer was awaited lies above the server's count: only a count
+  // below where the delivery stood before says the server counts afresh.
+  const bool waited = wait.open && wait.versionKey == versionKey();
+  const uint64_t before = waited ? std::min(registry->version(), wait.localAtOpen) : registry->version();
+  if (server < before) {
+    // The old count's records go before the delivery moves down among them.
     store->clearSDKMessageVerTable();
+    registry->setVersion(server);
   }
-  // A version said to exist above the newest was of a count the server has restarted since.
-  store->forgetKnownVersionsAbove(server);
+  const uint64_t arrived = waited ? wait.newest : 0;
+  // A version said to exist above the newest was of a count the server has restarted since,
+  // unless it came after the server counted.
+  store->forgetKnownVersionsAbove(std::max(server, arrived));
   const uint64_t history = foundation::unsignedValue(foundation::get(answer, "historyver"));
   const uint64_t local = registry->version();
   if ((local == 0 || local < history) && server >= history) registry->setVersion(history);
   const uint64_t start = registry->version();
   syncLastMessage_ = start;
-  // (The local version is never above the server's here.)
-  const uint64_t waiting = server - start;
+  const uint64_t waiting = server > start ? server - start : 0;
   // A count far beyond any backlog is a version announced ahead of the messages: the app is
   // told a bounded number; what is fetched is not bounded by it.
   onHistoryMessageCountWithNumber(static_cast<int64_t>(std::min<uint64_t>(waiting, kOfflineCountMax)));
   const int64_t wanted = onCountHistoryToGet();
   printDebugLog(foundation::format("version=%llu,localversion=%llu, wantToGetCount=%lld", server, start, wanted));
-  if (waiting == 0) return;
-  if (wanted == 0) {
+  if (waiting > 0 && wanted == 0) {
     registry->setVersion(server);
     syncLastMessage_ = server;
-    return;
+  } else if (waiting > 0) {
+    // All of them, or the newest `wanted`.
+    const uint64_t fetched = wanted < 0 ? waiting : std::min(static_cast<uint64_t>(wanted), waiting);
+    syncLastMessage_ = server - fetched;
+    store->insertIntervalBVerIncludeEVer(server - fetched, server);
+    if (server == announced) store->noteVersionExists(server);
+    needToGetHistoryMessage();
   }
-  // All of them, or the newest `wanted`.
-  const uint64_t fetched = wanted < 0 ? waiting : std::min(static_cast<uint64_t>(wanted), waiting);
-  syncLastMessage_ = server - fetched;
-  store->insertIntervalBVerIncludeEVer(server - fetched, server);
-  if (server == announced) store->noteVersionExists(server);
-  needToGetHistoryMessage();
+  // The report cleared the gaps the pushes and notices of the wait had recorded above the count:
+  // they are asked again, so that the delivery never passes them.
+  const uint64_t from = std::max(server, registry->version());
+  if (arrived > from) store->insertIntervalBVerIncludeEVer(from, arrived);
 }

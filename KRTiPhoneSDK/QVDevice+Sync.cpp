@@ -242,6 +242,7 @@ void QVDevice::onReceiveMessageVersion(uint64_t announced) {
   const auto registry = QVShareData::sharedInstance();
   const uint64_t local = registry->version();
   if (version > local) {
+    noteArrivedWhileLoginWaits(version);
     const auto store = QVMsgVersionDBManager::sharedInstance();
     store->insertIntervalBVerIncludeEVer(local, version);
     if (version == announced) store->noteVersionExists(version);
@@ -268,10 +269,12 @@ uint64_t QVDevice::newestKeptInOrder(uint64_t newest, const char* where) {
 }
 
 void QVDevice::restartCount(uint64_t first) {
+  // What the table knows belongs to the old count: gone, for good, before the delivery moves
+  // down among it.
+  QVMsgVersionDBManager::sharedInstance()->clearSDKMessageVerTable();
   QVShareData::sharedInstance()->setVersion(first - 1);
   syncLastMessage_ = first - 1;
-  // What the table knows belongs to the old count.
-  QVMsgVersionDBManager::sharedInstance()->clearSDKMessageVerTable();
+  if (loginWait_.open) loginWait_ = LoginWait{true, loginWait_.versionKey, first - 1, 0};
   // An offline phase's last version belongs to it too: it will never be delivered.
   if (!isHaveHistory()) return;
   performBlockOnMainThread([weak = weakSelf<QVDevice>()] {

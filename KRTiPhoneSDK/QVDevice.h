@@ -446,10 +446,22 @@ class QVDevice : public foundation::Object {
   // The newest version announced (by a notice or a login answer) that the store keeps in order:
   // the top of the order for one beyond it, whose versions above are logged and left out.
   static uint64_t newestKeptInOrder(uint64_t newest, const char* where);
+  // What came while a login's answer was awaited. The answer counts the versions the server held
+  // when it took the login, nothing pushed or announced after: those are asked after it as before
+  // it. Open from a login sent (the app's, or the core's own relogin, which reports that it
+  // connects) to the next report; parse queue only.
+  struct LoginWait {
+    bool open = false;
+    std::string versionKey;    // of the identity logging in: another's login starts afresh
+    uint64_t localAtOpen = 0;  // the local version then (or where a count restarted since began)
+    uint64_t newest = 0;       // the newest version pushed or announced since, 0 for none
+  };
+  void openLoginWait(const std::string& key);
+  void noteArrivedWhileLoginWaits(uint64_t version);
   // The login answer's version bookkeeping: where the delivery resumes, what the app is told of
   // the messages waiting and which of them are fetched. `server` is the newest version the
-  // answer `announced`, within the order the store keeps.
-  void startOfflinePhase(const foundation::Value& answer, uint64_t server, uint64_t announced);
+  // answer `announced`, within the order the store keeps; `wait` what came while it was awaited.
+  void startOfflinePhase(const foundation::Value& answer, uint64_t server, uint64_t announced, const LoginWait& wait);
 
   // The delegate's path when it gives one, else the SDK bundle's file.
   static std::string soundPathOr(const std::optional<std::string>& path, std::string_view bundleFile);
@@ -518,6 +530,7 @@ class QVDevice : public foundation::Object {
   // The last message delivered, or where the delivery started (a login, a restarted count): the
   // sync asks every version near it (the local version also moves past versions given up).
   uint64_t syncLastMessage_ = 0;
+  LoginWait loginWait_;  // parse queue only
   std::string companyId_;
   std::string companyPwd_;
 

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
-#include <limits>
 #include <map>
 #include <mutex>
 
 #include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
 #include "KRTiPhoneSDK/QVMsgVersionRows.h"
+#include "platform/foundation/format.h"
 #include "platform/foundation/value.h"
 #include "platform/store/database.h"
 #include "platform/store/result_set.h"
@@ -28,7 +28,28 @@ void QVMsgVersionDBManager::noteVersionExists(uint64_t version) {
 void QVMsgVersionDBManager::forgetKnownVersionsAbove(uint64_t version) {
   if (version == UINT64_MAX) return;
   std::lock_guard lock(lock_);
-  forgetKnownBetweenLocked(version + 1, UINT64_MAX);
+  forgetKnownAtOnceLocked(version + 1, UINT64_MAX);
+}
+
+std::size_t QVMsgVersionDBManager::knownRangeCount() const {
+  std::lock_guard lock(lock_);
+  return known_.size();
+}
+
+void QVMsgVersionDBManager::setKnownVersionsMaxForTest(std::size_t max) {
+  std::lock_guard lock(lock_);
+  knownMax_ = max;
+  capKnownLocked();
+}
+
+void QVMsgVersionDBManager::forgetKnownAtOnceLocked(uint64_t first, uint64_t last) {
+  const auto range = known_.upper_bound(last);
+  if (range == known_.begin() || std::prev(range)->second < first) return;  // nothing to forget
+  // What was held before goes first; a commit of this that fails writes the ranges kept in memory
+  // again with the next.
+  commitHeldLocked();
+  forgetKnownBetweenLocked(first, last);
+  commitHeldLocked();
 }
 
 std::map<uint64_t, uint64_t>::const_iterator QVMsgVersionDBManager::knownRangeHolding(uint64_t version) const {
@@ -64,23 +85,13 @@ void QVMsgVersionDBManager::addKnownLocked(uint64_t first, uint64_t last) {
 }
 
 void QVMsgVersionDBManager::capKnownLocked() {
-  // Over the cap: the two ranges with the fewest versions between them become one.
-  while (known_.size() > kKnownVersionsMax) {
-    auto nearest = known_.begin();
-    uint64_t fewest = std::numeric_limits<uint64_t>::max();
-    for (auto range = known_.begin(), after = std::next(range); after != known_.end(); range = after++) {
-      const uint64_t between = after->first - range->second;
-      if (between < fewest) {
-        fewest = between;
-        nearest = range;
-      }
-    }
-    const uint64_t from = nearest->first;
-    const auto after = std::next(nearest);
-    const uint64_t to = after->second;
-    eraseKnownLocked(after);
-    eraseKnownLocked(nearest);
-    putKnownLocked(from, to);
+  // The lowest are the stretches the walk reaches first, and the highest, the newest the server
+  // named, ends the last: the one below the highest goes, the crossing rule's way.
+  while (known_.size() > std::max<std::size_t>(knownMax_, 2)) {
+    const auto belowHighest = std::prev(known_.end(), 2);
+    foundation::log("Version database: more than %zu versions said to exist; %llu-%llu left to the crossing",
+                    knownMax_, belowHighest->first, belowHighest->second);
+    eraseKnownLocked(belowHighest);
   }
 }
 

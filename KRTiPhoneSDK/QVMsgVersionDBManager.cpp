@@ -54,15 +54,16 @@ QVMsgVersionDBManager::~QVMsgVersionDBManager() {
   commitHeldLocked();
 }
 
-void QVMsgVersionDBManager::holdWrites(std::function<void()> onFirstHeldWrite) {
+void QVMsgVersionDBManager::holdWrites(std::function<void()> onFirstHeldWrite, std::function<void()> onLost) {
   std::lock_guard lock(lock_);
   if (!onFirstHeldWrite) commitHeldLocked();
   onFirstHeldWrite_ = std::move(onFirstHeldWrite);
+  onHeldWritesLost_ = std::move(onLost);
 }
 
-void QVMsgVersionDBManager::commitHeldWrites() {
+bool QVMsgVersionDBManager::commitHeldWrites() {
   std::lock_guard lock(lock_);
-  commitHeldLocked();
+  return commitHeldLocked();
 }
 
 void QVMsgVersionDBManager::beginWriteLocked() {
@@ -85,14 +86,35 @@ void QVMsgVersionDBManager::noteHeldRowsLocked(uint64_t first, uint64_t last, bo
   heldFetched_[from] = to;
 }
 
-void QVMsgVersionDBManager::commitHeldLocked() {
-  if (!inHeldTransaction_) return;
+bool QVMsgVersionDBManager::commitHeldLocked() {
+  if (!inHeldTransaction_) return true;
   inHeldTransaction_ = false;
-  if (dataBasequeue_ && !dataBasequeue_->commit()) {
-    foundation::log("Version database: held rows not written; what they recorded is asked for again.");
-    dataBasequeue_->rollback();
-    recoverLostHeldRowsLocked();
+  if (!dataBasequeue_ || dataBasequeue_->commit()) {
+    unwrittenClearing_ = Clearing::kNone;
+    return true;
   }
+  foundation::log("Version database: held rows not written; what they recorded is asked for again.");
+  dataBasequeue_->rollback();
+  recoverLostHeldRowsLocked();
+  if (onHeldWritesLost_) onHeldWritesLost_();
+  return false;
+}
+
+void QVMsgVersionDBManager::clearAtOnceLocked(Clearing clearing) {
+  // What was held before goes first, so that the clearing is not lost with it.
+  commitHeldLocked();
+  unwrittenClearing_ = std::max(unwrittenClearing_, clearing);
+  applyClearingLocked(clearing);
+  commitHeldLocked();
+}
+
+void QVMsgVersionDBManager::applyClearingLocked(Clearing clearing) {
+  if (!dataBasequeue_ || clearing == Clearing::kNone) return;
+  beginWriteLocked();
+  const bool done = dataBasequeue_->executeUpdate(
+      versionTableSql(clearing == Clearing::kAll ? "DELETE FROM %@" : "DELETE FROM %@ WHERE isGet=0"));
+  // Outside a held transaction the statement was its own.
+  if (done && !inHeldTransaction_) unwrittenClearing_ = Clearing::kNone;
 }
 
 void QVMsgVersionDBManager::recoverLostHeldRowsLocked() {
@@ -114,6 +136,8 @@ void QVMsgVersionDBManager::recoverLostHeldRowsLocked() {
   rewriteKnownLocked();
   beginWriteLocked();
   dataBasequeue_->executeUpdate(versionTableSql("DELETE FROM %@ WHERE isGet=0 AND msgver<=?"), {versionValue(above)});
+  // A clearing the rollback undid is made again: what it forgot stays forgotten.
+  applyClearingLocked(unwrittenClearing_);
   // Whoever planned on the lost rows plans afresh.
   ++gapsGeneration_;
 }
@@ -124,6 +148,7 @@ void QVMsgVersionDBManager::endProcessForTest(bool killed) {
     inHeldTransaction_ = false;
     if (dataBasequeue_) dataBasequeue_->rollback();
   }
+  unwrittenClearing_ = Clearing::kNone;
   commitHeldLocked();
   onFirstHeldWrite_ = nullptr;
   dataBasequeue_.reset();
@@ -338,9 +363,7 @@ void QVMsgVersionDBManager::deleteInvalidLocked(uint64_t version) {
 void QVMsgVersionDBManager::deleteAllInvalidMessage() {
   std::lock_guard lock(lock_);
   forgetGapsLocked(false);
-  if (!dataBasequeue_) return;
-  beginWriteLocked();
-  dataBasequeue_->executeUpdate(versionTableSql("DELETE FROM %@ Where isGet=0"));
+  clearAtOnceLocked(Clearing::kGaps);
 }
 
 std::vector<uint64_t> QVMsgVersionDBManager::getUnsyncMessage() {
@@ -382,7 +405,11 @@ bool QVMsgVersionDBManager::isRepeatMessage(uint64_t version, uint32_t crc) {
 
 void QVMsgVersionDBManager::clearTable(std::string_view table) {
   std::lock_guard lock(lock_);
-  if (foundation::text::lowercase(table) == foundation::text::lowercase(kTableName)) forgetGapsLocked(true);
+  if (foundation::text::lowercase(table) == foundation::text::lowercase(kTableName)) {
+    forgetGapsLocked(true);
+    clearAtOnceLocked(Clearing::kAll);
+    return;
+  }
   if (!dataBasequeue_) return;
   beginWriteLocked();
   dataBasequeue_->executeUpdate("DELETE FROM " + store::quotedIdentifier(table));

@@ -97,15 +97,22 @@ class QVMsgVersionDBManager {
   // delivery passes it or it is given up; a restarted count forgets them (the table cleared, or
   // forgetKnownVersionsAbove).
   //
-  // Kept as at most kKnownVersionsMax ranges. A range holds versions said to exist and those
-  // between them: beyond the cap, the two nearest ranges become one, so that the cap bounds
-  // memory and costs asks of what lies between them, but never drops one: every version in a
-  // range is held for the walk, asked like a version near a message and never crossed.
-  static constexpr std::size_t kKnownVersionsMax = 1024;
+  // Kept as ranges of consecutive versions (each announcement one, but for fetched rows a failed
+  // commit lost), never joined across versions not said to exist: an announcement costs the walk
+  // what a message at its version costs, however many there are and however far apart. At most
+  // kKnownVersionsMax of them, a few megabytes: beyond, the lowest ones, which the walk reaches
+  // first, and the highest, which ends the last stretch, stay; the one below the highest goes
+  // (logged), its version left to the crossing rule like any other the server did not name. Each
+  // announcement, and each forgetting, is written at once.
+  static constexpr std::size_t kKnownVersionsMax = 65536;
   static constexpr const char* kKnownTableName = "qvsdk_message_ver_known";
   void noteVersionExists(uint64_t version);
   // The server's newest is `version`: those said to exist above it were of a count it restarted.
   void forgetKnownVersionsAbove(uint64_t version);
+  // How many ranges are kept.
+  std::size_t knownRangeCount() const;
+  // Test side: a lower cap, so that a storm past it stays small.
+  void setKnownVersionsMaxForTest(std::size_t max);
   // The first run of consecutive versions not yet fetched, lowest first, leaving out those
   // `skip` names (a skipped version ends the run): at most `limit`. Versions still to record
   // below the run are recorded first, a page at a time.
@@ -146,11 +153,18 @@ class QVMsgVersionDBManager {
   // them, and they are fetched again: the saved local version never passes a message the app
   // has not had. Reopening commits first. Null stops holding and commits what is held.
   //
+  // What is forgotten for good (a restarted count's clearing, a login's clearing of the gaps, the
+  // versions said to exist above a login answer's newest) is not held: it is written at once, as
+  // an announcement is, so that no kill brings back what a saved local version has left behind.
+  //
   // A commit that fails (a full disk, an I/O error) loses the held rows: every version they
   // recorded above the delivery is recorded again, to be asked, and those fetched among them are
-  // kept as said to exist, so that no walk crosses them.
-  void holdWrites(std::function<void()> onFirstHeldWrite);
-  void commitHeldWrites();
+  // kept as said to exist, so that no walk crosses them. A clearing it lost is made again, to be
+  // written with the next commit. Then `onLost` is called (under the lock, as `onFirstHeldWrite`):
+  // whoever planned on the lost rows plans afresh.
+  void holdWrites(std::function<void()> onFirstHeldWrite, std::function<void()> onLost = nullptr);
+  // False when the commit failed (and what it lost was recorded again).
+  bool commitHeldWrites();
 
   // Test side: what a process that ends leaves, and what the next one finds. The held writes are
   // committed (an end the app is told of) or lost (a kill), the file is closed and everything in
@@ -191,9 +205,16 @@ class QVMsgVersionDBManager {
   void beginWriteLocked();
   // The held writes recorded rows for [first, last] (fetched ones too, with `fetched`).
   void noteHeldRowsLocked(uint64_t first, uint64_t last, bool fetched);
-  void commitHeldLocked();
+  bool commitHeldLocked();
   // After a held commit failed: records again what the lost rows recorded (see holdWrites).
   void recoverLostHeldRowsLocked();
+  // Clearings written at once (see holdWrites): the rows of the version table they delete, made
+  // and committed on their own, and made again after any failed commit until one succeeds.
+  enum class Clearing { kNone, kGaps, kAll };
+  void clearAtOnceLocked(Clearing clearing);
+  void applyClearingLocked(Clearing clearing);
+  // The known versions' forgetting, committed on its own.
+  void forgetKnownAtOnceLocked(uint64_t first, uint64_t last);
 
   // The ranges said to exist (QVMsgVersionDBManager+Known.cpp), mirrored row for row in the
   // file's kKnownTableName.
@@ -219,14 +240,17 @@ class QVMsgVersionDBManager {
   // every gap, announces them again.
   static constexpr std::size_t kUnrecordedRangesMax = 64;
   std::map<uint64_t, uint64_t> unrecorded_;
-  // Said to exist: disjoint ranges, first to last, none touching another.
+  // Said to exist: disjoint ranges, first to last, none touching another; at most knownMax_.
   std::map<uint64_t, uint64_t> known_;
+  std::size_t knownMax_ = kKnownVersionsMax;
   bool knownInMemoryOnly_ = false;  // while set, known_ changes in memory only (it is read, or rewritten whole)
   uint64_t intervalsThrough_ = 0;  // the highest version an interval took in; in memory too
   uint64_t deliveredThrough_ = 0;  // the last version the delivery passed (uploadMessageRow)
   uint64_t gapsGeneration_ = 0;
   std::function<void()> onFirstHeldWrite_;  // set while holding
+  std::function<void()> onHeldWritesLost_;
   bool inHeldTransaction_ = false;
+  Clearing unwrittenClearing_ = Clearing::kNone;  // made, not yet committed
   // What the held transaction recorded: the span of its rows, and the versions it fetched.
   std::optional<std::pair<uint64_t, uint64_t>> heldRows_;
   std::map<uint64_t, uint64_t> heldFetched_;

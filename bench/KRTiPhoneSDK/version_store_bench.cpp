@@ -1,5 +1,6 @@
-// The version store's look-up of the first run to fetch, which holds the store's lock (and with
-// it the parse queue, and the main thread when the app goes to the background) while it runs.
+// The version store's look-up of the first run to fetch, and its noting of a version notice, which
+// hold the store's lock (and with it the parse queue, and the main thread when the app goes to the
+// background) while they run.
 // Measured where a block of messages lies far above the last one delivered and the stretch below
 // it was crossed and given up: the block fetched by the walk down from its newest message, and the
 // same block pushed, whose versions the look-up then records a page at a time until it has passed
@@ -84,6 +85,25 @@ void BM_LookUpAfterABurstOfPushes(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * block);
 }
+// A version notice holds the store's lock while it notes the version said to exist (and writes it
+// at once): measured with as many such versions kept as a storm of notices far apart leaves, well
+// below the cap and at it, where each new one puts one out. The time must not grow with the count.
+void BM_NoticeHoldsTheLock(benchmark::State& state) {
+  const auto kept = static_cast<uint64_t>(state.range(0));
+  const auto store = openStore(static_cast<int64_t>(kept) + 1);
+  store->holdWrites([] {});
+  constexpr uint64_t kApart = 1'000'000;
+  uint64_t version = kDelivered;
+  for (uint64_t i = 0; i < kept; ++i) store->noteVersionExists(version += kApart);
+  for (auto _ : state) store->noteVersionExists(version += kApart);
+  state.counters["kept"] = static_cast<double>(store->knownRangeCount());
+}
+BENCHMARK(BM_NoticeHoldsTheLock)
+    ->Arg(1000)
+    ->Arg(QVMsgVersionDBManager::kKnownVersionsMax)
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
+
 // Each block's file is built once: as many look-ups of each as make about a second.
 BENCHMARK(BM_LookUpAfterABurstOfPushes)->Arg(10000)->Iterations(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookUpAfterABurstOfPushes)->Arg(100000)->Iterations(100)->Unit(benchmark::kMillisecond);

@@ -187,12 +187,99 @@ TEST_F(SyncSessions, NothingGoesOnALinkAfterItsLogout) {
   expectAllArrivedInOrder(26, 26);
 }
 
+// The app logs in again while logged in (a profile save, the login screen, the session list do)
+// and the service holds the answer 30 s. Meanwhile m6's push is lost and m7 reaches the new link,
+// pushed or announced by a notice. The answer counts only what the service held when it took the
+// login (m5): m6 is asked after it and arrives, then m7.
+struct LateAnswerCase {
+  std::string name;
+  bool m7ByNotice;
+  SyncGaps gaps;
+};
+
+class LateLoginAnswer : public SyncSessions, public ::testing::WithParamInterface<LateAnswerCase> {};
+
+TEST_P(LateLoginAnswer, CostsNoMessageThatCameWhileItWaited) {
+  const LateAnswerCase& c = GetParam();
+  comm_->answerSyncGaps(c.gaps);
+  logIn();
+  deliverTexts(1, 5);
+  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() == 5; }));
+
+  comm_->holdLoginAnswers(true);
+  std::vector<int64_t> results;
+  facade().login(loginInfo(), [&results](const QVError& error) { results.push_back(error.errorCode()); });
+  ASSERT_TRUE(h().pumpUntil([&] { return comm_->logins().size() == 2; }, 10));
+  comm_->losePushes(true);
+  deliverTexts(6, 6);
+  comm_->losePushes(c.m7ByNotice);
+  deliverTexts(7, 7);
+  comm_->losePushes(false);
+  if (c.m7ByNotice) {
+    ASSERT_TRUE(comm_->announceNewest(kAccount));
+  }
+  const double start = h().now();
+  ASSERT_TRUE(driveIdle([&] { return h().now() - start >= 30; }));
+  EXPECT_TRUE(results.empty()) << "the answer is held";
+  EXPECT_EQ(listener_->arrivals.size(), 5u) << "m7 waits for m6";
+
+  comm_->holdLoginAnswers(false);
+  ASSERT_TRUE(h().pumpUntil([&] { return !results.empty(); }, 10));
+  ASSERT_EQ(results.at(0), 200);
+  expectAllArrivedInOrder(7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LateLoginAnswer,
+                         ::testing::Values(LateAnswerCase{"PushedNotAvailable", false, SyncGaps::kNotAvailable},
+                                           LateAnswerCase{"PushedLeftOut", false, SyncGaps::kLeaveOut},
+                                           LateAnswerCase{"AnnouncedNotAvailable", true, SyncGaps::kNotAvailable},
+                                           LateAnswerCase{"AnnouncedLeftOut", true, SyncGaps::kLeaveOut}),
+                         [](const ::testing::TestParamInfo<LateAnswerCase>& info) { return info.param.name; });
+
+// A user signs out and at once in again (or switches account) on a slow link: the login is asked
+// before the logout's answer, which the service holds. The login completes, the logout's
+// completion is called once, and the session that follows syncs: messages pushed, and lost,
+// afterwards all arrive.
+TEST_F(SyncSessions, ALoginRightAfterALogoutCompletesAndSyncs) {
+  comm_->answerSyncGaps(SyncGaps::kNotAvailable);
+  logIn();
+  deliverTexts(1, 5);
+  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() == 5; }));
+
+  comm_->holdLogouts(true);
+  std::vector<int64_t> logouts;
+  std::vector<int64_t> logins;
+  facade().logout([&logouts](const QVError& error) { logouts.push_back(error.errorCode()); });
+  facade().login(loginInfo(), [&logins](const QVError& error) { logins.push_back(error.errorCode()); });
+  ASSERT_TRUE(h().pumpUntil([&] { return !logins.empty(); }, 10)) << "the login is answered";
+  EXPECT_EQ(logins.at(0), 200);
+  comm_->holdLogouts(false);
+  settle();
+  ASSERT_EQ(logouts.size(), 1u);
+  EXPECT_EQ(logouts.at(0), 171141) << "the login took its place";
+  EXPECT_TRUE(facade().isRegisted());
+
+  comm_->losePushes(true);
+  deliverTexts(6, 6);
+  comm_->losePushes(false);
+  deliverTexts(7, 8);
+  expectAllArrivedInOrder(8);
+  EXPECT_EQ(logouts.size(), 1u);
+}
+
 // A storm of version notices below the login answer's newest, more than the versions said to
-// exist may be kept: the newest stays known, and when a later message is pushed far above it,
-// the walk still asks it instead of crossing it.
+// exist may be kept (a cap lowered for the test): the newest stays known, and when a later message
+// is pushed far above it, the walk still asks it instead of crossing it.
 TEST_F(SyncSessions, AStormOfNoticesBelowTheNewestKeepsItAsked) {
-  constexpr uint64_t kStorm = QVMsgVersionDBManager::kKnownVersionsMax + 256;
+  constexpr std::size_t kCap = 1024;
+  constexpr uint64_t kStorm = kCap + 256;
   constexpr uint64_t kNewest = uint64_t{1} << 40;
+  const auto store = QVMsgVersionDBManager::sharedInstance();
+  store->setKnownVersionsMaxForTest(kCap);
+  struct Restore {
+    std::shared_ptr<QVMsgVersionDBManager> store;
+    ~Restore() { store->setKnownVersionsMaxForTest(QVMsgVersionDBManager::kKnownVersionsMax); }
+  } restore{store};
   comm_->answerSyncGaps(SyncGaps::kLeaveOut);
   logIn();
   deliverTexts(1, 5);
@@ -216,6 +303,90 @@ TEST_F(SyncSessions, AStormOfNoticesBelowTheNewestKeepsItAsked) {
   expectAllArrivedInOrder(7 + kStorm, 6 + kStorm);
   recordFigures("");
 }
+
+// The server's count starts again, from 99, while records of the old one wait above the delivery
+// (m7 fetched at 5,002 above the lost m6): the client hears it from a notice far below its local
+// version, or from a login answer below it. Within the second the version store holds its writes
+// for, the app is killed, or a commit of the held writes fails. Nothing of the old count is handed
+// over or asked afterwards, and the new count's messages arrive at once.
+enum class Restart { kByNotice, kByLoginAnswer };
+enum class Then { kKill, kFailedCommit };
+struct RestartCase {
+  std::string name;
+  Restart restart;
+  Then then;
+};
+
+class RestartedCount : public SyncSessions, public ::testing::WithParamInterface<RestartCase> {
+ protected:
+  // The next login's answer names `newest`.
+  void logInNaming(uint64_t newest) {
+    comm_->fillLoginAnswers([newest](const std::string&, UserAuthRespInner& answer) { answer.set_version(newest); });
+    logIn();
+    comm_->fillLoginAnswers(nullptr);
+  }
+};
+
+TEST_P(RestartedCount, LeavesNothingOfTheOldCountToHandOverOrAsk) {
+  const RestartCase& c = GetParam();
+  constexpr uint64_t kNewFirst = 99;
+  comm_->answerSyncGaps(SyncGaps::kNotAvailable);
+  logIn();
+  comm_->numberNextFrom(kAccount, 4996);
+  deliverTexts(1, 5);
+  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() == 5; }));
+  // The old count's records wait above a hole whose first answer failed: written to the file.
+  comm_->losePushes(true);
+  deliverTexts(6, 6);
+  comm_->losePushes(false);
+  comm_->failSyncAnswers(1, 1, loopback::LoopbackCommService::SyncFault::kUndecodable);
+  const std::size_t answered = comm_->syncAnswerCount();
+  deliverTexts(7, 7);
+  ASSERT_TRUE(h().pumpUntil([&] { return comm_->syncAnswerCount() == answered + 1; }, 10));
+  settle();
+  facade().flushVersionWrites();
+  ASSERT_EQ(listener_->arrivals.size(), 5u);
+
+  // The new count's first message, n1, whose push is lost.
+  comm_->losePushes(true);
+  comm_->restartCount(kAccount, kNewFirst);
+  comm_->deliver(kPeer, kAccount, "n1");
+  comm_->losePushes(false);
+  if (c.restart == Restart::kByNotice) {
+    ASSERT_TRUE(comm_->announceNewest(kAccount, kNewFirst));
+    ASSERT_TRUE(h().pumpUntil([] { return QVShareData::sharedInstance()->version() == kNewFirst - 1; }, 10));
+  } else {
+    ASSERT_NO_FATAL_FAILURE(logInNaming(kNewFirst - 1));
+  }
+  const std::size_t restarted = comm_->syncAnswerCount();
+  if (c.then == Then::kKill) {
+    endTheAppAndStartAgain(true);
+    ASSERT_NO_FATAL_FAILURE(logInNaming(kNewFirst));
+  } else {
+    FileWritesFail full;
+    QVMsgVersionDBManager::sharedInstance()->commitHeldWrites();
+  }
+  comm_->deliver(kPeer, kAccount, "n2");
+
+  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() >= 7; }, 1.0, 60));
+  const double end = h().now() + 30;
+  ASSERT_TRUE(driveIdle([&] { return h().now() >= end; }));
+  std::vector<std::string> expected = texts(1, 5);
+  expected.insert(expected.end(), {"n1", "n2"});
+  EXPECT_EQ(listener_->arrivalTexts(), expected);
+  const auto answers = comm_->syncAnswers();
+  for (std::size_t i = restarted; i < answers.size(); ++i) {
+    for (const uint64_t version : answers[i].asked) EXPECT_LE(version, kNewFirst + 1) << "of the old count";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RestartedCount,
+                         ::testing::Values(RestartCase{"ByNoticeThenAKill", Restart::kByNotice, Then::kKill},
+                                           RestartCase{"ByNoticeThenAFailedCommit", Restart::kByNotice, Then::kFailedCommit},
+                                           RestartCase{"ByLoginAnswerThenAKill", Restart::kByLoginAnswer, Then::kKill},
+                                           RestartCase{"ByLoginAnswerThenAFailedCommit", Restart::kByLoginAnswer,
+                                                       Then::kFailedCommit}),
+                         [](const ::testing::TestParamInfo<RestartCase>& info) { return info.param.name; });
 
 // The held writes of the version store fail to commit (the disk is full) while a record waits
 // above a hole: the rows they recorded are lost, the versions are asked again, and every message

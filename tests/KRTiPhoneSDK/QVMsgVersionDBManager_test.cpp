@@ -304,21 +304,29 @@ TEST_F(VersionStore, AVersionSaidToExistOutlastsALoginAndTheProcessButNotARestar
   }
 }
 
-// Beyond the cap the two nearest ranges said to exist join: a storm of announcements below the
-// newest keeps every one of them and the newest held, lets nothing between the storm and the
-// newest be held, and writes no more ranges than the cap, which a new process reads back.
-TEST_F(VersionStore, PastTheCapTheNearestAnnouncementsJoinAndNoneIsDropped) {
+// Announcements far apart are kept one by one, never joined: nothing between two of them is
+// held. Past the cap the lowest, which the walk reaches first, and the newest, which ends the last
+// stretch, stay; the one below the newest goes, logged. The file holds no more than the cap, which
+// a new process reads back.
+TEST_F(VersionStore, PastTheCapTheOneBelowTheNewestGoesAndEveryOtherIsHeldAlone) {
+  static_assert(QVMsgVersionDBManager::kKnownVersionsMax >= 10000, "many thousands of announcements");
+  constexpr std::size_t kCap = 1000;
+  store_.setKnownVersionsMaxForTest(kCap);
   const uint64_t newest = uint64_t{1} << 40;
   store_.noteVersionExists(newest);
   std::vector<uint64_t> storm;
-  for (uint64_t i = 0; i < QVMsgVersionDBManager::kKnownVersionsMax + 256; ++i) storm.push_back(1000 + 3 * i + i % 2);
+  for (uint64_t i = 0; i < kCap; ++i) storm.push_back(1000 + 3 * i + i % 2);
   for (const uint64_t version : storm) store_.noteVersionExists(version);
-  const auto expectEveryOneHeld = [&] {
-    for (const uint64_t version : storm) ASSERT_EQ(store_.highestHeldAtMost(version), version);
-    EXPECT_EQ(store_.lowestHeldBetween(storm.back() + 1, newest), newest);
-    EXPECT_EQ(store_.lowestHeldBetween(1, 999), std::nullopt);
+  EXPECT_TRUE(harness_.logs().contains("left to the crossing"));
+  const auto expectAllButTheLastOfTheStormHeldAlone = [&] {
+    EXPECT_EQ(store_.knownRangeCount(), kCap);
+    EXPECT_EQ(store_.lowestHeldBetween(1, storm[0]), storm[0]);
+    for (std::size_t i = 0; i + 2 < storm.size(); ++i) {
+      ASSERT_EQ(store_.highestHeldAtMost(storm[i + 1] - 1), storm[i]) << "nothing held between";
+    }
+    EXPECT_EQ(store_.lowestHeldBetween(storm[storm.size() - 2] + 1, newest), newest) << "the last of the storm went";
   };
-  expectEveryOneHeld();
+  expectAllButTheLastOfTheStormHeldAlone();
 
   const std::string path = QVMsgVersionDBManager::directoryForKey(kKey) + "/qvsdkiphone.db";
   sqlite3* db = nullptr;
@@ -326,13 +334,74 @@ TEST_F(VersionStore, PastTheCapTheNearestAnnouncementsJoinAndNoneIsDropped) {
   sqlite3_stmt* count = nullptr;
   sqlite3_prepare_v2(db, "SELECT count(*) FROM qvsdk_message_ver_known", -1, &count, nullptr);
   ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int64(count, 0), static_cast<int64_t>(QVMsgVersionDBManager::kKnownVersionsMax));
+  EXPECT_EQ(sqlite3_column_int64(count, 0), static_cast<int64_t>(kCap));
   sqlite3_finalize(count);
   sqlite3_close(db);
 
   store_.endProcessForTest(false);
   store_.openDatabaseWithUserName(kKey);
-  expectEveryOneHeld();
+  expectAllButTheLastOfTheStormHeldAlone();
+}
+
+// What is forgotten for good is written at once, whatever the held writes are doing: a kill right
+// after it (the held rows lost) brings none of it back, nor does a held commit that fails after
+// it, nor a failure of its own commit once the disk has room again.
+TEST_F(VersionStore, WhatIsForgottenForGoodIsWrittenAtOnce) {
+  const uint64_t far = uint64_t{1} << 40;
+  const struct {
+    const char* name;
+    std::function<void()> forget;
+    std::vector<Row> left;  // of the old rows 3 (fetched), 4 and 5 (gaps)
+    bool knownLeft;
+  } forgets[] = {
+      {"a restarted count's clearing", [&] { store_.clearSDKMessageVerTable(); }, {}, false},
+      {"a login's clearing of the gaps", [&] { store_.deleteAllInvalidMessage(); }, {{3, true, "three"}}, true},
+      {"a newest below the announced", [&] { store_.forgetKnownVersionsAbove(far - 1); },
+       {{3, true, "three"}, {4, false, std::nullopt}, {5, false, std::nullopt}}, false},
+  };
+  enum class Then { kKill, kFailedHeldCommit, kItsOwnCommitFails };
+  for (const auto& c : forgets) {
+    for (const Then then : {Then::kKill, Then::kFailedHeldCommit, Then::kItsOwnCommitFails}) {
+      SCOPED_TRACE(std::string(c.name) + " then " + std::to_string(static_cast<int>(then)));
+      store_.holdWrites(nullptr);
+      store_.clearSDKMessageVerTable();
+      store_.insertIncomingMessageVer(3, 0, "three");
+      store_.insertIntervalBVerIncludeEVer(3, 5);
+      store_.noteVersionExists(far);
+      int lost = 0;
+      store_.holdWrites([] {}, [&lost] { ++lost; });
+      store_.insertIncomingMessageVer(1, 0, "one");  // held before it
+      if (then == Then::kItsOwnCommitFails) {
+        FileWritesFail full;
+        c.forget();
+      } else {
+        c.forget();
+      }
+      store_.insertIncomingMessageVer(2, 0, "two");  // held after it
+      switch (then) {
+        case Then::kKill:
+          store_.endProcessForTest(true);
+          store_.openDatabaseWithUserName(kKey);
+          break;
+        case Then::kFailedHeldCommit: {
+          FileWritesFail full;
+          EXPECT_FALSE(store_.commitHeldWrites());
+          EXPECT_EQ(lost, 1);
+          break;
+        }
+        case Then::kItsOwnCommitFails:
+          EXPECT_GE(lost, 1);
+          EXPECT_TRUE(store_.commitHeldWrites()) << "the disk has room again";
+          break;
+      }
+      std::vector<Row> old;
+      for (const Row& row : rows()) {
+        if (row.version >= 3) old.push_back(row);
+      }
+      EXPECT_EQ(old, c.left);
+      EXPECT_EQ(store_.lowestHeldBetween(far, far), c.knownLeft ? std::optional<uint64_t>(far) : std::nullopt);
+    }
+  }
 }
 
 // A commit of the held writes that fails (here the file cannot grow) loses their rows: what they

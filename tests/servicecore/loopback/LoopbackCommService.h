@@ -131,6 +131,9 @@ class LoopbackCommService {
   bool lastSyncAnswered(uint32_t clientNo) const;
   // The account's next message gets `version`, the following ones count on from it.
   void numberNextFrom(const std::string& account, uint64_t version);
+  // The account's count starts again, as a restarted service's does: the messages it kept are
+  // gone and the next gets `version`.
+  void restartCount(const std::string& account, uint64_t version);
   // While set, a message is announced to its receiver by a new-message notice (type 18) with its
   // version instead of pushed whole: the client fetches it by sync.
   void announceByNotice(bool notices);
@@ -221,6 +224,7 @@ class LoopbackCommService {
   struct HeldLogout {
     uint64_t link = 0;
     MsgLiteInner request;
+    bool loggedInSince = false;  // a login on the link followed it: only answered
   };
   std::vector<HeldLogout> heldLogouts_;
   SyncGaps syncGaps_ = SyncGaps::kLeaveOut;

@@ -26,6 +26,11 @@ void LoopbackMailbox::numberNextFrom(const std::string& account, uint64_t versio
   nextVersion_[account] = version;
 }
 
+void LoopbackMailbox::restartCount(const std::string& account, uint64_t version) {
+  byAccount_.erase(account);
+  nextVersion_[account] = version;
+}
+
 uint64_t LoopbackMailbox::newestVersion(const std::string& account) const {
   const auto found = byAccount_.find(account);
   return found == byAccount_.end() || found->second.empty() ? 0 : found->second.back().version;

@@ -56,6 +56,8 @@ class LoopbackMailbox {
   // The account's next message gets `version` (when above its newest), the ones after it count
   // on from there: a service whose numbering jumps.
   void numberNextFrom(const std::string& account, uint64_t version);
+  // The account's count starts again: its messages are gone, the next gets `version`.
+  void restartCount(const std::string& account, uint64_t version);
   // The newest version of the account; 0 when it has none.
   uint64_t newestVersion(const std::string& account) const;
   // The messages of `versionList` ("3,4,5") that the account has, in the list's order; numbers

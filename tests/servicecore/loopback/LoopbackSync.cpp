@@ -47,6 +47,11 @@ void LoopbackCommService::numberNextFrom(const std::string& account, uint64_t ve
   mailbox_.numberNextFrom(account, version);
 }
 
+void LoopbackCommService::restartCount(const std::string& account, uint64_t version) {
+  std::lock_guard guard(lock_);
+  mailbox_.restartCount(account, version);
+}
+
 void LoopbackCommService::announceByNotice(bool notices) {
   std::lock_guard guard(lock_);
   announceByNotice_ = notices;
