@@ -166,7 +166,10 @@ void ChatViewController::registerObservers() {
   });
   on(kNotificationConnected, [](ChatViewController& s, const foundation::Notification& n) {
     // Any end of the login, also a failed one: a gift message sent then shows whether it went.
-    if (chatErrorOf(n.object).errorCode() == kQVAnswerConnecting) return;
+    // A login refused because another is under way ends nothing: that other one's answer,
+    // which its own completion or the client's delegate posts, ends the wait.
+    const std::int64_t code = chatErrorOf(n.object).errorCode();
+    if (code == kQVAnswerConnecting || code == kErrLoginPending) return;
     s.awaitingLogin_ = false;
     s.sendGiftsAwaitingLogin();
   });

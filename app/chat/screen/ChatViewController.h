@@ -265,7 +265,8 @@ class ChatViewController : public BaseViewController,
   void deliverGiftMessage(const std::string& text);
   void sendGiftsAwaitingLogin();
 
-  // The login started as the screen loaded has not ended; the gift texts waiting for it.
+  // The sign-in under way as the screen loaded has not ended (the screen's own login, or the one
+  // that had the client refuse it as pending); the gift texts waiting for it.
   bool awaitingLogin_ = false;
   std::vector<std::string> giftsAwaitingLogin_;
   bool isGroup_ = false;
