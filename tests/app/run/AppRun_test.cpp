@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/app/run/StallingRelay.h"
+
 extern char** environ;
 
 namespace {
@@ -146,15 +148,42 @@ class AppRun : public ::testing::Test {
     fs::remove_all(folder_, ignored);
   }
 
-  // Starts the app as `name` (its own sandbox) with the arguments after "scripts/run".
-  std::unique_ptr<Child> startApp(const std::string& name, std::vector<std::string> arguments) {
+  // Starts the app as `name` (its own sandbox) with the arguments after "scripts/run", on the
+  // bundle the servers wrote unless given another.
+  std::unique_ptr<Child> startApp(const std::string& name, std::vector<std::string> arguments,
+                                  const fs::path& bundle = {}) {
     arguments.insert(arguments.begin(), {VELQO_APP, "--print-screen", "--patience", kPatience});
     const fs::path sandbox = folder_ / ("sandbox-" + name);
     fs::create_directories(sandbox);
+    const fs::path appBundle = bundle.empty() ? folder_ / "bundle" : bundle;
     return std::make_unique<Child>(
-        arguments,
-        std::vector<std::string>{"APP_BUNDLE=" + (folder_ / "bundle").string(), "APP_SANDBOX=" + sandbox.string()},
+        arguments, std::vector<std::string>{"APP_BUNDLE=" + appBundle.string(), "APP_SANDBOX=" + sandbox.string()},
         folder_ / (name + ".out"), folder_ / (name + ".err"));
+  }
+
+  // The communication service's port, as the servers print it.
+  uint16_t servicePort() const {
+    const std::string out = readText(folder_ / "serve.out");
+    const std::string said = "communication service: 127.0.0.1:";
+    const size_t at = out.find(said);
+    return at == std::string::npos ? 0 : static_cast<uint16_t>(std::atoi(out.c_str() + at + said.size()));
+  }
+
+  // A copy of the servers' bundle whose communication service is on `port` instead; empty when
+  // it cannot be made.
+  fs::path bundleWithServiceOn(uint16_t port) const {
+    const fs::path bundle = folder_ / ("bundle-" + std::to_string(port));
+    std::error_code error;
+    fs::copy(folder_ / "bundle", bundle, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    // The servers wrote the address file itself, not a link to the built bundle's.
+    const fs::path addresses = bundle / "KRTSDKBundle.bundle" / "ServerAddr.xml";
+    std::string text = readText(addresses);
+    const std::string service = "<port>" + std::to_string(servicePort()) + "</port>";
+    const size_t at = text.find(service);
+    if (error || at == std::string::npos) return {};
+    text.replace(at, service.size(), "<port>" + std::to_string(port) + "</port>");
+    std::ofstream(addresses) << text;
+    return bundle;
   }
 
   RunResult finish(const std::string& name, Child& app) {
@@ -182,6 +211,7 @@ class AppRun : public ::testing::Test {
   }
 
   void checkExample(const std::vector<std::string>& arguments, const std::vector<std::string>& shown);
+  void exchangeATextAndAVoiceCall(const fs::path& calleeBundle);
 
   // Whether README shows the command "scripts/run <arguments>" (an argument with a blank in
   // double quotes).
@@ -668,14 +698,16 @@ TEST_F(AppRun, NoTabAndNotTheChatScreenShowsAGreyBox) {
   EXPECT_TRUE(fs::exists(folder_ / "chat.png"));
 }
 
-TEST_F(AppRun, TwoAppsExchangeATextAndAVoiceCall) {
-  // 小雨's app prints no screen the other app can replace while the print waits for quiet: the
-  // call may come in right after the text, so the text is printed once she is back from the
-  // call; and she stays on the call until the caller hangs up (the rating screen), however long.
-  const std::vector<std::string> called{"--demo",    "--user",      "20001",          "--patience",
-                                        "120",       "tab:1",       "see:晚安",       "tap:answer_the_phone",
-                                        "see:00:03", "print",       "see:通话评价",   "tap:focus_on_3",
-                                        "see:晚安"};
+// README's two-terminal block, run: 小雨's app on `calleeBundle`, the demo user's on the servers'.
+void AppRun::exchangeATextAndAVoiceCall(const fs::path& calleeBundle) {
+  // 小雨 answers the call as soon as it rings: the text comes first, but the incoming call's
+  // screen may cover her list before she has seen it (both reach her at once after a stall).
+  // She prints no screen the other app can replace while the print waits for quiet, and she
+  // stays on the call until the caller hangs up (the rating screen), however long; back on her
+  // list, the text is there.
+  const std::vector<std::string> called{"--demo",         "--user",       "20001",    "--patience",
+                                        "120",            "tab:1",        "tap:answer_the_phone", "see:00:03",
+                                        "print",          "see:通话评价", "tap:focus_on_3",       "see:晚安"};
   const std::vector<std::string> calling{"--demo",           "tab:1", "tap:小雨",    "tap:short_message", "type:晚安",
                                          "return",           "see:晚安", "back",    "tap:小雨",       "tap:answer_the_phone",
                                          "see:00:05",        "print",
@@ -687,7 +719,7 @@ TEST_F(AppRun, TwoAppsExchangeATextAndAVoiceCall) {
   }
 
   // 小雨's app logs in on the messages tab; the servers say when she is there.
-  auto calledApp = startApp("called", called);
+  auto calledApp = startApp("called", called, calleeBundle);
   ASSERT_NO_FATAL_FAILURE(awaitSignIn("called", *calledApp, "20001"));
   const RunResult caller = run("calling", calling);
   const RunResult callee = finish("called", *calledApp);
@@ -708,6 +740,25 @@ TEST_F(AppRun, TwoAppsExchangeATextAndAVoiceCall) {
   ASSERT_EQ(paid.status, 0) << paid.err;
   EXPECT_EQ(count(paid.out, "text=\"语音通话\""), 1) << paid.out;
   EXPECT_NE(paid.out.find("text=\"-10\""), std::string::npos) << paid.out;
+}
+
+TEST_F(AppRun, TwoAppsExchangeATextAndAVoiceCall) { exchangeATextAndAVoiceCall(folder_ / "bundle"); }
+
+// 小雨's link stalls as the text reaches her, until the call has come behind it and 3 s have
+// passed: her app takes both together, and the incoming call's screen covers her list before
+// the text could show there.
+TEST_F(AppRun, TwoAppsExchangeATextAndAVoiceCallThoughHerLinkStallsAsBothReachHer) {
+  ASSERT_NE(servicePort(), 0) << readText(folder_ / "serve.out");
+  const auto relay = StallingRelay::start(servicePort(), {.atLeast = std::chrono::seconds(3)});
+  ASSERT_TRUE(relay);
+  const fs::path bundle = bundleWithServiceOn(relay->port());
+  ASSERT_FALSE(bundle.empty()) << readText(folder_ / "bundle" / "KRTSDKBundle.bundle" / "ServerAddr.xml");
+  ASSERT_NO_FATAL_FAILURE(exchangeATextAndAVoiceCall(bundle));
+  const StallingRelay::Held held = relay->held();
+  ASSERT_TRUE(held.ended) << "her link never stalled";
+  EXPECT_TRUE(held.invite) << "the call came after the stall; it held " << held.framesToApp << " frames to her for "
+                           << held.seconds << " s";
+  EXPECT_GE(held.seconds, 3.0);
 }
 
 // A gift given on someone's page reaches them as one given in the chat does, though the giver's
