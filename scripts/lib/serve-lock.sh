@@ -44,8 +44,7 @@ serve_output_to_log() {
 serve_on_its_way() {
   local lock=$1/.serve-$2.lock fd
   serve_holder="" serve_stage="" serve_ready=0
-  [ -f "$lock" ] || return 1
-  exec {fd}<"$lock"
+  { exec {fd}<"$lock"; } 2>/dev/null || return 1
   if flock -s -n "$fd"; then
     exec {fd}>&-
     return 1
