@@ -1,6 +1,10 @@
 #include "platform/testing/find.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
@@ -22,19 +26,25 @@ void collect(ui::View& view, const Matcher& matcher, Visibility visibility,
   for (const auto& child : children) collect(*child, matcher, visibility, found);
 }
 
-void add(std::vector<std::string>& texts, const std::string& text) {
-  if (!text.empty()) texts.push_back(text);
+// A text and where its view lies in the window.
+struct PlacedText {
+  std::string text;
+  ui::Rect area;
+};
+
+void add(std::vector<PlacedText>& texts, const std::string& text, const ui::Rect& area) {
+  if (!text.empty()) texts.push_back({text, area});
 }
 
 // `clip` (window coordinates), when given, is where the view can be seen: its texts count only
 // when it shows there in part, a view that clips narrows it for what it holds, and a label
 // counts with what its bounds show of its text.
-void collectTexts(const ui::View& view, std::vector<std::string>& texts, TextsIn which, bool shown = false,
+void collectTexts(const ui::View& view, std::vector<PlacedText>& texts, TextsIn which, bool shown = false,
                   std::optional<ui::Rect> clip = std::nullopt) {
   if (!shown && !isShown(view)) return;
   bool seen = true;
+  const ui::Rect area = view.convertRectTo(view.bounds(), nullptr);
   if (clip) {
-    const ui::Rect area = view.convertRectTo(view.bounds(), nullptr);
     seen = !area.intersection(*clip).isEmpty();
     if (view.clipsToBounds()) {
       if (!seen) return;
@@ -43,18 +53,42 @@ void collectTexts(const ui::View& view, std::vector<std::string>& texts, TextsIn
   }
   if (seen) {
     const bool placeholders = which == TextsIn::WithPlaceholders;
-    if (const auto* label = dynamic_cast<const ui::Label*>(&view)) add(texts, clip ? label->shownText() : label->text());
+    if (const auto* label = dynamic_cast<const ui::Label*>(&view)) {
+      add(texts, clip ? label->shownText() : label->text(), area);
+    }
     if (const auto* field = dynamic_cast<const ui::TextField*>(&view)) {
-      add(texts, field->text().empty() && placeholders ? field->placeholder() : field->shownText());
+      add(texts, field->text().empty() && placeholders ? field->placeholder() : field->shownText(), area);
     }
     if (const auto* textView = dynamic_cast<const ui::TextView*>(&view)) {
-      add(texts, textView->text().empty() && placeholders ? textView->placeholder() : textView->text());
+      add(texts, textView->text().empty() && placeholders ? textView->placeholder() : textView->text(), area);
     }
     if (const auto* segments = dynamic_cast<const ui::SegmentedControl*>(&view)) {
-      for (int i = 0; i < segments->numberOfSegments(); ++i) add(texts, segments->titleForSegment(i));
+      for (int i = 0; i < segments->numberOfSegments(); ++i) add(texts, segments->titleForSegment(i), area);
     }
   }
   for (const auto& child : view.subviews()) collectTexts(*child, texts, which, false, clip);
+}
+
+// Whether two texts stand on one line: their heights overlap by half the lower one's at least.
+bool onOneLine(const ui::Rect& a, const ui::Rect& b) {
+  const double overlap = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
+  return overlap >= std::min(a.height(), b.height()) / 2;
+}
+
+// Top to bottom, and along a line (the texts that stand on one line with its topmost) left to
+// right; texts of one place (a segmented control's titles) keep their own order.
+std::vector<std::string> inReadingOrder(std::vector<PlacedText> placed) {
+  const auto above = [](const PlacedText& a, const PlacedText& b) { return a.area.minY() < b.area.minY(); };
+  const auto leftOf = [](const PlacedText& a, const PlacedText& b) { return a.area.minX() < b.area.minX(); };
+  std::stable_sort(placed.begin(), placed.end(), above);
+  std::vector<std::string> texts;
+  for (auto line = placed.begin(); line != placed.end();) {
+    auto end = std::next(line);
+    while (end != placed.end() && onOneLine(line->area, end->area)) ++end;
+    std::stable_sort(line, end, leftOf);
+    for (; line != end; ++line) texts.push_back(std::move(line->text));
+  }
+  return texts;
 }
 
 }  // namespace
@@ -125,15 +159,17 @@ std::vector<std::shared_ptr<ui::View>> findAllIn(ui::View& root, const Matcher& 
 }
 
 std::vector<std::string> textsIn(const ui::View& root, bool rootShown, TextsIn which) {
+  std::vector<PlacedText> placed;
+  collectTexts(root, placed, which, rootShown);
   std::vector<std::string> texts;
-  collectTexts(root, texts, which, rootShown);
+  for (auto& text : placed) texts.push_back(std::move(text.text));
   return texts;
 }
 
 std::vector<std::string> textsOnScreen(const ui::View& window, TextsIn which) {
-  std::vector<std::string> texts;
-  collectTexts(window, texts, which, false, window.bounds());
-  return texts;
+  std::vector<PlacedText> placed;
+  collectTexts(window, placed, which, false, window.bounds());
+  return inReadingOrder(std::move(placed));
 }
 
 }  // namespace testkit

@@ -55,7 +55,8 @@ enum class TextsIn { Typed, WithPlaceholders };
 std::vector<std::string> textsIn(const ui::View& root, bool rootShown = false, TextsIn which = TextsIn::Typed);
 // Of those texts, the ones a person can see in `window`: of views that lie, at least in part,
 // inside the window and inside every view around them that clips (a panel parked below the
-// window's bottom edge shows none); of a label, what its bounds show of its text.
+// window's bottom edge shows none); of a label, what its bounds show of its text. In reading
+// order: top to bottom, and left to right along a line.
 std::vector<std::string> textsOnScreen(const ui::View& window, TextsIn which = TextsIn::Typed);
 
 }  // namespace testkit

@@ -30,8 +30,8 @@ std::vector<std::shared_ptr<ui::Window>> windowsKeyFirst();
 std::vector<std::shared_ptr<ui::View>> findOnScreen(const Matcher& matcher, Visibility visibility = Visibility::VisibleOnly);
 // Every window's tree (ui::describeTree), for failure messages.
 std::string describeScreen();
-// The texts a person sees in the key window (placeholders of empty fields too; textsOnScreen),
-// on the edit menu, the action sheet and the alert on top, in that order.
+// The texts a person sees in the key window in reading order (placeholders of empty fields too;
+// textsOnScreen), then those on the edit menu, the action sheet and the alert on top.
 std::vector<std::string> shownTexts();
 // One line each for the edit menu, the action sheet and the alert on top that show.
 std::string describeOverlays();

@@ -8,6 +8,7 @@
 # has work to do says so in one line (what, where, its log) and shows its progress on standard
 # error; one with nothing to do says nothing.
 #   build_app_targets ROOT WHAT TARGET...
+#   build_targets_in_chosen_tree ROOT WHAT TARGET...   the same in the tree choose_build_tree set
 source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/build-lock.sh"
 
@@ -66,9 +67,13 @@ choose_build_tree() {
 }
 
 build_app_targets() {
+  choose_build_tree "$1"
+  build_targets_in_chosen_tree "$@"
+}
+
+build_targets_in_chosen_tree() {
   local root=$1 what=$2
   shift 2
-  choose_build_tree "$root"
   install_missing_packages "$root"
   local log=$build/run-build.log
   local shown_build=${build#"$root"/} shown_log=${log#"$root"/}

@@ -6,7 +6,8 @@
 #   lock_build_tree BUILD SHOWN   takes the lock of the tree BUILD (SHOWN in messages), first
 #                                 saying whose build it waits for when another holds it, then
 #                                 every 30 s that it still waits, with that build's step and
-#                                 how to build beside it in a tree of its own (BUILD_DIR)
+#                                 how to build beside it in a tree of its own (BUILD_DIR),
+#                                 unless build_tree_fixed=1 says the command needs this tree
 #   unlock_build_tree             lets it go, before anything long-lived starts from the shell
 #   note_build_progress BUILD     passes ninja's output from standard input on, keeping its
 #                                 last "[n/N]" in BUILD/.build-progress (on a terminal, its
@@ -20,12 +21,14 @@ lock_build_tree() {
   exec {build_lock_fd}>>"$lock"
   if ! flock -n "$build_lock_fd"; then
     holder=$(cat "$lock" 2>/dev/null || true)
-    local beside
-    beside="to run beside it, give $command a tree of its own: BUILD_DIR=$(own_build_tree "$build") $command ..."
-    echo "$shown is being built by ${holder:-another command}: $command waits until that build ends, then uses $shown ($beside)" >&2
+    local beside=""
+    if ((!${build_tree_fixed:-0})); then
+      beside="to run beside it, give $command a tree of its own: BUILD_DIR=$(own_build_tree "$build") $command ..."
+    fi
+    echo "$shown is being built by ${holder:-another command}: $command waits until that build ends, then uses $shown${beside:+ ($beside)}" >&2
     until flock -w "$build_wait_note_seconds" "$build_lock_fd"; do
       waited=$((waited + build_wait_note_seconds))
-      echo "$command still waits for the build in $shown ($(build_step "$build"), $((waited / 60)) min $((waited % 60)) s waited); $beside" >&2
+      echo "$command still waits for the build in $shown ($(build_step "$build"), $((waited / 60)) min $((waited % 60)) s waited)${beside:+; $beside}" >&2
     done
   fi
   echo "$command (process $$)" >"$lock"

@@ -10,9 +10,14 @@ install_missing_packages() {
   shift
   local wanted=("$@")
   ((${#wanted[@]})) || mapfile -t wanted < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root/scripts/packages")
-  local missing=() pkg
+  # One query for all: one per package took seconds of every command's start.
+  local -A installed=()
+  local missing=() pkg status
+  while read -r pkg status; do
+    [ "$status" != "install ok installed" ] || installed[$pkg]=1
+  done < <(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null || true)
   for pkg in "${wanted[@]}"; do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+    [ -n "${installed[$pkg]:-}" ] || missing+=("$pkg")
   done
   ((${#missing[@]})) || return 0
   local as="as root" prompt="" apt=(env DEBIAN_FRONTEND=noninteractive LC_ALL=C apt-get)

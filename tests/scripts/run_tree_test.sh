@@ -23,7 +23,9 @@ fi
 STAND_IN
 cat >"$stand_ins/dpkg-query" <<'STAND_IN'
 #!/bin/sh
-printf 'install ok installed'
+for name in "$@"; do
+  case $name in -*) ;; *) echo "$name install ok installed" ;; esac
+done
 STAND_IN
 chmod +x "$stand_ins/cmake" "$stand_ins/dpkg-query"
 

@@ -21,10 +21,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -59,8 +61,15 @@ class Child {
  public:
   Child(const std::vector<std::string>& argv, const std::vector<std::string>& environment, const fs::path& out,
         const fs::path& err) {
+    // The variables given replace those of this process by the same name.
     std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry) env.emplace_back(*entry);
+    for (char** entry = environ; *entry; ++entry) {
+      const std::string_view name(*entry, std::strcspn(*entry, "="));
+      const bool replaced = std::any_of(environment.begin(), environment.end(), [name](const std::string& given) {
+        return given.size() > name.size() && given.starts_with(name) && given[name.size()] == '=';
+      });
+      if (!replaced) env.emplace_back(*entry);
+    }
     env.insert(env.end(), environment.begin(), environment.end());
     std::vector<char*> args, envp;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -412,7 +421,10 @@ TEST_F(AppRun, TheRunCommandRefusesBeforeItStartsAnything) {
       {{"--demo", "--user", "99999"}, 2, "--user 99999: no such demo account", "-99999"},
       {{"--demo", "--user", "abc", "tab:1"}, 2, "--user abc: no such demo account", "-abc"},
       {{"--demo", "tap:"}, 2, "tap needs a value", ""},
-      {{"--attach", "--demo", "--user", "20001"}, 1, "the demo's servers do not answer on 127.0.0.1 ports " , "-20001"},
+      {{"--attach", "--demo", "--user", "20001"},
+       1,
+       "what listens there does not answer as they do, and no scripts/serve of those ports runs or is starting",
+       "-20001"},
   };
   for (const auto& c : cases) {
     const RunResult result = runCommand(c.arguments);
@@ -424,6 +436,11 @@ TEST_F(AppRun, TheRunCommandRefusesBeforeItStartsAnything) {
   ports.release();
   const RunResult stopped = runCommand({"--attach", "--demo", "tab:0"});
   EXPECT_EQ(stopped.status, 1) << stopped.err;
+  EXPECT_NE(stopped.err.find("the demo's servers do not answer on 127.0.0.1 ports " + base + " to "), std::string::npos)
+      << stopped.err;
+  EXPECT_NE(stopped.err.find(": nothing listens there, and no scripts/serve of those ports runs or is starting in "),
+            std::string::npos)
+      << stopped.err;
   EXPECT_NE(stopped.err.find("start `scripts/serve --ports " + base + "` first"), std::string::npos) << stopped.err;
   EXPECT_FALSE(fs::exists(build / ("sandbox-ports-" + base)));
   fs::remove_all(stale);
@@ -633,6 +650,99 @@ TEST_F(AppRun, TheRunCommandKillsServersDeafToItsEndTenSecondsOn) {
   EXPECT_GE(seconds(ended - run.actionsGiven()), 9.9);  // the run reads the wall clock, this the steady one
   EXPECT_LT(seconds(ended - seen), 15.0) << "it waited " << seconds(ended - seen) << " s after the signal";
   EXPECT_EQ(serverOn(base), 0);
+}
+
+// scripts/serve on ports of its own (from `base`) in the tests' build tree, with `environment`;
+// what it leaves there goes with the object.
+class ServeCommand {
+ public:
+  ServeCommand(const fs::path& folder, const std::string& base, std::vector<std::string> environment)
+      : base_(base), out_(folder / "serve-command.out") {
+    environment.push_back("BUILD_DIR=" + build_.string());
+    command_ = std::make_unique<Child>(
+        std::vector<std::string>{"/bin/bash", std::string(VELQO_SOURCE_DIR) + "/scripts/serve", "--ports", base},
+        environment, out_, folder / "serve-command.err");
+  }
+  ~ServeCommand() {
+    command_.reset();
+    for (const std::string& name : {".serve-" + base_ + ".lock", "serve-" + base_ + ".out", "app/bundle-ports-" + base_}) {
+      std::error_code ignored;
+      fs::remove_all(build_ / name, ignored);
+    }
+  }
+  ServeCommand(const ServeCommand&) = delete;
+  ServeCommand& operator=(const ServeCommand&) = delete;
+
+  // What it says of itself in its tree: who it is, then whether it builds or starts its servers.
+  std::string lock() const { return readText(build_ / (".serve-" + base_ + ".lock")); }
+  std::string said() const { return readText(out_); }
+
+ private:
+  const fs::path build_ = VELQO_BUILD_DIR;
+  std::string base_;
+  fs::path out_;
+  std::unique_ptr<Child> command_;
+};
+
+// A run attached to the servers on the ports from `base`, showing the home list they fill.
+std::unique_ptr<Child> attachedRun(const fs::path& folder, const std::string& base) {
+  fs::create_directories(folder / "sandbox-attached");
+  return std::make_unique<Child>(
+      std::vector<std::string>{"/bin/bash", std::string(VELQO_SOURCE_DIR) + "/scripts/run", "--attach", "--ports", base,
+                               "--patience", kPatience, "--demo", "--tab", "0", "see:小雨"},
+      std::vector<std::string>{"BUILD_DIR=" + std::string(VELQO_BUILD_DIR),
+                               "APP_SANDBOX=" + (folder / "sandbox-attached").string()},
+      folder / "attached.out", folder / "attached.err");
+}
+
+// README's two terminals pasted into one: scripts/serve started in the background, and at once
+// a run attached to its ports, which goes through once its servers are ready.
+TEST_F(AppRun, ARunAttachedAsItsServeStartsGoesThrough) {
+  const std::string base = freeBase();
+  ServeCommand serve(folder_, base, {});
+  auto run = attachedRun(folder_, base);
+  ASSERT_EQ(run->wait(kRunSeconds), 0) << readText(folder_ / "attached.err") << "\nscripts/serve said:\n" << serve.said();
+  EXPECT_NE(readText(folder_ / "attached.out").find("text=\"小雨\""), std::string::npos) << readText(folder_ / "attached.out");
+}
+
+// A serve held before its build (in its package check, a stand-in dpkg-query that waits for a
+// file) while a run attached to its ports looks: the run says in one line that it waits, and goes
+// through once the serve has gone on and its servers are ready.
+TEST_F(AppRun, ARunAttachedWaitsForItsServeOnItsWay) {
+  const fs::path standIns = folder_ / "stand-ins";
+  const fs::path goOn = folder_ / "go-on";
+  fs::create_directories(standIns);
+  std::ofstream(standIns / "dpkg-query") << "#!/bin/sh\n"
+                                            "deadline=$(($(date +%s) + 200))\n"
+                                            "while [ ! -e \"$HOLD_UNTIL\" ] && [ \"$(date +%s)\" -lt \"$deadline\" ]; do sleep 0.05; done\n"
+                                            "exec /usr/bin/dpkg-query \"$@\"\n";
+  fs::permissions(standIns / "dpkg-query", fs::perms::owner_all);
+  struct LetGo {
+    fs::path file;
+    ~LetGo() { std::ofstream(file) << ""; }
+  } letGo{goOn};
+
+  const std::string base = freeBase();
+  const char* path = std::getenv("PATH");
+  ServeCommand serve(folder_, base,
+                     {"PATH=" + standIns.string() + ":" + (path ? path : "/usr/bin:/bin"), "HOLD_UNTIL=" + goOn.string()});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+  while (serve.lock().find("\nbuilding\n") == std::string::npos) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the serve did not say it builds: " << serve.said();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  auto run = attachedRun(folder_, base);
+  while (readText(folder_ / "attached.err").find("scripts/run waits for them, up to 10 min") == std::string::npos) {
+    ASSERT_LT(run->poll(), 0) << "the run did not wait: " << readText(folder_ / "attached.err");
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the run did not say that it waits";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::ofstream(goOn) << "";
+  ASSERT_EQ(run->wait(kRunSeconds), 0) << readText(folder_ / "attached.err") << "\nscripts/serve said:\n" << serve.said();
+  EXPECT_EQ(count(readText(folder_ / "attached.err"), "scripts/run waits for them"), 1) << readText(folder_ / "attached.err");
+  EXPECT_NE(readText(folder_ / "attached.err").find("scripts/serve --ports " + base + " (process "), std::string::npos)
+      << "it names the serve it waits for";
+  EXPECT_NE(readText(folder_ / "attached.out").find("text=\"小雨\""), std::string::npos) << readText(folder_ / "attached.out");
 }
 
 TEST_F(AppRun, TheServersSayEverySignIn) {

@@ -173,6 +173,41 @@ TEST(ScreenScript, AFailureNamesTheActionAndWhatTheScreenShows) {
   EXPECT_NE(noFocus.find("no field has the focus"), std::string::npos) << noFocus;
 }
 
+// Labels added bottom up, a time beside a name set a little higher than it.
+class NoteScreen : public ui::ViewController {
+ public:
+  void viewDidLoad() override {
+    const struct {
+      ui::Rect frame;
+      const char* text;
+    } labels[] = {
+        {{20, 500, 280, 20}, "底部"},
+        {{240, 196, 60, 16}, "12:30"},
+        {{20, 198, 200, 24}, "小雨"},
+        {{20, 64, 280, 20}, "标题"},
+    };
+    for (const auto& l : labels) {
+      auto label = make<ui::Label>(l.frame);
+      label->setText(l.text);
+      view()->addSubview(label);
+    }
+  }
+};
+
+// A failure lists the screen's texts as a person reads them, top to bottom and along a line
+// left to right, whatever order its views were added in.
+TEST(ScreenScript, AFailureListsTheTextsInReadingOrder) {
+  const auto failureOn = [](std::shared_ptr<ui::ViewController> screen) {
+    testkit::Harness h;
+    h.showInNavigation(std::move(screen));
+    return runScript(h, parseAll({"tap:注册"}), 1, nullptr);
+  };
+  const auto notes = failureOn(make<NoteScreen>());
+  EXPECT_NE(notes.find("shows: 标题 | 小雨 | 12:30 | 底部"), std::string::npos) << notes;
+  const auto list = failureOn(make<PeopleScreen>());
+  EXPECT_NE(list.find("shows: 列表 | 名字 | 第0行 | 第1行 | 第2行 | "), std::string::npos) << list;
+}
+
 // What showed only for a while (a banner that slid away) is named too when a see: fails.
 TEST(ScreenScript, AFailedSeeNamesWhatShowedOnlyWhileItWaited) {
   testkit::Harness h;
