@@ -137,6 +137,14 @@ void QVDevice::noteArrivedWhileLoginWaits(uint64_t version) {
   if (loginWait_.open) loginWait_.newest = std::max(loginWait_.newest, version);
 }
 
+void QVDevice::askWhatTheWaitBrought(const LoginWait& wait) {
+  // The report cleared the gaps: those below what came are recorded again, so that no delivery
+  // before the next answer passes them.
+  const uint64_t local = QVShareData::sharedInstance()->version();
+  if (!wait.open || wait.versionKey != versionKey() || wait.newest <= local) return;
+  QVMsgVersionDBManager::sharedInstance()->insertIntervalBVerIncludeEVer(local, wait.newest);
+}
+
 void QVDevice::onConnectReport(int32_t reason, const std::string& json) {
   // "Connecting": a login of the core's own is sent. Any other report ends the wait.
   if (reason == kQVAnswerConnecting) openLoginWait(versionKey());
@@ -149,6 +157,7 @@ void QVDevice::onConnectReport(int32_t reason, const std::string& json) {
   if (!parsed) {
     if (reason == kAnswerOk) error = QVError::errorWithNSError(net::Error::notJson());
     onMainForDevice(*this, [error](QVDevice& device) { device.reportLoginBlock(error); });
+    askWhatTheWaitBrought(wait);
     return;
   }
   const foundation::Value& answer = *parsed;
@@ -158,7 +167,10 @@ void QVDevice::onConnectReport(int32_t reason, const std::string& json) {
     error.setErrorDescription(foundation::textOf(foundation::get(answer, "kickoffText")));
   }
   onMainForDevice(*this, [error](QVDevice& device) { device.reportLoginBlock(error); });
-  if (error.errorCode() != kAnswerOk || kickedOff) return;
+  if (error.errorCode() != kAnswerOk || kickedOff) {
+    askWhatTheWaitBrought(wait);
+    return;
+  }
 
   if (foundation::intValue(foundation::get(answer, "offlinecall")) == 1) {
     const auto callId = onNeedGetOfflineOfCallId();
