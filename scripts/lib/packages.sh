@@ -110,7 +110,9 @@ await_foreground_install() {
   deadline=$((${EPOCHREALTIME/[.,]/} + packages_wait_seconds * 1000000))
   while ((${#missing[@]})); do
     if ((${EPOCHREALTIME/[.,]/} >= deadline)); then
-      echo "no command installed the Debian packages the build needs (${missing[*]}) within" \
+      local lacking="${#missing[@]} of them"
+      ((${#missing[@]} > 4)) || lacking=${missing[*]}
+      echo "no command installed the Debian packages the build needs ($lacking) within" \
         "$(spoken_seconds "$packages_wait_seconds"): $command stops waiting; run it in the foreground first" \
         "(sudo asks there for your password), or as root" >&2
       return 1
