@@ -25,10 +25,14 @@ lock_build_tree() {
     if ((!${build_tree_fixed:-0})); then
       beside="to run beside it, give $command a tree of its own: BUILD_DIR=$(own_build_tree "$build") $command ..."
     fi
-    echo "$shown is being built by ${holder:-another command}: $command waits until that build ends, then uses $shown${beside:+ ($beside)}" >&2
+    # On a terminal, at the start of a line: the build waited for may be showing its progress
+    # there, on one line rewritten in place (a command started with & beside it).
+    local line_start=""
+    [ ! -t 2 ] || line_start=$'\r\033[K'
+    echo "$line_start$shown is being built by ${holder:-another command}: $command waits until that build ends, then uses $shown${beside:+ ($beside)}" >&2
     until flock -w "$build_wait_note_seconds" "$build_lock_fd"; do
       waited=$((waited + build_wait_note_seconds))
-      echo "$command still waits for the build in $shown ($(build_step "$build"), $((waited / 60)) min $((waited % 60)) s waited)${beside:+; $beside}" >&2
+      echo "$line_start$command still waits for the build in $shown ($(build_step "$build"), $((waited / 60)) min $((waited % 60)) s waited)${beside:+; $beside}" >&2
     done
   fi
   echo "$command (process $$)" >"$lock"

@@ -4,33 +4,132 @@
 # apt runs as root (through sudo for anyone else) and quietly: one line says what it installs,
 # apt's figures of what that downloads and takes on disk, and where its log is; a failed
 # install shows the log's end and stops the command.
+# Our commands install one at a time (an flock on build/.packages.lock, which names its holder):
+# one that finds another installing says so in one line, waits for it (bounded) and then installs
+# only what is still missing. A command in its terminal's background does not ask sudo for a
+# password (the terminal would stop it at the prompt): unless sudo goes on without one, it waits,
+# bounded and saying so in one line, for a command in the foreground to install the packages.
+# apt's own locks, held by something else on the machine, are waited for too.
 #   install_missing_packages ROOT [PACKAGE...]
+packages_wait_seconds=600
+apt_lock_wait_seconds=300
+
 install_missing_packages() {
   local root=$1
   shift
   local wanted=("$@")
   ((${#wanted[@]})) || mapfile -t wanted < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root/scripts/packages")
-  # One query for all: one per package took seconds of every command's start.
-  local -A installed=()
-  local missing=() pkg status
-  while read -r pkg status; do
-    [ "$status" != "install ok installed" ] || installed[$pkg]=1
-  done < <(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null || true)
-  for pkg in "${wanted[@]}"; do
-    [ -n "${installed[$pkg]:-}" ] || missing+=("$pkg")
-  done
+  local missing=()
+  find_missing_packages "${wanted[@]}"
   ((${#missing[@]})) || return 0
-  local as="as root" prompt="" apt=(env DEBIAN_FRONTEND=noninteractive LC_ALL=C apt-get)
+  local command=scripts/${0##*/} as="as root" prompt=""
+  local apt=(env DEBIAN_FRONTEND=noninteractive LC_ALL=C apt-get -o "DPkg::Lock::Timeout=$apt_lock_wait_seconds")
+  mkdir -p "$root/build"
   if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null; then
       echo "the build needs Debian packages this machine lacks (${missing[*]}): install them as root, or install sudo" >&2
       return 1
     fi
     as="through sudo"
-    prompt="[sudo] password for %u, to install the Debian packages the build needs: "
-    apt=(sudo -p "$prompt" "${apt[@]}")
+    if in_terminal_background; then
+      if ! sudo -n true 2>/dev/null; then
+        await_foreground_install "$root" "${wanted[@]}"
+        return
+      fi
+      apt=(sudo -n "${apt[@]}")
+    else
+      prompt="[sudo] password for %u, to install the Debian packages the build needs: "
+      apt=(sudo -p "$prompt" "${apt[@]}")
+    fi
   fi
-  mkdir -p "$root/build"
+  local lock_fd status=0
+  exec {lock_fd}>>"$root/build/.packages.lock"
+  if take_packages_lock "$root" "$lock_fd"; then
+    echo "$command (process $$)" >"$root/build/.packages.lock"
+    # Another command may have installed them meanwhile.
+    find_missing_packages "${wanted[@]}"
+    ((${#missing[@]} == 0)) || install_packages "$root" || status=$?
+  else
+    status=1
+  fi
+  exec {lock_fd}>&-
+  return "$status"
+}
+
+# Sets $missing to those of the packages that dpkg does not report as installed. One query for
+# all: one per package took seconds of every command's start.
+#   find_missing_packages PACKAGE...
+find_missing_packages() {
+  local -A installed=()
+  local pkg status
+  while read -r pkg status; do
+    [ "$status" != "install ok installed" ] || installed[$pkg]=1
+  done < <(dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null || true)
+  missing=()
+  for pkg in "$@"; do
+    [ -n "${installed[$pkg]:-}" ] || missing+=("$pkg")
+  done
+}
+
+# Whether this command runs in its terminal's background (a job started with &): its process
+# group is not the one the terminal reads for.
+in_terminal_background() {
+  local stat fields
+  { read -r stat <"/proc/$BASHPID/stat"; } 2>/dev/null || return 1
+  # After the command's name: state, parent, process group, session, terminal, its foreground group.
+  read -ra fields <<<"${stat##*) }"
+  ((fields[4] != 0 && fields[5] != fields[2]))
+}
+
+# Takes the packages lock on FD, waiting for the command that holds it up to
+# $packages_wait_seconds, saying so in one line.
+#   take_packages_lock ROOT FD
+take_packages_lock() {
+  local lock=$1/build/.packages.lock holder
+  flock -n "$2" && return 0
+  holder=$(head -n 1 "$lock" 2>/dev/null || true)
+  holder=${holder:-another command}
+  echo "$command waits for $holder, which installs the Debian packages the build needs (log:" \
+    "build/packages.log), up to $(spoken_seconds "$packages_wait_seconds")" >&2
+  flock -w "$packages_wait_seconds" "$2" && return 0
+  echo "$holder still installs the Debian packages after $(spoken_seconds "$packages_wait_seconds"):" \
+    "$command stops waiting; run it again once that install has ended (its log: build/packages.log)" >&2
+  return 1
+}
+
+# A command in the background whose sudo would ask for a password waits for the packages to be
+# there, installed by a command in the foreground (or by hand), up to $packages_wait_seconds; then
+# for that install to end.
+#   await_foreground_install ROOT PACKAGE...
+await_foreground_install() {
+  local root=$1 lock_fd deadline
+  shift
+  echo "$command runs in the background, where sudo cannot ask for your password: it waits for a" \
+    "command in the foreground to install the Debian packages the build needs (${#missing[@]} missing)," \
+    "up to $(spoken_seconds "$packages_wait_seconds")" >&2
+  deadline=$((${EPOCHREALTIME/[.,]/} + packages_wait_seconds * 1000000))
+  while ((${#missing[@]})); do
+    if ((${EPOCHREALTIME/[.,]/} >= deadline)); then
+      local lacking="${#missing[@]} of them"
+      ((${#missing[@]} > 4)) || lacking=${missing[*]}
+      echo "no command installed the Debian packages the build needs ($lacking) within" \
+        "$(spoken_seconds "$packages_wait_seconds"): $command stops waiting; run it in the foreground first" \
+        "(sudo asks there for your password), or as root" >&2
+      return 1
+    fi
+    sleep 1
+    find_missing_packages "$@"
+  done
+  exec {lock_fd}>>"$root/build/.packages.lock"
+  flock -s -w "$packages_wait_seconds" "$lock_fd" || true
+  exec {lock_fd}>&-
+}
+
+# Installs $missing (the packages lock held): sudo asks once, up front; then apt's figures are told
+# and the packages installed.
+#   install_packages ROOT
+install_packages() {
+  local root=$1
   local log=$root/build/packages.log
   local shown_log=${log#"$root"/}
   # sudo asks once, up front: a refusal of its own (no terminal to ask the password on, a user it
@@ -43,7 +142,7 @@ install_missing_packages() {
   fi
   local what="${#missing[@]} Debian packages the build needs"
   ((${#missing[@]} > 4)) || what=${missing[*]}
-  if ! "${apt[@]}" -qq update >"$log" 2>&1; then
+  if ! update_package_lists "$log"; then
     show_failed_install "$log" "$shown_log" "apt-get update"
     return 1
   fi
@@ -56,6 +155,29 @@ install_missing_packages() {
     show_failed_install "$log" "$shown_log" "apt-get install"
     return 1
   fi
+}
+
+# apt-get update does not wait for apt's lock on the package lists (DPkg::Lock::Timeout is for
+# dpkg's): while another program holds it, the update is tried again, up to
+# $apt_lock_wait_seconds, saying so once.
+#   update_package_lists LOG
+update_package_lists() {
+  local log=$1 held told=0
+  local deadline=$((${EPOCHREALTIME/[.,]/} + apt_lock_wait_seconds * 1000000))
+  until "${apt[@]}" -qq update >"$log" 2>&1; do
+    held=$(grep -m 1 -o "Could not get lock .*" "$log") || return 1
+    ((${EPOCHREALTIME/[.,]/} < deadline)) || return 1
+    if ((!told)); then
+      echo "$command waits for apt's lock, which another program holds (apt: \"$held\"), up to" \
+        "$(spoken_seconds "$apt_lock_wait_seconds")" >&2
+      told=1
+    fi
+    sleep 1
+  done
+}
+
+spoken_seconds() {
+  if (($1 % 60)); then echo "$1 s"; else echo "$(($1 / 60)) min"; fi
 }
 
 # What installing the packages takes, by apt's own figures: the packages a simulated install

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What dpkg does not report as installed is installed, whatever else it reports of a package (an
-# unknown name, one removed but for its configuration, one of two architectures), all from one
-# query: id (root), dpkg-query, apt-get and apt-cache are stand-ins here.
+# unknown name, one removed but for its configuration, one of two architectures), dpkg being
+# asked of them all in one query (once before the install's lock is taken, once after): id
+# (root), dpkg-query, apt-get and apt-cache are stand-ins here.
 #   missing_packages_test.sh SOURCE_DIR
 set -euo pipefail
 source "$1/scripts/lib/packages.sh"
@@ -15,7 +16,8 @@ STAND_IN
 # Answers as dpkg does: a line for each instance of a package it knows, a complaint for the rest.
 cat >"$scratch/bin/dpkg-query" <<STAND_IN
 #!/bin/sh
-echo query >>"$scratch/queries"
+echo "\$*" | tr '\\n' ' ' >>"$scratch/queries"
+echo >>"$scratch/queries"
 for name in "\$@"; do
   case \$name in
     -*) ;;
@@ -42,7 +44,8 @@ fail() {
   cat "$scratch/said" >&2
   exit 1
 }
-[ "$(wc -l <"$scratch/queries")" -eq 1 ] || fail "dpkg-query ran $(wc -l <"$scratch/queries") times"
+[ "$(grep -c " cmake libfoo-dev libc6 libbar-dev g++ clang $" "$scratch/queries")" -eq 2 ] &&
+  [ "$(wc -l <"$scratch/queries")" -eq 2 ] || fail "dpkg-query asked: $(cat "$scratch/queries")"
 installed=$(cat "$scratch/installed" 2>/dev/null) || fail "apt-get installed nothing"
 [[ $installed == *" libfoo-dev libbar-dev clang" ]] || fail "apt-get installed: $installed"
 grep -q "installing libfoo-dev libbar-dev clang with their dependencies" "$scratch/said" || fail "the install line"

@@ -107,4 +107,36 @@ for entry in "${cases[@]}"; do
   check_not "$name" "cmake's calls" "$calls" "cmake -S"
   [ "$runs_from" = test ] || check_not "$name" "cmake's calls" "$calls" "build/test"
 done
+
+# While another command builds in build/run, a plain run says how to run beside it in a tree of
+# its own; an attached run and a serve, which find each other only in that tree, do not. Each is
+# stopped once it has said it waits.
+waiter=""
+trap 'rm -rf "$work"; [ -z "$waiter" ] || kill -- -"$waiter" 2>/dev/null || true' EXIT
+for entry in "scripts/run --demo|BUILD_DIR=" "scripts/run --attach --demo|" "scripts/serve|"; do
+  IFS='|' read -r command advice <<<"$entry"
+  root=$work/$((++n))
+  mkdir -p "$root"
+  cp -r "$source_dir/scripts" "$root/scripts"
+  built_tree "$root/build/run"
+  exec {lock_fd}>>"$root/build/run/.build.lock"
+  flock -n "$lock_fd"
+  echo "scripts/test (process 1)" >"$root/build/run/.build.lock"
+  # A session of its own, so that all it started goes with it.
+  PATH=$stand_ins:$PATH setsid $root/$command >/dev/null 2>"$root/err" </dev/null &
+  waiter=$!
+  deadline=$((SECONDS + 60))
+  until grep -q "waits until that build ends" "$root/err" || ((SECONDS > deadline)); do sleep 0.05; done
+  kill -- -"$waiter" 2>/dev/null || true
+  wait "$waiter" 2>/dev/null || true
+  waiter=""
+  exec {lock_fd}>&-
+  err=$(cat "$root/err")
+  check "$command" "what it says" "$err" "build/run is being built by scripts/test (process 1): ${command%% *} waits until that build ends, then uses build/run"
+  if [ -n "$advice" ]; then
+    check "$command" "what it says" "$err" "give ${command%% *} a tree of its own: BUILD_DIR=$root/build/run-2"
+  else
+    check_not "$command" "what it says" "$err" "tree of its own"
+  fi
+done
 exit $((failures > 0))

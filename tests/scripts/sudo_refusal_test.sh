@@ -4,6 +4,8 @@
 # apt-get are stand-ins here.
 #   sudo_refusal_test.sh SOURCE_DIR
 set -euo pipefail
+# No terminal to ask the password on, whatever terminal runs the tests: a session of its own.
+[ -n "${IN_OWN_SESSION:-}" ] || IN_OWN_SESSION=1 exec setsid -w bash "$0" "$@"
 source "$1/scripts/lib/packages.sh"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
