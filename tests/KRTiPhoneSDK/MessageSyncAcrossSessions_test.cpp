@@ -64,19 +64,6 @@ class SyncSessions : public MessageSync {
     facade().setDelegate(listener_);
   }
 
-  // Another identity logs in on this facade.
-  void logInAs(const std::string& account, const std::string& token) {
-    auto login = foundation::make<QVLoginInfo>();
-    login->setUsername(account);
-    login->setAppKey(kAppId);
-    login->setAppToken(token);
-    std::vector<int64_t> results;
-    facade().login(login, [&results](const QVError& error) { results.push_back(error.errorCode()); });
-    ASSERT_TRUE(h().pumpUntil([&] { return !results.empty(); }, 5));
-    ASSERT_EQ(results.at(0), 200);
-    settle();
-  }
-
   // Every message up to m`last` arrives once, in order, and every request since the last login
   // keeps the rule; with `phaseEndsAfter`, the last offline phase ended after that many messages.
   void expectAllArrivedInOrder(uint64_t last, std::optional<std::size_t> phaseEndsAfter = std::nullopt) {
@@ -274,12 +261,7 @@ TEST_F(SyncSessions, AStormOfNoticesBelowTheNewestKeepsItAsked) {
   constexpr std::size_t kCap = 1024;
   constexpr uint64_t kStorm = kCap + 256;
   constexpr uint64_t kNewest = uint64_t{1} << 40;
-  const auto store = QVMsgVersionDBManager::sharedInstance();
-  store->setKnownVersionsMaxForTest(kCap);
-  struct Restore {
-    std::shared_ptr<QVMsgVersionDBManager> store;
-    ~Restore() { store->setKnownVersionsMaxForTest(QVMsgVersionDBManager::kKnownVersionsMax); }
-  } restore{store};
+  lowerTheKnownVersionsCap(kCap);
   comm_->answerSyncGaps(SyncGaps::kLeaveOut);
   logIn();
   deliverTexts(1, 5);

@@ -8,14 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "KRTiPhoneSDK/QVDevice.h"
-#include "KRTiPhoneSDK/QVLoginInfo.h"
-#include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
-#include "platform/foundation/shared.h"
 #include "tests/KRTiPhoneSDK/sync_fixture.h"
 
 namespace {
@@ -29,15 +24,7 @@ class NoticeStorm : public MessageSync, public ::testing::WithParamInterface<uin
   void logInFresh(const std::string& account) {
     const std::string token = account + "-token";
     comm_->addAccount(account, token);
-    auto login = foundation::make<QVLoginInfo>();
-    login->setUsername(account);
-    login->setAppKey(kAppId);
-    login->setAppToken(token);
-    std::vector<int64_t> results;
-    facade().login(login, [&results](const QVError& error) { results.push_back(error.errorCode()); });
-    ASSERT_TRUE(h().pumpUntil([&] { return !results.empty(); }, 10));
-    ASSERT_EQ(results.at(0), 200);
-    settle();
+    ASSERT_NO_FATAL_FAILURE(logInAs(account, token));
     const std::size_t before = listener_->arrivals.size();
     for (int i = 1; i <= 5; ++i) comm_->deliver(kPeer, account, "m" + std::to_string(i));
     ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() == before + 5; }));
@@ -69,12 +56,7 @@ TEST_P(NoticeStorm, AnHourDeliversAsManyWhateverItsSize) {
   constexpr std::size_t kCap = 1024;
   const uint64_t apart = GetParam();
   comm_->answerSyncGaps(loopback::LoopbackCommService::SyncGaps::kNotAvailable);
-  const auto store = QVMsgVersionDBManager::sharedInstance();
-  store->setKnownVersionsMaxForTest(kCap);
-  struct Restore {
-    std::shared_ptr<QVMsgVersionDBManager> store;
-    ~Restore() { store->setKnownVersionsMaxForTest(QVMsgVersionDBManager::kKnownVersionsMax); }
-  } restore{store};
+  lowerTheKnownVersionsCap(kCap);
   const std::size_t few = deliveredInAnHour("few", 1000, apart);
   const std::size_t more = deliveredInAnHour("more", 1100, apart);
   const std::size_t many = deliveredInAnHour("many", 10000, apart);

@@ -6,6 +6,8 @@
 #include <map>
 #include <optional>
 
+#include "KRTiPhoneSDK/QVLoginInfo.h"
+#include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
 #include "KRTiPhoneSDK/QVShareData.h"
 #include "KRTiPhoneSDK/QVSyncWalk.h"
 #include "platform/base/run_loop.h"
@@ -147,6 +149,31 @@ bool MessageSync::logInToABacklogUntilTheSyncWaits(int backlog) {
   if (!driveIdle([&] { return h().now() - start >= 57; }, 0.25, 120)) return false;
   untilStill();
   return syncHeld();
+}
+
+void MessageSync::logInAs(const std::string& account, const std::string& token) {
+  auto login = foundation::make<QVLoginInfo>();
+  login->setUsername(account);
+  login->setAppKey(kAppId);
+  login->setAppToken(token);
+  std::vector<int64_t> results;
+  facade().login(login, [&results](const QVError& error) { results.push_back(error.errorCode()); });
+  ASSERT_TRUE(h().pumpUntil([&] { return !results.empty(); }, 10));
+  ASSERT_EQ(results.at(0), 200);
+  settle();
+}
+
+void MessageSync::lowerTheKnownVersionsCap(std::size_t cap) {
+  knownCapLowered_ = true;
+  QVMsgVersionDBManager::sharedInstance()->setKnownVersionsMaxForTest(cap);
+}
+
+void MessageSync::TearDown() {
+  // The store is the process's: the next test finds it as the app does.
+  if (knownCapLowered_) {
+    QVMsgVersionDBManager::sharedInstance()->setKnownVersionsMaxForTest(QVMsgVersionDBManager::kKnownVersionsMax);
+  }
+  MessageTest::TearDown();
 }
 
 void MessageSync::startFigures() {

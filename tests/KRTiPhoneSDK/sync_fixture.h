@@ -63,6 +63,11 @@ class MessageSync : public MessageTest {
   // Logs in with `backlog` messages waiting and drives the clock late into the guard's minute,
   // when the sync has spent what it may of it: true when it then waits for room.
   bool logInToABacklogUntilTheSyncWaits(int backlog);
+  // Another identity logs in on this facade.
+  void logInAs(const std::string& account, const std::string& token);
+  // The version store keeps at most `cap` versions said to exist until the test ends, so that a
+  // storm past the cap stays small.
+  void lowerTheKnownVersionsCap(std::size_t cap);
   // Starts the figures' clock and request count.
   void startFigures();
   // Records the sync requests and seconds since startFigures() under `name`.
@@ -79,10 +84,13 @@ class MessageSync : public MessageTest {
   // requests answered since the first `sinceAnswer`.
   void expectRequestsKeepTheRule(std::size_t sinceAnswer = 0) const;
 
+  void TearDown() override;
+
   std::size_t syncs_ = 0;
   double seconds_ = 0;
 
  private:
   double figuresStart_ = 0;
   std::size_t figuresSyncs_ = 0;
+  bool knownCapLowered_ = false;
 };
