@@ -137,12 +137,12 @@ void QVDevice::noteArrivedWhileLoginWaits(uint64_t version) {
   if (loginWait_.open) loginWait_.newest = std::max(loginWait_.newest, version);
 }
 
-void QVDevice::askWhatTheWaitBrought(const LoginWait& wait) {
+void QVDevice::askWhatTheWaitBrought(const LoginWait& wait, uint64_t above) {
   // The report cleared the gaps: those below what came are recorded again, so that no delivery
-  // before the next answer passes them.
-  const uint64_t local = QVShareData::sharedInstance()->version();
-  if (!wait.open || wait.versionKey != versionKey() || wait.newest <= local) return;
-  QVMsgVersionDBManager::sharedInstance()->insertIntervalBVerIncludeEVer(local, wait.newest);
+  // passes them.
+  const uint64_t from = std::max(above, QVShareData::sharedInstance()->version());
+  if (!wait.open || wait.newest <= from) return;
+  QVMsgVersionDBManager::sharedInstance()->insertIntervalBVerIncludeEVer(from, wait.newest);
 }
 
 void QVDevice::onConnectReport(int32_t reason, const std::string& json) {
@@ -150,6 +150,8 @@ void QVDevice::onConnectReport(int32_t reason, const std::string& json) {
   if (reason == kQVAnswerConnecting) openLoginWait(versionKey());
   LoginWait wait;
   if (reason != kQVAnswerConnecting) wait = std::exchange(loginWait_, LoginWait{});
+  // A wait of another identity's says nothing of this one's versions.
+  if (wait.versionKey != versionKey()) wait = LoginWait{};
   QVError error = QVError::errorWithCode(reason);
   const auto store = QVMsgVersionDBManager::sharedInstance();
   store->deleteAllInvalidMessage();
@@ -157,7 +159,7 @@ void QVDevice::onConnectReport(int32_t reason, const std::string& json) {
   if (!parsed) {
     if (reason == kAnswerOk) error = QVError::errorWithNSError(net::Error::notJson());
     onMainForDevice(*this, [error](QVDevice& device) { device.reportLoginBlock(error); });
-    askWhatTheWaitBrought(wait);
+    askWhatTheWaitBrought(wait, 0);
     return;
   }
   const foundation::Value& answer = *parsed;
@@ -168,7 +170,7 @@ void QVDevice::onConnectReport(int32_t reason, const std::string& json) {
   }
   onMainForDevice(*this, [error](QVDevice& device) { device.reportLoginBlock(error); });
   if (error.errorCode() != kAnswerOk || kickedOff) {
-    askWhatTheWaitBrought(wait);
+    askWhatTheWaitBrought(wait, 0);
     return;
   }
 
@@ -309,17 +311,15 @@ void QVDevice::startOfflinePhase(const foundation::Value& answer, uint64_t serve
   offlineMsgVerEnd_.store(server);
   // What was delivered while the answer was awaited lies above the server's count: only a count
   // below where the delivery stood before says the server counts afresh.
-  const bool waited = wait.open && wait.versionKey == versionKey();
-  const uint64_t before = waited ? std::min(registry->version(), wait.localAtOpen) : registry->version();
+  const uint64_t before = wait.open ? std::min(registry->version(), wait.localAtOpen) : registry->version();
   if (server < before) {
     // The old count's records go before the delivery moves down among them.
     store->clearSDKMessageVerTable();
     registry->setVersion(server);
   }
-  const uint64_t arrived = waited ? wait.newest : 0;
   // A version said to exist above the newest was of a count the server has restarted since,
   // unless it came after the server counted.
-  store->forgetKnownVersionsAbove(std::max(server, arrived));
+  store->forgetKnownVersionsAbove(std::max(server, wait.newest));
   const uint64_t history = foundation::unsignedValue(foundation::get(answer, "historyver"));
   const uint64_t local = registry->version();
   if ((local == 0 || local < history) && server >= history) registry->setVersion(history);
@@ -342,8 +342,6 @@ void QVDevice::startOfflinePhase(const foundation::Value& answer, uint64_t serve
     if (server == announced) store->noteVersionExists(server);
     needToGetHistoryMessage();
   }
-  // The report cleared the gaps the pushes and notices of the wait had recorded above the count:
-  // they are asked again, so that the delivery never passes them.
-  const uint64_t from = std::max(server, registry->version());
-  if (arrived > from) store->insertIntervalBVerIncludeEVer(from, arrived);
+  // What came while the answer was awaited lies above the server's count: asked as before it.
+  askWhatTheWaitBrought(wait, server);
 }

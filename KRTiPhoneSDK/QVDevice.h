@@ -458,8 +458,9 @@ class QVDevice : public foundation::Object {
   };
   void openLoginWait(const std::string& key);
   void noteArrivedWhileLoginWaits(uint64_t version);
-  // A report that ends the wait without an answer to plan on (a failure, a kick-off).
-  void askWhatTheWaitBrought(const LoginWait& wait);
+  // Records again, to be asked, the gaps up to the newest version the wait brought, above
+  // `above` and the local version.
+  void askWhatTheWaitBrought(const LoginWait& wait, uint64_t above);
   // The login answer's version bookkeeping: where the delivery resumes, what the app is told of
   // the messages waiting and which of them are fetched. `server` is the newest version the
   // answer `announced`, within the order the store keeps; `wait` what came while it was awaited.

@@ -45,11 +45,8 @@ void QVMsgVersionDBManager::setKnownVersionsMaxForTest(std::size_t max) {
 void QVMsgVersionDBManager::forgetKnownAtOnceLocked(uint64_t first, uint64_t last) {
   const auto range = known_.upper_bound(last);
   if (range == known_.begin() || std::prev(range)->second < first) return;  // nothing to forget
-  // What was held before goes first; a commit of this that fails writes the ranges kept in memory
-  // again with the next.
-  commitHeldLocked();
-  forgetKnownBetweenLocked(first, last);
-  commitHeldLocked();
+  // A commit of this that fails writes the ranges kept in memory again with the next.
+  writeAtOnceLocked([this, first, last] { forgetKnownBetweenLocked(first, last); });
 }
 
 std::map<uint64_t, uint64_t>::const_iterator QVMsgVersionDBManager::knownRangeHolding(uint64_t version) const {

@@ -100,12 +100,20 @@ bool QVMsgVersionDBManager::commitHeldLocked() {
   return false;
 }
 
+void QVMsgVersionDBManager::writeAtOnceLocked(const std::function<void()>& forget) {
+  // What was held before goes first, so that the forgetting is not lost with it; and the
+  // forgetting comes after whatever a failure of that commit recorded again, forgetting that too.
+  commitHeldLocked();
+  forget();
+  commitHeldLocked();
+}
+
 void QVMsgVersionDBManager::clearAtOnceLocked(Clearing clearing) {
-  // What was held before goes first, so that the clearing is not lost with it.
-  commitHeldLocked();
-  unwrittenClearing_ = std::max(unwrittenClearing_, clearing);
-  applyClearingLocked(clearing);
-  commitHeldLocked();
+  writeAtOnceLocked([this, clearing] {
+    forgetGapsLocked(clearing == Clearing::kAll);
+    unwrittenClearing_ = std::max(unwrittenClearing_, clearing);
+    applyClearingLocked(clearing);
+  });
 }
 
 void QVMsgVersionDBManager::applyClearingLocked(Clearing clearing) {
@@ -362,7 +370,6 @@ void QVMsgVersionDBManager::deleteInvalidLocked(uint64_t version) {
 
 void QVMsgVersionDBManager::deleteAllInvalidMessage() {
   std::lock_guard lock(lock_);
-  forgetGapsLocked(false);
   clearAtOnceLocked(Clearing::kGaps);
 }
 
@@ -406,7 +413,6 @@ bool QVMsgVersionDBManager::isRepeatMessage(uint64_t version, uint32_t crc) {
 void QVMsgVersionDBManager::clearTable(std::string_view table) {
   std::lock_guard lock(lock_);
   if (foundation::text::lowercase(table) == foundation::text::lowercase(kTableName)) {
-    forgetGapsLocked(true);
     clearAtOnceLocked(Clearing::kAll);
     return;
   }

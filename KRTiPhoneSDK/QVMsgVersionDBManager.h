@@ -208,8 +208,11 @@ class QVMsgVersionDBManager {
   bool commitHeldLocked();
   // After a held commit failed: records again what the lost rows recorded (see holdWrites).
   void recoverLostHeldRowsLocked();
-  // Clearings written at once (see holdWrites): the rows of the version table they delete, made
-  // and committed on their own, and made again after any failed commit until one succeeds.
+  // What is forgotten for good (see holdWrites): made and committed on its own, after what was
+  // held before it.
+  void writeAtOnceLocked(const std::function<void()>& forget);
+  // Clearings of the gaps (kGaps) or of everything (kAll), in memory and in the version table,
+  // written at once; the table's rows are deleted again after any failed commit until one succeeds.
   enum class Clearing { kNone, kGaps, kAll };
   void clearAtOnceLocked(Clearing clearing);
   void applyClearingLocked(Clearing clearing);

@@ -400,6 +400,11 @@ TEST_F(VersionStore, WhatIsForgottenForGoodIsWrittenAtOnce) {
       }
       EXPECT_EQ(old, c.left);
       EXPECT_EQ(store_.lowestHeldBetween(far, far), c.knownLeft ? std::optional<uint64_t>(far) : std::nullopt);
+      if (then == Then::kItsOwnCommitFails && c.left.empty()) {
+        // The held row lost with the commit before the clearing is of the old count too.
+        EXPECT_EQ(store_.unsyncBetween(1, 1, 10), std::vector<uint64_t>{});
+        EXPECT_EQ(store_.lowestHeldBetween(1, 1), std::nullopt);
+      }
     }
   }
 }
