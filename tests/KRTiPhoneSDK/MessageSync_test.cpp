@@ -237,7 +237,6 @@ TEST_P(LoginAnswerBeyondTheOrder, TheVersionsWaitingAreFetchedAndThePhaseEnds) {
     answer.set_version(newest);
   });
   startFigures();
-  const std::size_t answeredBefore = comm_->syncAnswerCount();
   logIn();
   ASSERT_TRUE(driveIdle([&] { return !listener_->completions.empty(); }, 1.0, 120));
   recordFigures("");
@@ -249,7 +248,8 @@ TEST_P(LoginAnswerBeyondTheOrder, TheVersionsWaitingAreFetchedAndThePhaseEnds) {
   ASSERT_EQ(listener_->offlineCounts.size(), 2u);
   EXPECT_EQ(listener_->offlineCounts[1], static_cast<uint64_t>(QVDevice::kOfflineCountMax));
   EXPECT_TRUE(h().logs().contains("left out"));
-  expectRequestsKeepTheRule(answeredBefore);
+  // A request still out at the login is answered after it, and left alone: it counts before.
+  expectRequestsKeepTheRule(syncAnswersBeforeTheLastLogin());
 }
 
 INSTANTIATE_TEST_SUITE_P(Newest, LoginAnswerBeyondTheOrder,
