@@ -38,6 +38,7 @@ const CallRuleRow kCallRules[kCallRuleCount] = {
     {stSend200WaitACK,              CallMsg_Connector_Err,                    stEnd},
     {stSend200WaitACK,              CallSessionEvt_InterError,                stEnd},
     {stSend200WaitACK,              CallMsg_User_BYE,                         stEnd},
+    {stSend200WaitACK,              CallMsg_ProtoBuf_Cancel,                  stEnd},
     {stSendRefuseWaitACK,           CallMsg_ProtoBuf_ACK,                     stEnd},
     {stSendRefuseWaitACK,           CallSessionTimer_Expired,                 stEnd},
     {stSendRefuseWaitACK,           CallMsg_Connector_Err,                    stEnd},

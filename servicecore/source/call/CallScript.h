@@ -39,7 +39,7 @@ struct CallRuleRow {
   uint32_f msgId;
   uint32_f next;
 };
-constexpr int kCallRuleCount = 50;
+constexpr int kCallRuleCount = 51;
 extern const CallRuleRow kCallRules[kCallRuleCount];
 
 // Builds "Common" (initial state stIdle, spare number 15, 1024 state ids) into the script.

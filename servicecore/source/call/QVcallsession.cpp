@@ -56,6 +56,7 @@ bool QVcallsession::OnExitState(const CallMsg& message) {
     case stOutSendInviteWaitCTAlerting: HandleExitOutSendInviteWaitCTAlerting(message); break;
     case stOutRecv180WaitCTAnswer: HandleExitOutRecv180WaitCTAnswer(message); break;
     case stVoipTalking: HandleExitVoipTalking(message); break;
+    case stSendCancelWait200: HandleExitSendCancelWait200(message); break;
     case stContinueWaitBye200: HandleExitContinueWaitBye200(message); break;
     default: break;
   }

@@ -142,6 +142,7 @@ class QVcallsession : public fsm::CFsmObject<CallMsg> {
   void HandleExitOutSendInviteWaitCTAlerting(const CallMsg& message);
   void HandleExitOutRecv180WaitCTAnswer(const CallMsg& message);
   void HandleExitVoipTalking(const CallMsg& message);
+  void HandleExitSendCancelWait200(const CallMsg& message);
   void HandleExitContinueWaitBye200(const CallMsg& message);
 
   // An outgoing call's timer expiry (CANCEL, release 171504) or the peer's refusal (ACK, release

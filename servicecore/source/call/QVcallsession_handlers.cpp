@@ -113,6 +113,9 @@ void QVcallsession::HandleExitSend200WaitACK(const CallMsg& message) {
       ReleaseMedia();
       m_pService->ReportCallReleasedWithReason(m_CallID, 0);
       break;
+    // A cancel that crossed the answer ends the call as a hang-up would: the caller gave up, and
+    // a caller that took the answer acknowledges it and hangs up, to a call gone by then.
+    case CallMsg_ProtoBuf_Cancel:
     case CallMsg_ProtoBuf_BYE:
       SendMsg(NewMsg(CallMsg_User_200OK));
       ReleaseMedia();
@@ -350,6 +353,15 @@ void QVcallsession::HandleEnterSendCancelWait200(const CallMsg&) {
   ReleaseMedia();
   m_pService->ReportCallReleasedWithReason(m_CallID, 0);
   StartStateTimer(CallStateTimerMs(stSendCancelWait200));
+}
+
+// Both 200s end the wait: the cancel's, and the invite's when the answer crossed the cancel. Only
+// the invite's carries the callee's session description; the callee took the call then, and is
+// left waiting for an acknowledgement unless it is acknowledged and hung up.
+void QVcallsession::HandleExitSendCancelWait200(const CallMsg& message) {
+  if (message.GetMsgID() != CallMsg_ProtoBuf_200OK || !message.m_pData) return;
+  SendMsg(NewMsg(CallMsg_User_ACK));
+  SendMsg(NewMsg(CallMsg_User_BYE));
 }
 
 // The BYE has gone already, as the state was left.

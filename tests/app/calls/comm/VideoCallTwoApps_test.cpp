@@ -17,9 +17,7 @@
 #include "app/calls/VideoViewController.h"
 #include "app/chat/ChatClasses.h"
 #include "app/chat/DemoGlobalClass.h"
-#include "app/shell/AppDelegate.h"
 #include "app/shell/AppGeneral.h"
-#include "app/shell/screens/CusTabBarController.h"
 #include "app/shell/ShellClasses.h"
 #include "media/engine/audio_device/file_audio_device.h"
 #include "media/engine/interface/engine_factory.h"
@@ -28,12 +26,8 @@
 #include "media/engine/video/video_engine_impl.h"
 #include "media/engine/voice/environment.h"
 #include "media/engine/voice/voice_engine_impl.h"
-#include "platform/foundation/class_registry.h"
-#include "platform/foundation/files.h"
 #include "platform/media/gl_context.h"
 #include "platform/ui/navigation_controller.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/window.h"
 #include "servicecore/source/call/QVCallStateMachine.h"
 #include "servicecore/source/servicecore.h"
 #include "tests/app/calls/comm/call_app_fixture.h"
@@ -44,23 +38,6 @@
 namespace {
 
 constexpr const char* kVideoCallerFilter = "--gtest_filter=VideoCallerApp.DialsFromItsVideoScreen";
-
-// A tab of the main tab bar.
-class VideoTabScreen : public ui::ViewController {
-  FOUNDATION_CLASS(VideoTabScreen)
-};
-
-// The app's delegate with the main tab bar as its window's root, and nothing else of the launch.
-class VideoTabsAppDelegate : public AppDelegate {
- public:
-  bool didFinishLaunching(ui::Application&, const foundation::Value&) override {
-    auto window = foundation::make<ui::Window>(ui::Screen::main().bounds());
-    setWindow(window);
-    window->setRootViewController(foundation::make<CusTabBarController>());
-    window->makeKeyAndVisible();
-    return true;
-  }
-};
 
 // One app instance over the real call control, both engines and the platform's camera and display.
 class VideoAppTest : public TwoAppsTest {
@@ -92,7 +69,7 @@ TEST_F(VideoCallerApp, DialsFromItsVideoScreen) {
   ASSERT_EQ(logInApp(), 200);
   ASSERT_TRUE(tellParentReady());
 
-  auto stack = h().showInNavigation(foundation::make<VideoTabScreen>());
+  auto stack = h().showInNavigation(foundation::make<CallTabScreen>());
   auto video = foundation::make<VideoViewController>();
   video->initWithCallerName(kAccount, kAccount, VideoViewController::kOutgoingCall);
   EXPECT_EQ(video->cameraInfoArr().size(), 2u) << "the platform's two cameras";
@@ -110,16 +87,8 @@ class VideoCallTwoApps : public VideoAppTest {
     VideoAppTest::SetUp();
     if (IsSkipped()) return;
     relay_ = std::make_unique<loopback::LoopbackCalls>(*service_, *comm_);
-    foundation::ClassRegistry::add<VideoTabScreen>();
-    foundation::files::writeAtomic(h().bundleRoot() + "/CustomTabBarList.plist", tabList());
-    h().launch<VideoTabsAppDelegate>();
+    launchWithCallTabs(h());
     h().becomeActive();  // displays draw only in an active app
-  }
-
-  static std::string tabList() {
-    std::string tabs;
-    for (int i = 0; i < 2; ++i) tabs += "<dict><key>controllerName</key><string>VideoTabScreen</string></dict>";
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><array>" + tabs + "</array></plist>";
   }
 
   // The video call screen the routing presented, once it is there.

@@ -107,6 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         CallPathCase{"CalleeHangsUpBeforeRinging", {0, 22, 32}, {kInTrying, kRefused, kEnd}},
         CallPathCase{"CancelReachesRingingCallee", {0, 17, 8, 35}, {kInTrying, kInRing, kRefused, kEnd}},
         CallPathCase{"CalleeHangsUpAfterAnswering", {0, 17, 19, 22}, {kInTrying, kInRing, kInAnswered, kEnd}},
+        CallPathCase{"CancelCrossesTheAnswer", {0, 17, 19, 8}, {kInTrying, kInRing, kInAnswered, kEnd}},
         CallPathCase{"RefusedBeforeRinging", {15, 10}, {kOutInvite, kEnd}},
         CallPathCase{"RefusedWhileRinging", {15, 2, 10}, {kOutInvite, kOutRing, kEnd}},
         CallPathCase{"NoRingingInTime", {15, 35}, {kOutInvite, kEnd}},

@@ -204,6 +204,57 @@ TEST_F(CallFlowTest, CancelWhileRingingIsAnsweredRefusedAndReportedTwice) {
   }
 }
 
+// The caller hangs up as the callee answers: each has sent its own before the other's came.
+TEST_F(CallFlowTest, ACancelCrossingTheAnswerEndsTheAnsweredCallAtOnce) {
+  ReceiveWithSdp(CallMsg_ProtoBuf_Invite, "in", false);
+  machine_->alertingCall("in");
+  machine_->acceptCall("in", 0);
+  Run();
+  Sent();
+  TakeReports();
+  TakeCalls();
+  Receive(CallMsg_ProtoBuf_Cancel, "in");
+  EXPECT_EQ(Sent(), Lines{"19 0"}) << "the cancel answered, without a description";
+  EXPECT_EQ(TakeReports(), Lines{"released in 0"});
+  EXPECT_EQ(TakeCalls("VoEBase::DeleteChannel").size(), 2u) << "released, then forgotten at the end";
+  EXPECT_EQ(StateOf("in"), "") << "not left waiting 35 s for an acknowledgement";
+  EXPECT_EQ(machine_->getCurrentCall(), nullptr);
+  EXPECT_EQ(machine_->PendingTimerCount(), 0u);
+  // What a caller that took the answer sends next finds no call.
+  Receive(CallMsg_ProtoBuf_ACK, "in");
+  Receive(CallMsg_ProtoBuf_BYE, "in");
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_TRUE(TakeReports().empty());
+}
+
+// After its cancel the caller gets a 200: the invite's (with the callee's description) when the
+// answer crossed the cancel, else the cancel's. The invite's is acknowledged and hung up.
+TEST_F(CallFlowTest, TheCallerAcknowledgesAndHangsUpAnAnswerThatCrossedItsCancel) {
+  for (const bool inviteAnswered : {true, false}) {
+    SCOPED_TRACE(inviteAnswered ? "the invite's 200" : "the cancel's 200");
+    machine_->makeCall("out", 0, "8002");
+    Run();
+    Receive(CallMsg_ProtoBuf_180Ring, "out");
+    machine_->releaseCall("out", 0);
+    Run();
+    EXPECT_EQ(Sent(), (Lines{"15 0 sdp", "23 0"}));
+    EXPECT_EQ(TakeReports(), (Lines{"proceeding out", "alerting out", "released out 0"}));
+    if (inviteAnswered) {
+      ReceiveWithSdp(CallMsg_ProtoBuf_200OK, "out", false);
+      EXPECT_EQ(Sent(), (Lines{"21 0", "22 0"}));
+    } else {
+      Receive(CallMsg_ProtoBuf_200OK, "out");
+      EXPECT_TRUE(Sent().empty());
+    }
+    EXPECT_TRUE(TakeReports().empty()) << "the client heard of the release once";
+    EXPECT_EQ(StateOf("out"), "");
+    EXPECT_EQ(machine_->getCurrentCall(), nullptr);
+    EXPECT_EQ(machine_->PendingTimerCount(), 0u);
+    Receive(CallMsg_ProtoBuf_200OK, "out");
+    EXPECT_TRUE(Sent().empty()) << "the other 200 finds no call";
+  }
+}
+
 TEST_F(CallFlowTest, UserRejectionSendsItsStatusOr603) {
   ReceiveWithSdp(CallMsg_ProtoBuf_Invite, "j", false);
   Sent();
