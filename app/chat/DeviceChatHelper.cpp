@@ -77,6 +77,15 @@ std::shared_ptr<QVMessage> DeviceChatHelper::buildMessage(const std::shared_ptr<
   return message;
 }
 
+std::shared_ptr<QVMessage> DeviceChatHelper::buildTextMessage(const std::string& text, const std::string& to,
+                                                              const std::string& userData) {
+  auto body = foundation::make<QVTextMessageBody>();
+  body->initWithText(EmojiConvertor::sharedInstance()->convertEmojiSoftbankToUnicode(text));
+  auto message = buildMessage(body, to);
+  message->setUserData(userData);
+  return message;
+}
+
 std::string DeviceChatHelper::hand(const std::shared_ptr<QVMessage>& message, Relogin relogin) {
   const auto manager = QVDevice::sharedInstance()->messageManagerImp();
   const std::weak_ptr<QVProgressDelegate> progress = std::static_pointer_cast<QVProgressDelegate>(
@@ -108,10 +117,7 @@ void DeviceChatHelper::didSend(const QVError& error, const std::shared_ptr<QVMes
 
 std::shared_ptr<QVMessage> DeviceChatHelper::sendTextMessage(const std::string& text, const std::string& to,
                                                              const std::string& userData) {
-  auto body = foundation::make<QVTextMessageBody>();
-  body->initWithText(EmojiConvertor::sharedInstance()->convertEmojiSoftbankToUnicode(text));
-  auto message = buildMessage(body, to);
-  message->setUserData(userData);
+  auto message = buildTextMessage(text, to, userData);
   hand(message, isDeskAccount(to) ? Relogin::No : Relogin::Yes);
   DeviceDBHelper::sharedInstance()->addNewMessage(message, message->sessionId());
   return message;
@@ -119,10 +125,7 @@ std::shared_ptr<QVMessage> DeviceChatHelper::sendTextMessage(const std::string& 
 
 std::shared_ptr<QVMessage> DeviceChatHelper::sendVirtualTextMessage(const std::string& text, const std::string& to,
                                                                     const std::string& userData) {
-  auto body = foundation::make<QVTextMessageBody>();
-  body->initWithText(EmojiConvertor::sharedInstance()->convertEmojiSoftbankToUnicode(text));
-  auto message = buildMessage(body, to);
-  message->setUserData(userData);
+  auto message = buildTextMessage(text, to, userData);
   playSendMsgSound();
   postChatResult(kNotificationSendMessageCompletion, QVError::errorWithCode(kAnswerOk), message);
   DeviceDBHelper::sharedInstance()->addNewMessage(message, message->sessionId());
@@ -150,14 +153,34 @@ std::shared_ptr<QVMessage> DeviceChatHelper::sendMediaMessage(const std::shared_
 
 void DeviceChatHelper::resendMessage(const std::shared_ptr<QVMessage>& message) {
   if (!message) return;
-  const std::int64_t now = chatNowMilliseconds();
   if (auto text = std::dynamic_pointer_cast<QVTextMessageBody>(message->messageBody())) {
     text->setText(EmojiConvertor::sharedInstance()->convertEmojiSoftbankToUnicode(text->text()));
   }
+  handStored(message, Relogin::No);
+}
+
+void DeviceChatHelper::handStored(const std::shared_ptr<QVMessage>& message, Relogin relogin) {
+  const std::int64_t now = chatNowMilliseconds();
   message->setTimestamp(chatTimeText(now));
   const std::string oldId = message->messageId();
-  message->setMessageId(hand(message, Relogin::No));
+  message->setMessageId(hand(message, relogin));
   DeviceDBHelper::sharedInstance()->updateMessageId(*message, now, oldId);
+}
+
+std::shared_ptr<QVMessage> DeviceChatHelper::holdTextMessage(const std::string& text, const std::string& to,
+                                                             const std::string& userData) {
+  auto message = buildTextMessage(text, to, userData);
+  // Unlike any id the client gives: the row is found by it until the client's takes its place.
+  message->setMessageId(foundation::format("held-%@-%llu", message->timestamp(),
+                                           static_cast<unsigned long long>(++heldCount_)));
+  message->setFrom(QVDevice::sharedInstance()->messageManagerImp()->senderName());
+  message->setMessageState(kQVMessageStateSending);
+  DeviceDBHelper::sharedInstance()->addNewMessage(message, message->sessionId());
+  return message;
+}
+
+void DeviceChatHelper::sendHeldTextMessage(const std::shared_ptr<QVMessage>& message) {
+  if (message) handStored(message, Relogin::Yes);
 }
 
 std::string DeviceChatHelper::mediaLocalPath(std::string_view messageId, std::string_view displayName) {

@@ -40,6 +40,12 @@ class DeviceChatHelper : public foundation::Object, public QVProgressDelegate {
   std::shared_ptr<QVMessage> sendMediaMessage(const std::shared_ptr<QVFileMessageBody>& body, const std::string& to);
   // Sends a stored failed message again: same row, new id and time.
   void resendMessage(const std::shared_ptr<QVMessage>& message);
+  // A text stored in state 1 (sending) under an id of its own, not handed to the client yet (a
+  // paid gift waiting for the sign-in); sendHeldTextMessage hands it over as sendTextMessage
+  // would, once: same row, the client's id and the time then.
+  std::shared_ptr<QVMessage> holdTextMessage(const std::string& text, const std::string& to,
+                                             const std::string& userData);
+  void sendHeldTextMessage(const std::shared_ptr<QVMessage>& message);
   // Fetches a received attachment into the caches folder under a name of its own.
   void downloadMediaMessage(const std::shared_ptr<QVMessage>& message, Completion completion = {});
 
@@ -57,10 +63,15 @@ class DeviceChatHelper : public foundation::Object, public QVProgressDelegate {
  private:
   enum class Relogin { No, Yes };
   std::shared_ptr<QVMessage> buildMessage(const std::shared_ptr<QVMessageBody>& body, const std::string& to);
+  std::shared_ptr<QVMessage> buildTextMessage(const std::string& text, const std::string& to,
+                                              const std::string& userData);
   std::string hand(const std::shared_ptr<QVMessage>& message, Relogin relogin);
+  // Hands a stored message to the client under the time now; its row takes the client's id.
+  void handStored(const std::shared_ptr<QVMessage>& message, Relogin relogin);
   void didSend(const QVError& error, const std::shared_ptr<QVMessage>& message, Relogin relogin);
 
   media::SystemSoundID sendSound_ = media::kNoSystemSound;
+  std::uint64_t heldCount_ = 0;  // numbers the held messages' own ids
 };
 
 // A received file's shown name: the last component of its address, without query, separators

@@ -264,6 +264,10 @@ class QVserviceManage {
   // Before a login is sent: every waiting request is answered locally with 171141 (call
   // signalling: message 32), in ascending client-number order; none is waiting afterwards.
   void ClearPendingRequests();
+  // The link closed: a login waiting for its answer there never gets it, and is answered
+  // locally with 171145 at once instead of at the time-out (true when there was one). Other
+  // requests stay: the relogin that a closed link starts clears them as it goes.
+  bool EndLoginsOnClosedLink();
   // Seconds the idle response thread may sleep: until the oldest waiting request can time out,
   // or a day when none waits.
   int32_t ComputeResponseWait() const;

@@ -128,6 +128,18 @@ void QVserviceManage::ClearPendingRequests() {
   AnswerLocally(cleared, kErrCancelledByLogin, CallMsg_Connector_Err);
 }
 
+bool QVserviceManage::EndLoginsOnClosedLink() {
+  std::vector<std::pair<uint32_t, PendingRequest>> ended;
+  {
+    std::lock_guard guard(pendingLock_);
+    ended = TakeForLocalAnswerLocked(
+        [](const PendingRequest& entry) { return entry.type == qvproto::kUserAuthType; });
+  }
+  for (const auto& [clientNo, entry] : ended) QV_TRACE("login's link closed,protoclientno=%u \n", clientNo);
+  AnswerLocally(ended, kErrLinkClosed, CallMsg_Connector_Err);
+  return !ended.empty();
+}
+
 int32_t QVserviceManage::ComputeResponseWait() const {
   const int64_t now = GetTimeSeconds();
   int64_t oldest = now;

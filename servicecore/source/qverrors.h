@@ -36,6 +36,7 @@ constexpr int kErrSendFailed = 171139;        // the transport failed to send
 constexpr int kErrNotSent = 171140;           // the transport could not take it in two tries
 constexpr int kErrCancelledByLogin = 171141;  // a login was sent while it was pending
 constexpr int kErrRateGuard = 171144;         // refused: too many requests in a minute
+constexpr int kErrLinkClosed = 171145;        // a login's link closed before its answer came
 constexpr int kLoginUnderWay = 100;           // local answer of a login that is being sent
 
 // Core operations outside the request builders.

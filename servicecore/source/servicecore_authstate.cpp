@@ -107,6 +107,7 @@ enum class AuthAct : uint8_t {
   ReloginNow,
   ReloginThrottled,
   ReloginShortly,
+  ReloginAfterLostLink,
 };
 
 struct AuthReasons {
@@ -138,6 +139,10 @@ constexpr AuthRow kReloginRows[] = {
     {.reasons = onlyReason(kAnswerOk), .acts = {AuthAct::RestoreKeepAlive, AuthAct::Authenticated}},
     {.reasons = onlyReason(kLoginUnderWay)},
     {.reasons = onlyReason(kErrCancelledByLogin)},
+    // Its link closed before the answer: the same relogin goes again, unseen.
+    {.reasons = onlyReason(kErrLinkClosed),
+     .acts = {AuthAct::WaitForLogin, AuthAct::ReloginAfterLostLink},
+     .reportToClient = false},
     // Refusals that no relogin can mend: the account or its credentials.
     {.reasons = {520001, 520010}, .acts = {AuthAct::GiveUp}},
     {.reasons = {520018, 520019}, .acts = {AuthAct::GiveUp}},
@@ -177,6 +182,11 @@ constexpr AuthRow kClientRows[] = {
     // A login that a newer one replaced has not failed: the newer one decides.
     {.reasons = onlyReason(kLoginUnderWay)},
     {.reasons = onlyReason(kErrCancelledByLogin)},
+    // Its link closed before the answer: nothing was refused. The core's relogin goes at once in
+    // its place, unseen, and its answer is the login's for the client.
+    {.reasons = onlyReason(kErrLinkClosed),
+     .acts = {AuthAct::WaitForLogin, AuthAct::KeepAlive, AuthAct::ReloginNow},
+     .reportToClient = false},
     {.firstLoginOnly = true, .acts = {AuthAct::GiveUp}},
     {.reasons = {550000, 559999},
      .acts = {AuthAct::WaitForLogin, AuthAct::KeepAlive, AuthAct::RestoreKeepAlive, AuthAct::ClearToken,
@@ -209,6 +219,7 @@ void performAuthAct(AuthStep& step, AuthAct act) {
     case AuthAct::ReloginNow: step.relogin(0); break;
     case AuthAct::ReloginThrottled: step.relogin(kReloginThrottleSeconds); break;
     case AuthAct::ReloginShortly: step.relogin(kReloginThrottleShortSeconds); break;
+    case AuthAct::ReloginAfterLostLink: step.relogin(kReloginAfterLostLinkSeconds); break;
   }
 }
 
@@ -233,6 +244,9 @@ bool qvcore_process_auth_state(QVCore* core, uint32_t clientNo, int32_t reason, 
   // The login JSON holds the link id: the trace gets its length alone.
   QV_TRACE("qvcore_process_auth_state,clientNo=%u,reason=%d,jsonString=%s,authState=%d", clientNo,
            reason, qv_trace_secret(json), authState);
+  // A login whose link closed once the link was no longer wanted (a logout) goes no further:
+  // the client hears that it ended.
+  if (reason == kErrLinkClosed && !linkEnabled) return true;
   AuthStep step(core);
   if (reason == kErrSendFailed || reason == kErrNotSent) step.failOver();
   // Number 0 is no relogin of the core's: pushes and relayed orders carry it.

@@ -25,7 +25,13 @@ void setKeepAliveInterval(QVCore* core, int32_t ms) {
 void on_server_core_ConnectErr(int32_t reason, const char* host, int32_t port, int32_t authType) {
   QV_TRACE("on_server_core_ConnectErr,reason=%d,address=%s,port=%d,authtype=%d", reason,
            host ? host : "", port, authType);
-  if (QVCore* core = qvcore_current()) qvcore_reinit_network(core, 0);
+  QVCore* core = qvcore_current();
+  if (!core) return;
+  // A login sent on the lost link is never answered there: it ends now, and its answer's row
+  // decides when it goes again, instead of the link staying lost until the response time-out.
+  QVserviceManage* manager = qvcore_service_manage();
+  if (manager && manager->EndLoginsOnClosedLink()) return;
+  qvcore_reinit_network(core, 0);
 }
 
 void read_message(const uint8_t* frame, int32_t length, const char* host, int32_t port) {

@@ -29,6 +29,10 @@ constexpr int32_t kReconnectKeepAliveIntervalMs = 10000;
 // and either starts the relogin without a throttle.
 constexpr int32_t kReloginThrottleSeconds = 10000;
 constexpr int32_t kReloginThrottleShortSeconds = kReloginThrottleSeconds / 3;
+// A relogin whose link closed before its answer goes again at once unless it started this
+// recently: a link that closes on every login is then tried at the heartbeat passes' pace, not in
+// a busy loop.
+constexpr int32_t kReloginAfterLostLinkSeconds = 5;
 
 // Results of qvcore_reinit_network besides 0.
 constexpr int kReinitLoginInProgress = -1;

@@ -6,6 +6,7 @@
 #include "app/chat/ChatMessageConventions.h"
 #include "app/shell/links/ChatNotifications.h"
 #include "app/chat/DeviceChatHelper.h"
+#include "app/chat/GiftsAwaitingSignIn.h"
 #include "app/chat/screen/ChatViewController.h"
 #include "app/chat/screen/Sensitive.h"
 #include "app/shell/models/GiftItems.h"
@@ -97,19 +98,12 @@ void ChatViewController::sendMediaMessage(const std::shared_ptr<QVFileMessageBod
 void ChatViewController::sendGiftMessage(const std::shared_ptr<GiftItems>& gift, std::int64_t count) {
   if (!gift) return;
   const std::string text = gift->giftMessageText(UserModel::sharedInstance()->userID(), count);
-  if (awaitingLogin_) {
-    giftsAwaitingLogin_.push_back(text);
-    return;
-  }
-  deliverGiftMessage(text);
-}
-
-void ChatViewController::deliverGiftMessage(const std::string& text) {
-  postChatMessageChanged(DeviceChatHelper::sharedInstance()->sendTextMessage(text, sessionId_, getUserData()));
-}
-
-void ChatViewController::sendGiftsAwaitingLogin() {
-  for (const std::string& text : std::exchange(giftsAwaitingLogin_, {})) deliverGiftMessage(text);
+  // Paid for while the sign-in is under way: it goes with the sign-in's end, this screen open or
+  // not, and is listed as sending meanwhile.
+  const auto waiting = GiftsAwaitingSignIn::sharedInstance();
+  postChatMessageChanged(waiting->isWaiting()
+                             ? waiting->hold(text, sessionId_, getUserData())
+                             : DeviceChatHelper::sharedInstance()->sendTextMessage(text, sessionId_, getUserData()));
 }
 
 // The completions come from the client's side of the app; the list belongs to the main

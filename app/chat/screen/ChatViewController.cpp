@@ -6,6 +6,7 @@
 #include "app/chat/DemoGlobalClass.h"
 #include "app/chat/DeviceDBHelper.h"
 #include "app/chat/DeviceDelegateHelper.h"
+#include "app/chat/GiftsAwaitingSignIn.h"
 #include "app/shell/models/GiftItems.h"
 #include "app/shell/views/ShowGiftView.h"
 #include "app/shell/AppGeneral.h"
@@ -40,8 +41,6 @@ std::string chatAssistantDefaultId() { return AppSettings::current()->services.a
 
 ChatViewController::~ChatViewController() {
   foundation::NotificationCenter::defaultCenter().removeObserver(this);
-  // A gift is paid for: its message goes now rather than never, and shows as failed should it fail.
-  sendGiftsAwaitingLogin();
   if (auto receiver = DeviceDelegateHelper::sharedInstance(); receiver && receiver->sessionId() == sessionId_)
     receiver->setSessionId({});
 }
@@ -64,7 +63,7 @@ bool ChatViewController::isAssistant() const { return sessionId_ == AppGeneral::
 void ChatViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   const bool loggedIn = QVDevice::sharedInstance()->isRegisted();
-  awaitingLogin_ = DemoGlobalClass::logIn() && !loggedIn;
+  if (DemoGlobalClass::logIn() && !loggedIn) GiftsAwaitingSignIn::sharedInstance()->signInStarted();
   setBackgroundImg();
   setNavStaus(1, "", true);
   DeviceDelegateHelper::sharedInstance()->setSessionId(sessionId_);
@@ -163,15 +162,6 @@ void ChatViewController::registerObservers() {
   };
   on(kNotificationMessageChanged, [](ChatViewController& s, const foundation::Notification& n) {
     s.onMessageChanged(std::dynamic_pointer_cast<QVMessage>(n.sender));
-  });
-  on(kNotificationConnected, [](ChatViewController& s, const foundation::Notification& n) {
-    // Any end of the login, also a failed one: a gift message sent then shows whether it went.
-    // A login refused because another is under way ends nothing: that other one's answer,
-    // which its own completion or the client's delegate posts, ends the wait.
-    const std::int64_t code = chatErrorOf(n.object).errorCode();
-    if (code == kQVAnswerConnecting || code == kErrLoginPending) return;
-    s.awaitingLogin_ = false;
-    s.sendGiftsAwaitingLogin();
   });
   on(kNotificationRecordingAmplitude,
      [](ChatViewController& s, const foundation::Notification& n) { s.recordingAmplitude(foundation::doubleValue(n.object)); });
@@ -313,6 +303,7 @@ void ChatViewController::refreshTableView(const std::shared_ptr<QVMessage>& appe
   } else {
     messageArray_.clear();
     auto latest = DeviceDBHelper::sharedInstance()->getLatestHundredMessageOfSessionId(sessionId_, kPageSize);
+    GiftsAwaitingSignIn::sharedInstance()->showHeldIn(latest);
     if (latest.size() == static_cast<std::size_t>(kPageSize)) messageArray_.push_back(nullptr);
     messageArray_.insert(messageArray_.end(), latest.begin(), latest.end());
     tableView_->reloadData();

@@ -262,13 +262,6 @@ class ChatViewController : public BaseViewController,
   void raiseEmojiView();
   std::shared_ptr<ui::ProgressHud> showTextBanner(const std::string& text, double hideAfter);
 
-  void deliverGiftMessage(const std::string& text);
-  void sendGiftsAwaitingLogin();
-
-  // The sign-in under way as the screen loaded has not ended (the screen's own login, or the one
-  // that had the client refuse it as pending); the gift texts waiting for it.
-  bool awaitingLogin_ = false;
-  std::vector<std::string> giftsAwaitingLogin_;
   bool isGroup_ = false;
   bool emojiCreated_ = false;
   bool scrolledOnce_ = false;

@@ -129,6 +129,44 @@ TEST_F(LoopbackSessionTest, ACutLinkIsReestablishedByARelogin) {
   EXPECT_EQ(callsStartingWith("12(" + std::to_string(pending) + ",").size(), 1u);
 }
 
+TEST_F(LoopbackSessionTest, ALoginWhoseLinkClosesBeforeItsAnswerIsTriedAgainAtOnceUnseen) {
+  comm_->holdLoginAnswers(true);
+  const uint32_t clientNo = login();
+  ASSERT_TRUE(eventually([&] { return comm_->logins().size() == 1; }));
+  ASSERT_TRUE(service_->dropLink());
+  comm_->holdLoginAnswers(false);
+
+  // The clock stands: only the closed link can have ended the login, not its time-out.
+  ASSERT_TRUE(eventually([&] { return comm_->logins().size() == 2; })) << "not tried again";
+  ASSERT_TRUE(clientGets(connectCall(reloginClientNo, 200, loginJson("link-2-alice"))));
+  EXPECT_TRUE(sameLogins(comm_->logins(), {{1, true}, {1, true}})) << "a full login, as no link id was had";
+  EXPECT_EQ(callsStartingWith("2(" + std::to_string(clientNo) + ",").size(), 1u)
+      << "the client heard more of the login whose link closed than that it was being sent";
+  EXPECT_TRUE(g_bAuthState);
+  EXPECT_EQ(currentCore().m_authState, kAuthAuthenticated);
+}
+
+TEST_F(LoopbackSessionTest, AReloginWhoseLinkClosesAtOnceTooWaitsForTheNextHeartbeat) {
+  loggedIn();
+  comm_->holdLoginAnswers(true);
+  ASSERT_TRUE(service_->dropLink());
+  ASSERT_TRUE(eventually([&] { return comm_->logins().size() == 2; }));
+  const uint32_t relogin = reloginClientNo;
+  ASSERT_TRUE(service_->dropLink());
+
+  // Just started: no second relogin at once, as a link that closes on every login would have
+  // the core log in without pause; the client hears nothing of it.
+  ASSERT_TRUE(eventually([] { return currentCore().m_authState == kAuthWaitingForLogin; }));
+  EXPECT_EQ(comm_->logins().size(), 2u);
+  EXPECT_TRUE(callsStartingWith("2(" + std::to_string(relogin) + ",171145").empty());
+
+  // The next heartbeat finds no link and starts it.
+  comm_->holdLoginAnswers(false);
+  KRTClient::setNetworkType(kLan, 0, "127.0.0.1", "lo", false);
+  ASSERT_TRUE(eventually([&] { return comm_->logins().size() == 3; }));
+  ASSERT_TRUE(clientGets(connectCall(relogin, 200, loginJson("link-3-alice"))));
+}
+
 TEST_F(LoopbackSessionTest, AForgottenSessionIsMendedByAFullLoginUnseen) {
   loggedIn();
   comm_->forgetSessions();

@@ -2,7 +2,10 @@
 // facade and core, the loopback communication service (which holds the sign-in's answer) and the
 // loopback application server (which takes the gift's coins). The messages list's login is
 // pending when the chat opens, so the core refuses the chat's own login as pending (171143); the
-// gift's message must wait for the pending login's answer, not take that refusal for it.
+// gift's message must wait for the pending login's answer, not take that refusal for it. It is
+// listed as sending meanwhile, and goes with the answer whether or not the chat is still open;
+// when the sign-in's link closes as its answer would come, the client signs in again at once and
+// the gift goes with that sign-in.
 
 #include <gtest/gtest.h>
 
@@ -52,6 +55,9 @@ struct SignInCase {
   bool rightToken;           // the app's communication token: the service's own, or a wrong one
   int64_t signInCode;        // the sign-in's answer
   int64_t giftState;         // the gift message's end state
+  bool chatLeft = false;         // the chat is left as soon as the gift is given
+  bool chatOpenedAgain = false;  // and opened again before the sign-in's answer
+  bool linkCloses = false;       // the sign-in's link closes as its answer would come
 };
 
 void PrintTo(const SignInCase& c, std::ostream* out) { *out << c.name; }
@@ -132,7 +138,8 @@ TEST_P(ChatGiftDuringSignIn, TheGiftsMessageWaitsForTheSignInsAnswerNotForARefus
 
   auto screen = foundation::make<ChatViewController>();
   screen->initWithSessionId(kPeer, "", "bob", 1);
-  const auto stack = h().showInNavigation(screen);
+  const auto stack = h().showInNavigation(foundation::make<ui::ViewController>());
+  stack->pushViewController(screen, false);
   settle();
   auto castle = foundation::make<GiftItems>();
   castle->setItemsIdentifier("8");
@@ -147,17 +154,57 @@ TEST_P(ChatGiftDuringSignIn, TheGiftsMessageWaitsForTheSignInsAnswerNotForARefus
   settle();
   ASSERT_TRUE(connectedWith(kErrLoginPending)) << "the chat's login was not refused as pending";
   const auto store = DeviceDBHelper::sharedInstance();
-  EXPECT_TRUE(store->getAllMessagesOfSessionId(kPeer).empty()) << "the gift's message went before the sign-in's answer";
-  EXPECT_TRUE(comm_->mailbox(kPeer).empty());
+  const auto held = store->getAllMessagesOfSessionId(kPeer);
+  ASSERT_EQ(held.size(), 1u) << "the gift's message is not stored while the sign-in is under way";
+  EXPECT_EQ(held[0]->messageState(), kQVMessageStateSending);
+  EXPECT_TRUE(comm_->mailbox(kPeer).empty()) << "the gift's message went before the sign-in's answer";
+  ASSERT_FALSE(screen->messageArray().empty()) << "the chat does not list the gift while the sign-in is under way";
+  ASSERT_TRUE(screen->messageArray().back());
+  EXPECT_EQ(screen->messageArray().back()->messageId(), held[0]->messageId());
+  EXPECT_EQ(screen->messageArray().back()->messageState(), kQVMessageStateSending);
+  const auto shownAt = [&] {
+    screen->tableView()->layoutIfNeeded();
+    const int row = static_cast<int>(screen->messageArray().size()) - 1;
+    return std::dynamic_pointer_cast<ChatGiftCell>(screen->tableView()->cellForRow({0, row}));
+  };
+  ASSERT_TRUE(shownAt()) << "the gift shows as a gift row";
+  EXPECT_TRUE(shownAt()->failureMark()->isHidden()) << "the gift waiting for the sign-in shows as failed";
 
+  if (c.chatLeft) {
+    stack->popViewController(false);
+    const std::weak_ptr<ChatViewController> left = screen;
+    screen.reset();
+    settle();
+    ASSERT_TRUE(left.expired()) << "the chat outlived its leaving";
+    if (c.chatOpenedAgain) {
+      screen = foundation::make<ChatViewController>();
+      screen->initWithSessionId(kPeer, "", "bob", 1);
+      stack->pushViewController(screen, false);
+      settle();
+      ASSERT_FALSE(screen->messageArray().empty()) << "the chat opened again does not list the gift";
+      ASSERT_TRUE(screen->messageArray().back());
+      EXPECT_EQ(screen->messageArray().back()->messageState(), kQVMessageStateSending);
+    }
+  }
+  const double before = h().now();
+  if (c.linkCloses) {
+    ASSERT_TRUE(service_->dropLink()) << "no link to close";
+  }
   comm_->holdLoginAnswers(false);
   const auto ended = [&] {
     const auto stored = store->getAllMessagesOfSessionId(kPeer);
-    return stored.size() == 1 && stored[0]->messageState() != kQVMessageStateSending &&
-           !screen->messageArray().empty() && screen->messageArray().back() &&
-           screen->messageArray().back()->messageState() == stored[0]->messageState();
+    if (stored.size() != 1 || stored[0]->messageState() == kQVMessageStateSending) return false;
+    return !screen || (screen->messageArray().back() &&
+                       screen->messageArray().back()->messageState() == stored[0]->messageState());
   };
   ASSERT_TRUE(driveUntil(h(), ended, 30)) << "the gift's message did not end";
+  if (c.linkCloses) {
+    EXPECT_LT(h().now() - before, 20) << "the closed link was noticed only at the response time-out";
+    // A failed sign-in has the refused gift's send ask for another, as any failed text does.
+    const std::size_t logins = comm_->logins().size();
+    EXPECT_TRUE(c.giftState == kQVMessageStateSent ? logins == 2 : logins >= 2)
+        << logins << " logins reached the service: the client did not sign in again, once, over a new link";
+  }
 
   const auto stored = store->getAllMessagesOfSessionId(kPeer);
   const auto body = std::dynamic_pointer_cast<QVTextMessageBody>(stored[0]->messageBody());
@@ -165,25 +212,44 @@ TEST_P(ChatGiftDuringSignIn, TheGiftsMessageWaitsForTheSignInsAnswerNotForARefus
   EXPECT_EQ(body->text(), kGiftText);
   EXPECT_EQ(stored[0]->messageState(), c.giftState);
   const auto signedIn = connectedWith(c.signInCode);
-  // The gift's is the test's only message.
-  const auto gift = posted(kNotificationMessageChanged, [](const auto&) { return true; });
+  const auto sent = posted(kNotificationSendMessageCompletion, [](const auto&) { return true; });
   ASSERT_TRUE(signedIn) << "the sign-in's answer was not posted";
-  ASSERT_TRUE(gift);
-  EXPECT_LT(*signedIn, *gift) << "the gift's message went before the sign-in's answer";
+  ASSERT_TRUE(sent) << "the gift's message was never handed to the client";
+  EXPECT_LT(*signedIn, *sent) << "the gift's message went before the sign-in's answer";
   EXPECT_EQ(comm_->mailbox(kPeer).size(), c.giftState == kQVMessageStateSent ? 1u : 0u);
+  EXPECT_EQ(giftsPaid(), 1u) << "the gift was paid for again";
 
-  screen->tableView()->layoutIfNeeded();
-  const int row = static_cast<int>(screen->messageArray().size()) - 1;
-  auto cell = std::dynamic_pointer_cast<ChatGiftCell>(screen->tableView()->cellForRow({0, row}));
-  ASSERT_TRUE(cell) << "the gift shows as a gift row";
-  EXPECT_EQ(cell->failureMark()->isHidden(), c.giftState == kQVMessageStateSent);
+  if (!screen) return;
+  ASSERT_TRUE(shownAt()) << "the gift shows as a gift row";
+  EXPECT_EQ(shownAt()->failureMark()->isHidden(), c.giftState == kQVMessageStateSent);
 }
 
-INSTANTIATE_TEST_SUITE_P(SignInEnds, ChatGiftDuringSignIn,
-                         ::testing::Values(SignInCase{"Succeeds", true, true, 200, kQVMessageStateSent},
-                                           SignInCase{"Fails", true, false, 520005, kQVMessageStateFailed},
-                                           SignInCase{"SucceedsWithoutACompletion", false, true, 200,
-                                                      kQVMessageStateSent}),
-                         [](const auto& info) { return std::string(info.param.name); });
+constexpr int64_t kSent = kQVMessageStateSent;
+constexpr int64_t kFailed = kQVMessageStateFailed;
+
+INSTANTIATE_TEST_SUITE_P(
+    SignInEnds, ChatGiftDuringSignIn,
+    ::testing::Values(
+        SignInCase{.name = "Succeeds", .byMessagesList = true, .rightToken = true, .signInCode = 200,
+                   .giftState = kSent},
+        SignInCase{.name = "Fails", .byMessagesList = true, .rightToken = false, .signInCode = 520005,
+                   .giftState = kFailed},
+        SignInCase{.name = "SucceedsWithoutACompletion", .byMessagesList = false, .rightToken = true, .signInCode = 200,
+                   .giftState = kSent},
+        SignInCase{.name = "SucceedsAfterTheChatIsLeft", .byMessagesList = true, .rightToken = true, .signInCode = 200,
+                   .giftState = kSent, .chatLeft = true},
+        SignInCase{.name = "FailsAfterTheChatIsLeft", .byMessagesList = true, .rightToken = false, .signInCode = 520005,
+                   .giftState = kFailed, .chatLeft = true},
+        SignInCase{.name = "SucceedsInTheChatOpenedAgain", .byMessagesList = true, .rightToken = true,
+                   .signInCode = 200, .giftState = kSent, .chatLeft = true, .chatOpenedAgain = true},
+        SignInCase{.name = "SucceedsAgainWhenTheLinkCloses", .byMessagesList = true, .rightToken = true,
+                   .signInCode = 200, .giftState = kSent, .linkCloses = true},
+        SignInCase{.name = "SucceedsAgainWithoutACompletionWhenTheLinkCloses", .byMessagesList = false,
+                   .rightToken = true, .signInCode = 200, .giftState = kSent, .linkCloses = true},
+        SignInCase{.name = "SucceedsAgainWhenTheLinkClosesAfterTheChatIsLeft", .byMessagesList = true,
+                   .rightToken = true, .signInCode = 200, .giftState = kSent, .chatLeft = true, .linkCloses = true},
+        SignInCase{.name = "FailsAgainWhenTheLinkCloses", .byMessagesList = true, .rightToken = false,
+                   .signInCode = 520005, .giftState = kFailed, .linkCloses = true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <set>
 
 #include "KRTiPhoneSDK/QVDevice.h"
@@ -199,8 +201,9 @@ TEST_F(ChatScreenTest, BytesThatAreNotTextAreSentAsReplacementMarksNotAsAnEmptyM
 }
 
 // A gift given before the login the screen started as it opened has ended waits for that login:
-// sent at once its message would fail as not logged in. It goes when the login ends, and when it
-// fails its row shows the failure mark, which offers to send it again.
+// sent at once its message would fail as not logged in. It is listed as sending meanwhile, goes
+// when the login ends, and when it fails its row shows the failure mark, which offers to send it
+// again.
 TEST_F(ChatScreenTest, AGiftMessageWaitsForTheScreensLoginAndAFailedOneShowsItsMark) {
   ASSERT_FALSE(QVDevice::sharedInstance()->isRegisted());
   auto screen = foundation::make<ChatViewController>();
@@ -211,7 +214,11 @@ TEST_F(ChatScreenTest, AGiftMessageWaitsForTheScreensLoginAndAFailedOneShowsItsM
   rose->setGiftCode("rose01");
   screen->sendGiftMessage(rose, 2);
   settle();
-  EXPECT_TRUE(store->getAllMessagesOfSessionId(kPeer).empty()) << "sent before the login ended";
+  const auto held = store->getAllMessagesOfSessionId(kPeer);
+  ASSERT_EQ(held.size(), 1u) << "not stored while the login is under way";
+  EXPECT_EQ(held[0]->messageState(), kQVMessageStateSending);
+  ASSERT_EQ(screen->messageArray().size(), 1u) << "not listed while the login is under way";
+  EXPECT_EQ(screen->messageArray()[0]->messageState(), kQVMessageStateSending);
 
   // Here no communication service answers: the login ends failed, and the gift's send with it.
   ASSERT_TRUE(h.pumpUntil([&] {
@@ -221,6 +228,16 @@ TEST_F(ChatScreenTest, AGiftMessageWaitsForTheScreensLoginAndAFailedOneShowsItsM
            !screen->messageArray().empty() && screen->messageArray()[0]->messageState() == kQVMessageStateFailed;
   }, 30));
   EXPECT_EQ(textOfEntry(store->getAllMessagesOfSessionId(kPeer)[0]), std::string(kSelf) + "SPTKEY玫瑰SPTKEYrose01SPTKEY2");
+  const auto& posted = h.notifications().entries();
+  const auto first = [&](const std::function<bool(const testkit::NotificationLog::Entry&)>& match) {
+    return std::find_if(posted.begin(), posted.end(), match) - posted.begin();
+  };
+  const auto loginEnded = first([](const auto& entry) {
+    const std::int64_t code = chatErrorOf(entry.object).errorCode();
+    return entry.name == kNotificationConnected && code != 100 && code != 171143;
+  });
+  const auto sendReported = first([](const auto& entry) { return entry.name == kNotificationSendMessageCompletion; });
+  EXPECT_LT(loginEnded, sendReported) << "sent before the login ended";
   screen->tableView()->layoutIfNeeded();
   auto cell = std::dynamic_pointer_cast<ChatGiftCell>(screen->tableView()->cellForRow({0, 0}));
   ASSERT_TRUE(cell);
