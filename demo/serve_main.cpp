@@ -6,12 +6,13 @@
 // BASE is 18081 by default, where the app's built-in settings and bundle look; 0 lets the
 // system choose every port. DIR is the app's built bundle, whose AppConfig.plist names the app
 // key and token the service accepts; --pictures names the folder of pictures the application
-// server serves. --app-bundle writes a bundle at OUT that points the app at these servers (for
-// ports other than the built-in ones). Runs until SIGINT or SIGTERM, or with --with-parent
-// until the process that started it ends. Prints its addresses, the demo accounts and when an
-// app signs in, then "ready", then "signed in: ID NAME" each time a demo account logs in (a new
-// link of the account). On standard error it logs each call event it relays, "call: FROM -> TO
-// EVENT", so that a call that ended tells who ended it (7 is a hang-up, 10 a refusal).
+// server serves. --app-bundle writes a bundle at OUT that points the app at these servers (the
+// scripts have one written on any ports, the built-in ones too). Runs until SIGINT or SIGTERM,
+// or with --with-parent until the process that started it ends. Prints its addresses, the demo
+// accounts and when an app signs in, then "ready", then "signed in: ID NAME" each time a demo
+// account logs in (a new link of the account). On standard error it logs each call event it
+// relays, "call: FROM -> TO EVENT", so that a call that ended tells who ended it (7 is a
+// hang-up, 10 a refusal).
 
 #include <signal.h>
 #include <sys/prctl.h>

@@ -1,5 +1,6 @@
 # Sourced by scripts/run and scripts/serve: installs the missing Debian packages, builds the
-# given targets of the app in the tree they share and sets $build, $bundle and $pictures. Their
+# given targets of the app in the tree they share and sets $build, $bundle and $pictures (a
+# failed build sets $build_failed to 1 and returns 1, after its log's lines). Their
 # tree is build/run, made once, unoptimised and in unity batches, where only what the targets
 # need is built, then kept between runs. Until it has been made, scripts/test's tree (build/test,
 # with the sanitizers) stands in for it: once built it holds the targets too. BUILD_DIR chooses
@@ -24,7 +25,7 @@ show_build_progress() {
     printf '%s\n' "$line"
     [[ $line =~ ^\[([1-9][0-9]*)/([0-9]+)\]\ (.*) ]] || continue
     if [ -n "$announcement" ]; then
-      echo "$announcement" >&2
+      say "$announcement"
       announcement=""
     fi
     done=${BASH_REMATCH[1]}
@@ -41,7 +42,7 @@ show_build_progress() {
       printf '[%d/%d] %d%%\n' "$done" "$total" $((done * 100 / total)) >&2
     fi
   done
-  if ((progressed)) && [ -t 2 ]; then echo >&2; fi
+  if ((progressed)) && [ -t 2 ]; then printf '\r\n' >&2; fi
 }
 
 # Sets $build: BUILD_DIR when given; else build/run once it has been configured, finished or
@@ -56,11 +57,11 @@ choose_build_tree() {
     build=$BUILD_DIR
   elif [ -f "$own/build.ninja" ]; then
     build=$own
-    [ ! -f "$tests/build.ninja" ] || echo "$command uses build/run, its own tree (build/test is scripts/test's)" >&2
+    [ ! -f "$tests/build.ninja" ] || say "$command uses build/run, its own tree (build/test is scripts/test's)"
   elif [ -f "$tests/build.ninja" ]; then
     build=$tests
-    echo "$command uses build/test, scripts/test's tree, as build/run has not been built" \
-      "(BUILD_DIR=$own $command ... builds it)" >&2
+    say "$command uses build/test, scripts/test's tree, as build/run has not been built" \
+      "(BUILD_DIR=$own $command ... builds it)"
   else
     build=$own
   fi
@@ -80,7 +81,7 @@ build_targets_in_chosen_tree() {
   lock_build_tree "$build" "$shown_build"
   local announcement="building $what in $shown_build (log: $shown_log)"
   if [ ! -f "$build/build.ninja" ]; then
-    echo "building $what in $shown_build; the first build takes minutes (log: $shown_log)" >&2
+    say "building $what in $shown_build; the first build takes minutes (log: $shown_log)"
     announcement=""
     local launcher=()
     if command -v ccache >/dev/null; then
@@ -88,17 +89,19 @@ build_targets_in_chosen_tree() {
     fi
     if ! cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Debug \
          -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0" -DCMAKE_C_FLAGS_DEBUG="-g1 -O0" \
-         -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 -DVELQO_BENCH=OFF >"$log" 2>&1; then
+         -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 -DVELQO_BENCH=OFF </dev/null >"$log" 2>&1; then
       cat "$log" >&2
+      build_failed=1
       unlock_build_tree
       return 1
     fi
   else
     : >"$log"
   fi
-  if ! cmake --build "$build" --target "$@" 2>&1 | show_build_progress "$build" "$announcement" >>"$log"; then
+  if ! cmake --build "$build" --target "$@" </dev/null 2>&1 | show_build_progress "$build" "$announcement" >>"$log"; then
     cat "$log" >&2
-    echo "the build failed (its log: $shown_log)" >&2
+    say "the build failed (its log: $shown_log)"
+    build_failed=1
     unlock_build_tree
     return 1
   fi

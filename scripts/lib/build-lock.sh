@@ -1,8 +1,10 @@
 # Sourced by scripts/test and scripts/lib/app-tree.sh: one command at a time configures and
 # builds in a tree (two ninjas in one tree compile the same objects at once, and one's link
 # misses what the other is writing). The lock is an flock on .build.lock in the tree, which
-# names its holder; it goes with the holder's process, however that ends. The holder keeps its
-# build's last ninja step in .build-progress there, for the commands that wait.
+# names its holder; it goes with the holder's process, however that ends, and with what that
+# started to build (cmake and ninja hold it too: the holder's shell killed alone leaves the tree
+# locked until its build has ended). The holder keeps its build's last ninja step in
+# .build-progress there, for the commands that wait.
 #   lock_build_tree BUILD SHOWN   takes the lock of the tree BUILD (SHOWN in messages), first
 #                                 saying whose build it waits for when another holds it, then
 #                                 every 30 s that it still waits, with that build's step and
@@ -13,6 +15,7 @@
 #                                 last "[n/N]" in BUILD/.build-progress (on a terminal, its
 #                                 steps are shown on one line rewritten in place, as ninja does)
 #   keep_build_step BUILD DONE TOTAL   keeps that step for the commands that wait
+source "$(dirname "${BASH_SOURCE[0]}")/terminal.sh"
 build_wait_note_seconds=30
 
 lock_build_tree() {
@@ -25,14 +28,10 @@ lock_build_tree() {
     if ((!${build_tree_fixed:-0})); then
       beside="to run beside it, give $command a tree of its own: BUILD_DIR=$(own_build_tree "$build") $command ..."
     fi
-    # On a terminal, at the start of a line: the build waited for may be showing its progress
-    # there, on one line rewritten in place (a command started with & beside it).
-    local line_start=""
-    [ ! -t 2 ] || line_start=$'\r\033[K'
-    echo "$line_start$shown is being built by ${holder:-another command}: $command waits until that build ends, then uses $shown${beside:+ ($beside)}" >&2
+    say "$shown is being built by ${holder:-another command}: $command waits until that build ends, then uses $shown${beside:+ ($beside)}"
     until flock -w "$build_wait_note_seconds" "$build_lock_fd"; do
       waited=$((waited + build_wait_note_seconds))
-      echo "$line_start$command still waits for the build in $shown ($(build_step "$build"), $((waited / 60)) min $((waited % 60)) s waited)${beside:+; $beside}" >&2
+      say "$command still waits for the build in $shown ($(build_step "$build"), $((waited / 60)) min $((waited % 60)) s waited)${beside:+; $beside}"
     done
   fi
   echo "$command (process $$)" >"$lock"

@@ -3,9 +3,14 @@
 # starts scripts/serve) does not ask sudo for a password, which would stop it at the prompt: it
 # says in one line that it waits for a command in the foreground to install the packages, and
 # goes on once that one has installed them; it installs them itself when sudo needs no password;
-# with nothing installing them it stops at its bound (2 s here) with what to do. Each case runs in
-# a terminal of its own (script(1)) under a shell with job control, as a user (uid 1000) with the
-# stand-ins of apt-stand-ins.sh.
+# with nothing installing them it stops at its bound (2 s here) with what to do. As root it
+# installs them itself: its terminal stops none of it (apt's output, its own lines, with the
+# terminal set to stop its background's output), leaves the terminal as it was, and a command
+# in the foreground waiting for that install goes on once it has ended; its lines start and end
+# at the start of a line while the terminal does not turn line feeds into new lines (raw, as a
+# program in the foreground may hold it). Each case runs in a terminal of its own (script(1))
+# under a shell with job control, as a user (uid 1000) unless as root, with the stand-ins of
+# apt-stand-ins.sh.
 #   background_install_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
@@ -99,4 +104,38 @@ grep -qxF "no command installed the Debian packages the build needs (cmake g++) 
 took=$(cat "$dir/took" 2>/dev/null || echo 0)
 ((took >= 2000 && took < 30000)) || fail "$name" "it stopped after $took ms"
 [ ! -e "$dir/sudo.log" ] && [ ! -e "$dir/apt.log" ] || fail "$name" "sudo asked, or apt ran"
+
+name="as root, the background installs"
+rm -rf "$work/case"
+make_apt_stand_ins "$source_dir" "$work/case"
+STAND_IN_UID=0 in_terminal <<CASE
+set -m
+source "$here/apt-stand-ins.sh"
+PATH=$dir/bin:\$PATH
+cd "$dir"
+stty tostop -opost
+stty -g >terminal.before
+scripts/serve cmake g++ &
+serve_pid=\$!
+await_text apt.log install || echo "the background command did not install" >>case.err
+(await_text run.err "waits for scripts/serve (process \$serve_pid)" && : >go-on) &
+WAIT_SECONDS=30 scripts/run cmake g++ 2>run.err && echo 0 >run.status || echo \$? >run.status
+for _ in \$(seq 300); do kill -0 \$serve_pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 \$serve_pid 2>/dev/null; then
+  echo "the background command did not end: \$(ps -o stat=,comm= -g \$serve_pid | tr '\n' ' ')" >>case.err
+  kill -KILL -- -\$serve_pid
+fi
+wait \$serve_pid && echo 0 >serve.status || echo \$? >serve.status
+stty -g >terminal.after
+stty sane
+CASE
+[ "$(cat "$dir/run.status" 2>/dev/null)" = 0 ] || fail "$name" "the foreground command did not succeed"
+[ "$(cat "$dir/serve.status" 2>/dev/null)" = 0 ] || fail "$name" "the background command did not succeed"
+[ ! -e "$dir/case.err" ] || fail "$name" "$(cat "$dir/case.err")"
+[ "$(grep -c "^install" "$dir/apt.log")" -eq 1 ] || fail "$name" "not one install"
+! grep -q "terminal" "$dir/apt.log" || fail "$name" "apt had the terminal on its input"
+[ "$(lines "$dir/run.err")" -eq 1 ] || fail "$name" "the foreground command said more than its waiting line"
+cmp -s "$dir/terminal.before" "$dir/terminal.after" || fail "$name" "the terminal was left otherwise"
+grep -qF $'\r\033[Kinstalling cmake g++ with their dependencies (sizes unknown) as root; log: build/packages.log\r' \
+  "$dir/terminal" || fail "$name" "its install line, from the start of a line to the start of the next"
 exit $((failures > 0))

@@ -2,8 +2,10 @@
 # Our commands install one at a time: those started while another installs say so in one line,
 # wait for it and then install only what is still missing (nothing, or the one package more they
 # need), and apt never runs twice at once. A wait for an install that does not end stops at its
-# bound, saying so; apt's lock held by another program is waited for, bounded. As root, with the
-# stand-ins of apt-stand-ins.sh; bounds shortened to 2 s where a case runs into them.
+# bound, saying so, and whether the installing command still runs or has ended with what it
+# started (its apt) still holding the lock; a wait for one that is stopped stops at once, saying
+# so. apt's lock held by another program is waited for, bounded. As root, with the stand-ins of
+# apt-stand-ins.sh; bounds shortened to 2 s where a case runs into them.
 #   concurrent_install_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
@@ -74,6 +76,40 @@ grep -qxF "scripts/serve (process $serve_pid) still installs the Debian packages
 ((took >= 2000 && took < 30000)) || fail "$name" "it stopped after $took ms"
 : >"$dir/go-on"
 wait "$serve_pid" || fail "$name" "the installing command ended with $?"
+
+# The installing command in a process group of its own, as a job of a terminal is: its apt
+# stopped, or its shell killed alone (its apt goes on).
+for what in "stopped" "ended"; do
+  name="an install whose command is $what"
+  new_case
+  setsid "$dir/scripts/serve" cmake 2>"$dir/serve.err" &
+  serve_pid=$!
+  await_text "$dir/apt.log" "install" || fail "$name" "the first command did not install"
+  apt_pid=$(cat "$dir/apt.pid")
+  bound=3
+  if [ "$what" = stopped ]; then
+    bound=30
+    kill -STOP "$apt_pid"
+    said="scripts/serve (process $serve_pid), which installs the Debian packages the build needs, is stopped (apt-get, process $apt_pid): scripts/run stops waiting; let it go on (fg in its terminal) or end it, then run scripts/run again"
+  else
+    kill "$serve_pid"
+    said="scripts/serve (process $serve_pid) has ended, but what it started (apt-get, process $apt_pid"
+  fi
+  started=${EPOCHREALTIME/[.,]/}
+  status=0
+  WAIT_SECONDS=$bound "$dir/scripts/run" cmake 2>"$dir/run.err" || status=$?
+  took=$(took_since "$started")
+  ((status == 1)) || fail "$name" "the waiting command ended with $status"
+  grep -qF "$said" "$dir/run.err" || fail "$name" "expected \"$said\""
+  # A stopped install is told within seconds; the wait for one whose command ended is bounded.
+  [ "$what" = stopped ] || ((took >= bound * 1000)) || fail "$name" "it stopped after $took ms"
+  ((took < 20000)) || fail "$name" "it stopped after $took ms"
+  kill -CONT "$apt_pid"
+  : >"$dir/go-on"
+  wait "$serve_pid" || true
+  # Its apt, no child of this test once its command ended, is gone before the next case.
+  for _ in $(seq 1200); do kill -0 "$apt_pid" 2>/dev/null || break; sleep 0.05; done
+done
 
 # apt's lock on its lists, held by another program: let go after the waiting line, or held past
 # the bound.

@@ -652,16 +652,21 @@ TEST_F(AppRun, TheRunCommandKillsServersDeafToItsEndTenSecondsOn) {
   EXPECT_EQ(serverOn(base), 0);
 }
 
-// scripts/serve on ports of its own (from `base`) in the tests' build tree, with `environment`;
-// what it leaves there goes with the object.
+// The options that give a command the ports from `base` on.
+std::vector<std::string> portsFrom(const std::string& base) { return {"--ports", base}; }
+
+// scripts/serve on the ports from `base` in the tests' build tree, with `environment`, given
+// `ports` (the ports from `base`, or none where `scripts` serve there by default); what it
+// leaves there goes with the object.
 class ServeCommand {
  public:
-  ServeCommand(const fs::path& folder, const std::string& base, std::vector<std::string> environment)
+  ServeCommand(const fs::path& folder, const std::string& base, std::vector<std::string> environment,
+               const std::vector<std::string>& ports, const fs::path& scripts = fs::path(VELQO_SOURCE_DIR) / "scripts")
       : base_(base), out_(folder / "serve-command.out") {
     environment.push_back("BUILD_DIR=" + build_.string());
-    command_ = std::make_unique<Child>(
-        std::vector<std::string>{"/bin/bash", std::string(VELQO_SOURCE_DIR) + "/scripts/serve", "--ports", base},
-        environment, out_, folder / "serve-command.err");
+    std::vector<std::string> arguments{"/bin/bash", (scripts / "serve").string()};
+    arguments.insert(arguments.end(), ports.begin(), ports.end());
+    command_ = std::make_unique<Child>(arguments, environment, out_, folder / "serve-command.err");
   }
   ~ServeCommand() {
     command_.reset();
@@ -684,25 +689,62 @@ class ServeCommand {
   std::unique_ptr<Child> command_;
 };
 
-// A run attached to the servers on the ports from `base`, showing the home list they fill.
-std::unique_ptr<Child> attachedRun(const fs::path& folder, const std::string& base) {
+// A run attached to the servers of `ports` (as ServeCommand's), showing the home list they fill.
+std::unique_ptr<Child> attachedRun(const fs::path& folder, const std::vector<std::string>& ports,
+                                   const fs::path& scripts = fs::path(VELQO_SOURCE_DIR) / "scripts") {
   fs::create_directories(folder / "sandbox-attached");
-  return std::make_unique<Child>(
-      std::vector<std::string>{"/bin/bash", std::string(VELQO_SOURCE_DIR) + "/scripts/run", "--attach", "--ports", base,
-                               "--patience", kPatience, "--demo", "--tab", "0", "see:小雨"},
-      std::vector<std::string>{"BUILD_DIR=" + std::string(VELQO_BUILD_DIR),
-                               "APP_SANDBOX=" + (folder / "sandbox-attached").string()},
-      folder / "attached.out", folder / "attached.err");
+  std::vector<std::string> arguments{"/bin/bash", (scripts / "run").string(), "--attach"};
+  arguments.insert(arguments.end(), ports.begin(), ports.end());
+  arguments.insert(arguments.end(), {"--patience", kPatience, "--demo", "--tab", "0", "see:小雨"});
+  return std::make_unique<Child>(arguments,
+                                 std::vector<std::string>{"BUILD_DIR=" + std::string(VELQO_BUILD_DIR),
+                                                          "APP_SANDBOX=" + (folder / "sandbox-attached").string()},
+                                 folder / "attached.out", folder / "attached.err");
 }
 
 // README's two terminals pasted into one: scripts/serve started in the background, and at once
 // a run attached to its ports, which goes through once its servers are ready.
 TEST_F(AppRun, ARunAttachedAsItsServeStartsGoesThrough) {
   const std::string base = freeBase();
-  ServeCommand serve(folder_, base, {});
-  auto run = attachedRun(folder_, base);
+  ServeCommand serve(folder_, base, {}, portsFrom(base));
+  auto run = attachedRun(folder_, portsFrom(base));
   ASSERT_EQ(run->wait(kRunSeconds), 0) << readText(folder_ / "attached.err") << "\nscripts/serve said:\n" << serve.said();
   EXPECT_NE(readText(folder_ / "attached.out").find("text=\"小雨\""), std::string::npos) << readText(folder_ / "attached.out");
+}
+
+// A copy of the scripts in `folder` whose default ports are those from `base`: the way README's
+// commands take without --ports, on ports this test may use (README's own may be served by
+// anyone on this machine). Empty when the default is not where it was looked for.
+fs::path scriptsServingByDefault(const fs::path& folder, const std::string& base) {
+  const fs::path scripts = folder / "scripts";
+  std::error_code error;
+  fs::copy(fs::path(VELQO_SOURCE_DIR) / "scripts", scripts, fs::copy_options::recursive, error);
+  const fs::path lock = scripts / "lib" / "serve-lock.sh";
+  std::string text = readText(lock);
+  const std::string builtIn = "\ndemo_base_port=18081\n";
+  const size_t at = text.find(builtIn);
+  if (error || at == std::string::npos) return {};
+  text.replace(at, builtIn.size(), "\ndemo_base_port=" + base + "\n");
+  std::ofstream(lock) << text;
+  return scripts;
+}
+
+// README's two terminals as printed, without --ports: scripts/serve and, at once, a run attached
+// to it run the app against its servers, through the bundle it wrote for its ports.
+TEST_F(AppRun, ARunAttachedWithoutPortsAsItsServeStartsGoesThrough) {
+  EXPECT_NE(readText(fs::path(VELQO_SOURCE_DIR) / "README.md").find("    scripts/serve &\n    scripts/run --attach --demo "),
+            std::string::npos);
+  const std::string base = freeBase();
+  const fs::path scripts = scriptsServingByDefault(folder_, base);
+  ASSERT_FALSE(scripts.empty()) << "no default ports found in the scripts";
+  ServeCommand serve(folder_, base, {}, {}, scripts);
+  auto run = attachedRun(folder_, {}, scripts);
+  ASSERT_EQ(run->wait(kRunSeconds), 0) << readText(folder_ / "attached.err") << "\nscripts/serve said:\n" << serve.said();
+  EXPECT_NE(readText(folder_ / "attached.out").find("text=\"小雨\""), std::string::npos) << readText(folder_ / "attached.out");
+  EXPECT_NE(serve.said().find("application server: http://127.0.0.1:" + base + "/ "), std::string::npos) << serve.said();
+  EXPECT_NE(serve.said().find("app bundle: " + std::string(VELQO_BUILD_DIR) + "/app/bundle-ports-" + base),
+            std::string::npos)
+      << serve.said();
 }
 
 // A serve held before its build (in its package check, a stand-in dpkg-query that waits for a
@@ -725,13 +767,14 @@ TEST_F(AppRun, ARunAttachedWaitsForItsServeOnItsWay) {
   const std::string base = freeBase();
   const char* path = std::getenv("PATH");
   ServeCommand serve(folder_, base,
-                     {"PATH=" + standIns.string() + ":" + (path ? path : "/usr/bin:/bin"), "HOLD_UNTIL=" + goOn.string()});
+                     {"PATH=" + standIns.string() + ":" + (path ? path : "/usr/bin:/bin"), "HOLD_UNTIL=" + goOn.string()},
+                     portsFrom(base));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
   while (serve.lock().find("\nbuilding\n") == std::string::npos) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the serve did not say it builds: " << serve.said();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  auto run = attachedRun(folder_, base);
+  auto run = attachedRun(folder_, portsFrom(base));
   while (readText(folder_ / "attached.err").find("scripts/run waits for them, up to 10 min") == std::string::npos) {
     ASSERT_LT(run->poll(), 0) << "the run did not wait: " << readText(folder_ / "attached.err");
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the run did not say that it waits";
