@@ -165,6 +165,13 @@ class QVMsgVersionDBManager {
   void holdWrites(std::function<void()> onFirstHeldWrite, std::function<void()> onLost = nullptr);
   // False when the commit failed (and what it lost was recorded again).
   bool commitHeldWrites();
+  // Until a clearing's commit succeeds the file holds what it cleared, and a kill brings it back:
+  // whatever is saved in step with the clearing (a local version lowered below the old count's
+  // rows) waits for it. `observer` hears, under the lock (it must not call into the store), when a
+  // clearing starts to wait for its commit, when what waits is written, and when it is lost with
+  // the file it was made in (a reopening whose commit failed, the process's end).
+  enum class ClearingState { kAwaitsCommit, kWritten, kLost };
+  void observeClearings(std::function<void(ClearingState)> observer);
 
   // Test side: what a process that ends leaves, and what the next one finds. The held writes are
   // committed (an end the app is told of) or lost (a kill), the file is closed and everything in
@@ -208,6 +215,8 @@ class QVMsgVersionDBManager {
   bool commitHeldLocked();
   // After a held commit failed: records again what the lost rows recorded (see holdWrites).
   void recoverLostHeldRowsLocked();
+  // Commits what is held before the file closes (a reopening, the process's end).
+  void commitBeforeClosingLocked();
   // What is forgotten for good (see holdWrites): made and committed on its own, after what was
   // held before it.
   void writeAtOnceLocked(const std::function<void()>& forget);
@@ -216,6 +225,9 @@ class QVMsgVersionDBManager {
   enum class Clearing { kNone, kGaps, kAll };
   void clearAtOnceLocked(Clearing clearing);
   void applyClearingLocked(Clearing clearing);
+  // Records a clearing made (the greater of it and one still waiting), or, with kNone, what waited
+  // written (or lost): the observer hears when that changes whether one waits.
+  void setUnwrittenClearingLocked(Clearing clearing, ClearingState settled = ClearingState::kWritten);
   // The known versions' forgetting, committed on its own.
   void forgetKnownAtOnceLocked(uint64_t first, uint64_t last);
 
@@ -254,6 +266,7 @@ class QVMsgVersionDBManager {
   std::function<void()> onHeldWritesLost_;
   bool inHeldTransaction_ = false;
   Clearing unwrittenClearing_ = Clearing::kNone;  // made, not yet committed
+  std::function<void(ClearingState)> clearingObserver_;
   // What the held transaction recorded: the span of its rows, and the versions it fetched.
   std::optional<std::pair<uint64_t, uint64_t>> heldRows_;
   std::map<uint64_t, uint64_t> heldFetched_;

@@ -289,10 +289,14 @@ TEST_F(SyncSessions, AStormOfNoticesBelowTheNewestKeepsItAsked) {
 // The server's count starts again, from 99, while records of the old one wait above the delivery
 // (m7 fetched at 5,002 above the lost m6): the client hears it from a notice far below its local
 // version, or from a login answer below it. Within the second the version store holds its writes
-// for, the app is killed, or a commit of the held writes fails. Nothing of the old count is handed
-// over or asked afterwards, and the new count's messages arrive at once.
+// for, the app is killed, or a commit of the held writes fails; or the restart's own clearing
+// fails to commit (the disk is full; it commits with the held writes once there is room), the app
+// saves its settings meanwhile, and is killed before that commit. Nothing of the old count is
+// handed over or asked afterwards, and the new count's messages arrive at once (but for n1 after
+// a clearing that never reached the disk: the next login's answer, naming it, restarts the count
+// itself, and what it names is not fetched).
 enum class Restart { kByNotice, kByLoginAnswer };
-enum class Then { kKill, kFailedCommit };
+enum class Then { kKill, kFailedCommit, kItsClearingFailsThenAKill };
 struct RestartCase {
   std::string name;
   Restart restart;
@@ -334,14 +338,19 @@ TEST_P(RestartedCount, LeavesNothingOfTheOldCountToHandOverOrAsk) {
   comm_->restartCount(kAccount, kNewFirst);
   comm_->deliver(kPeer, kAccount, "n1");
   comm_->losePushes(false);
+  const bool clearingFails = c.then == Then::kItsClearingFailsThenAKill;
+  std::optional<FileWritesFail> full;
+  if (clearingFails) full.emplace();
   if (c.restart == Restart::kByNotice) {
     ASSERT_TRUE(comm_->announceNewest(kAccount, kNewFirst));
     ASSERT_TRUE(h().pumpUntil([] { return QVShareData::sharedInstance()->version() == kNewFirst - 1; }, 10));
   } else {
     ASSERT_NO_FATAL_FAILURE(logInNaming(kNewFirst - 1));
   }
+  full.reset();
   const std::size_t restarted = comm_->syncAnswerCount();
-  if (c.then == Then::kKill) {
+  if (clearingFails) foundation::UserDefaults::standard().synchronize();
+  if (c.then != Then::kFailedCommit) {
     endTheAppAndStartAgain(true);
     ASSERT_NO_FATAL_FAILURE(logInNaming(kNewFirst));
   } else {
@@ -350,11 +359,12 @@ TEST_P(RestartedCount, LeavesNothingOfTheOldCountToHandOverOrAsk) {
   }
   comm_->deliver(kPeer, kAccount, "n2");
 
-  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() >= 7; }, 1.0, 60));
+  std::vector<std::string> expected = texts(1, 5);
+  if (!clearingFails) expected.push_back("n1");
+  expected.push_back("n2");
+  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() >= expected.size(); }, 1.0, 60));
   const double end = h().now() + 30;
   ASSERT_TRUE(driveIdle([&] { return h().now() >= end; }));
-  std::vector<std::string> expected = texts(1, 5);
-  expected.insert(expected.end(), {"n1", "n2"});
   EXPECT_EQ(listener_->arrivalTexts(), expected);
   const auto answers = comm_->syncAnswers();
   for (std::size_t i = restarted; i < answers.size(); ++i) {
@@ -367,7 +377,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, RestartedCount,
                                            RestartCase{"ByNoticeThenAFailedCommit", Restart::kByNotice, Then::kFailedCommit},
                                            RestartCase{"ByLoginAnswerThenAKill", Restart::kByLoginAnswer, Then::kKill},
                                            RestartCase{"ByLoginAnswerThenAFailedCommit", Restart::kByLoginAnswer,
-                                                       Then::kFailedCommit}),
+                                                       Then::kFailedCommit},
+                                           RestartCase{"ByNoticeWhoseClearingFailsThenAKill", Restart::kByNotice,
+                                                       Then::kItsClearingFailsThenAKill},
+                                           RestartCase{"ByLoginAnswerWhoseClearingFailsThenAKill",
+                                                       Restart::kByLoginAnswer, Then::kItsClearingFailsThenAKill}),
                          [](const ::testing::TestParamInfo<RestartCase>& info) { return info.param.name; });
 
 // The held writes of the version store fail to commit (the disk is full) while a record waits
