@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -132,11 +133,12 @@ void QVMsgVersionDBManager::writeAtOnceLocked(const std::function<void()>& forge
   commitHeldLocked();
 }
 
-void QVMsgVersionDBManager::clearAtOnceLocked(Clearing clearing) {
-  writeAtOnceLocked([this, clearing] {
+void QVMsgVersionDBManager::clearAtOnceLocked(Clearing clearing, const std::function<void()>& then) {
+  writeAtOnceLocked([this, clearing, &then] {
     forgetGapsLocked(clearing == Clearing::kAll);
     setUnwrittenClearingLocked(clearing);
     applyClearingLocked(clearing);
+    if (then) then();
   });
 }
 
@@ -415,6 +417,15 @@ std::vector<uint64_t> QVMsgVersionDBManager::lowestUnsyncLocked() {
 }
 
 void QVMsgVersionDBManager::clearSDKMessageVerTable() { clearTable(kTableName); }
+
+void QVMsgVersionDBManager::clearSDKMessageVerTable(const std::set<uint64_t>& announced) {
+  std::lock_guard lock(lock_);
+  clearAtOnceLocked(Clearing::kAll, [this, &announced] {
+    for (const uint64_t version : announced) {
+      if (version <= kVersionMax && knownRangeHolding(version) == known_.end()) addKnownLocked(version, version);
+    }
+  });
+}
 
 void QVMsgVersionDBManager::updateIncomingMessageVer(uint64_t version, uint32_t crc, const std::string& content) {
   std::lock_guard lock(lock_);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -138,6 +139,9 @@ class QVMsgVersionDBManager {
   // table or of its gaps, another file): whoever plans on it starts afresh when it moved.
   uint64_t gapsGeneration() const;
   void clearSDKMessageVerTable();
+  // The same for a count the server restarted, but the versions of `announced`, which it named
+  // after it counted afresh, stay said to exist (within the cap): one write with the clearing.
+  void clearSDKMessageVerTable(const std::set<uint64_t>& announced);
   void updateIncomingMessageVer(uint64_t version, uint32_t crc, const std::string& content);
   bool isRepeatMessage(uint64_t version, uint32_t crc);
   // Empties the named table of the open file (the name is quoted as an identifier).
@@ -222,8 +226,9 @@ class QVMsgVersionDBManager {
   void writeAtOnceLocked(const std::function<void()>& forget);
   // Clearings of the gaps (kGaps) or of everything (kAll), in memory and in the version table,
   // written at once; the table's rows are deleted again after any failed commit until one succeeds.
+  // `then` runs inside the same write, after the clearing.
   enum class Clearing { kNone, kGaps, kAll };
-  void clearAtOnceLocked(Clearing clearing);
+  void clearAtOnceLocked(Clearing clearing, const std::function<void()>& then = nullptr);
   void applyClearingLocked(Clearing clearing);
   // Records a clearing made (the greater of it and one still waiting), or, with kNone, what waited
   // written (or lost): the observer hears when that changes whether one waits.

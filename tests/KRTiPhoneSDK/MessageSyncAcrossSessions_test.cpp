@@ -223,6 +223,63 @@ INSTANTIATE_TEST_SUITE_P(Cases, LateLoginAnswer,
                                            LateAnswerCase{"AnnouncedLeftOut", true, SyncGaps::kLeaveOut}),
                          [](const ::testing::TestParamInfo<LateAnswerCase>& info) { return info.param.name; });
 
+// The service's count starts again while the app logs in once more: the answer, held 30 s, names
+// 99, below the delivery (m5 at 5,000). Meanwhile m6 comes at 2^30 and m7 at 2^40, far apart, m7
+// announced by a notice, m6 by a notice or pushed. The answer's clearing takes the old count's
+// records, not what the service named after it counted: both are asked, and arrive.
+struct RestartingAnswerCase {
+  std::string name;
+  bool m6Pushed;
+  SyncGaps gaps;
+};
+
+class RestartingLoginAnswer : public SyncSessions, public ::testing::WithParamInterface<RestartingAnswerCase> {};
+
+TEST_P(RestartingLoginAnswer, LeavesWhatCameWhileItWaitedToAsk) {
+  const RestartingAnswerCase& c = GetParam();
+  constexpr uint64_t kM6 = uint64_t{1} << 30;
+  constexpr uint64_t kM7 = uint64_t{1} << 40;
+  comm_->answerSyncGaps(c.gaps);
+  logIn();
+  comm_->numberNextFrom(kAccount, 4996);
+  deliverTexts(1, 5);
+  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() == 5; }));
+
+  comm_->holdLoginAnswers(true);
+  comm_->fillLoginAnswers([](const std::string&, UserAuthRespInner& answer) { answer.set_version(99); });
+  comm_->restartCount(kAccount, kM6);
+  std::vector<int64_t> results;
+  facade().login(loginInfo(), [&results](const QVError& error) { results.push_back(error.errorCode()); });
+  ASSERT_TRUE(h().pumpUntil([&] { return comm_->logins().size() == 2; }, 10));
+  comm_->fillLoginAnswers(nullptr);
+  comm_->losePushes(!c.m6Pushed);
+  deliverTexts(6, 6);
+  comm_->losePushes(true);
+  comm_->numberNextFrom(kAccount, kM7);
+  deliverTexts(7, 7);
+  comm_->losePushes(false);
+  if (!c.m6Pushed) {
+    ASSERT_TRUE(comm_->announceNewest(kAccount, kM6));
+  }
+  ASSERT_TRUE(comm_->announceNewest(kAccount, kM7));
+  const double start = h().now();
+  ASSERT_TRUE(driveIdle([&] { return h().now() - start >= 30; }));
+  EXPECT_TRUE(results.empty()) << "the answer is held";
+
+  comm_->holdLoginAnswers(false);
+  ASSERT_TRUE(h().pumpUntil([&] { return !results.empty(); }, 10));
+  ASSERT_EQ(results.at(0), 200);
+  expectAllArrivedInOrder(7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RestartingLoginAnswer,
+    ::testing::Values(RestartingAnswerCase{"AnnouncedNotAvailable", false, SyncGaps::kNotAvailable},
+                      RestartingAnswerCase{"AnnouncedLeftOut", false, SyncGaps::kLeaveOut},
+                      RestartingAnswerCase{"PushedNotAvailable", true, SyncGaps::kNotAvailable},
+                      RestartingAnswerCase{"PushedLeftOut", true, SyncGaps::kLeaveOut}),
+    [](const ::testing::TestParamInfo<RestartingAnswerCase>& info) { return info.param.name; });
+
 // A user signs out and at once in again (or switches account) on a slow link: the login is asked
 // before the logout's answer, which the service holds. The login completes, the logout's
 // completion is called once, and the session that follows syncs: messages pushed, and lost,

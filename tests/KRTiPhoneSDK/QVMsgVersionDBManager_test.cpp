@@ -355,6 +355,7 @@ TEST_F(VersionStore, WhatIsForgottenForGoodIsWrittenAtOnce) {
     bool knownLeft;
   } forgets[] = {
       {"a restarted count's clearing", [&] { store_.clearSDKMessageVerTable(); }, {}, false},
+      {"one that keeps what was named since", [&] { store_.clearSDKMessageVerTable({far}); }, {}, true},
       {"a login's clearing of the gaps", [&] { store_.deleteAllInvalidMessage(); }, {{3, true, "three"}}, true},
       {"a newest below the announced", [&] { store_.forgetKnownVersionsAbove(far - 1); },
        {{3, true, "three"}, {4, false, std::nullopt}, {5, false, std::nullopt}}, false},
