@@ -37,6 +37,22 @@ void QVDevice::holdVersionWrites() {
           }
         });
       });
+  // A lowered version saved before the clearing under it is written would, after a kill, stand
+  // below the old count's rows again.
+  QVMsgVersionDBManager::sharedInstance()->observeClearings([](QVMsgVersionDBManager::ClearingState state) {
+    const auto registry = QVShareData::sharedInstance();
+    switch (state) {
+      case QVMsgVersionDBManager::ClearingState::kAwaitsCommit:
+        registry->holdVersionSaves();
+        break;
+      case QVMsgVersionDBManager::ClearingState::kWritten:
+        registry->releaseVersionSaves();
+        break;
+      case QVMsgVersionDBManager::ClearingState::kLost:
+        registry->dropHeldVersionSaves();
+        break;
+    }
+  });
   const auto flush = [weak](const foundation::Notification&) {
     if (const auto device = weak.lock()) device->flushVersionWrites();
   };

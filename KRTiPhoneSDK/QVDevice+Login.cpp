@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -130,11 +131,17 @@ void QVDevice::login(const std::shared_ptr<QVLoginInfo>& info, Completion comple
 
 void QVDevice::openLoginWait(const std::string& key) {
   if (loginWait_.open && loginWait_.versionKey == key) return;
-  loginWait_ = LoginWait{true, key, QVShareData::sharedInstance()->version(), 0};
+  loginWait_ = LoginWait{true, key, QVShareData::sharedInstance()->version(), 0, {}};
 }
 
-void QVDevice::noteArrivedWhileLoginWaits(uint64_t version) {
-  if (loginWait_.open) loginWait_.newest = std::max(loginWait_.newest, version);
+void QVDevice::noteArrivedWhileLoginWaits(uint64_t version, bool saidToExist) {
+  if (!loginWait_.open) return;
+  loginWait_.newest = std::max(loginWait_.newest, version);
+  if (!saidToExist) return;
+  auto& announced = loginWait_.announced;
+  announced.insert(version);
+  // As the store keeps them: beyond its cap, the one below the newest goes to the crossing rule.
+  if (announced.size() > QVMsgVersionDBManager::kKnownVersionsMax) announced.erase(std::prev(announced.end(), 2));
 }
 
 void QVDevice::askWhatTheWaitBrought(const LoginWait& wait, uint64_t above) {
@@ -313,8 +320,9 @@ void QVDevice::startOfflinePhase(const foundation::Value& answer, uint64_t serve
   // below where the delivery stood before says the server counts afresh.
   const uint64_t before = wait.open ? std::min(registry->version(), wait.localAtOpen) : registry->version();
   if (server < before) {
-    // The old count's records go before the delivery moves down among them.
-    store->clearSDKMessageVerTable();
+    // The old count's records go before the delivery moves down among them; what the server
+    // named after it counted, and the delivery has not passed, stays said to exist.
+    store->clearSDKMessageVerTable({wait.announced.upper_bound(registry->version()), wait.announced.end()});
     registry->setVersion(server);
   }
   // A version said to exist above the newest was of a count the server has restarted since,

@@ -58,7 +58,7 @@ void QVDevice::onReceiveMessage(uint64_t version, const std::string& text) {
     if (repeated) return;
     restartCount(version);
   }
-  noteArrivedWhileLoginWaits(version);
+  noteArrivedWhileLoginWaits(version, true);
   if (!text.empty()) {
     store->insertIncomingMessageVer(version, 0, text);
   } else {

@@ -242,7 +242,7 @@ void QVDevice::onReceiveMessageVersion(uint64_t announced) {
   const auto registry = QVShareData::sharedInstance();
   const uint64_t local = registry->version();
   if (version > local) {
-    noteArrivedWhileLoginWaits(version);
+    noteArrivedWhileLoginWaits(version, version == announced);
     const auto store = QVMsgVersionDBManager::sharedInstance();
     store->insertIntervalBVerIncludeEVer(local, version);
     if (version == announced) store->noteVersionExists(version);
@@ -274,7 +274,7 @@ void QVDevice::restartCount(uint64_t first) {
   QVMsgVersionDBManager::sharedInstance()->clearSDKMessageVerTable();
   QVShareData::sharedInstance()->setVersion(first - 1);
   syncLastMessage_ = first - 1;
-  if (loginWait_.open) loginWait_ = LoginWait{true, loginWait_.versionKey, first - 1, 0};
+  if (loginWait_.open) loginWait_ = LoginWait{true, loginWait_.versionKey, first - 1, 0, {}};
   // An offline phase's last version belongs to it too: it will never be delivered.
   if (!isHaveHistory()) return;
   performBlockOnMainThread([weak = weakSelf<QVDevice>()] {

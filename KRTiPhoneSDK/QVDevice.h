@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -455,9 +456,12 @@ class QVDevice : public foundation::Object {
     std::string versionKey;    // of the identity logging in: another's login starts afresh
     uint64_t localAtOpen = 0;  // the local version then (or where a count restarted since began)
     uint64_t newest = 0;       // the newest version pushed or announced since, 0 for none
+    // Those said to exist (pushed, or named by a notice), as many as the store keeps: they stay
+    // so through an answer's clearing, which forgets the old count's.
+    std::set<uint64_t> announced;
   };
   void openLoginWait(const std::string& key);
-  void noteArrivedWhileLoginWaits(uint64_t version);
+  void noteArrivedWhileLoginWaits(uint64_t version, bool saidToExist);
   // Records again, to be asked, the gaps up to the newest version the wait brought, above
   // `above` and the local version.
   void askWhatTheWaitBrought(const LoginWait& wait, uint64_t above);

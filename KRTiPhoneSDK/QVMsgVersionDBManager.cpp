@@ -4,8 +4,10 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,6 +68,19 @@ bool QVMsgVersionDBManager::commitHeldWrites() {
   return commitHeldLocked();
 }
 
+void QVMsgVersionDBManager::observeClearings(std::function<void(ClearingState)> observer) {
+  std::lock_guard lock(lock_);
+  clearingObserver_ = std::move(observer);
+}
+
+void QVMsgVersionDBManager::setUnwrittenClearingLocked(Clearing clearing, ClearingState settled) {
+  const bool waited = unwrittenClearing_ != Clearing::kNone;
+  unwrittenClearing_ = clearing == Clearing::kNone ? Clearing::kNone : std::max(unwrittenClearing_, clearing);
+  const bool waits = unwrittenClearing_ != Clearing::kNone;
+  if (waits == waited || !clearingObserver_) return;
+  clearingObserver_(waits ? ClearingState::kAwaitsCommit : settled);
+}
+
 void QVMsgVersionDBManager::beginWriteLocked() {
   if (!onFirstHeldWrite_ || inHeldTransaction_ || !dataBasequeue_) return;
   if (!dataBasequeue_->beginTransaction()) return;  // the write then commits by itself
@@ -90,7 +105,7 @@ bool QVMsgVersionDBManager::commitHeldLocked() {
   if (!inHeldTransaction_) return true;
   inHeldTransaction_ = false;
   if (!dataBasequeue_ || dataBasequeue_->commit()) {
-    unwrittenClearing_ = Clearing::kNone;
+    setUnwrittenClearingLocked(Clearing::kNone);
     return true;
   }
   foundation::log("Version database: held rows not written; what they recorded is asked for again.");
@@ -98,6 +113,16 @@ bool QVMsgVersionDBManager::commitHeldLocked() {
   recoverLostHeldRowsLocked();
   if (onHeldWritesLost_) onHeldWritesLost_();
   return false;
+}
+
+void QVMsgVersionDBManager::commitBeforeClosingLocked() {
+  commitHeldLocked();
+  // The commit failed: what it made again goes with the file, and a clearing still waiting with it.
+  if (inHeldTransaction_) {
+    inHeldTransaction_ = false;
+    dataBasequeue_->rollback();
+  }
+  setUnwrittenClearingLocked(Clearing::kNone, ClearingState::kLost);
 }
 
 void QVMsgVersionDBManager::writeAtOnceLocked(const std::function<void()>& forget) {
@@ -108,11 +133,12 @@ void QVMsgVersionDBManager::writeAtOnceLocked(const std::function<void()>& forge
   commitHeldLocked();
 }
 
-void QVMsgVersionDBManager::clearAtOnceLocked(Clearing clearing) {
-  writeAtOnceLocked([this, clearing] {
+void QVMsgVersionDBManager::clearAtOnceLocked(Clearing clearing, const std::function<void()>& then) {
+  writeAtOnceLocked([this, clearing, &then] {
     forgetGapsLocked(clearing == Clearing::kAll);
-    unwrittenClearing_ = std::max(unwrittenClearing_, clearing);
+    setUnwrittenClearingLocked(clearing);
     applyClearingLocked(clearing);
+    if (then) then();
   });
 }
 
@@ -122,7 +148,7 @@ void QVMsgVersionDBManager::applyClearingLocked(Clearing clearing) {
   const bool done = dataBasequeue_->executeUpdate(
       versionTableSql(clearing == Clearing::kAll ? "DELETE FROM %@" : "DELETE FROM %@ WHERE isGet=0"));
   // Outside a held transaction the statement was its own.
-  if (done && !inHeldTransaction_) unwrittenClearing_ = Clearing::kNone;
+  if (done && !inHeldTransaction_) setUnwrittenClearingLocked(Clearing::kNone);
 }
 
 void QVMsgVersionDBManager::recoverLostHeldRowsLocked() {
@@ -156,8 +182,7 @@ void QVMsgVersionDBManager::endProcessForTest(bool killed) {
     inHeldTransaction_ = false;
     if (dataBasequeue_) dataBasequeue_->rollback();
   }
-  unwrittenClearing_ = Clearing::kNone;
-  commitHeldLocked();
+  commitBeforeClosingLocked();
   onFirstHeldWrite_ = nullptr;
   dataBasequeue_.reset();
   versionKey_.clear();
@@ -180,7 +205,7 @@ void QVMsgVersionDBManager::openDatabaseWithUserName(const std::string& key) {
   foundation::log("%s", directory);
 
   std::lock_guard lock(lock_);
-  commitHeldLocked();
+  commitBeforeClosingLocked();
   // The versions said to exist are the identity's own: read from its file below.
   forgetGapsLocked(false);
   known_.clear();
@@ -392,6 +417,15 @@ std::vector<uint64_t> QVMsgVersionDBManager::lowestUnsyncLocked() {
 }
 
 void QVMsgVersionDBManager::clearSDKMessageVerTable() { clearTable(kTableName); }
+
+void QVMsgVersionDBManager::clearSDKMessageVerTable(const std::set<uint64_t>& announced) {
+  std::lock_guard lock(lock_);
+  clearAtOnceLocked(Clearing::kAll, [this, &announced] {
+    for (const uint64_t version : announced) {
+      if (version <= kVersionMax && knownRangeHolding(version) == known_.end()) addKnownLocked(version, version);
+    }
+  });
+}
 
 void QVMsgVersionDBManager::updateIncomingMessageVer(uint64_t version, uint32_t crc, const std::string& content) {
   std::lock_guard lock(lock_);

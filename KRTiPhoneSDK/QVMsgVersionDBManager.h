@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -138,6 +139,9 @@ class QVMsgVersionDBManager {
   // table or of its gaps, another file): whoever plans on it starts afresh when it moved.
   uint64_t gapsGeneration() const;
   void clearSDKMessageVerTable();
+  // The same for a count the server restarted, but the versions of `announced`, which it named
+  // after it counted afresh, stay said to exist (within the cap): one write with the clearing.
+  void clearSDKMessageVerTable(const std::set<uint64_t>& announced);
   void updateIncomingMessageVer(uint64_t version, uint32_t crc, const std::string& content);
   bool isRepeatMessage(uint64_t version, uint32_t crc);
   // Empties the named table of the open file (the name is quoted as an identifier).
@@ -165,6 +169,13 @@ class QVMsgVersionDBManager {
   void holdWrites(std::function<void()> onFirstHeldWrite, std::function<void()> onLost = nullptr);
   // False when the commit failed (and what it lost was recorded again).
   bool commitHeldWrites();
+  // Until a clearing's commit succeeds the file holds what it cleared, and a kill brings it back:
+  // whatever is saved in step with the clearing (a local version lowered below the old count's
+  // rows) waits for it. `observer` hears, under the lock (it must not call into the store), when a
+  // clearing starts to wait for its commit, when what waits is written, and when it is lost with
+  // the file it was made in (a reopening whose commit failed, the process's end).
+  enum class ClearingState { kAwaitsCommit, kWritten, kLost };
+  void observeClearings(std::function<void(ClearingState)> observer);
 
   // Test side: what a process that ends leaves, and what the next one finds. The held writes are
   // committed (an end the app is told of) or lost (a kill), the file is closed and everything in
@@ -208,14 +219,20 @@ class QVMsgVersionDBManager {
   bool commitHeldLocked();
   // After a held commit failed: records again what the lost rows recorded (see holdWrites).
   void recoverLostHeldRowsLocked();
+  // Commits what is held before the file closes (a reopening, the process's end).
+  void commitBeforeClosingLocked();
   // What is forgotten for good (see holdWrites): made and committed on its own, after what was
   // held before it.
   void writeAtOnceLocked(const std::function<void()>& forget);
   // Clearings of the gaps (kGaps) or of everything (kAll), in memory and in the version table,
   // written at once; the table's rows are deleted again after any failed commit until one succeeds.
+  // `then` runs inside the same write, after the clearing.
   enum class Clearing { kNone, kGaps, kAll };
-  void clearAtOnceLocked(Clearing clearing);
+  void clearAtOnceLocked(Clearing clearing, const std::function<void()>& then = nullptr);
   void applyClearingLocked(Clearing clearing);
+  // Records a clearing made (the greater of it and one still waiting), or, with kNone, what waited
+  // written (or lost): the observer hears when that changes whether one waits.
+  void setUnwrittenClearingLocked(Clearing clearing, ClearingState settled = ClearingState::kWritten);
   // The known versions' forgetting, committed on its own.
   void forgetKnownAtOnceLocked(uint64_t first, uint64_t last);
 
@@ -254,6 +271,7 @@ class QVMsgVersionDBManager {
   std::function<void()> onHeldWritesLost_;
   bool inHeldTransaction_ = false;
   Clearing unwrittenClearing_ = Clearing::kNone;  // made, not yet committed
+  std::function<void(ClearingState)> clearingObserver_;
   // What the held transaction recorded: the span of its rows, and the versions it fetched.
   std::optional<std::pair<uint64_t, uint64_t>> heldRows_;
   std::map<uint64_t, uint64_t> heldFetched_;

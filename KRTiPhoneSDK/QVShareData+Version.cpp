@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "KRTiPhoneSDK/QVShareData.h"
 #include "platform/base/dispatch.h"
@@ -27,9 +28,16 @@ void QVShareData::setVersion(uint64_t version) {
   std::lock_guard lock(versionLock_);
   liveVersion_ = version;
   ++versionGeneration_;
-  auto& defaults = foundation::UserDefaults::standard();
-  defaults.set(curMsgVerKey_, version);
-  defaults.synchronize();
+  if (saveVersionLocked(curMsgVerKey_, version)) foundation::UserDefaults::standard().synchronize();
+}
+
+bool QVShareData::saveVersionLocked(const std::string& key, uint64_t version) {
+  if (versionSavesHeld_) {
+    heldVersionSave_ = {key, version};
+    return false;
+  }
+  foundation::UserDefaults::standard().set(key, version);
+  return true;
 }
 
 uint64_t QVShareData::version() const {
@@ -53,8 +61,7 @@ void QVShareData::saveDeliveredVersion(const VersionMark& mark) {
   std::shared_ptr<dispatch::Queue> writer;
   {
     std::lock_guard lock(versionLock_);
-    if (mark.generation != versionGeneration_) return;
-    foundation::UserDefaults::standard().set(mark.key, mark.version);
+    if (mark.generation != versionGeneration_ || !saveVersionLocked(mark.key, mark.version)) return;
     if (versionWriteQueued_->exchange(true)) return;  // the queued write will carry it
     if (!versionWriter_) versionWriter_ = dispatch::Queue::serial("qv.messageVersionWriter");
     writer = versionWriter_;
@@ -69,6 +76,29 @@ void QVShareData::saveDeliveredVersion(const VersionMark& mark) {
 void QVShareData::flushDeliveredVersion() {
   // The write still queued then finds nothing new to write.
   if (versionWriteQueued_->load()) foundation::UserDefaults::standard().synchronize();
+}
+
+void QVShareData::holdVersionSaves() {
+  std::lock_guard lock(versionLock_);
+  versionSavesHeld_ = true;
+}
+
+void QVShareData::releaseVersionSaves() {
+  std::lock_guard lock(versionLock_);
+  versionSavesHeld_ = false;
+  const auto save = std::exchange(heldVersionSave_, std::nullopt);
+  if (!save) return;
+  auto& defaults = foundation::UserDefaults::standard();
+  defaults.set(save->first, save->second);
+  defaults.synchronize();
+}
+
+void QVShareData::dropHeldVersionSaves() {
+  std::lock_guard lock(versionLock_);
+  versionSavesHeld_ = false;
+  if (!std::exchange(heldVersionSave_, std::nullopt)) return;
+  liveVersion_.reset();
+  ++versionGeneration_;
 }
 
 void QVShareData::clearUserDefault() {

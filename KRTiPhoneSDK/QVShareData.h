@@ -73,6 +73,13 @@ class QVShareData {
   static constexpr double kDeliveredVersionWriteSeconds = 1.0;
   // Writes user defaults now when a saved version waits for its write. Any thread.
   void flushDeliveredVersion();
+  // While the version store's clearing waits for its commit, the version moves in memory only:
+  // saved before the clearing is written, a kill would leave it over the rows the clearing took.
+  // Once written, the last version that waited is saved; once lost (the file closed with it),
+  // the version in memory goes back to the saved one, which the file's rows go with.
+  void holdVersionSaves();
+  void releaseVersionSaves();
+  void dropHeldVersionSaves();
 
   // Version synchronisation: the versions asked for under the client sequence number of the
   // request in flight, and the "not available" answers counted per version. Read and written
@@ -150,10 +157,16 @@ class QVShareData {
   RecordTable<std::string> msgIdDic_;         // lock A: active calls by call id
   RecordTable<uint32_t> callbackBolckDic_;   // lock B: pending requests by sequence number
 
-  mutable std::mutex versionLock_;  // lock C: the four below
+  // Stores the version under the key in user defaults, or keeps it for releaseVersionSaves()
+  // while saves are held: false then. Under versionLock_.
+  bool saveVersionLocked(const std::string& key, uint64_t version);
+
+  mutable std::mutex versionLock_;  // lock C: the six below
   std::string curMsgVerKey_ = "currentVersion";
   std::optional<uint64_t> liveVersion_;  // ahead of user defaults while a save is due
   uint64_t versionGeneration_ = 0;
+  bool versionSavesHeld_ = false;
+  std::optional<std::pair<std::string, uint64_t>> heldVersionSave_;  // the last save that waited: key, version
   std::shared_ptr<dispatch::Queue> versionWriter_;
   // Set while a write of user defaults waits on versionWriter_.
   std::shared_ptr<std::atomic<bool>> versionWriteQueued_ = std::make_shared<std::atomic<bool>>(false);

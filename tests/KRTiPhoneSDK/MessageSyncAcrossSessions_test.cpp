@@ -223,6 +223,63 @@ INSTANTIATE_TEST_SUITE_P(Cases, LateLoginAnswer,
                                            LateAnswerCase{"AnnouncedLeftOut", true, SyncGaps::kLeaveOut}),
                          [](const ::testing::TestParamInfo<LateAnswerCase>& info) { return info.param.name; });
 
+// The service's count starts again while the app logs in once more: the answer, held 30 s, names
+// 99, below the delivery (m5 at 5,000). Meanwhile m6 comes at 2^30 and m7 at 2^40, far apart, m7
+// announced by a notice, m6 by a notice or pushed. The answer's clearing takes the old count's
+// records, not what the service named after it counted: both are asked, and arrive.
+struct RestartingAnswerCase {
+  std::string name;
+  bool m6Pushed;
+  SyncGaps gaps;
+};
+
+class RestartingLoginAnswer : public SyncSessions, public ::testing::WithParamInterface<RestartingAnswerCase> {};
+
+TEST_P(RestartingLoginAnswer, LeavesWhatCameWhileItWaitedToAsk) {
+  const RestartingAnswerCase& c = GetParam();
+  constexpr uint64_t kM6 = uint64_t{1} << 30;
+  constexpr uint64_t kM7 = uint64_t{1} << 40;
+  comm_->answerSyncGaps(c.gaps);
+  logIn();
+  comm_->numberNextFrom(kAccount, 4996);
+  deliverTexts(1, 5);
+  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() == 5; }));
+
+  comm_->holdLoginAnswers(true);
+  comm_->fillLoginAnswers([](const std::string&, UserAuthRespInner& answer) { answer.set_version(99); });
+  comm_->restartCount(kAccount, kM6);
+  std::vector<int64_t> results;
+  facade().login(loginInfo(), [&results](const QVError& error) { results.push_back(error.errorCode()); });
+  ASSERT_TRUE(h().pumpUntil([&] { return comm_->logins().size() == 2; }, 10));
+  comm_->fillLoginAnswers(nullptr);
+  comm_->losePushes(!c.m6Pushed);
+  deliverTexts(6, 6);
+  comm_->losePushes(true);
+  comm_->numberNextFrom(kAccount, kM7);
+  deliverTexts(7, 7);
+  comm_->losePushes(false);
+  if (!c.m6Pushed) {
+    ASSERT_TRUE(comm_->announceNewest(kAccount, kM6));
+  }
+  ASSERT_TRUE(comm_->announceNewest(kAccount, kM7));
+  const double start = h().now();
+  ASSERT_TRUE(driveIdle([&] { return h().now() - start >= 30; }));
+  EXPECT_TRUE(results.empty()) << "the answer is held";
+
+  comm_->holdLoginAnswers(false);
+  ASSERT_TRUE(h().pumpUntil([&] { return !results.empty(); }, 10));
+  ASSERT_EQ(results.at(0), 200);
+  expectAllArrivedInOrder(7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RestartingLoginAnswer,
+    ::testing::Values(RestartingAnswerCase{"AnnouncedNotAvailable", false, SyncGaps::kNotAvailable},
+                      RestartingAnswerCase{"AnnouncedLeftOut", false, SyncGaps::kLeaveOut},
+                      RestartingAnswerCase{"PushedNotAvailable", true, SyncGaps::kNotAvailable},
+                      RestartingAnswerCase{"PushedLeftOut", true, SyncGaps::kLeaveOut}),
+    [](const ::testing::TestParamInfo<RestartingAnswerCase>& info) { return info.param.name; });
+
 // A user signs out and at once in again (or switches account) on a slow link: the login is asked
 // before the logout's answer, which the service holds. The login completes, the logout's
 // completion is called once, and the session that follows syncs: messages pushed, and lost,
@@ -289,10 +346,14 @@ TEST_F(SyncSessions, AStormOfNoticesBelowTheNewestKeepsItAsked) {
 // The server's count starts again, from 99, while records of the old one wait above the delivery
 // (m7 fetched at 5,002 above the lost m6): the client hears it from a notice far below its local
 // version, or from a login answer below it. Within the second the version store holds its writes
-// for, the app is killed, or a commit of the held writes fails. Nothing of the old count is handed
-// over or asked afterwards, and the new count's messages arrive at once.
+// for, the app is killed, or a commit of the held writes fails; or the restart's own clearing
+// fails to commit (the disk is full; it commits with the held writes once there is room), the app
+// saves its settings meanwhile, and is killed before that commit. Nothing of the old count is
+// handed over or asked afterwards, and the new count's messages arrive at once (but for n1 after
+// a clearing that never reached the disk: the next login's answer, naming it, restarts the count
+// itself, and what it names is not fetched).
 enum class Restart { kByNotice, kByLoginAnswer };
-enum class Then { kKill, kFailedCommit };
+enum class Then { kKill, kFailedCommit, kItsClearingFailsThenAKill };
 struct RestartCase {
   std::string name;
   Restart restart;
@@ -334,14 +395,19 @@ TEST_P(RestartedCount, LeavesNothingOfTheOldCountToHandOverOrAsk) {
   comm_->restartCount(kAccount, kNewFirst);
   comm_->deliver(kPeer, kAccount, "n1");
   comm_->losePushes(false);
+  const bool clearingFails = c.then == Then::kItsClearingFailsThenAKill;
+  std::optional<FileWritesFail> full;
+  if (clearingFails) full.emplace();
   if (c.restart == Restart::kByNotice) {
     ASSERT_TRUE(comm_->announceNewest(kAccount, kNewFirst));
     ASSERT_TRUE(h().pumpUntil([] { return QVShareData::sharedInstance()->version() == kNewFirst - 1; }, 10));
   } else {
     ASSERT_NO_FATAL_FAILURE(logInNaming(kNewFirst - 1));
   }
+  full.reset();
   const std::size_t restarted = comm_->syncAnswerCount();
-  if (c.then == Then::kKill) {
+  if (clearingFails) foundation::UserDefaults::standard().synchronize();
+  if (c.then != Then::kFailedCommit) {
     endTheAppAndStartAgain(true);
     ASSERT_NO_FATAL_FAILURE(logInNaming(kNewFirst));
   } else {
@@ -350,11 +416,12 @@ TEST_P(RestartedCount, LeavesNothingOfTheOldCountToHandOverOrAsk) {
   }
   comm_->deliver(kPeer, kAccount, "n2");
 
-  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() >= 7; }, 1.0, 60));
+  std::vector<std::string> expected = texts(1, 5);
+  if (!clearingFails) expected.push_back("n1");
+  expected.push_back("n2");
+  ASSERT_TRUE(driveIdle([&] { return listener_->arrivals.size() >= expected.size(); }, 1.0, 60));
   const double end = h().now() + 30;
   ASSERT_TRUE(driveIdle([&] { return h().now() >= end; }));
-  std::vector<std::string> expected = texts(1, 5);
-  expected.insert(expected.end(), {"n1", "n2"});
   EXPECT_EQ(listener_->arrivalTexts(), expected);
   const auto answers = comm_->syncAnswers();
   for (std::size_t i = restarted; i < answers.size(); ++i) {
@@ -367,7 +434,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, RestartedCount,
                                            RestartCase{"ByNoticeThenAFailedCommit", Restart::kByNotice, Then::kFailedCommit},
                                            RestartCase{"ByLoginAnswerThenAKill", Restart::kByLoginAnswer, Then::kKill},
                                            RestartCase{"ByLoginAnswerThenAFailedCommit", Restart::kByLoginAnswer,
-                                                       Then::kFailedCommit}),
+                                                       Then::kFailedCommit},
+                                           RestartCase{"ByNoticeWhoseClearingFailsThenAKill", Restart::kByNotice,
+                                                       Then::kItsClearingFailsThenAKill},
+                                           RestartCase{"ByLoginAnswerWhoseClearingFailsThenAKill",
+                                                       Restart::kByLoginAnswer, Then::kItsClearingFailsThenAKill}),
                          [](const ::testing::TestParamInfo<RestartCase>& info) { return info.param.name; });
 
 // The held writes of the version store fail to commit (the disk is full) while a record waits

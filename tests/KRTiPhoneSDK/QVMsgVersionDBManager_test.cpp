@@ -355,6 +355,7 @@ TEST_F(VersionStore, WhatIsForgottenForGoodIsWrittenAtOnce) {
     bool knownLeft;
   } forgets[] = {
       {"a restarted count's clearing", [&] { store_.clearSDKMessageVerTable(); }, {}, false},
+      {"one that keeps what was named since", [&] { store_.clearSDKMessageVerTable({far}); }, {}, true},
       {"a login's clearing of the gaps", [&] { store_.deleteAllInvalidMessage(); }, {{3, true, "three"}}, true},
       {"a newest below the announced", [&] { store_.forgetKnownVersionsAbove(far - 1); },
        {{3, true, "three"}, {4, false, std::nullopt}, {5, false, std::nullopt}}, false},
@@ -407,6 +408,43 @@ TEST_F(VersionStore, WhatIsForgottenForGoodIsWrittenAtOnce) {
       }
     }
   }
+}
+
+// A clearing whose commit fails waits for the next commit, and the observer hears it wait; closed
+// with its file before a commit succeeds (a reopening while the disk is still full), it is lost
+// with it: the file keeps what the clearing took, and a later failed commit does not make it
+// again, on another identity's file.
+TEST_F(VersionStore, AClearingThatWaitsForItsCommitGoesWithItsFile) {
+  using State = QVMsgVersionDBManager::ClearingState;
+  constexpr char kOther[] = "loopback-app#bob";
+  std::vector<State> heard;
+  store_.observeClearings([&heard](State state) { heard.push_back(state); });
+  store_.holdWrites([] {});
+  store_.openDatabaseWithUserName(kOther);
+  store_.insertIncomingMessageVer(7, 0, "seven");
+  store_.openDatabaseWithUserName(kKey);
+  store_.clearSDKMessageVerTable();
+  EXPECT_EQ(heard, (std::vector<State>{State::kAwaitsCommit, State::kWritten})) << "written at once";
+  store_.insertIncomingMessageVer(3, 0, "three");
+  store_.commitHeldWrites();
+  heard.clear();
+  {
+    FileWritesFail full;
+    store_.clearSDKMessageVerTable();
+    EXPECT_EQ(heard, std::vector<State>{State::kAwaitsCommit});
+    store_.openDatabaseWithUserName(kOther);
+  }
+  EXPECT_EQ(heard, (std::vector<State>{State::kAwaitsCommit, State::kLost}));
+  EXPECT_EQ(rows(), (std::vector<Row>{{3, true, "three"}}));
+  store_.openDatabaseWithUserName(kOther);
+  store_.insertIncomingMessageVer(8, 0, "eight");
+  {
+    FileWritesFail full;
+    EXPECT_FALSE(store_.commitHeldWrites());
+  }
+  store_.commitHeldWrites();
+  EXPECT_EQ(rows(kOther), (std::vector<Row>{{7, true, "seven"}}));
+  EXPECT_EQ(heard.size(), 2u);
 }
 
 // A commit of the held writes that fails (here the file cannot grow) loses their rows: what they

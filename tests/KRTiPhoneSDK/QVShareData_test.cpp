@@ -98,6 +98,40 @@ TEST_F(Registry, ADeliveredVersionIsSavedBehindTheLoopAndAMarkOlderThanASetIsDro
   EXPECT_EQ(registry->version(), 0u);
 }
 
+// While held, versions set or delivered move in memory only; released, the last of them is saved;
+// dropped, the version goes back to the saved one. Saves run as before afterwards.
+TEST_F(Registry, HeldVersionSavesWaitForTheirReleaseOrGo) {
+  auto registry = QVShareData::sharedInstance();
+  auto& defaults = foundation::UserDefaults::standard();
+  const auto saved = [&defaults] {
+    defaults.reloadForTest();
+    return defaults.unsignedFor("appkey#alice_curversion");
+  };
+  registry->setCurMsgVerOfUserName("appkey#alice");
+  registry->setVersion(5000);
+  for (const bool release : {true, false}) {
+    SCOPED_TRACE(release ? "released" : "dropped");
+    registry->holdVersionSaves();
+    registry->setVersion(98);
+    registry->advanceVersion(99);
+    registry->saveDeliveredVersion(registry->versionMark());
+    registry->flushDeliveredVersion();
+    defaults.synchronize();
+    EXPECT_EQ(registry->version(), 99u);
+    EXPECT_EQ(saved(), 5000u);
+    if (release) {
+      registry->releaseVersionSaves();
+      EXPECT_EQ(saved(), 99u);
+      registry->setVersion(5000);
+    } else {
+      registry->dropHeldVersionSaves();
+      EXPECT_EQ(registry->version(), 5000u);
+    }
+  }
+  registry->setVersion(7);
+  EXPECT_EQ(saved(), 7u);
+}
+
 TEST(ShareDataBase64, ReadsLenientlyUpToTheFirstFill) {
   const struct {
     const char* text;
