@@ -111,7 +111,8 @@ std::shared_ptr<QVMessage> DeviceChatHelper::sendTextMessage(const std::string& 
   auto body = foundation::make<QVTextMessageBody>();
   body->initWithText(EmojiConvertor::sharedInstance()->convertEmojiSoftbankToUnicode(text));
   auto message = buildMessage(body, to);
-  message->setUserData(userData);
+  // The tag rides along with every resend (the row keeps it), so that the peer keeps one copy.
+  message->setUserData(isDeskAccount(to) ? userData : chatTaggedUserData(userData));
   hand(message, isDeskAccount(to) ? Relogin::No : Relogin::Yes);
   DeviceDBHelper::sharedInstance()->addNewMessage(message, message->sessionId());
   return message;
