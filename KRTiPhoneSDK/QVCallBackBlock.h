@@ -44,6 +44,9 @@ class QVCallBackBlock {
   std::any argv2;
   std::any argv3;
   std::weak_ptr<QVProgressDelegate> progressDelegate;
+  // The result so far is the core's stand-in for the server's answer (a time-out, a clearing at a
+  // login): the server's own answer may still come.
+  bool standInAnswered = false;
 
   // Moves the completions out (error, one-integer, one-object, two-object) and lets them go on
   // the main thread.

@@ -31,6 +31,9 @@ constexpr std::size_t kSendReceiverMaxLength = 64;
 constexpr std::size_t kSendTextMaxLength = 2048;
 // How long a finished send's record stays findable (late progress reports).
 constexpr double kSendRecordKeptSeconds = 30.0;
+// How long a send that the core's stand-in answer failed waits for the server's own: as long as
+// the core recognises a late answer.
+constexpr double kSendLateAnswerKeptSeconds = 600.0;
 // The send-report kind of a record whose argv1 is a number and whose completion takes argv2.
 constexpr int64_t kSendReportNumberedKind = 22;
 
@@ -195,9 +198,19 @@ void QVDevice::onMessageSendReport(const QVResultDictionary& result) {
   const auto* kind = std::any_cast<int64_t>(&record->argv1);
   if (!message && !kind) return;
 
-  // A report the server repeats finishes the send once: the completion leaves the record.
   auto completion = record->oneObjectCompletion();
-  if (completion) record->setOneObjectCompletion(nullptr);
+  // A time-out or a login's clearing is no verdict of the server, which may have taken the
+  // message all the same: the completion stays for the server's own answer, which, however late,
+  // still marks the message sent. After such a stand-in only that answer is news.
+  if (message && completion && record->standInAnswered && reason != kAnswerOk) return;
+  const bool standIn = reason == kErrResponseTimeOut || reason == kErrCancelledByLogin;
+  const bool awaitsServer = message && completion && standIn && !record->standInAnswered;
+  if (awaitsServer) {
+    record->standInAnswered = true;
+  } else if (completion) {
+    // A report the server repeats finishes the send once: the completion leaves the record.
+    record->setOneObjectCompletion(nullptr);
+  }
   if (message && completion) {
     performBlockOnMainThread([completion, reason, sent = *message] {
       QVError error = QVError::errorWithCode(reason);
@@ -215,7 +228,8 @@ void QVDevice::onMessageSendReport(const QVResultDictionary& result) {
     });
   }
   // Only this record goes: the number may carry a newer request by then.
-  foundation::RunLoop::main().postAfter(kSendRecordKeptSeconds, [registry, clientNo, kept = std::weak_ptr(record)] {
+  const double keptSeconds = awaitsServer ? kSendLateAnswerKeptSeconds : kSendRecordKeptSeconds;
+  foundation::RunLoop::main().postAfter(keptSeconds, [registry, clientNo, kept = std::weak_ptr(record)] {
     const auto current = kept.lock();
     if (current && registry->getCallbackOfNSClientNo(clientNo) == current) registry->removeCallBackForNSClientNo(clientNo);
   });

@@ -1,5 +1,7 @@
 #include "app/calls/CallExtras.h"
 
+#include <optional>
+
 #include "KRTiPhoneSDK/QVManagers.h"
 #include "app/shell/links/CallsVoIP.h"
 #include "app/shell/links/ChatNotifications.h"
@@ -7,6 +9,7 @@
 #include "app/shell/AppGeneral.h"
 #include "app/shell/net/AppServerApi.h"
 #include "app/shell/links/ChatLink.h"
+#include "app/shell/views/CoinNotEnough.h"
 #include "app/shell/views/HYActivityIndicator.h"
 #include "app/shell/net/NetWorkConnect.h"
 #include "app/shell/models/UserModel.h"
@@ -102,7 +105,13 @@ void sendGift(ui::View& host, const std::string& peer, const std::shared_ptr<Gif
       {"user_id", peer}, {"count", count}, {"place", kCallGiftPlace}, {"gift_id", gift->itemsIdentifier()}};
   NetWorkConnect::manager()->postDataWith(
       parameters, kSendGiftPath,
-      [peer, gift, count, sent = std::move(sent)](const foundation::Value& reply, const auto&) {
+      [peer, gift, count, sent = std::move(sent)](const foundation::Value& reply,
+                                                  const std::optional<net::Error>& error) {
+        if (error) {
+          HYActivityIndicator::stopActivityAnimation();
+          CoinNotEnough::ShowUnansweredAlert(CoinNotEnough::kGiftUnansweredText);
+          return;
+        }
         if (replyResult(reply) != kResultSuccess) {
           AppGeneral::showMessage(replyMessage(reply), kGiftFailureToast);
           return;

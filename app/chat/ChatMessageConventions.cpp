@@ -1,7 +1,10 @@
 #include "app/chat/ChatMessageConventions.h"
 
+#include <algorithm>
 #include <cctype>
 #include <limits>
+
+#include "platform/foundation/uuid.h"
 
 std::vector<std::string> splitChatText(std::string_view text, std::string_view separator) {
   std::vector<std::string> parts;
@@ -18,6 +21,21 @@ std::vector<std::string> splitChatText(std::string_view text, std::string_view s
 std::vector<std::string> splitChatFields(std::string_view text) { return splitChatText(text, kChatFieldSeparator); }
 
 bool isBeEncoded(std::string_view text) { return splitChatFields(text).size() == 4; }
+
+std::string chatTaggedUserData(std::string_view userData) {
+  if (splitChatFields(userData).size() < 3 || chatUserDataHasTag(userData)) return std::string(userData);
+  std::string tag = foundation::uuid::make();
+  std::erase(tag, '-');
+  return std::string(userData) + kChatFieldSeparator + tag;
+}
+
+bool chatUserDataHasTag(std::string_view userData) {
+  const auto parts = splitChatFields(userData);
+  if (parts.size() < 4) return false;
+  const std::string& tag = parts.back();
+  return tag.size() == kChatMessageTagLength &&
+         std::all_of(tag.begin(), tag.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
 
 bool isGroupSessionId(std::string_view sessionId) { return !sessionId.empty() && sessionId.front() == 'g'; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,16 @@ inline constexpr const char* kChatFieldSeparator = "SPTKEY";
 inline constexpr const char* kChatEmptyUserDataPart = "K";
 // The whole user data of read-once media.
 inline constexpr const char* kChatReadOnceUserData = "fireMessage";
+
+// A sent text's user data ends in a tag of its own, a fourth part of 32 hexadecimal digits that
+// stays the message's through its resends: a receiver keeps one copy of a message the server took
+// twice. Readers that take the first three parts (head image, nickname, sex) see nothing of it.
+inline constexpr std::size_t kChatMessageTagLength = 32;
+// The user data with a fresh tag after its three parts; unchanged when it has fewer parts (an
+// empty or read-once one) or a tag already.
+std::string chatTaggedUserData(std::string_view userData);
+// Whether the user data ends in a message's tag.
+bool chatUserDataHasTag(std::string_view userData);
 
 // Markers inside received texts.
 inline constexpr const char* kChatUserMarker = "[u]";

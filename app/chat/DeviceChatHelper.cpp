@@ -86,6 +86,11 @@ std::shared_ptr<QVMessage> DeviceChatHelper::buildTextMessage(const std::string&
   return message;
 }
 
+// The tag rides along with every resend (the row keeps it), so that the peer keeps one copy.
+std::string DeviceChatHelper::sentUserData(const std::string& to, const std::string& userData) {
+  return isDeskAccount(to) ? userData : chatTaggedUserData(userData);
+}
+
 std::string DeviceChatHelper::hand(const std::shared_ptr<QVMessage>& message, Relogin relogin) {
   const auto manager = QVDevice::sharedInstance()->messageManagerImp();
   const std::weak_ptr<QVProgressDelegate> progress = std::static_pointer_cast<QVProgressDelegate>(
@@ -117,7 +122,7 @@ void DeviceChatHelper::didSend(const QVError& error, const std::shared_ptr<QVMes
 
 std::shared_ptr<QVMessage> DeviceChatHelper::sendTextMessage(const std::string& text, const std::string& to,
                                                              const std::string& userData) {
-  auto message = buildTextMessage(text, to, userData);
+  auto message = buildTextMessage(text, to, sentUserData(to, userData));
   hand(message, isDeskAccount(to) ? Relogin::No : Relogin::Yes);
   DeviceDBHelper::sharedInstance()->addNewMessage(message, message->sessionId());
   return message;
@@ -169,7 +174,7 @@ void DeviceChatHelper::handStored(const std::shared_ptr<QVMessage>& message, Rel
 
 std::shared_ptr<QVMessage> DeviceChatHelper::holdTextMessage(const std::string& text, const std::string& to,
                                                              const std::string& userData) {
-  auto message = buildTextMessage(text, to, userData);
+  auto message = buildTextMessage(text, to, sentUserData(to, userData));
   // Unlike any id the client gives: the row is found by it until the client's takes its place.
   message->setMessageId(foundation::format("held-%@-%llu", message->timestamp(),
                                            static_cast<unsigned long long>(++heldCount_)));

@@ -65,6 +65,7 @@ class DeviceChatHelper : public foundation::Object, public QVProgressDelegate {
   std::shared_ptr<QVMessage> buildMessage(const std::shared_ptr<QVMessageBody>& body, const std::string& to);
   std::shared_ptr<QVMessage> buildTextMessage(const std::string& text, const std::string& to,
                                               const std::string& userData);
+  static std::string sentUserData(const std::string& to, const std::string& userData);
   std::string hand(const std::shared_ptr<QVMessage>& message, Relogin relogin);
   // Hands a stored message to the client under the time now; its row takes the client's id.
   void handStored(const std::shared_ptr<QVMessage>& message, Relogin relogin);

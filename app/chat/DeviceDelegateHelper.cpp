@@ -100,7 +100,13 @@ void DeviceDelegateHelper::prepareReceived(QVMessage& message, bool keepTime) {
 }
 
 bool DeviceDelegateHelper::storeReceived(const std::shared_ptr<QVMessage>& message) {
-  if (IMMsgDBAccess::sharedInstance()->hasMessage(message->messageId(), message->sessionId())) return false;
+  const auto store = IMMsgDBAccess::sharedInstance();
+  if (store->hasMessage(message->messageId(), message->sessionId())) return false;
+  // A resend of a message the server had taken already comes as a new message with the same tag.
+  if (chatUserDataHasTag(message->userData()) &&
+      store->hasMessageFrom(message->from(), message->userData(), message->sessionId())) {
+    return false;
+  }
   DeviceDBHelper::sharedInstance()->addNewMessage(message, sessionId_);
   return true;
 }

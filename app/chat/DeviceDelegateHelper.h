@@ -77,7 +77,8 @@ class DeviceDelegateHelper : public foundation::Object, public QVDeviceDelegate 
   // Text conversion, and the time of receipt unless `keepTime` and the message has one.
   static void prepareReceived(QVMessage& message, bool keepTime);
   // False for a message the conversation already holds: after a crash the service may deliver
-  // the last few messages again, and they are neither stored nor announced twice.
+  // the last few messages again, and a resend the server took twice comes again under a new id
+  // with the same tag; they are neither stored nor announced twice.
   bool storeReceived(const std::shared_ptr<QVMessage>& message);
   // Names the file and fetches it (videos with a thumbnail only when `videosToo`).
   static void fetchAttachment(const std::shared_ptr<QVMessage>& message, bool videosToo);

@@ -1,7 +1,9 @@
 #include "platform/testing/counting_transport.h"
 
+#include <mutex>
 #include <utility>
 
+#include "platform/base/run_loop.h"
 #include "platform/net/http_error.h"
 
 namespace testkit {
@@ -25,10 +27,35 @@ void CountingTransport::send(net::Request request, Done done) {
     return;
   }
   ++*inFlight_;
-  inner_->send(std::move(request), [done = std::move(done), inFlight = inFlight_](net::Response response) {
-    if (done) done(std::move(response));
-    --*inFlight;
-  });
+  // The answer and the clock's time-out race: the first one ends the request.
+  struct Ending {
+    std::mutex lock;
+    Done done;
+    std::shared_ptr<std::atomic<int>> inFlight;
+    bool ended = false;
+
+    void end(net::Response response) {
+      {
+        std::lock_guard guard(lock);
+        if (ended) return;
+        ended = true;
+      }
+      if (done) done(std::move(response));
+      done = nullptr;
+      --*inFlight;
+    }
+  };
+  auto ending = std::make_shared<Ending>();
+  ending->done = std::move(done);
+  ending->inFlight = inFlight_;
+  if (*timeOutOnTheClock_) {
+    foundation::RunLoop::main().postAfter(request.timeout, [ending] {
+      net::Response timedOut;
+      timedOut.error = net::Error::timedOut();
+      ending->end(std::move(timedOut));
+    });
+  }
+  inner_->send(std::move(request), [ending](net::Response response) { ending->end(std::move(response)); });
 }
 
 }  // namespace testkit

@@ -26,6 +26,12 @@ class CountingTransport final : public net::Transport {
   void send(net::Request request, Done done) override;
   int inFlight() const { return *inFlight_; }
 
+  // While set, a request sent has its time-out on the main loop's clock: unanswered once the
+  // clock has passed it, it fails then with kErrorTimedOut (the transport's own time-out runs on
+  // real time), and its server's late answer is dropped. A test moves the clock past a time-out
+  // instead of waiting it out. Off by default: a test that moves the clock far keeps its requests.
+  void timeOutOnTheClock(bool on) { *timeOutOnTheClock_ = on; }
+
   // "localhost", 127.x.x.x or [::1], by the address's host.
   static bool isLoopbackUrl(const std::string& url);
 
@@ -33,6 +39,7 @@ class CountingTransport final : public net::Transport {
   std::shared_ptr<net::Transport> inner_;
   // Shared with the completions, which may outlive the transport.
   std::shared_ptr<std::atomic<int>> inFlight_ = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<std::atomic<bool>> timeOutOnTheClock_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace testkit

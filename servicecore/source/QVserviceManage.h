@@ -74,7 +74,8 @@ class QVserviceManage {
   // A local answer (time-out, cancelled by a login) is queued for the request. Of it and the
   // server's answer, the one the response thread reaches first is the request's one result.
   static constexpr uint32_t kLocalAnswerQueued = 3;
-  // The local answer was the result; the entry stays so that a late server answer is dropped.
+  // The local answer was the result; the entry stays so that a late server answer is dropped
+  // (a chat message's is handed on).
   static constexpr uint32_t kAnsweredLocally = 4;
   // The server's answer was the result; the entry goes when its queued local answer is dropped.
   static constexpr uint32_t kAnsweredByServer = 5;
@@ -374,6 +375,8 @@ class QVserviceManage {
   void DispatchAnswer(const MsgLiteInner& envelope, const ServiceMessage& record);
   bool HandleAnswer(const MsgLiteInner& envelope);
   bool HandlePush(const MsgLiteInner& envelope);
+  // Whether the server's answer comes after a local answer already stood in for it, and is
+  // dropped: the answer of a chat message goes on as a second result, the message's delivery.
   bool DropLateAnswer(const MsgLiteInner& envelope);
   // A local answer standing in for the server's: true when it is the request's result, false
   // when the server's answer was reached first.

@@ -171,7 +171,14 @@ bool QVserviceManage::DropLateAnswer(const MsgLiteInner& envelope) {
       found->second.status = kAnsweredByServer;
       return false;
     }
-    if (found->second.status == kAnsweredLocally && final) pending_.erase(found);
+    if (found->second.status == kAnsweredLocally && final) {
+      // A chat message the server took after all has been delivered: its sender must learn so,
+      // whatever the stand-in said. Any other request has had its one result.
+      const bool delivered = found->second.type == qvproto::kSendMessageType &&
+                             envelope.type() == qvproto::kSendMessageType;
+      pending_.erase(found);
+      if (delivered) return false;
+    }
   }
   // The caller has had its one result (the time-out); a second would contradict it.
   QV_TRACE("late answer dropped,prototype=%u,protoerrorcode=%u,protoclientno=%u \n",

@@ -264,12 +264,15 @@ TEST_F(IncomingMessages, FailedAndEmptyAnswersAreAskedAgainAfterTwoSecondsOneWit
     settle();
     EXPECT_EQ(syncRequests().size(), before + 1) << "neither at once nor on the next push";
     pause();
-    settle();
     if (c.askedAgain) {
+      // The request goes through the core's threads: on a loaded machine it may take longer
+      // than a settle.
+      ASSERT_TRUE(waitForSyncRequests(before + 2));
       ASSERT_EQ(syncRequests().size(), before + 2);
       EXPECT_EQ(syncRequests().back().versions, std::to_string(version - 1));
       answerSync(syncRequests().back().clientNo, 200, syncAnswer({record(version - 1, "gap")}).c_str());
     } else {
+      settle();
       EXPECT_EQ(syncRequests().size(), before + 1) << "not asked again";
     }
     EXPECT_EQ(listener_->live.back()->messageId(), "2016-03-01 10:00:00|" + std::to_string(version + 1));

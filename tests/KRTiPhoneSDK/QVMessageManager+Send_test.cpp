@@ -169,6 +169,50 @@ TEST_F(SendMessages, ReportsCompleteOnceAndTheRecordGoesThirtySecondsLater) {
   EXPECT_FALSE(registry->getCallbackOfClientNo(clientNo));
 }
 
+// The core's stand-in for the server's answer (its time-out, its clearing at a login) fails the
+// message, but the server may have taken it: the server's own answer, however late, marks it sent;
+// a failure after the stand-in tells nothing new. The record waits ten minutes for that answer.
+TEST_F(SendMessages, AServersLateAnswerAfterAStandInMarksTheMessageSent) {
+  logIn();
+  comm_->holdSendAnswers(true);
+  const auto registry = QVShareData::sharedInstance();
+  for (const int64_t standIn : {171137, 171141}) {
+    SCOPED_TRACE(standIn);
+    std::vector<SendResult> results;
+    const auto message = textTo(kPeer, "晚安");
+    const std::string id = send(message, results);
+    const auto clientNo = static_cast<uint32_t>(std::stoul(id.substr(id.find('|') + 1)));
+
+    facade().onMessageSendReport(QVResultDictionary(clientNo, static_cast<int32_t>(standIn)));
+    facade().onMessageSendReport(QVResultDictionary(clientNo, 520001));
+    h().runUntilIdle();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].code, standIn);
+    EXPECT_EQ(message->messageState(), kQVMessageStateFailed);
+
+    h().advance(599);
+    ASSERT_TRUE(registry->getCallbackOfClientNo(clientNo)) << "the record waits for the server's answer";
+    facade().onMessageSendReport(QVResultDictionary(clientNo, 200));
+    facade().onMessageSendReport(QVResultDictionary(clientNo, 200));
+    h().runUntilIdle();
+    ASSERT_EQ(results.size(), 2u) << "the server's answer finishes the send once";
+    EXPECT_EQ(results[1].code, 200);
+    EXPECT_EQ(message->messageState(), kQVMessageStateSent);
+    h().advance(30);
+    EXPECT_FALSE(registry->getCallbackOfClientNo(clientNo));
+  }
+
+  // Unanswered, the record goes after the ten minutes.
+  std::vector<SendResult> results;
+  const std::string id = send(textTo(kPeer, "早安"), results);
+  const auto clientNo = static_cast<uint32_t>(std::stoul(id.substr(id.find('|') + 1)));
+  facade().onMessageSendReport(QVResultDictionary(clientNo, 171137));
+  h().advance(599.9);
+  EXPECT_TRUE(registry->getCallbackOfClientNo(clientNo));
+  h().advance(0.1);
+  EXPECT_FALSE(registry->getCallbackOfClientNo(clientNo));
+}
+
 TEST_F(SendMessages, ALocationGoesOutAsJsonText) {
   logIn();
   auto body = foundation::make<QVLocationMessageBody>();

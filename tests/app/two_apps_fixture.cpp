@@ -21,6 +21,17 @@ constexpr const char* kTwoAppsReadyVariable = "VELQO_TWO_APPS_PEER_READY";
 
 }  // namespace
 
+bool pumpUntilLoggedInAgain(testkit::Harness& h, std::size_t connectsBefore, double seconds) {
+  const auto& center = h.notifications();
+  return h.pumpUntil(
+      [&] {
+        const auto* last = center.last(kNotificationConnected);
+        return center.count(kNotificationConnected) > connectsBefore && last &&
+               chatErrorOf(last->object).errorCode() == 200;
+      },
+      seconds);
+}
+
 void TwoAppsTest::TearDown() {
   if (peer_ > 0) {
     kill(peer_, SIGKILL);

@@ -2,11 +2,17 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tests/KRTiPhoneSDK/device_fixture.h"
+
+// Pumps this process's main loop until the app has announced a login that succeeded
+// ("KNOTIFICATION_onConnected" with 200) as the last of more than `connectsBefore` such
+// announcements: false after `seconds` of real time.
+bool pumpUntilLoggedInAgain(testkit::Harness& h, std::size_t connectsBefore, double seconds = 30);
 
 // Two app instances over the loopback communication service, each over the real facade and
 // core. This process is one app; the other is this test binary again in a child process

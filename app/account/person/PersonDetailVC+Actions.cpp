@@ -13,6 +13,7 @@
 #include "app/shell/net/AppServerApi.h"
 #include "app/shell/links/ChatLink.h"
 #include "app/shell/links/ChatScreen.h"
+#include "app/shell/views/CoinNotEnough.h"
 #include "app/shell/views/HYActivityIndicator.h"
 #include "app/shell/net/NetWorkConnect.h"
 #include "app/shell/views/ShowGuardView.h"
@@ -178,8 +179,13 @@ void PersonDetailVC::giveGift(const std::shared_ptr<GiftItems>& gift, std::int64
             {"gift_id", gift->itemsIdentifier()}},
       kSendGiftPath,
       [weak = weakSelf<PersonDetailVC>(), gift, count](const Value& reply, const std::optional<net::Error>& error) {
+        if (error) {
+          HYActivityIndicator::stopActivityAnimation();
+          CoinNotEnough::ShowUnansweredAlert(CoinNotEnough::kGiftUnansweredText);
+          return;
+        }
         auto self = weak.lock();
-        if (!self || error) return;
+        if (!self) return;
         const std::int64_t result = replyResult(reply);
         if (result == kResultSuccess) {
           self->sendGiftMessage(gift, count);

@@ -13,6 +13,7 @@
 #include "app/shell/net/AppServerApi.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/links/CallScreen.h"
+#include "app/shell/views/CoinNotEnough.h"
 #include "app/shell/views/HYActivityIndicator.h"
 #include "app/shell/views/NoticeView.h"
 #include "app/shell/net/NetWorkConnect.h"
@@ -402,7 +403,12 @@ void ChatViewController::giveGift(const std::shared_ptr<GiftItems>& gift, std::i
   NetWorkConnect::manager()->postDataWith(
       parameters, kSendGiftPath,
       [weak, gift, count](const foundation::Value& reply, const std::optional<net::Error>& error) {
-        if (error) HYActivityIndicator::stopActivityAnimation();
+        if (error) {
+          HYActivityIndicator::stopActivityAnimation();
+          // The server may have taken the coins all the same, even once the chat is left.
+          CoinNotEnough::ShowUnansweredAlert(CoinNotEnough::kGiftUnansweredText);
+          return;
+        }
         auto screen = weak.lock();
         if (!screen) return;
         const std::int64_t result = replyResult(reply);

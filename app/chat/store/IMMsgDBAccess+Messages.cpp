@@ -261,6 +261,14 @@ bool IMMsgDBAccess::hasMessage(const std::string& messageId, const std::string& 
                          {foundation::Value(messageId)}) > 0;
 }
 
+bool IMMsgDBAccess::hasMessageFrom(const std::string& sender, const std::string& userData,
+                                   const std::string& sessionId) {
+  auto guard = lock();
+  if (!isChatTableExist(sessionId)) return false;
+  return getCountWithSql("SELECT COUNT(*) FROM " + SessionTableName(sessionId) + " WHERE sender = ? AND userData = ?",
+                         {foundation::Value(sender), foundation::Value(userData)}) > 0;
+}
+
 bool IMMsgDBAccess::deleteMessageOfSession(const std::string& sessionId) {
   auto guard = lock();
   if (!isChatTableExist(sessionId)) return false;

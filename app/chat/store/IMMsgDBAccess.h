@@ -116,6 +116,8 @@ class IMMsgDBAccess : public foundation::Object {
   bool deleteMessage(const std::string& messageId, const std::string& sessionId);
   // Whether the conversation already holds a message with that id.
   bool hasMessage(const std::string& messageId, const std::string& sessionId);
+  // Whether the conversation already holds a message of that sender with that user data.
+  bool hasMessageFrom(const std::string& sender, const std::string& userData, const std::string& sessionId);
   // Empties the conversation's table; the table stays.
   bool deleteMessageOfSession(const std::string& sessionId);
 

@@ -2,13 +2,28 @@
 
 #include <vector>
 
+#include "app/shell/AppGeneral.h"
 #include "app/shell/links/NamedScreens.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/foundation/shared.h"
+
+namespace {
+
+// What a request that got no answer counts as: no result code at all.
+constexpr std::int64_t kNoResult = 0;
+
+}  // namespace
 
 void CoinNotEnough::ShowLackCoinAlertWithVC(ui::ViewController& vc, std::int64_t result, const std::string& msg) {
   auto shared = sharedInstance();
   shared->setWeakVC(vc.weakSelf<ui::ViewController>());
   shared->setAlertResult(result, msg, shared);
+}
+
+void CoinNotEnough::ShowUnansweredAlert(const std::string& msg) {
+  auto shared = sharedInstance();
+  shared->setAlertResult(kNoResult, msg, shared);
+  foundation::NotificationCenter::defaultCenter().post(kNotificationGetUserInfo);
 }
 
 std::shared_ptr<CoinNotEnough> CoinNotEnough::sharedInstance() { return foundation::Shared<CoinNotEnough>::instance(); }

@@ -9,9 +9,9 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/view_controller.h"
 
-// The one alert for a failed coin-spending answer. Result 212 (not enough coins) tells the
-// user the coins have run out and offers the coin store; any other result shows the server's
-// message with one acknowledgement button. Only one such alert is up at a time: a call made
+// The one alert for a failed coin-spending answer, or for no answer. Result 212 (not enough
+// coins) tells the user the coins have run out and offers the coin store; any other result shows
+// the server's message with one acknowledgement button. Only one such alert is up at a time: a call made
 // while it is up changes nothing the user sees, but the buy button then acts on the latest
 // caller's screen.
 //
@@ -24,8 +24,15 @@ class CoinNotEnough : public foundation::Object, public ui::AlertViewDelegate {
 
  public:
   static constexpr const char* kCoinsShortText = "当前金币不足,快去购买金币吧";
+  // A gift whose purchase got no answer.
+  static constexpr const char* kGiftUnansweredText = "网络不给力，礼物可能未送出，请查看金币余额";
 
   static void ShowLackCoinAlertWithVC(ui::ViewController& vc, std::int64_t result, const std::string& msg);
+  // A coin-spending request that ended without the server's answer (a time-out, a lost
+  // connection), which the server may have taken all the same: the alert tells the user so with
+  // `msg`, and every screen that shows the coins asks the server for them again
+  // ("NOTIFICATION_GET_USER_INFO"). Needs no screen: the user is told after leaving it too.
+  static void ShowUnansweredAlert(const std::string& msg);
   // The instance in the process-wide slot, made when the slot is empty.
   static std::shared_ptr<CoinNotEnough> sharedInstance();
 

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "app/calls/CallExtras.h"
+#include "app/shell/AppGeneral.h"
+#include "app/shell/views/CoinNotEnough.h"
+#include "platform/net/http_error.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/testing/find.h"
 #include "tests/app/calls/calls_fixture.h"
@@ -75,6 +78,23 @@ TEST_F(CallGifts, AGiftFromTheCallIsMirroredOnlyForKindOnePartners) {
     EXPECT_EQ(sent.back().param("type"), "2");
     EXPECT_EQ(sent.back().param("content"), "500SPTKEY玫瑰SPTKEYrose01SPTKEY3");
   }
+}
+
+// A purchase that ends without an answer may have been taken: the user is told, and the screens
+// that show the coins ask the server for them again.
+TEST_F(CallGifts, AGiftWhosePurchaseGetsNoAnswerIsToldAndTheCoinsAskedAgain) {
+  auto call = openCall();
+  answerProfile();
+  h.notifications().clear();
+  call->giveGift(rose(), 3);
+  auto& gift = server.expect(kSendGiftPath);
+  ASSERT_TRUE(gift);
+  gift.fail(net::Error::timedOut());
+  h.runUntilIdle();
+  ASSERT_TRUE(h.alertShowing());
+  EXPECT_EQ(h.alert().message(), CoinNotEnough::kGiftUnansweredText);
+  EXPECT_EQ(h.notifications().count(kNotificationGetUserInfo), 1u);
+  EXPECT_FALSE(call->giftCell()) << "no gift message";
 }
 
 TEST_F(CallGifts, AReceivedGiftShowsInTheRowAndFollowingUpdatesTheIcon) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 TEST(ChatMessageConventions, GiftTextIsExactlyFourPartsEmptyOnesIncluded) {
   const struct {
@@ -24,6 +25,23 @@ TEST(ChatMessageConventions, UserDataSplitsAtEverySeparator) {
   EXPECT_EQ(splitChatFields("KSPTKEYKSPTKEY1"), (std::vector<std::string>{"K", "K", "1"}));
   EXPECT_EQ(splitChatFields("a"), (std::vector<std::string>{"a"}));
   EXPECT_EQ(splitChatFields(""), (std::vector<std::string>{""}));
+}
+
+// A sent text's tag follows its head image, nickname and sex, which stay where readers take them.
+TEST(ChatMessageConventions, UserDataGetsAFreshTagAfterItsThreeParts) {
+  const std::string plain = "http://h/1.jpgSPTKEYAnnSPTKEY2";
+  const std::string tagged = chatTaggedUserData(plain);
+  const auto parts = splitChatFields(tagged);
+  ASSERT_EQ(parts.size(), 4u);
+  EXPECT_EQ(tagged.substr(0, plain.size()), plain);
+  EXPECT_EQ(parts[3].size(), kChatMessageTagLength);
+  EXPECT_TRUE(chatUserDataHasTag(tagged));
+  EXPECT_FALSE(chatUserDataHasTag(plain));
+  EXPECT_NE(chatTaggedUserData(plain), tagged) << "each message a tag of its own";
+  EXPECT_EQ(chatTaggedUserData(tagged), tagged) << "a resend keeps it";
+  for (const char* unchanged : {"", "fireMessage", "headSPTKEYAnn"}) {
+    EXPECT_EQ(chatTaggedUserData(unchanged), unchanged);
+  }
 }
 
 TEST(ChatMessageConventions, LeadingNumberOfTimeTexts) {

@@ -79,6 +79,41 @@ TEST_F(ReceiveTest, AMessageDeliveredAgainIsNeitherStoredNorAnnouncedTwice) {
   EXPECT_EQ(sounds(), 2u) << "one sound per message stored";
 }
 
+// A resend the server took twice comes again under a new id with the same tagged user data: one
+// copy is kept. Untagged user data (an older sender's, the same for all its messages) and another
+// sender's tag keep every message.
+TEST_F(ReceiveTest, AResentCopyOfATaggedMessageIsNotStoredTwice) {
+  const std::string plain = "headSPTKEYAnnSPTKEY2";
+  const std::string tagged = plain + "SPTKEY0123456789ABCDEF0123456789ABCDEF";
+  const struct {
+    const char* name;
+    std::string firstData;
+    std::string secondData;
+    std::string secondSender;
+    std::size_t kept;
+  } cases[] = {
+      {"the same tag", tagged, tagged, kPeer, 1},
+      {"no tag", plain, plain, kPeer, 2},
+      {"a tag too short", plain + "SPTKEY0123", plain + "SPTKEY0123", kPeer, 2},
+      {"another tag", tagged, plain + "SPTKEY0123456789ABCDEF0123456789ABCDEE", kPeer, 2},
+      {"another sender's", tagged, tagged, "30003", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    helper->deleteAllMessageOfSession(kPeer);
+    h.notifications().clear();
+    auto first = textMessage("晚安", kPeer, 1000, "t|1");
+    first->setUserData(c.firstData);
+    receiver->onReceiveMessage(first);
+    auto second = textMessage("晚安", kPeer, 1060, "t|2");
+    second->setUserData(c.secondData);
+    second->setFrom(c.secondSender);
+    receiver->onReceiveOfflineMessage(second);
+    EXPECT_EQ(helper->getAllMessagesOfSessionId(kPeer).size(), c.kept);
+    EXPECT_EQ(h.notifications().count(kNotificationMessageChanged), c.kept);
+  }
+}
+
 TEST_F(ReceiveTest, OpenConversationStaysReadAndSilentButVibrates) {
   receiver->setSessionId(kPeer);
   receiver->onReceiveMessage(textMessage("open"));

@@ -5,8 +5,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/net/recording_transport.h"
+#include "platform/testing/harness.h"
 
 namespace {
 
@@ -43,6 +45,35 @@ TEST(CountingTransport, AnOutsideHostFailsAtOnceWithoutReachingTheInnerTransport
   EXPECT_EQ(transport.inFlight(), 1);
   ASSERT_TRUE(inner->expect("/a").fail(net::Error::timedOut()));
   EXPECT_EQ(transport.inFlight(), 0);
+}
+
+// On the clock, the request without an answer fails when the main loop's clock passes its
+// time-out, not before; its late answer is dropped. Answered in time, nothing more comes.
+TEST(CountingTransport, OnTheClockAnUnansweredRequestTimesOutWhenTheClockPassesItsTimeOut) {
+  testkit::Harness h;
+  auto inner = std::make_shared<net::RecordingTransport>();
+  testkit::CountingTransport transport(inner);
+  transport.timeOutOnTheClock(true);
+  std::vector<std::string> answers;  // the address's last part and the error code
+  net::Request request;
+  request.method = "GET";
+  request.timeout = 60;
+  for (const char* name : {"slow", "quick"}) {
+    request.url = std::string("http://127.0.0.1:1/") + name;
+    transport.send(request, [&answers, name](net::Response response) {
+      answers.push_back(std::string(name) + ":" + std::to_string(response.error ? response.error->code : 0));
+    });
+  }
+  ASSERT_TRUE(inner->expect("/quick").respond(200));
+  h.advance(59.9);
+  EXPECT_EQ(answers, std::vector<std::string>{"quick:0"});
+  EXPECT_EQ(transport.inFlight(), 1);
+  h.advance(0.1);
+  EXPECT_EQ(answers, (std::vector<std::string>{"quick:0", "slow:" + std::to_string(net::kErrorTimedOut)}));
+  EXPECT_EQ(transport.inFlight(), 0);
+  ASSERT_TRUE(inner->expect("/slow").respond(200));
+  h.advance(60);
+  EXPECT_EQ(answers.size(), 2u) << "the late answer is dropped, and the answered one has no time-out";
 }
 
 }  // namespace

@@ -203,6 +203,17 @@ void LoopbackCommService::holdSendAnswers(bool hold) {
   holdSendAnswers_ = hold;
 }
 
+void LoopbackCommService::answerHeldSends() {
+  std::vector<HeldSendAnswer> held;
+  {
+    std::lock_guard guard(lock_);
+    held.swap(heldSendAnswers_);
+  }
+  for (const HeldSendAnswer& send : held) {
+    service_.withLink(send.link, [&send](LoopbackLink& link) { link.reply(send.request, kOk); });
+  }
+}
+
 void LoopbackCommService::holdLoginAnswers(bool hold) {
   std::vector<HeldLoginAnswer> held;
   {
@@ -384,6 +395,7 @@ void LoopbackCommService::onSendMessage(LoopbackLink& link, const MsgLiteInner& 
     message.senderMessageId = newestLinkId_[sender] + "|" + std::to_string(request.clientno());
     online = pushFor(mailbox_.keep(std::move(message)), push);
     answer = !holdSendAnswers_;
+    if (!answer) heldSendAnswers_.push_back({link.id(), request});
   }
   // The sender hears of its message before the receiver gets it, as from the real service.
   if (answer) link.reply(request, kOk);

@@ -94,8 +94,11 @@ class LoopbackCommService {
   // The link that carries the nth chat message from now (1: the next) is dropped when that
   // message arrives; the message is neither kept nor answered. 0 cancels.
   void dropLinkAtMessage(std::size_t nth);
-  // While set, chat messages are kept and pushed but not answered.
+  // While set, chat messages are kept and pushed but not answered: their answers wait, as on a
+  // server that stalls after taking them, until answerHeldSends() (clearing it leaves them waiting).
   void holdSendAnswers(bool hold);
+  // Sends the waiting answers of chat messages, to the links still open.
+  void answerHeldSends();
   // While set, messages are kept but their pushes (or notices) are lost on the way: the client
   // learns of them only from a later version.
   void losePushes(bool lose);
@@ -211,6 +214,11 @@ class LoopbackCommService {
   uint64_t nextLinkId_ = 1;
   std::size_t dropAtMessage_ = 0;
   bool holdSendAnswers_ = false;
+  struct HeldSendAnswer {
+    uint64_t link = 0;
+    MsgLiteInner request;
+  };
+  std::vector<HeldSendAnswer> heldSendAnswers_;
   bool losePushes_ = false;
   bool holdLoginAnswers_ = false;
   struct HeldLoginAnswer {

@@ -72,22 +72,39 @@ TEST_F(ServiceManageTest, ALoginAnswersItselfWithHundredThenCancelsWhatWasPendin
   EXPECT_EQ(transport_.sent().back().linkMode, kLinkModeConnect);
 }
 
-TEST_F(ServiceManageTest, NoAnswerInTimeGivesTimeOutAndTheLateAnswerNoSecondResult) {
+// A request unanswered in time gets the time-out; the server's late answer gives it no second
+// result, except a chat message's: the server took it after all, and its sender must hear so.
+TEST_F(ServiceManageTest, NoAnswerInTimeGivesTimeOutAndTheLateAnswerNoSecondResultButAMessagesDelivery) {
   g_bAuthState = true;
-  const uint32_t clientNo = request(kDeleteRead);
-  ASSERT_TRUE(becomesPending(clientNo));
-  clock_->advance(60);
-  settle();
-  EXPECT_FALSE(clientGot("25(1,171137)")) << "sixty seconds are not too late yet";
+  const struct {
+    const char* name;
+    uint32_t type;
+    Strings results;  // "#" stands for the request's number
+  } cases[] = {
+      {"a delete", kDeleteRead, {"25(#,171137)"}},
+      {"a chat message", qvproto::kSendMessageType, {"12(#,171137)", "12(#,200)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClientRecorder::clear();
+    const uint32_t clientNo = request(c.type);
+    ASSERT_TRUE(becomesPending(clientNo));
+    Strings expected = c.results;
+    for (std::string& call : expected) call.replace(call.find('#'), 1, std::to_string(clientNo));
+    clock_->advance(60);
+    settle();
+    EXPECT_FALSE(clientGot(expected[0])) << "sixty seconds are not too late yet";
 
-  ASSERT_TRUE(advanceUntil(1, [&] { return clientGot("25(1,171137)"); }));
-  EXPECT_TRUE(eventually([] { return ServiceLog::contains("transport:keepAlive(0)"); }))
-      << "a heartbeat tests the link";
+    ASSERT_TRUE(advanceUntil(1, [&] { return clientGot(expected[0]); }));
+    EXPECT_TRUE(eventually([] { return ServiceLog::contains("transport:keepAlive(0)"); }))
+        << "a heartbeat tests the link";
 
-  answer(kDeleteRead, clientNo, 200);
-  settle();
-  EXPECT_EQ(results(), Strings{"25(1,171137)"});
-  EXPECT_FALSE(isPending(clientNo)) << "the late answer ended the entry";
+    answer(c.type, clientNo, 200);
+    ASSERT_TRUE(clientGets(expected.back()));
+    settle();
+    EXPECT_EQ(results(), expected);
+    EXPECT_FALSE(isPending(clientNo)) << "the late answer ended the entry";
+  }
 }
 
 TEST_F(ServiceManageTest, ConnectAcknowledgementKeepsTheRequestPendingUntilItTimesOut) {

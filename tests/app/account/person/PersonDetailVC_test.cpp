@@ -10,7 +10,10 @@
 #include "app/account/person/PlayVoiceView.h"
 #include "app/shell/models/GiftItems.h"
 #include "app/shell/models/GuardMD.h"
+#include "app/shell/views/CoinNotEnough.h"
 #include "app/shell/views/ShowGiftView.h"
+#include "app/shell/AppGeneral.h"
+#include "app/shell/AppSettings.h"
 #include "app/shell/links/ChatScreen.h"
 #include "demo/appserver/account/AlbumHandlers.h"
 #include "demo/appserver/discovery/DiscoveryHandlers.h"
@@ -280,6 +283,26 @@ TEST_F(PersonPage, ShortCoinsShowOneAlertAndOtherRefusalsTheirMessage) {
   settle();
   EXPECT_TRUE(h.overlays().showing("礼物已下架"));
   EXPECT_FALSE(h.alertShowing());
+}
+
+// A purchase answered only after the app's request time-out may have been taken: the user is
+// told, and the screens that show the coins ask the server for them again; no gift message goes.
+TEST_F(PersonPage, AGiftWhosePurchaseOutlastsTheTimeOutIsToldAndTheCoinsAskedAgain) {
+  auto page = open(kPeer);
+  transport->timeOutOnTheClock(true);
+  const auto purchase = people->holdNext(PeopleHandlers::kSendGiftPath);
+  h.notifications().clear();
+  page->giveGift(rose(), 1);
+  ASSERT_TRUE(purchase->waitArrived());
+  h.advance(AppSettings::current()->appServer.requestTimeout + 1);
+  ASSERT_TRUE(h.pumpUntil([&] { return h.alertShowing(); }, 30)) << "nothing said of the gift";
+  EXPECT_EQ(h.alert().message(), CoinNotEnough::kGiftUnansweredText);
+  EXPECT_EQ(h.notifications().count(kNotificationGetUserInfo), 1u);
+  purchase->release();
+  settle();
+  h.advance(1);
+  EXPECT_EQ(h.top(), page) << "no chat opens for a gift message";
+  EXPECT_TRUE(chat->sent.empty());
 }
 
 TEST_F(PersonPage, TheMenuBlacklistsAndReports) {

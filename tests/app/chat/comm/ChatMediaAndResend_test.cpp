@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "KRTiPhoneSDK/QVDevice.h"
@@ -17,14 +18,18 @@
 #include "app/chat/DeviceChatHelper.h"
 #include "app/chat/DeviceDBHelper.h"
 #include "app/chat/DeviceDelegateHelper.h"
+#include "app/chat/cells/ChatViewCell.h"
+#include "app/chat/screen/ChatViewController.h"
 #include "app/shell/models/UserModel.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/json.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/services/remote_config.h"
+#include "platform/ui/navigation_controller.h"
 #include "servicecore/source/QVserviceManage.h"
 #include "servicecore/source/http/FileClient.h"
 #include "tests/KRTiPhoneSDK/device_fixture.h"
+#include "tests/app/two_apps_fixture.h"
 #include "tests/servicecore/loopback/LoopbackFileServer.h"
 
 namespace {
@@ -116,6 +121,47 @@ TEST_F(ChatOneApp, FailedTextIsSentAgain) {
   EXPECT_NE(stored[0]->messageId(), firstId);
   EXPECT_EQ(stored[0]->messageId(), message->messageId());
   EXPECT_EQ(stored[0]->messageState(), kQVMessageStateSent);
+}
+
+// A text the server takes while its answer is held past the core's time-out: failed at the
+// time-out, on the screen too; once the server's answer comes it shows sent, in the store (what a
+// restart shows) and on the open chat screen.
+TEST_F(ChatOneApp, ATextAnsweredAfterItsTimeOutShowsSent) {
+  const auto& center = h().notifications();
+  const std::size_t connects = center.count(kNotificationConnected);
+  auto screen = foundation::make<ChatViewController>();
+  screen->initWithSessionId(kPeer, "", "bob", 2);
+  h().showInNavigation(screen);
+  // The screen logs in as it opens: the text goes once that login is answered.
+  ASSERT_TRUE(pumpUntilLoggedInAgain(h(), connects));
+  comm_->holdSendAnswers(true);
+  h().type(screen->inputTextView()->internalTextView(), "晚安\n");
+  ASSERT_TRUE(h().pumpUntil([&] { return comm_->mailbox(kPeer).size() == 1; }, 30)) << "the server took it";
+
+  const auto store = DeviceDBHelper::sharedInstance();
+  const auto storedState = [&]() -> std::optional<int64_t> {
+    const auto stored = store->getAllMessagesOfSessionId(kPeer);
+    if (stored.size() != 1) return std::nullopt;
+    return stored[0]->messageState();
+  };
+  const auto retryShown = [&] {
+    screen->tableView()->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<ChatViewCell>(screen->tableView()->cellForRow({0, 0}));
+    return cell && !cell->retryBtn()->isHidden();
+  };
+  h().advance(QVserviceManage::kResponseTimeOutSeconds + 2);
+  ASSERT_TRUE(h().pumpUntil([&] { return storedState() == kQVMessageStateFailed; }, 30));
+  ASSERT_EQ(screen->messageArray().size(), 1u);
+  EXPECT_EQ(screen->messageArray()[0]->messageState(), kQVMessageStateFailed);
+  EXPECT_TRUE(retryShown());
+
+  comm_->answerHeldSends();
+  ASSERT_TRUE(h().pumpUntil([&] { return storedState() == kQVMessageStateSent; }, 30))
+      << "the server's late answer did not mark it sent";
+  h().runUntilIdle();
+  EXPECT_EQ(screen->messageArray()[0]->messageState(), kQVMessageStateSent);
+  EXPECT_FALSE(retryShown());
+  EXPECT_EQ(comm_->mailbox(kPeer).size(), 1u);
 }
 
 }  // namespace

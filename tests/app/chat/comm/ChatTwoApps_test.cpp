@@ -32,6 +32,7 @@
 #include "platform/foundation/text.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/media/system_sound.h"
+#include "servicecore/source/QVserviceManage.h"
 #include "tests/KRTiPhoneSDK/device_fixture.h"
 #include "tests/app/two_apps_fixture.h"
 
@@ -51,6 +52,10 @@ constexpr int kCrashKillAt = 5;
 constexpr const char* kCrashAnnouncedFile = "announced";
 
 std::string crashText(int n) { return foundation::format("m%02d", n); }
+// A text the server takes twice, its first answer held past the time-out and the text resent.
+constexpr const char* kResendPeerFilter = "--gtest_filter=ChatPeerApp.KeepsOneCopyOfAResentText";
+constexpr const char* kResentText = "晚安";
+constexpr const char* kAfterResentText = "明天见";
 constexpr const char* kChatGreeting = "你好, it's me \U0001F604";
 
 // One chat app instance: its sounds, its configuration and the shared user with a nickname.
@@ -93,7 +98,8 @@ TEST_F(ChatPeerApp, ReceivesStoresAndDeletes) {
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0]->messageState(), kQVMessageStateReceived);
   EXPECT_EQ(static_cast<const QVTextMessageBody&>(*stored[0]->messageBody()).text(), kChatGreeting);
-  EXPECT_EQ(splitChatFields(stored[0]->userData()).size(), 3u) << "head image, nickname and sex";
+  EXPECT_EQ(splitChatFields(stored[0]->userData()).size(), 4u) << "head image, nickname, sex and the message's tag";
+  EXPECT_TRUE(chatUserDataHasTag(stored[0]->userData()));
   EXPECT_EQ(store->sessionDic().at(kAccount)->unreadCount(), 1);
   EXPECT_EQ(media::SystemSound::playCount("receive_msg.caf"), 1u);
 
@@ -170,6 +176,29 @@ TEST_F(ChatPeerApp, ReceivesAcrossAKill) {
   std::vector<std::string> expected;
   for (int n = 1; n <= kCrashMessages; ++n) expected.push_back(crashText(n));
   EXPECT_EQ(texts, expected) << "each message stored once, in order";
+}
+
+// The receiving app, bob, in the child process: the text alice resent after a late answer is
+// kept once, and the text after it comes.
+TEST_F(ChatPeerApp, KeepsOneCopyOfAResentText) {
+  if (!joinAsPeer()) GTEST_SKIP() << "the receiving side of ChatTwoApps' resend, started by it";
+  std::vector<std::string> announced;
+  const auto observation = foundation::NotificationCenter::defaultCenter().observe(
+      kNotificationMessageChanged, [&announced](const foundation::Notification& n) {
+        const auto message = std::dynamic_pointer_cast<QVMessage>(n.sender);
+        const auto* body = message ? dynamic_cast<const QVTextMessageBody*>(message->messageBody().get()) : nullptr;
+        announced.push_back(body ? body->text() : "<not text>");
+      });
+  ASSERT_EQ(logInApp(), 200);
+  ASSERT_TRUE(tellParentReady());
+  ASSERT_TRUE(driveUntil(h(), [&] { return !announced.empty() && announced.back() == kAfterResentText; }, 60));
+  h().runUntilIdle();
+  EXPECT_EQ(announced, (std::vector<std::string>{kResentText, kAfterResentText}));
+  std::vector<std::string> texts;
+  for (const auto& message : DeviceDBHelper::sharedInstance()->getAllMessagesOfSessionId(kAccount)) {
+    texts.push_back(static_cast<const QVTextMessageBody&>(*message->messageBody()).text());
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{kResentText, kAfterResentText})) << "each stored once";
 }
 
 // The sending app, alice, in this process.
@@ -271,6 +300,41 @@ TEST_F(ChatTwoApps, AKillRightAfterAMessageLosesNoneAndDeliversNoneTwice) {
   std::map<std::string, int> once;
   for (int n = 1; n <= kCrashMessages; ++n) once[crashText(n)] = 1;
   EXPECT_EQ(announced, once) << "every message announced to the app once, over both runs";
+}
+
+// The server takes a text and its answer is held past the time-out: the text shows failed and is
+// resent, and the server takes it again. The other app keeps one copy; the held answer, once it
+// comes, leaves the text sent.
+TEST_F(ChatTwoApps, AResendOfATextTheServerTookLeavesTheOtherAppOneCopy) {
+  startApp(kAccount, kToken);
+  ASSERT_EQ(logInApp(), 200);
+  ASSERT_TRUE(startPeer(kResendPeerFilter));
+  const auto sender = DeviceChatHelper::sharedInstance();
+  const auto& center = h().notifications();
+
+  comm_->holdSendAnswers(true);
+  const std::size_t connects = center.count(kNotificationConnected);
+  const auto message = sender->sendTextMessage(kResentText, kPeer, UserModel::getUserData());
+  ASSERT_TRUE(h().pumpUntil([&] { return comm_->mailbox(kPeer).size() == 1; }, 30));
+  h().advance(QVserviceManage::kResponseTimeOutSeconds + 2);
+  ASSERT_TRUE(h().pumpUntil([&] { return message->messageState() == kQVMessageStateFailed; }, 30));
+  // The failure logs the app in again; the resend waits for that login's answer.
+  ASSERT_TRUE(pumpUntilLoggedInAgain(h(), connects));
+
+  comm_->holdSendAnswers(false);
+  sender->resendMessage(message);
+  ASSERT_TRUE(h().pumpUntil([&] { return message->messageState() == kQVMessageStateSent; }, 30));
+  ASSERT_EQ(comm_->mailbox(kPeer).size(), 2u) << "the server took it twice";
+  comm_->answerHeldSends();
+  const auto after = sender->sendTextMessage(kAfterResentText, kPeer, UserModel::getUserData());
+  ASSERT_TRUE(h().pumpUntil([&] { return after->messageState() == kQVMessageStateSent; }, 30));
+
+  EXPECT_EQ(waitForPeer(60), 0) << "the receiving app's checks failed (-1: it did not finish)";
+  h().runUntilIdle();
+  EXPECT_EQ(message->messageState(), kQVMessageStateSent);
+  const auto stored = DeviceDBHelper::sharedInstance()->getAllMessagesOfSessionId(kPeer);
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0]->messageState(), kQVMessageStateSent);
 }
 
 }  // namespace

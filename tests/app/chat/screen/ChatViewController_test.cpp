@@ -15,12 +15,16 @@
 #include "app/chat/screen/Sensitive.h"
 #include "app/shell/AppGeneral.h"
 #include "app/shell/AppSettings.h"
+#include "app/shell/views/CoinNotEnough.h"
+#include "app/economy/WalletVC.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/image_codec.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/pasteboard.h"
+#include "demo/appserver/CoinLedger.h"
+#include "demo/appserver/economy/EconomyHandlers.h"
 #include "tests/app/chat/screen/chat_screen_fixture.h"
 
 namespace {
@@ -359,6 +363,46 @@ TEST_F(ChatScreenTest, VoiceClipNamesAndLevelImages) {
     foundation::NotificationCenter::defaultCenter().post(kNotificationRecordingAmplitude, level);
     EXPECT_TRUE(testkit::byImage(image)(*screen->amplitudeImageView())) << level;
   }
+}
+
+// A gift whose purchase the servers answer only after the app's request time-out, stalled
+// meanwhile: the user is told the gift may not have gone, and the coins shown are the server's once
+// it goes on and takes them.
+TEST_F(ChatScreenTest, AGiftWhosePurchaseOutlastsTheTimeOutIsToldAndTheCoinsShownAreTheServers) {
+  auto ledger = std::make_shared<demo::CoinLedger>(kSelf);
+  ledger->setBalance(kSelf, demo::CoinLedger::Purse::Coins, 1888);
+  people = demo::PeopleHandlers::install(*loopback, ledger);
+  people->setGiftPrices({{"8", {30, "咖啡"}}});
+  const auto economy = demo::EconomyHandlers::install(*loopback, ledger);
+  auto wallet = open(foundation::make<WalletVC>());
+  ASSERT_EQ(wallet->labelCode()->text(), "1888");
+  auto screen = foundation::make<ChatViewController>();
+  screen->initWithSessionId(kPeer, "", "peer", 1);
+  stack->pushViewController(screen, false);
+  h.advance(1);
+  settle();
+
+  transport->timeOutOnTheClock(true);
+  const auto purchase = people->holdNext(demo::PeopleHandlers::kSendGiftPath);
+  const auto coins = economy->holdNext(demo::EconomyHandlers::kCoinRecordPath);
+  auto coffee = foundation::make<GiftItems>();
+  coffee->setItemsIdentifier("8");
+  coffee->setGiftName("咖啡");
+  coffee->setGiftCode("gift_8");
+  screen->giveGift(coffee, 1);
+  ASSERT_TRUE(purchase->waitArrived());
+  h.advance(AppSettings::current()->appServer.requestTimeout + 1);
+  ASSERT_TRUE(h.pumpUntil([&] { return h.alertShowing(); }, 30)) << "nothing said of the gift";
+  EXPECT_EQ(h.alert().message(), CoinNotEnough::kGiftUnansweredText);
+  ASSERT_TRUE(coins->waitArrived()) << "the coins are not asked of the server again";
+
+  // The servers go on, in the order the requests came: the purchase, then the coins.
+  purchase->release();
+  ASSERT_TRUE(h.pumpUntil([&] { return ledger->balance(kSelf, demo::CoinLedger::Purse::Coins) == 1858.0; }, 30));
+  coins->release();
+  settle();
+  EXPECT_EQ(wallet->labelCode()->text(), "1858");
+  EXPECT_TRUE(store->getAllMessagesOfSessionId(kPeer).empty()) << "no gift message without the purchase's answer";
 }
 
 }  // namespace
