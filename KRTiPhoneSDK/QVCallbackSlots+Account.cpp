@@ -41,15 +41,17 @@ namespace qvslot {
 
 void onConnect(uint32_t clientNo, int32_t reason, const char* json) {
   printAccountSlotLine(foundation::format("onConnect clientNo=%d,reason=%d,json=%s", clientNo, reason, qvbridge::coreText(json)));
-  qvbridge::onParseQueue([reason, text = qvbridge::coreText(json)](QVDevice& device) { device.onConnectReport(reason, text); });
+  qvbridge::onParseQueue([clientNo, reason, text = qvbridge::coreText(json)](QVDevice& device) {
+    device.onConnectReport(clientNo, reason, text);
+  });
 }
 
 void onLogOut(uint32_t clientNo, int32_t reason) {
   qvbridge::onParseQueue([clientNo, reason](QVDevice& device) {
     device.printDebugLog(foundation::format("onLogOut clientNo=%d,reason=%d", clientNo, reason));
     const QVError error = QVError::errorWithCode(reason);
-    device.performBlockOnMainThread([weak = device.weakSelf<QVDevice>(), error] {
-      if (const auto current = weak.lock()) current->reportLogoutBlock(error);
+    device.performBlockOnMainThread([weak = device.weakSelf<QVDevice>(), clientNo, error] {
+      if (const auto current = weak.lock()) current->reportLogoutBlock(clientNo, error);
     });
   });
 }

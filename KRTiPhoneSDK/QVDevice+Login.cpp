@@ -90,18 +90,7 @@ void QVDevice::login(const std::shared_ptr<QVLoginInfo>& info, Completion comple
   if (auto refusal = loginRefusal(info.get())) return refuse(std::move(*refusal));
 
   const std::string account = info->username();
-  setUsername(account);
-  if (messageManagerImp_) messageManagerImp_->setSenderName(account);
   const std::string key = info->appKey() + (isSandbox_ ? "#s" : "") + "#" + account;
-  {
-    std::lock_guard lock(accountLock_);
-    versionKey_ = key;
-  }
-  QVMsgVersionDBManager::sharedInstance()->openDatabaseWithUserName(key);
-  const auto registry = QVShareData::sharedInstance();
-  registry->setCurMsgVerOfUserName(key);
-  registry->setSyncMessageRequestTimes({});
-  registry->setSyncMessageVerRequest({});
   if (info->mode() != kLoginModeOther) info->setMode(1);
 
   const int64_t networkType = networkTypeFromReachability();
@@ -112,21 +101,58 @@ void QVDevice::login(const std::shared_ptr<QVLoginInfo>& info, Completion comple
   const std::string deviceId = getUUID();
   printDebugLog(foundation::format("deviceuuid=%@", deviceId));
   const std::string secret = loginSecret(*info).value_or("");
-  syncAwaitsLogin_.store(true);
-  // Queued before the login goes: what the parse queue takes after this came after it.
-  executeParseLocked([weak = weakSelf<QVDevice>(), key] {
-    if (const auto device = weak.lock()) device->openLoginWait(key);
-  });
   const int32_t deviceType =
       ui::Device::current().userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad ? kLoginDeviceTablet : kLoginDevicePhone;
   uint32_t clientNo = 0;
-  const int result = KRTClient::login(&clientNo, account.c_str(), secret.c_str(), info->appKey().c_str(), deviceType,
-                                      deviceId.c_str(), static_cast<int32_t>(networkType),
-                                      static_cast<int32_t>(info->mode()), static_cast<int32_t>(info->authType()),
-                                      info->timestamp().c_str());
+  int result = 0;
+  // The core's events wait while it takes the login and the identity becomes the login's: none
+  // of them is taken for the other identity's, and a refused login changes nothing.
+  parseQueue_->sync([&] {
+    result = KRTClient::login(&clientNo, account.c_str(), secret.c_str(), info->appKey().c_str(), deviceType,
+                              deviceId.c_str(), static_cast<int32_t>(networkType), static_cast<int32_t>(info->mode()),
+                              static_cast<int32_t>(info->authType()), info->timestamp().c_str());
+    if (result != 0) return;
+    takeIdentity(account, key);
+    syncAwaitsLogin_.store(true);
+    if (awaitedLogin_ != 0) replacedLogins_.insert(awaitedLogin_);
+    awaitedLogin_ = clientNo;
+    openLoginWait(key);
+  });
   printDebugLog(foundation::format("clientNo=%d,ret=%d", clientNo, result));
   if (result != 0) return refuse(QVError(result, kLoginCheckText));
-  setLoginBlock(std::move(completion));
+  lastLoginClientNo_ = clientNo;
+  // A logout still waiting for its answer is the login's to replace too: whatever that answer,
+  // the session goes on as this login makes it.
+  tellReplaced(std::exchange(logoutBlock_, nullptr));
+  holdSessionCompletion(loginBlock_, loginClientNo_, std::move(completion), clientNo);
+}
+
+void QVDevice::takeIdentity(const std::string& account, const std::string& key) {
+  setUsername(account);
+  if (messageManagerImp_) messageManagerImp_->setSenderName(account);
+  {
+    std::lock_guard lock(accountLock_);
+    versionKey_ = key;
+  }
+  QVMsgVersionDBManager::sharedInstance()->openDatabaseWithUserName(key);
+  const auto registry = QVShareData::sharedInstance();
+  registry->setCurMsgVerOfUserName(key);
+  registry->setSyncMessageRequestTimes({});
+  registry->setSyncMessageVerRequest({});
+}
+
+void QVDevice::holdSessionCompletion(Completion& held, uint32_t& heldClientNo, Completion completion,
+                                     uint32_t clientNo) {
+  tellReplaced(std::exchange(held, std::move(completion)));
+  heldClientNo = clientNo;
+}
+
+void QVDevice::tellReplaced(Completion completion) {
+  if (!completion) return;
+  // Its caller hears so, rather than nothing ever.
+  onMainForDevice(*this, [completion = std::move(completion)](QVDevice&) {
+    completion(QVError::errorWithCode(kErrCancelledByLogin));
+  });
 }
 
 void QVDevice::openLoginWait(const std::string& key) {
@@ -152,7 +178,23 @@ void QVDevice::askWhatTheWaitBrought(const LoginWait& wait, uint64_t above) {
   QVMsgVersionDBManager::sharedInstance()->insertIntervalBVerIncludeEVer(from, wait.newest);
 }
 
-void QVDevice::onConnectReport(int32_t reason, const std::string& json) {
+void QVDevice::onConnectReport(uint32_t clientNo, int32_t reason, const std::string& json) {
+  const bool replaced = replacedLogins_.contains(clientNo);
+  if (reason != kQVAnswerConnecting) {
+    if (clientNo == awaitedLogin_) awaitedLogin_ = 0;
+    replacedLogins_.erase(clientNo);
+  }
+  // A login a later one replaced says nothing of the session that follows (it may be another
+  // identity's), and a replaced login's 171141 says nothing at all: the later login decides.
+  if (replaced || reason == kErrCancelledByLogin) {
+    printDebugLog(foundation::format("onConnect of a replaced login clientNo=%d,reason=%d", clientNo, reason));
+    if (reason != kQVAnswerConnecting) {
+      onMainForDevice(*this, [clientNo, error = QVError::errorWithCode(reason)](QVDevice& device) {
+        device.reportLoginBlock(clientNo, error);
+      });
+    }
+    return;
+  }
   // "Connecting": a login of the core's own is sent. Any other report ends the wait.
   if (reason == kQVAnswerConnecting) openLoginWait(versionKey());
   LoginWait wait;
@@ -165,7 +207,7 @@ void QVDevice::onConnectReport(int32_t reason, const std::string& json) {
   const auto parsed = foundation::json::parse(json);
   if (!parsed) {
     if (reason == kAnswerOk) error = QVError::errorWithNSError(net::Error::notJson());
-    onMainForDevice(*this, [error](QVDevice& device) { device.reportLoginBlock(error); });
+    onMainForDevice(*this, [clientNo, error](QVDevice& device) { device.reportLoginBlock(clientNo, error); });
     askWhatTheWaitBrought(wait, 0);
     return;
   }
@@ -175,7 +217,7 @@ void QVDevice::onConnectReport(int32_t reason, const std::string& json) {
     error.setErrorCode(kQVErrorKickedOff);
     error.setErrorDescription(foundation::textOf(foundation::get(answer, "kickoffText")));
   }
-  onMainForDevice(*this, [error](QVDevice& device) { device.reportLoginBlock(error); });
+  onMainForDevice(*this, [clientNo, error](QVDevice& device) { device.reportLoginBlock(clientNo, error); });
   if (error.errorCode() != kAnswerOk || kickedOff) {
     askWhatTheWaitBrought(wait, 0);
     return;
@@ -221,23 +263,28 @@ void QVDevice::onConnectReport(int32_t reason, const std::string& json) {
   });
 }
 
-void QVDevice::reportLoginBlock(const QVError& error) {
+void QVDevice::reportLoginBlock(uint32_t clientNo, const QVError& error) {
+  const int64_t code = error.errorCode();
+  const bool own = loginBlock_ && clientNo == loginClientNo_ && code != kQVAnswerConnecting;
+  if (own) {
+    const Completion completion = std::exchange(loginBlock_, nullptr);
+    if (code != kErrCancelledByLogin) setIsRegisted(code == kAnswerOk);
+    completion(error);
+    return;
+  }
+  // A replaced login's end is no state of the connection.
+  if (code == kErrCancelledByLogin) return;
   // "Connecting" (a login about to be sent) leaves the session as it was. A logged-in session
   // hears it whenever it logs in again (the chat screen does on every opening) or relinks; a send
   // meanwhile goes to the core, which puts it on the link behind the login, instead of being
   // refused as not logged in and lost.
-  if (error.errorCode() != kQVAnswerConnecting) setIsRegisted(error.errorCode() == kAnswerOk);
-  if (loginBlock_ && error.errorCode() != kQVAnswerConnecting) {
-    const Completion completion = std::exchange(loginBlock_, nullptr);
-    completion(error);
-    return;
-  }
+  if (code != kQVAnswerConnecting) setIsRegisted(code == kAnswerOk);
   const auto target = delegate();
   if (!target) return;
   target->onConnected(error);
-  if (error.errorCode() == kQVAnswerConnecting) {
+  if (code == kQVAnswerConnecting) {
     target->onConnectState(kQVConnectStateConnecting, std::nullopt);
-  } else if (error.errorCode() == kAnswerOk) {
+  } else if (code == kAnswerOk) {
     target->onConnectState(kQVConnectStateConnected, std::nullopt);
   } else {
     target->onConnectState(kQVConnectStateFailed, error);
@@ -245,23 +292,27 @@ void QVDevice::reportLoginBlock(const QVError& error) {
 }
 
 void QVDevice::logout(Completion completion) {
-  setLogoutBlock(std::move(completion));
   syncAwaitsLogin_.store(true);
   uint32_t clientNo = 0;
   const int result = KRTClient::logout(&clientNo);
-  if (result == 0) return;
-  const QVError error = QVError::errorWithCode(result);
-  performBlockOnMainThread([weak = weakSelf<QVDevice>(), error] {
-    if (const auto device = weak.lock()) device->reportLogoutBlock(error);
-  });
+  if (result != 0) {
+    if (!completion) return;
+    performBlockOnMainThread([completion = std::move(completion), error = QVError::errorWithCode(result)] {
+      completion(error);
+    });
+    return;
+  }
+  holdSessionCompletion(logoutBlock_, logoutClientNo_, std::move(completion), clientNo);
 }
 
-void QVDevice::reportLogoutBlock(const QVError& error) {
-  if (error.errorCode() == kAnswerOk) {
+void QVDevice::reportLogoutBlock(uint32_t clientNo, const QVError& error) {
+  // Client numbers count up as requests are asked (wrapping past 2^32 - 1).
+  const bool afterTheLastLogin = lastLoginClientNo_ == 0 || static_cast<int32_t>(clientNo - lastLoginClientNo_) > 0;
+  if (error.errorCode() == kAnswerOk && afterTheLastLogin) {
     setUsername({});
     if (messageManagerImp_) messageManagerImp_->setSenderName({});
   }
-  if (!logoutBlock_) return;
+  if (!logoutBlock_ || clientNo != logoutClientNo_) return;
   const Completion completion = std::exchange(logoutBlock_, nullptr);
   completion(error);
 }

@@ -1,6 +1,7 @@
 // Incoming messages: the pushed record's entry, the in-order delivery loop and the parser that
 // turns a record into a message, a group command or a delete notice for the delegate.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -38,12 +39,39 @@ std::string incomingDateCreated(std::string_view text) {
   return parsed ? foundation::textOf(foundation::get(*parsed, "msgDateCreated")) : std::string();
 }
 
+// Accounts as the service names them: letters in either case name the same account.
+bool sameAccount(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::ranges::equal(a, b, [&lower](char x, char y) { return lower(x) == lower(y); });
+}
+
 }  // namespace
+
+bool QVDevice::isAnotherAccountsRecord(const std::string& text) const {
+  const std::string account = username();
+  if (account.empty()) return false;  // nobody to hold it against
+  const auto parsed = foundation::json::parse(text);
+  if (!parsed || !parsed->is_object()) return false;
+  const foundation::Value& record = *parsed;
+  // The desk's records name its own accounts (the desk, the agent), not the person they reach.
+  const int64_t deskEvent = foundation::longLongValue(foundation::get(record, "mcmEvent"));
+  if (deskEvent == kIncomingDeskEvent || deskEvent == kIncomingDeskEventOther) return false;
+  // To a group, or to nobody named: nothing says it is not ours.
+  const std::string receiver = foundation::textOf(foundation::get(record, "msgReceiver"));
+  if (receiver.empty() || receiver.starts_with('g') || sameAccount(receiver, account)) return false;
+  // Our own, sent from another device.
+  return !sameAccount(foundation::textOf(foundation::get(record, "msgSender")), account);
+}
 
 void QVDevice::onReceiveMessage(uint64_t version, const std::string& text) {
   // Versions count from 1: a record numbered 0 has no place in the order.
   if (version == 0) return;
   if (!keptInOrder(version, "onReceiveMessage")) return;
+  // Pushed on a link another account's session held: its version is of that account's count.
+  if (isAnotherAccountsRecord(text)) {
+    foundation::log("onReceiveMessage of another account dropped version=%llu", version);
+    return;
+  }
   const auto registry = QVShareData::sharedInstance();
   const auto store = QVMsgVersionDBManager::sharedInstance();
   const uint64_t local = registry->version();

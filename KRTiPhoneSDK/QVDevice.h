@@ -147,7 +147,8 @@ class QVDevice : public foundation::Object {
   const std::string& companyId() const { return companyId_; }
   const std::string& companyPwd() const { return companyPwd_; }
 
-  // Completions of the login and the logout in progress; a replaced one is let go uncalled.
+  // Completions of the login and the logout in progress. Each hears the result of its own
+  // request; one that a later login or logout replaces hears 171141 (replaced) at once.
   const Completion& loginBlock() const { return loginBlock_; }
   void setLoginBlock(Completion completion);
   const Completion& logoutBlock() const { return logoutBlock_; }
@@ -241,12 +242,15 @@ class QVDevice : public foundation::Object {
   void onCallbackReason_Argv1_Argv2(const QVResultDictionary& result);
   void onCallbackReason_CallBackData(const QVResultDictionary& result);
 
-  // Login (main thread). The checks refuse through the completion 0.5 s later; otherwise the
-  // core logs in and the completion gets the first connect report other than 100. Later
-  // reports (reconnections, failures, kick-offs) reach the delegate. `info` gets mode 1 unless
-  // it asks for 2.
+  // Login (main thread). The checks, and the core, refuse through the completion 0.5 s later,
+  // leaving the identity (account, version key, version store, local version, sync) and the
+  // login or logout under way as they were. Once the core takes the login the identity is its
+  // account's, and the completion gets the login's first report other than 100; a login still
+  // waiting for its own is replaced (171141). Every other report (reconnections, failures,
+  // kick-offs) reaches the delegate. `info` gets mode 1 unless it asks for 2.
   void login(const std::shared_ptr<QVLoginInfo>& info, Completion completion);
-  // Logout (main thread): the completion gets the core's answer, or its refusal.
+  // Logout (main thread): the completion gets the answer to this logout, or the core's refusal;
+  // one still waiting when another logout or a login is taken is replaced (171141).
   void logout(Completion completion);
 
   // The identity whose message versions are kept: "<app key>[#s]#<account>" of the last login.
@@ -261,12 +265,15 @@ class QVDevice : public foundation::Object {
   void setIsHaveHistory(bool have) { isHaveHistory_.store(have); }
 
   // A connect report (slot 2) on the parse queue: errors, kick-off, message versions, and the
-  // follow-ups of a successful connect.
-  void onConnectReport(int32_t reason, const std::string& json);
-  // Main thread: the first report other than 100 to the held login completion, every other
-  // one to the delegate.
-  void reportLoginBlock(const QVError& error);
-  void reportLogoutBlock(const QVError& error);
+  // follow-ups of a successful connect. The report of a login a later one replaced, and any
+  // 171141 (a login replaced: the later one decides), only end that login.
+  void onConnectReport(uint32_t clientNo, int32_t reason, const std::string& json);
+  // Main thread: the held login's own report other than 100 to its completion, every other one
+  // (but a 171141) to the delegate.
+  void reportLoginBlock(uint32_t clientNo, const QVError& error);
+  // Main thread: the logout's answer to its completion; a 200 clears the account unless a login
+  // was asked after the logout.
+  void reportLogoutBlock(uint32_t clientNo, const QVError& error);
   void reportServerLinkId(const std::string& linkId);
   void reportPersonVersion(uint64_t version);
   void reportSoftVersion(const foundation::Value& answer);
@@ -309,6 +316,9 @@ class QVDevice : public foundation::Object {
   //
   // A pushed record (slot 13): duplicate and restart checks, then store, gap, delivery, sync.
   void onReceiveMessage(uint64_t version, const std::string& text);
+  // A pushed record that by its own fields is neither to nor from the logged-in account, nor a
+  // group's or the desk's: another account's, which this session must neither keep nor show.
+  bool isAnotherAccountsRecord(const std::string& text) const;
   // The delivery loop; also ends the offline phase once its last version is delivered.
   void reportMessage();
   // One record to the app (a chat message, a group command or a delete notice): false when it
@@ -470,6 +480,14 @@ class QVDevice : public foundation::Object {
   // answer `announced`, within the order the store keeps; `wait` what came while it was awaited.
   void startOfflinePhase(const foundation::Value& answer, uint64_t server, uint64_t announced, const LoginWait& wait);
 
+  // The identity of a login the core took: account, version key, version store, local version
+  // and the sync's request records. In the parse queue's turn, the main thread waiting for it.
+  void takeIdentity(const std::string& account, const std::string& key);
+  // The completion held for `clientNo`, calling one it replaces with 171141.
+  void holdSessionCompletion(Completion& held, uint32_t& heldClientNo, Completion completion, uint32_t clientNo);
+  // A completion whose request a later one replaced: called with 171141 on the main loop.
+  void tellReplaced(Completion completion);
+
   // The delegate's path when it gives one, else the SDK bundle's file.
   static std::string soundPathOr(const std::optional<std::string>& path, std::string_view bundleFile);
   void finishMemberVideo(const QVResultDictionary& result, int kind);
@@ -484,6 +502,10 @@ class QVDevice : public foundation::Object {
 
   Completion loginBlock_;
   Completion logoutBlock_;
+  // Main thread: the requests whose completions are held, and the last login the core took.
+  uint32_t loginClientNo_ = 0;
+  uint32_t logoutClientNo_ = 0;
+  uint32_t lastLoginClientNo_ = 0;
   std::atomic<int64_t> curNetWorkType_{kQVNetworkNone};
   bool isSandbox_ = false;
   std::atomic<bool> isRegisted_{false};
@@ -538,6 +560,10 @@ class QVDevice : public foundation::Object {
   // sync asks every version near it (the local version also moves past versions given up).
   uint64_t syncLastMessage_ = 0;
   LoginWait loginWait_;  // parse queue only
+  // Parse queue only: the login the core took last, until its report, and those it replaced
+  // whose reports are still to come.
+  uint32_t awaitedLogin_ = 0;
+  std::set<uint32_t> replacedLogins_;
   std::string companyId_;
   std::string companyPwd_;
 

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,7 +16,15 @@
 void QVShareData::setCurMsgVerOfUserName(const std::string& versionKey) {
   std::lock_guard lock(versionLock_);
   const std::string key = versionKey + "_curversion";
-  if (key != curMsgVerKey_) liveVersion_.reset();
+  if (key == curMsgVerKey_) return;
+  // Where the delivery stands stays the identity's until its save, which comes behind the
+  // hand-overs: one logged in again before that resumes there, not where user defaults still are.
+  if (liveVersion_) liveVersionsAway_[curMsgVerKey_] = *liveVersion_;
+  liveVersion_.reset();
+  if (const auto away = liveVersionsAway_.find(key); away != liveVersionsAway_.end()) {
+    liveVersion_ = away->second;
+    liveVersionsAway_.erase(away);
+  }
   curMsgVerKey_ = key;
 }
 
@@ -62,6 +71,8 @@ void QVShareData::saveDeliveredVersion(const VersionMark& mark) {
   {
     std::lock_guard lock(versionLock_);
     if (mark.generation != versionGeneration_ || !saveVersionLocked(mark.key, mark.version)) return;
+    const auto away = liveVersionsAway_.find(mark.key);
+    if (away != liveVersionsAway_.end() && away->second <= mark.version) liveVersionsAway_.erase(away);
     if (versionWriteQueued_->exchange(true)) return;  // the queued write will carry it
     if (!versionWriter_) versionWriter_ = dispatch::Queue::serial("qv.messageVersionWriter");
     writer = versionWriter_;
@@ -105,6 +116,7 @@ void QVShareData::clearUserDefault() {
   {
     std::lock_guard lock(versionLock_);
     liveVersion_.reset();
+    liveVersionsAway_.clear();
     ++versionGeneration_;
   }
   auto& defaults = foundation::UserDefaults::standard();

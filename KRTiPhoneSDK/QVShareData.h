@@ -47,7 +47,8 @@ class QVShareData {
   void removeVoIPCallBackForCallId(const std::string& callId);
 
   // The local message version of the logged-in user, kept in user defaults under
-  // "<version key>_curversion" ("currentVersion" until a login sets the key); 0 when none.
+  // "<version key>_curversion" ("currentVersion" until a login sets the key); 0 when none. A
+  // version the delivery moved and not yet saved stays with its key across a change of key.
   void setCurMsgVerOfUserName(const std::string& versionKey);
   std::string curMsgVerKey() const;
   // Moves the version and saves user defaults at once.
@@ -161,9 +162,10 @@ class QVShareData {
   // while saves are held: false then. Under versionLock_.
   bool saveVersionLocked(const std::string& key, uint64_t version);
 
-  mutable std::mutex versionLock_;  // lock C: the six below
+  mutable std::mutex versionLock_;  // lock C: the seven below
   std::string curMsgVerKey_ = "currentVersion";
   std::optional<uint64_t> liveVersion_;  // ahead of user defaults while a save is due
+  std::map<std::string, uint64_t> liveVersionsAway_;  // the same of other keys, by key
   uint64_t versionGeneration_ = 0;
   bool versionSavesHeld_ = false;
   std::optional<std::pair<std::string, uint64_t>> heldVersionSave_;  // the last save that waited: key, version

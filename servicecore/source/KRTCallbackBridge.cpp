@@ -56,14 +56,19 @@ void onConnect(QVCore* core, uint32_t clientNo, int32_t reason, int32_t authStat
 }
 
 void onLogOut(QVCore* core, uint32_t clientNo, int32_t reason) {
+  QVserviceManage& manage = *core->m_serviceManage;
   // A logout that the client's later login took the place of ends nothing: the new session goes
   // on, on its link, and the client hears that the login cancelled it.
-  if (core->m_serviceManage->TakeSupersededLogout(clientNo)) {
+  if (manage.TakeSupersededLogout(clientNo)) {
     forward(client().onLogOut, clientNo, kErrCancelledByLogin);
     return;
   }
-  qvcore_set_bAuthState(core, 0);
-  qvcore_pause_network(core);
+  // One answered before a login asked after it went ended its session; the link is the login's
+  // then (it may be on its way on a new one), and stays.
+  manage.EndSessionOfLogout(clientNo, [core] {
+    qvcore_set_bAuthState(core, 0);
+    qvcore_pause_network(core);
+  });
   forward(client().onLogOut, clientNo, reason);
 }
 

@@ -82,6 +82,11 @@ int unInitialize() {
   liveCore.store(nullptr);
   stopAndDestroy(current);
   linkEnabled = false;
+  // Its session ends with it, answered or not: a core made later has logged nobody in, and a
+  // relogin of its own before the client's first login would sign in no one and cancel that
+  // login.
+  g_bAuthState = false;
+  reloginClientNo = 0;
   QV_TRACE("unInitialize finished\n");
   return 0;
 }

@@ -59,6 +59,8 @@ class QVserviceManage {
     bool standsInForAnswer = false;
     // The client's own login (not the core's relogin): the logouts asked before it end with it.
     bool clientLogin = false;
+    // The account a login signs in, or the one a logout signs out (that of the login asked last).
+    std::string account;
 
     void SetData(const void* bytes, std::size_t length);
   };
@@ -69,6 +71,7 @@ class QVserviceManage {
     uint32_t status = 0;    // kWaiting, or one of the answered states below
     int64_t sentTime = 0;   // clock seconds when the transport took it
     std::string callId;     // call-signalling requests only, at most 64 characters
+    bool clientLogin = false;  // the client's own login
   };
   static constexpr uint32_t kWaiting = 0;
   // A local answer (time-out, cancelled by a login) is queued for the request. Of it and the
@@ -134,7 +137,10 @@ class QVserviceManage {
   // through its first argument (0 in it asks for a new one) and returns 0, 171130 (a missing
   // text), 171133 (no signature could be made) or 171132 (not encodable); nothing is queued on a
   // refusal. Login and relogin go to the head of the request queue, the logout to the tail.
-  // Asynlogin also refuses with 171143 a first login (mode 1) while another login is pending.
+  // Asynlogin also refuses with 171143 a first login (mode 1) while another login is pending,
+  // unless a logout was asked since that login: the user's latest request is then this login,
+  // which replaces the pending one. The logins still queued (the client's or the core's relogins)
+  // it replaces too: each is answered 171141 and never sent.
   int Asynlogin(uint32_t* tcpMsgIdOut, const char* userName, const char* token, const char* appId,
                 uint32_t authType, uint32_t device, bool save, const char* imei,
                 uint32_t networkType, uint32_t mode, const char* timestamp);
@@ -295,11 +301,22 @@ class QVserviceManage {
   // For builders that fill further envelope fields (token, enciphered payload) or queue at the
   // head: frames `envelope` and queues it with its own type and client number. 0 or 171132.
   enum class QueuePosition { Tail, Head };
-  int PutEnvelopeRequest(const MsgLiteInner& envelope, QueuePosition position, bool clientLogin = false);
+  // Whose session a login or logout is about (see ServiceMessage).
+  struct SessionOf {
+    std::string account;
+    bool clientLogin = false;
+  };
+  int PutEnvelopeRequest(const MsgLiteInner& envelope, QueuePosition position);
+  int PutEnvelopeRequest(const MsgLiteInner& envelope, QueuePosition position, SessionOf session);
 
   // A logout that the client's later login took the place of: true once for each, so that its
   // answer, the server's or the local 171141, ends nothing of the new session. Any thread.
   bool TakeSupersededLogout(uint32_t clientNo);
+  // The answer to the logout numbered `logout` ends the session (`end`: the link is let go),
+  // unless the client asked a login after that logout: the session the login makes goes on, on
+  // the link it may already be opening. True when `end` ran. A login is queued either before
+  // this looks or after `end` is done. Any thread.
+  bool EndSessionOfLogout(uint32_t logout, const std::function<void()>& end);
 
   // The transport's read entry, on its receive thread: one whole frame. A call-signalling push
   // goes straight to the call state machine; every other frame that decodes is queued for the
@@ -356,10 +373,16 @@ class QVserviceManage {
   // Held background requests belong to their session: a login or logout answers them 171141,
   // as pending ones.
   void DropHeldBackground();
-  // The client's login numbered `login` goes: the logouts asked before it, sent, held for room or
-  // still queued behind it (it goes to the head), are superseded. Those not sent are answered
-  // 171141 here; the sent ones get it, or the server's answer, with the other pending requests.
-  void SupersedeLogoutsBefore(uint32_t login);
+  // The client's `login` goes: the logouts asked before it, sent, held for room or still queued
+  // behind it (it goes to the head), are superseded. Those not sent of its own account are
+  // answered 171141 here and never sent; those of another account still end that account's
+  // session: returned, to be sent before the login. Every one of them, sent or not, ends with
+  // 171141 and ends nothing of the new session.
+  std::vector<ServiceMessage> SupersedeLogoutsBefore(const ServiceMessage& login);
+  // The logins still queued, which `login` replaces: each answered 171141 here.
+  void SupersedeQueuedLogins(uint32_t login);
+  // The client's own login waits for its answer: the core's relogin would only cancel it.
+  bool ClientLoginPending() const;
   // After every change of what is held: the client numbers HeldForRoomUntil answers from.
   void NoteHeld();
   // The time the request thread waits for, with requests held, before it looks for room again.
@@ -511,6 +534,10 @@ class QVserviceManage {
   bool loggedOut_ = false;
   mutable std::mutex supersededLock_;
   std::set<uint32_t> supersededLogouts_;  // see TakeSupersededLogout
+  // A logout was asked after the last login the client asked (see Asynlogin).
+  std::atomic<bool> logoutSinceLogin_{false};
+  std::mutex clientLoginLock_;  // guards lastClientLogin_ and the queueing of the client's logins
+  uint32_t lastClientLogin_ = 0;  // the number of the client's last login queued, 0 none
 
   QVWakeupPipe requestWake_{"tool"};
   QVWakeupPipe responseWake_{"tool_1"};

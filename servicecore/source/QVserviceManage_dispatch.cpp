@@ -65,13 +65,18 @@ int QVserviceManage::QueueRequest(uint32_t clientNo, uint32_t type,
   return PutEnvelopeRequest(envelope, QueuePosition::Tail);
 }
 
-int QVserviceManage::PutEnvelopeRequest(const MsgLiteInner& envelope, QueuePosition position, bool clientLogin) {
+int QVserviceManage::PutEnvelopeRequest(const MsgLiteInner& envelope, QueuePosition position) {
+  return PutEnvelopeRequest(envelope, position, SessionOf{});
+}
+
+int QVserviceManage::PutEnvelopeRequest(const MsgLiteInner& envelope, QueuePosition position, SessionOf session) {
   ProtoFrameBuffer frame;
   if (frame.encodeMessage(&envelope) != 0) return qvproto::kRecordCodingFailed;
   ServiceMessage record;
   record.clientNo = envelope.clientno();
   record.type = envelope.type();
-  record.clientLogin = clientLogin;
+  record.clientLogin = session.clientLogin;
+  record.account = std::move(session.account);
   record.SetData(frame.data(), static_cast<std::size_t>(frame.length()));
   if (position == QueuePosition::Head) {
     PutReqMessageFront(record);

@@ -2,6 +2,7 @@
 // login data a relogin needs, the login and logout answers, and the kick-off push.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -79,7 +80,7 @@ int fillAuthRecord(UserAuthInner& record, const LoginCredentials& login, uint32_
 // Frames the authentication record into an envelope of type 20 (carrying the relogin token when
 // one is given) and puts it at the head of the request queue.
 int queueAuthRequest(QVserviceManage& manage, uint32_t* clientNo, const UserAuthInner& record,
-                     const std::string* relogToken, bool clientLogin) {
+                     const std::string* relogToken, QVserviceManage::SessionOf session) {
   const uint32_t number = *clientNo != 0 ? *clientNo : manage.GetNextClientNo();
   MsgLiteInner envelope;
   if (qvproto::fillRequestEnvelope(envelope, qvproto::kUserAuthType, number, &record) != 0) {
@@ -87,7 +88,7 @@ int queueAuthRequest(QVserviceManage& manage, uint32_t* clientNo, const UserAuth
   }
   if (relogToken) envelope.set_token(*relogToken);
   *clientNo = number;
-  return manage.PutEnvelopeRequest(envelope, QVserviceManage::QueuePosition::Head, clientLogin);
+  return manage.PutEnvelopeRequest(envelope, QVserviceManage::QueuePosition::Head, std::move(session));
 }
 
 // The connectors of a transfer policy go into the address table (and the address file); the
@@ -163,8 +164,15 @@ int QVserviceManage::Asynlogin(uint32_t* tcpMsgIdOut, const char* userName, cons
   if (mode == kFirstLoginMode) {
     std::size_t logins = 0;
     CountPendingRequests(qvproto::kUserAuthType, logins);
-    if (logins > 0) return kErrLoginPending;
+    if (logins > 0 && !logoutSinceLogin_.load()) return kErrLoginPending;
   }
+  UserAuthInner record;
+  const LoginCredentials login{appId, userName, token, timestamp, imei, authType, device, mode};
+  const int filled = fillAuthRecord(record, login, networkType, versionText(), nullptr);
+  if (filled != 0)
+    return filled == qvproto::kArgumentMissing ? qvproto::kArgumentMissing : qvproto::kSignatureNotMade;
+
+  // Kept only for a login that goes: a refused one leaves the relogins the account they had.
   if (save) {
     {
       std::lock_guard guard(loginLock_);
@@ -181,16 +189,18 @@ int QVserviceManage::Asynlogin(uint32_t* tcpMsgIdOut, const char* userName, cons
     core_.m_callStateMachine->setSelfAccount(userName);
   }
 
-  UserAuthInner record;
-  const LoginCredentials login{appId, userName, token, timestamp, imei, authType, device, mode};
-  const int filled = fillAuthRecord(record, login, networkType, versionText(), nullptr);
-  if (filled != 0)
-    return filled == qvproto::kArgumentMissing ? qvproto::kArgumentMissing : qvproto::kSignatureNotMade;
-
-  uint32_t clientNo = tcpMsgIdOut ? *tcpMsgIdOut : 0;
-  const int queued = queueAuthRequest(*this, &clientNo, record, nullptr, true);
+  uint32_t clientNo = tcpMsgIdOut && *tcpMsgIdOut != 0 ? *tcpMsgIdOut : GetNextClientNo();
+  int queued = 0;
+  {
+    std::lock_guard guard(clientLoginLock_);
+    // Each goes to the head: a login still queued would go after this one and cancel it.
+    SupersedeQueuedLogins(clientNo);
+    queued = queueAuthRequest(*this, &clientNo, record, nullptr, SessionOf{userName, true});
+    if (queued == 0) lastClientLogin_ = clientNo;
+  }
   if (tcpMsgIdOut) *tcpMsgIdOut = clientNo;
   if (queued != 0) return queued;
+  logoutSinceLogin_ = false;
   QV_TRACE("Asynlogin,protoclientno=%u \n", clientNo);
   return 0;
 }
@@ -212,7 +222,8 @@ int QVserviceManage::AsynRelogin(uint32_t* clientNo, uint32_t networkType) {
 
   const bool tokenRelogin = record.authtype() == qvproto::kLinkIdRelogin;
   uint32_t number = clientNo ? *clientNo : 0;
-  const int queued = queueAuthRequest(*this, &number, record, tokenRelogin ? &relogToken : nullptr, false);
+  const int queued = queueAuthRequest(*this, &number, record, tokenRelogin ? &relogToken : nullptr,
+                                      SessionOf{kept.userName, false});
   if (clientNo) *clientNo = number;
   if (queued != 0) return queued;
   if (tokenRelogin) {
@@ -225,32 +236,40 @@ int QVserviceManage::AsynRelogin(uint32_t* clientNo, uint32_t networkType) {
 }
 
 int QVserviceManage::Asynlogout(uint32_t* clientNo) {
+  const LoginData login = loginData();
   LogoutInner record;
-  qvproto::fillLogout(record, loginData().imei.c_str());
-  const int queued = PutMsgLiteRequest(clientNo, qvproto::kLogoutType, &record);
+  qvproto::fillLogout(record, login.imei.c_str());
+  MsgLiteInner envelope;
+  const uint32_t number = TakeClientNo(clientNo);
+  if (qvproto::fillRequestEnvelope(envelope, qvproto::kLogoutType, number, &record) != 0) {
+    return qvproto::kRecordCodingFailed;
+  }
+  const int queued = PutEnvelopeRequest(envelope, QueuePosition::Tail, SessionOf{login.userName, false});
   if (queued != 0) return queued;
-  QV_TRACE("Asynlogout,protoclientno=%u \n", clientNo ? *clientNo : 0);
+  logoutSinceLogin_ = true;
+  QV_TRACE("Asynlogout,protoclientno=%u \n", number);
   return 0;
 }
 
-void QVserviceManage::SupersedeLogoutsBefore(uint32_t login) {
+std::vector<QVserviceManage::ServiceMessage> QVserviceManage::SupersedeLogoutsBefore(const ServiceMessage& login) {
   // Client numbers count up as requests are asked (wrapping past 2^32 - 1).
-  const auto askedBefore = [login](uint32_t clientNo) { return static_cast<int32_t>(login - clientNo) > 0; };
-  std::vector<uint32_t> unsent;
+  const auto askedBefore = [&login](uint32_t clientNo) { return static_cast<int32_t>(login.clientNo - clientNo) > 0; };
+  std::vector<ServiceMessage> unsent;
   {
     std::lock_guard guard(requestQueueLock_);
     std::erase_if(requestQueue_, [&](const ServiceMessage& queued) {
       if (queued.type != qvproto::kLogoutType || !askedBefore(queued.clientNo)) return false;
-      unsent.push_back(queued.clientNo);
+      unsent.push_back(queued);
       return true;
     });
   }
   if (heldLogout_ && askedBefore(heldLogout_->clientNo)) {
-    unsent.push_back(heldLogout_->clientNo);
+    unsent.push_back(std::move(*heldLogout_));
     heldLogout_.reset();
     NoteHeld();
   }
-  std::vector<uint32_t> superseded = unsent;
+  std::vector<uint32_t> superseded;
+  for (const ServiceMessage& logout : unsent) superseded.push_back(logout.clientNo);
   {
     std::lock_guard guard(pendingLock_);
     // Whatever answers them now, the server's or a local one, reaches the client after this.
@@ -258,20 +277,62 @@ void QVserviceManage::SupersedeLogoutsBefore(uint32_t login) {
       if (entry.type == qvproto::kLogoutType && askedBefore(clientNo)) superseded.push_back(clientNo);
     }
   }
-  if (superseded.empty()) return;
+  if (superseded.empty()) return {};
   {
     std::lock_guard guard(supersededLock_);
     supersededLogouts_.insert(superseded.begin(), superseded.end());
   }
-  for (const uint32_t clientNo : unsent) {
-    QV_TRACE("logout superseded by the login,protoclientno=%u \n", clientNo);
-    PutLocalAnswer(qvproto::kLogoutType, clientNo, kErrCancelledByLogin);
+  // The same account signs in again: its logout has nothing left to end. Another account's
+  // would stay signed in at the server (its pushes reaching this link, its notifications this
+  // device): its logout goes first.
+  std::vector<ServiceMessage> endFirst;
+  for (ServiceMessage& logout : unsent) {
+    if (logout.account != login.account) {
+      QV_TRACE("logout superseded by another account's login, sent first,protoclientno=%u \n", logout.clientNo);
+      endFirst.push_back(std::move(logout));
+      continue;
+    }
+    QV_TRACE("logout superseded by the login,protoclientno=%u \n", logout.clientNo);
+    PutLocalAnswer(qvproto::kLogoutType, logout.clientNo, kErrCancelledByLogin);
   }
+  return endFirst;
+}
+
+void QVserviceManage::SupersedeQueuedLogins(uint32_t login) {
+  std::vector<uint32_t> replaced;
+  {
+    std::lock_guard guard(requestQueueLock_);
+    std::erase_if(requestQueue_, [&](const ServiceMessage& queued) {
+      if (queued.type != qvproto::kUserAuthType) return false;
+      replaced.push_back(queued.clientNo);
+      return true;
+    });
+  }
+  for (const uint32_t clientNo : replaced) {
+    QV_TRACE("login replaced before it went,protoclientno=%u,by=%u \n", clientNo, login);
+    PutLocalAnswer(qvproto::kUserAuthType, clientNo, kErrCancelledByLogin);
+  }
+}
+
+bool QVserviceManage::ClientLoginPending() const {
+  std::lock_guard guard(pendingLock_);
+  for (const auto& [clientNo, entry] : pending_) {
+    if (entry.clientLogin && entry.status == kWaiting) return true;
+  }
+  return false;
 }
 
 bool QVserviceManage::TakeSupersededLogout(uint32_t clientNo) {
   std::lock_guard guard(supersededLock_);
   return supersededLogouts_.erase(clientNo) > 0;
+}
+
+bool QVserviceManage::EndSessionOfLogout(uint32_t logout, const std::function<void()>& end) {
+  std::lock_guard guard(clientLoginLock_);
+  // Client numbers count up as requests are asked (wrapping past 2^32 - 1).
+  if (lastClientLogin_ != 0 && static_cast<int32_t>(lastClientLogin_ - logout) > 0) return false;
+  end();
+  return true;
 }
 
 int QVserviceManage::onAsynlogin(const MsgLiteInner& envelope) {

@@ -78,11 +78,21 @@ void QVserviceManage::ReqMessageProcess() {
     RefuseAfterLogout(record);
     return;
   }
+  // The client's login under way makes the session the core's relogin would: sent after it, the
+  // relogin would only cancel it.
+  if (record.type == qvproto::kUserAuthType && !record.clientLogin && ClientLoginPending()) {
+    QV_TRACE("relogin not sent, the client's login is under way,protoclientno=%u \n", record.clientNo);
+    PutLocalAnswer(qvproto::kUserAuthType, record.clientNo, kErrCancelledByLogin);
+    return;
+  }
   if (!ProtectServerCheck(record)) return;
   if (record.type == qvproto::kUserAuthType) {
     // The client hears that its login is under way before the requests it replaces end.
     PutLocalAnswer(qvproto::kUserAuthType, record.clientNo, kLoginUnderWay);
-    if (record.clientLogin) SupersedeLogoutsBefore(record.clientNo);
+    if (record.clientLogin) {
+      // The link takes them in order: the server ends those sessions before it takes the login.
+      for (const ServiceMessage& logout : SupersedeLogoutsBefore(record)) SendRequest(logout);
+    }
     ClearPendingRequests();
     DropHeldBackground();
     loggedOut_ = false;
@@ -124,6 +134,7 @@ void QVserviceManage::SendRequest(const ServiceMessage& record) {
     entry.type = record.type;
     entry.status = kWaiting;
     entry.sentTime = GetTimeSeconds();
+    entry.clientLogin = record.clientLogin;
     if (record.type == qvproto::kCallSignallingType) entry.callId = record.callId.substr(0, kCallIdMax);
     AddPendingRequest(record.clientNo, entry);
     // It sleeps until the oldest pending request can time out, and a send can outlast that.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "KRTiPhoneSDK/QVCallbackSlots.h"
 #include "KRTiPhoneSDK/QVDevice.h"
 #include "KRTiPhoneSDK/QVLoginInfo.h"
 #include "KRTiPhoneSDK/QVManagerImplement.h"
@@ -247,9 +248,11 @@ TEST_F(Login, AKickedOffAnswerCompletesTheLoginAndSkipsTheFollowUps) {
   EXPECT_EQ(facade().linkerid(), "");
 }
 
-// The core takes a second login unless the first is still pending in it (171143): the facade
-// then keeps the completion of the login the core took, and only that one hears the answer.
-TEST_F(Login, ASecondLoginLetsTheFirstCompletionGoUncalled) {
+// The core takes a second login unless the first is still pending in it (171143). Each
+// completion is called once: a refused second one with the refusal (the first then hears its
+// own answer); a taken second one replaces the first, whose caller hears 171141, and hears the
+// answer itself.
+TEST_F(Login, ASecondLoginEndsTheFirstWithOneResultEach) {
   std::vector<int64_t> first;
   std::vector<int64_t> second;
   facade().login(info(), [&first](const QVError& error) { first.push_back(error.errorCode()); });
@@ -260,14 +263,42 @@ TEST_F(Login, ASecondLoginLetsTheFirstCompletionGoUncalled) {
     done = h().pumpUntil([&] { return !second.empty(); }, 0.5);
   }
   ASSERT_TRUE(done);
-  h().pumpUntil([&] { return !first.empty(); }, 2);
+  ASSERT_TRUE(h().pumpUntil([&] { return !first.empty(); }, 5));
   settle();
   ASSERT_EQ(second.size(), 1u);
   if (second[0] == 171143) {
     EXPECT_EQ(first, std::vector<int64_t>{200});
   } else {
-    EXPECT_TRUE(first.empty());
+    EXPECT_EQ(second[0], 200);
+    EXPECT_EQ(first, std::vector<int64_t>{171141});
   }
+  EXPECT_TRUE(facade().isRegisted());
+}
+
+// While the login's answer is awaited, the core reports on other requests: its own relogin, which
+// a login replaced (171141), or one that failed. None of them is the login's result: the replaced
+// one is no state of the connection at all, the failure reaches the delegate, and the login's
+// completion waits for its own answer.
+TEST_F(Login, OnlyTheLoginsOwnReportCompletesIt) {
+  comm_->holdLoginAnswers(true);
+  std::vector<int64_t> results;
+  facade().login(info(), [&results](const QVError& error) { results.push_back(error.errorCode()); });
+  ASSERT_TRUE(h().pumpUntil([&] { return comm_->logins().size() == 1; }, 5));
+  constexpr uint32_t kRelogin = 4000000;
+  qvslot::onConnect(kRelogin, 171141, "");
+  qvslot::onConnect(kRelogin + 1, 520005, "");
+  settle();
+  EXPECT_TRUE(results.empty());
+  std::size_t failures = 0;
+  for (const auto& state : listener_->states) {
+    EXPECT_NE(state.code, 171141);
+    failures += state.state == kQVConnectStateFailed && state.code == 520005;
+  }
+  EXPECT_EQ(failures, 1u);
+  comm_->holdLoginAnswers(false);
+  ASSERT_TRUE(h().pumpUntil([&] { return !results.empty(); }, 5));
+  EXPECT_EQ(results, std::vector<int64_t>{200});
+  EXPECT_TRUE(facade().isRegisted());
 }
 
 // The login answer's message versions against the local one: where the delivery resumes, what

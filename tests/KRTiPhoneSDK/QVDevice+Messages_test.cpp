@@ -185,6 +185,50 @@ TEST_F(IncomingMessages, RepeatsAreDroppedAndADifferentDateMeansTheCountRestarte
   EXPECT_EQ(local(), 2u);
 }
 
+// A pushed record is this account's by its own fields: to it, to one of its groups, from it (sent
+// from another device), or the desk's, which names the desk's own accounts. One to and from
+// others came on a link another account's session held: it is neither kept nor handed over, and
+// its version counts for nothing here.
+TEST_F(IncomingMessages, APushOfAnotherAccountsRecordIsNeitherKeptNorHandedOver) {
+  const struct {
+    const char* text;
+    const char* sender;
+    const char* receiver;
+    int64_t msgType;
+    int64_t deskEvent;
+    bool kept;
+  } cases[] = {
+      {"to it", kPeer, kAccount, 1, 0, true},
+      {"to it in capitals", kPeer, "ALICE", 1, 0, true},
+      {"to its group", kPeer, "g100", 1, 0, true},
+      {"its own from another device", kAccount, kPeer, 1, 0, true},
+      {"a system notice", "10089", kAccount, 1, 0, true},
+      {"a group command", "g100", kAccount, 9, 0, true},
+      {"to the desk", "user7", "KF10000", 1, 3, true},
+      {"from the desk", "KF10000", "agent9", 1, 53, true},
+      {"to nobody named", kPeer, "", 1, 0, true},
+      {"to another account", kPeer, "carol", 1, 0, false},
+      {"from another account to another", "carol", kPeer, 1, 0, false},
+  };
+  std::vector<std::string> handedOver;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const uint64_t version = local() + 1;
+    auto record = *foundation::json::parse(MessageTest::record(version, c.text, c.sender, c.receiver));
+    record["msgType"] = c.msgType;
+    if (c.deskEvent != 0) record["mcmEvent"] = c.deskEvent;
+    push(version, foundation::json::compact(record));
+    EXPECT_EQ(local(), c.kept ? version : version - 1);
+    if (!c.kept) {
+      EXPECT_FALSE(store()->getContentOfMessageVer(version)) << "not kept";
+      const std::string logged = "onReceiveMessage of another account dropped version=" + std::to_string(version);
+      EXPECT_TRUE(h().logs().contains(logged));
+    }
+    if (c.kept && c.msgType == 1 && c.deskEvent == 0) handedOver.push_back(c.text);
+  }
+  EXPECT_EQ(listener_->liveTexts(), handedOver);
+}
+
 TEST_F(IncomingMessages, APushFarBelowRestartsTheCountAndOneCloseBelowIsCheckedAsARepeat) {
   QVShareData::sharedInstance()->setVersion(100);
   store()->insertIncomingMessageVer(90, 0, record(90, "old", kPeer, kAccount, "d90"));
@@ -200,7 +244,7 @@ TEST_F(IncomingMessages, APushFarBelowRestartsTheCountAndOneCloseBelowIsCheckedA
 }
 
 TEST_F(IncomingMessages, ARestartedCountEndsAnOfflinePhaseWaitingForAVersionOfTheOldOne) {
-  facade().executeParseLocked([] { QVDevice::current()->onConnectReport(200, "{\"version\":1000}"); });
+  facade().executeParseLocked([] { QVDevice::current()->onConnectReport(0, 200, "{\"version\":1000}"); });
   h().runUntilIdle();
   ASSERT_TRUE(facade().isHaveHistory());
   QVShareData::sharedInstance()->setVersion(500);

@@ -92,10 +92,20 @@ TEST_F(Registry, ADeliveredVersionIsSavedBehindTheLoopAndAMarkOlderThanASetIsDro
   defaults.reloadForTest();
   EXPECT_EQ(defaults.unsignedFor("appkey#alice_curversion"), 6u);
 
-  // Another identity starts from its own saved version, not from the live one of the last.
+  // Another identity starts from its own saved version, not from the live one of the last; the
+  // last, back before its save, resumes where its delivery stood, and its save still comes.
   registry->advanceVersion(9);
+  const auto alices = registry->versionMark();
   registry->setCurMsgVerOfUserName("appkey#bob");
   EXPECT_EQ(registry->version(), 0u);
+  registry->setCurMsgVerOfUserName("appkey#alice");
+  EXPECT_EQ(registry->version(), 9u);
+  registry->setCurMsgVerOfUserName("appkey#bob");
+  registry->saveDeliveredVersion(alices);
+  EXPECT_EQ(registry->version(), 0u);
+  EXPECT_EQ(defaults.unsignedFor("appkey#alice_curversion"), 9u);
+  registry->setCurMsgVerOfUserName("appkey#alice");
+  EXPECT_EQ(registry->version(), 9u);
 }
 
 // While held, versions set or delivered move in memory only; released, the last of them is saved;

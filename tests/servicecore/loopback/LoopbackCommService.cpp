@@ -293,6 +293,13 @@ void LoopbackCommService::onLogin(LoopbackLink& link, const MsgLiteInner& reques
         linkAccounts_.erase(earlier);
         std::erase_if(sessions_, [&account](const auto& session) { return session.second == account; });
       }
+      // A link carries one session: the one it carried ends, a held logout's among them, as a
+      // server taking the link's requests in order ends it at the logout before this login.
+      const auto carried = linkAccounts_.find(link.id());
+      if (carried != linkAccounts_.end() && carried->second != account) {
+        const auto other = accountLinks_.find(carried->second);
+        if (other != accountLinks_.end() && other->second == link.id()) accountLinks_.erase(other);
+      }
       const std::string linkId = "link-" + std::to_string(nextLinkId_++) + "-" + account;
       sessions_[linkId] = account;
       newestLinkId_[account] = linkId;

@@ -107,8 +107,9 @@ class LoopbackCommService {
   void holdLoginAnswers(bool hold);
   // While set, a logout is taken but not acted on yet, as by a slow server: its link stays the
   // account's (pushes go on reaching it) and its answer waits. Clearing it ends those sessions
-  // and answers them, on the links still open; a session a later login on the link began stays,
-  // as a server taking the link's requests in order would have ended the old one before it.
+  // and answers them, on the links still open. A login on the link meanwhile is taken after the
+  // logout, as a server takes a link's requests in order: the logout's session ends before the
+  // login's begins, and the one the login began stays.
   void holdLogouts(bool hold);
 
   // What a sync request gets for the versions the account does not have: they are left out of

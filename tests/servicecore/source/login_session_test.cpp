@@ -11,6 +11,7 @@
 #include "servicecore/source/MD5.h"
 #include "servicecore/source/QVprotobuf/login/SessionRequests.h"
 #include "servicecore/source/QVprotobuf/login/UserAuth.pb.h"
+#include "servicecore/source/QVprotobuf/login/UserAuthRequest.h"
 #include "servicecore/source/common.h"
 #include "servicecore/source/servicecore.h"
 #include "servicecore/source/servicecore_addrselect.h"
@@ -103,9 +104,10 @@ TEST_F(LoginTest, EachAuthTypeCarriesItsOwnCredentials) {
       {4, "", 1, nullptr, kToken, nullptr},
   };
   std::size_t logins = 0;
+  uint32_t last = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
-    login(2, c.type, c.timestamp);
+    last = login(2, c.type, c.timestamp);
     ASSERT_TRUE(sendsReach(20, ++logins));
     MsgLiteInner envelope;
     UserAuthInner auth;
@@ -117,7 +119,9 @@ TEST_F(LoginTest, EachAuthTypeCarriesItsOwnCredentials) {
     EXPECT_EQ(auth.username(), kAccount) << "every type names the account";
   }
 
-  // A relogin after a caller-signed login without a time stamp sends the empty one it kept.
+  // A relogin after a caller-signed login without a time stamp sends the empty one it kept (once
+  // that login is answered: none goes while the client's own waits).
+  answerLogin(last, nullptr);
   uint32_t clientNo = 0;
   ASSERT_EQ(manager().AsynRelogin(&clientNo, 3), 0);
   ASSERT_TRUE(sendsReach(20, ++logins));
@@ -298,6 +302,120 @@ TEST_F(LoginTest, ALoginTakesThePlaceOfALogoutAskedBeforeIt) {
     EXPECT_EQ(logoutResults, 1u) << "one result for the logout";
     ClientRecorder::clear();
   }
+}
+
+// A user signs out of one account and at once in to another. The logout, still queued behind
+// the login (which goes to the head), is sent first: the server ends that account's session (its
+// pushes, its notifications to this device) before it takes the login. The logout ends with one
+// 171141, the server's late answer included, and ends nothing of the new session.
+TEST_F(LoginTest, ALoginOfAnotherAccountSendsTheLogoutItReplacesFirst) {
+  loggedIn();
+  const std::size_t logoutsSent = sentCount(qvproto::kLogoutType);
+  transport_.holdSends(true);
+  const uint32_t stuck = request(kDeleteRead);
+  ASSERT_TRUE(eventually([&] { return !transport_.sent().empty() && transport_.sent().back().clientNo == stuck; }));
+  uint32_t logout = 0;
+  ASSERT_EQ(KRTClient::logout(&logout), 0);
+  uint32_t other = 0;
+  ASSERT_EQ(KRTClient::login(&other, "bob", "bob-token", kAppId, kPhone, kImei, 3, 1, 1, nullptr), 0);
+  ServiceLog::clear();
+  transport_.holdSends(false);
+  ASSERT_TRUE(sendsReach(qvproto::kUserAuthType, 2));
+  EXPECT_EQ(sentCount(qvproto::kLogoutType), logoutsSent + 1);
+  std::vector<uint32_t> order;
+  for (const FakeTransport::Sent& sent : transport_.sent()) {
+    if (sent.clientNo == logout || sent.clientNo == other) order.push_back(sent.clientNo);
+  }
+  EXPECT_EQ(order, (std::vector<uint32_t>{logout, other})) << "the logout goes first";
+  ASSERT_TRUE(clientGets("3(" + std::to_string(logout) + ",171141)"));
+  answer(qvproto::kLogoutType, logout, 200);  // the server's, late
+  answerLogin(other, nullptr);
+  settle();
+  EXPECT_TRUE(g_bAuthState) << "the new session keeps its link";
+  EXPECT_FALSE(ServiceLog::contains("transport:closeAll"));
+  std::size_t logoutResults = 0;
+  for (const std::string& call : ClientRecorder::calls()) logoutResults += call.rfind("3(", 0) == 0;
+  EXPECT_EQ(logoutResults, 1u) << "one result for the logout";
+}
+
+// The core's own relogin, queued before the client's login or taken while that login waits for
+// its answer, is never sent: sent after it, it would cancel the login that makes the session.
+// It ends with 171141; the client's login gets its own answer.
+TEST_F(LoginTest, TheCoresReloginNeverCancelsTheClientsLogin) {
+  for (const bool pending : {true, false}) {
+    SCOPED_TRACE(pending ? "taken while the login waits" : "queued before the login");
+    uint32_t relogin = 0;
+    uint32_t clientLogin = 0;
+    if (pending) {
+      clientLogin = login(2);
+      ASSERT_TRUE(becomesPending(clientLogin));
+      ASSERT_EQ(manager().AsynRelogin(&relogin, 3), 0);
+    } else {
+      transport_.holdSends(true);
+      const uint32_t stuck = request(kDeleteRead);
+      ASSERT_TRUE(eventually([&] { return !transport_.sent().empty() && transport_.sent().back().clientNo == stuck; }));
+      ASSERT_EQ(manager().AsynRelogin(&relogin, 3), 0);
+      clientLogin = login(2);
+      transport_.holdSends(false);
+    }
+    ASSERT_TRUE(clientGets(connectCall(relogin, 171141, "")));
+    answerLogin(clientLogin, nullptr);
+    settle();
+    for (const FakeTransport::Sent& sent : transport_.sent()) EXPECT_NE(sent.clientNo, relogin) << "never sent";
+    EXPECT_FALSE(clientGot(connectCall(clientLogin, 171141, "")));
+    EXPECT_EQ(currentCore().m_authState, kAuthAuthenticated);
+    ClientRecorder::clear();
+  }
+}
+
+// The app ends while logged in, its logout unanswered, and a core is made again in the same
+// process: nobody is logged in on it. A lost link before its first login starts no relogin,
+// which would sign in no one and cancel that login.
+TEST_F(LoginTest, ACoreMadeAfterAnotherHasLoggedNobodyIn) {
+  loggedIn();
+  ASSERT_TRUE(g_bAuthState);
+  uint32_t logout = 0;
+  ASSERT_EQ(KRTClient::logout(&logout), 0);
+  ASSERT_EQ(KRTClient::unInitialize(), 0);
+  initializeCore();
+  ClientRecorder::clear();  // the new core numbers its requests from 1 again
+  EXPECT_FALSE(g_bAuthState);
+  const std::size_t logins = sentCount(qvproto::kUserAuthType);
+  KRTClient::setNetworkType(3, 0, "10.0.0.2", nullptr, false);
+  transport_.ops.connectError(171307, "10.0.0.1", 8085, 0);
+  settle();
+  EXPECT_EQ(currentCore().m_authState, kAuthNone) << "no relogin wanted";
+  EXPECT_EQ(sentCount(qvproto::kUserAuthType), logins);
+  const uint32_t clientNo = login();
+  answerLogin(clientNo, nullptr);
+  EXPECT_TRUE(clientGot(connectCall(clientNo, 200, "")));
+}
+
+// A user who signs out, in, out and in again at once: the last login is not refused for the
+// first one still pending, which the logout between them withdrew. It replaces that login and
+// the logouts asked before it; each request ends with one result.
+TEST_F(LoginTest, ALoginAfterALogoutReplacesTheLoginPendingBeforeIt) {
+  loggedIn();
+  const uint32_t first = login(1);
+  ASSERT_TRUE(becomesPending(first));
+  uint32_t logout = 0;
+  ASSERT_EQ(KRTClient::logout(&logout), 0);
+  uint32_t last = 0;
+  ASSERT_EQ(KRTClient::login(&last, kAccount, kToken, kAppId, kPhone, kImei, 3, 1, 1, nullptr), 0);
+  ASSERT_TRUE(clientGets(connectCall(first, 171141, "")));
+  answerLogin(last, nullptr);
+  settle();
+  EXPECT_TRUE(g_bAuthState);
+  std::size_t logoutResults = 0;
+  for (const std::string& call : ClientRecorder::calls()) {
+    logoutResults += call.rfind("3(" + std::to_string(logout) + ",", 0) == 0;
+  }
+  EXPECT_EQ(logoutResults, 1u);
+  const uint32_t again = login(1);
+  ASSERT_TRUE(becomesPending(again));
+  uint32_t refused = 0;
+  EXPECT_EQ(KRTClient::login(&refused, kAccount, kToken, kAppId, kPhone, kImei, 3, 1, 1, nullptr), 171143)
+      << "without a logout between them, a pending login still refuses another";
 }
 
 TEST_F(LoginTest, ARedirectResultMovesTheNextReconnectToTheAssignedConnector) {

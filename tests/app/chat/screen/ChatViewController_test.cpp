@@ -8,6 +8,7 @@
 #include <set>
 
 #include "KRTiPhoneSDK/QVDevice.h"
+#include "KRTiPhoneSDK/QVManagerImplement.h"
 #include "app/shell/views/cells/ChatGiftCell.h"
 #include "app/shell/links/ChatNotifications.h"
 #include "app/shell/models/GiftItems.h"
@@ -304,6 +305,9 @@ TEST_F(ChatScreenTest, CallButtonFillGrowsWithReceivedMessages) {
 }
 
 TEST_F(ChatScreenTest, ChatReportCountsOwnMessagesForKindOnePeers) {
+  // No communication service runs here: the screen's login is refused and gives the sends no
+  // sender. They go as the user's, as after a login the core took.
+  QVDevice::sharedInstance()->messageManagerImp()->setSenderName(kSelf);
   peerProfile({{"kind", 1}});
   auto screen = openChat();
   for (int i = 0; i < 4; ++i) {
