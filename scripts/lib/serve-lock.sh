@@ -39,6 +39,12 @@ hold_serve_lock() {
   note_serve_stage building
 }
 
+read_serve_stage() {
+  serve_holder="" serve_stage=""
+  { read -r serve_holder && read -r serve_stage; } <"$1" || true
+  serve_holder=${serve_holder:-a scripts/serve}
+}
+
 note_serve_stage() {
   printf '%s\n%s\n' "$serve_holder" "$1" >"$serve_lock"
 }
@@ -53,10 +59,13 @@ serve_on_its_way() {
   { exec {fd}<"$lock"; } 2>/dev/null || return 1
   ! flock -s -n "$fd" || held=0
   exec {fd}>&-
-  { read -r serve_holder && read -r serve_stage; } <"$lock" || true
-  serve_holder=${serve_holder:-a scripts/serve}
+  read_serve_stage "$lock"
   ((held)) || return 1
-  if [[ $serve_holder =~ \(process\ ([0-9]+)\)$ ]] && ! process_alive "${BASH_REMATCH[1]}"; then return 1; fi
+  if [[ $serve_holder =~ \(process\ ([0-9]+)\)$ ]] && ! process_alive "${BASH_REMATCH[1]}"; then
+    # It may have said how it ended after the first look: its last word is in the file now.
+    read_serve_stage "$lock"
+    return 1
+  fi
   if grep -qx ready "$1/serve-$2.out" 2>/dev/null; then serve_ready=1; fi
   return 0
 }
