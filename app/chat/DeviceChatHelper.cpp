@@ -140,7 +140,7 @@ std::shared_ptr<QVMessage> DeviceChatHelper::sendVirtualTextMessage(const std::s
 std::shared_ptr<QVMessage> DeviceChatHelper::sendMediaMessage(const std::shared_ptr<QVFileMessageBody>& body,
                                                               const std::string& to, const std::string& userData) {
   auto message = buildMessage(body, to);
-  message->setUserData(userData);
+  message->setUserData(sentUserData(to, userData));
   hand(message, Relogin::No);
   foundation::log("DeviceChatHelper sendMediaMessage messageid=%@", message->messageId());
   DeviceDBHelper::sharedInstance()->addNewMessage(message, message->sessionId());

@@ -111,6 +111,40 @@ TEST_F(SendTest, ResendKeepsTheRowWithANewIdAndTime) {
   EXPECT_EQ(h.notifications().count(kNotificationConnected), 1u) << "only the first send logs in again";
 }
 
+// What goes to an ordinary account carries a tag of its own after the sender's head image,
+// nickname and sex, so that the receiver keeps one copy of a resend the server had taken; a
+// resend keeps it. The desk's messages and a read-once picture's marker go as given.
+TEST_F(SendTest, TextsAndMediaToAPersonCarryATagTheirResendKeeps) {
+  const std::string userData = "head" + std::string(kChatFieldSeparator) + "Ann" + kChatFieldSeparator + "1";
+  const auto picture = [] {
+    auto body = foundation::make<QVImageMessageBody>();
+    body->initWithFile(foundation::files::cachesDir() + "/p.jpg", "p.jpg");
+    return body;
+  };
+  const struct {
+    const char* name;
+    std::shared_ptr<QVMessage> message;
+    bool tagged;
+  } cases[] = {
+      {"a text", sender->sendTextMessage("hi", kPeer, userData), true},
+      {"a picture", sender->sendMediaMessage(picture(), kPeer, userData), true},
+      {"a read-once picture", sender->sendMediaMessage(picture(), kPeer, kChatReadOnceUserData), false},
+      {"a picture to the desk", sender->sendMediaMessage(picture(), kCustomerServiceAccount, userData), false},
+  };
+  settle();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string sent = c.message->userData();
+    EXPECT_EQ(chatUserDataHasTag(sent), c.tagged);
+    if (c.tagged) {
+      EXPECT_EQ(sent.substr(0, userData.size() + std::string_view(kChatFieldSeparator).size()),
+                userData + kChatFieldSeparator);
+    }
+    sender->resendMessage(c.message);
+    EXPECT_EQ(c.message->userData(), sent) << "a resend keeps it";
+  }
+}
+
 TEST_F(SendTest, SoundFollowsTheSetting) {
   DemoGlobalClass::sharedInstance()->setIsMessageSound(false);
   sender->sendVirtualTextMessage("quiet", kPeer, "");
