@@ -306,8 +306,7 @@ void QVDevice::logout(Completion completion) {
 }
 
 void QVDevice::reportLogoutBlock(uint32_t clientNo, const QVError& error) {
-  // Client numbers count up as requests are asked (wrapping past 2^32 - 1).
-  const bool afterTheLastLogin = lastLoginClientNo_ == 0 || static_cast<int32_t>(clientNo - lastLoginClientNo_) > 0;
+  const bool afterTheLastLogin = lastLoginClientNo_ == 0 || KRTClient::askedBefore(lastLoginClientNo_, clientNo);
   if (error.errorCode() == kAnswerOk && afterTheLastLogin) {
     setUsername({});
     if (messageManagerImp_) messageManagerImp_->setSenderName({});

@@ -1,7 +1,6 @@
 // Incoming messages: the pushed record's entry, the in-order delivery loop and the parser that
 // turns a record into a message, a group command or a delete notice for the delegate.
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -39,16 +38,9 @@ std::string incomingDateCreated(std::string_view text) {
   return parsed ? foundation::textOf(foundation::get(*parsed, "msgDateCreated")) : std::string();
 }
 
-// Accounts as the service names them: letters in either case name the same account.
-bool sameAccount(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return std::ranges::equal(a, b, [&lower](char x, char y) { return lower(x) == lower(y); });
-}
-
 }  // namespace
 
-bool QVDevice::isAnotherAccountsRecord(const std::string& text) const {
-  const std::string account = username();
+bool QVDevice::isAnotherAccountsRecord(const std::string& text, const std::string& account) {
   if (account.empty()) return false;  // nobody to hold it against
   const auto parsed = foundation::json::parse(text);
   if (!parsed || !parsed->is_object()) return false;
@@ -57,10 +49,12 @@ bool QVDevice::isAnotherAccountsRecord(const std::string& text) const {
   const int64_t deskEvent = foundation::longLongValue(foundation::get(record, "mcmEvent"));
   if (deskEvent == kIncomingDeskEvent || deskEvent == kIncomingDeskEventOther) return false;
   // To a group, or to nobody named: nothing says it is not ours.
+  // Accounts as the service names them: letters in either case name the same account.
+  const std::string ours = foundation::text::lowercase(account);
   const std::string receiver = foundation::textOf(foundation::get(record, "msgReceiver"));
-  if (receiver.empty() || receiver.starts_with('g') || sameAccount(receiver, account)) return false;
+  if (receiver.empty() || receiver.starts_with('g') || foundation::text::lowercase(receiver) == ours) return false;
   // Our own, sent from another device.
-  return !sameAccount(foundation::textOf(foundation::get(record, "msgSender")), account);
+  return foundation::text::lowercase(foundation::textOf(foundation::get(record, "msgSender"))) != ours;
 }
 
 void QVDevice::onReceiveMessage(uint64_t version, const std::string& text) {
@@ -68,7 +62,7 @@ void QVDevice::onReceiveMessage(uint64_t version, const std::string& text) {
   if (version == 0) return;
   if (!keptInOrder(version, "onReceiveMessage")) return;
   // Pushed on a link another account's session held: its version is of that account's count.
-  if (isAnotherAccountsRecord(text)) {
+  if (isAnotherAccountsRecord(text, username())) {
     foundation::log("onReceiveMessage of another account dropped version=%llu", version);
     return;
   }

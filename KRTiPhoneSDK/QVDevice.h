@@ -316,9 +316,10 @@ class QVDevice : public foundation::Object {
   //
   // A pushed record (slot 13): duplicate and restart checks, then store, gap, delivery, sync.
   void onReceiveMessage(uint64_t version, const std::string& text);
-  // A pushed record that by its own fields is neither to nor from the logged-in account, nor a
-  // group's or the desk's: another account's, which this session must neither keep nor show.
-  bool isAnotherAccountsRecord(const std::string& text) const;
+  // A pushed record that by its own fields is neither to nor from `account` (letters in either
+  // case), nor a group's or the desk's: another account's, which this session must neither keep
+  // nor show. False with no account, or a record that is no JSON object.
+  static bool isAnotherAccountsRecord(const std::string& text, const std::string& account);
   // The delivery loop; also ends the offline phase once its last version is delivered.
   void reportMessage();
   // One record to the app (a chat message, a group command or a delete notice): false when it

@@ -17,12 +17,15 @@
 using qvversionrows::knownTableSql;
 
 void QVMsgVersionDBManager::noteVersionExists(uint64_t version) {
-  if (version > kVersionMax) return;
   std::lock_guard lock(lock_);
-  if (knownRangeHolding(version) != known_.end()) return;
-  addKnownLocked(version, version);
   // An announcement is not the server's to give again: written now, not with the held rows.
-  commitHeldLocked();
+  if (noteVersionExistsLocked(version)) commitHeldLocked();
+}
+
+bool QVMsgVersionDBManager::noteVersionExistsLocked(uint64_t version) {
+  if (version > kVersionMax || knownRangeHolding(version) != known_.end()) return false;
+  addKnownLocked(version, version);
+  return true;
 }
 
 void QVMsgVersionDBManager::forgetKnownVersionsAbove(uint64_t version) {

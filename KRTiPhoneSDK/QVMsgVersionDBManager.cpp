@@ -421,9 +421,7 @@ void QVMsgVersionDBManager::clearSDKMessageVerTable() { clearTable(kTableName); 
 void QVMsgVersionDBManager::clearSDKMessageVerTable(const std::set<uint64_t>& announced) {
   std::lock_guard lock(lock_);
   clearAtOnceLocked(Clearing::kAll, [this, &announced] {
-    for (const uint64_t version : announced) {
-      if (version <= kVersionMax && knownRangeHolding(version) == known_.end()) addKnownLocked(version, version);
-    }
+    for (const uint64_t version : announced) noteVersionExistsLocked(version);
   });
 }
 

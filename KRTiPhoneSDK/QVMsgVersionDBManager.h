@@ -241,6 +241,8 @@ class QVMsgVersionDBManager {
   void loadKnownLocked();
   // Adds [first, last], joined with the ranges it meets or touches, within the cap.
   void addKnownLocked(uint64_t first, uint64_t last);
+  // Adds the version, unless beyond the order or held already: true when it was added.
+  bool noteVersionExistsLocked(uint64_t version);
   void capKnownLocked();
   void forgetKnownBetweenLocked(uint64_t first, uint64_t last);
   void forgetAllKnownLocked();

@@ -107,11 +107,7 @@ void sendGift(ui::View& host, const std::string& peer, const std::shared_ptr<Gif
       parameters, kSendGiftPath,
       [peer, gift, count, sent = std::move(sent)](const foundation::Value& reply,
                                                   const std::optional<net::Error>& error) {
-        if (error) {
-          HYActivityIndicator::stopActivityAnimation();
-          CoinNotEnough::ShowUnansweredAlert(CoinNotEnough::kGiftUnansweredText);
-          return;
-        }
+        if (error) return CoinNotEnough::ShowGiftUnansweredAlert();
         if (replyResult(reply) != kResultSuccess) {
           AppGeneral::showMessage(replyMessage(reply), kGiftFailureToast);
           return;

@@ -20,6 +20,10 @@ class QVCore;
 // The functions take no lock; they are called from the facade's threads.
 namespace KRTClient {
 
+// Client sequence numbers count up as requests are asked, wrapping past 2^32 - 1: whether the
+// request numbered `a` was asked before the one numbered `b`.
+constexpr bool askedBefore(uint32_t a, uint32_t b) { return static_cast<int32_t>(b - a) > 0; }
+
 // Core life, settings and utilities.
 int initialize(const KRTClientCallbacks* callbackTable);
 int unInitialize();

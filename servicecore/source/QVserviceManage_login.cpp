@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "servicecore/source/KRTClient.h"
 #include "servicecore/source/MD5.h"
 #include "servicecore/source/QVprotobuf/login/Envelope.h"
 #include "servicecore/source/QVprotobuf/login/LoginAnswer.h"
@@ -252,8 +253,7 @@ int QVserviceManage::Asynlogout(uint32_t* clientNo) {
 }
 
 std::vector<QVserviceManage::ServiceMessage> QVserviceManage::SupersedeLogoutsBefore(const ServiceMessage& login) {
-  // Client numbers count up as requests are asked (wrapping past 2^32 - 1).
-  const auto askedBefore = [&login](uint32_t clientNo) { return static_cast<int32_t>(login.clientNo - clientNo) > 0; };
+  const auto askedBefore = [&login](uint32_t clientNo) { return KRTClient::askedBefore(clientNo, login.clientNo); };
   std::vector<ServiceMessage> unsent;
   {
     std::lock_guard guard(requestQueueLock_);
@@ -329,8 +329,7 @@ bool QVserviceManage::TakeSupersededLogout(uint32_t clientNo) {
 
 bool QVserviceManage::EndSessionOfLogout(uint32_t logout, const std::function<void()>& end) {
   std::lock_guard guard(clientLoginLock_);
-  // Client numbers count up as requests are asked (wrapping past 2^32 - 1).
-  if (lastClientLogin_ != 0 && static_cast<int32_t>(lastClientLogin_ - logout) > 0) return false;
+  if (lastClientLogin_ != 0 && KRTClient::askedBefore(logout, lastClientLogin_)) return false;
   end();
   return true;
 }

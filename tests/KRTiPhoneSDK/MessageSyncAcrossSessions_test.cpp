@@ -174,20 +174,29 @@ TEST_F(SyncSessions, NothingGoesOnALinkAfterItsLogout) {
   expectAllArrivedInOrder(26, 26);
 }
 
+// A message that comes during the login's wait, pushed or announced by a notice (its push lost),
+// and what a sync request gets for a version the service does not have.
+struct ComesDuringTheWait {
+  std::string name;
+  bool byNotice;
+  SyncGaps gaps;
+};
+
+const auto kEachWayItComes =
+    ::testing::Values(ComesDuringTheWait{"PushedNotAvailable", false, SyncGaps::kNotAvailable},
+                      ComesDuringTheWait{"PushedLeftOut", false, SyncGaps::kLeaveOut},
+                      ComesDuringTheWait{"AnnouncedNotAvailable", true, SyncGaps::kNotAvailable},
+                      ComesDuringTheWait{"AnnouncedLeftOut", true, SyncGaps::kLeaveOut});
+std::string caseName(const ::testing::TestParamInfo<ComesDuringTheWait>& info) { return info.param.name; }
+
 // The app logs in again while logged in (a profile save, the login screen, the session list do)
 // and the service holds the answer 30 s. Meanwhile m6's push is lost and m7 reaches the new link,
 // pushed or announced by a notice. The answer counts only what the service held when it took the
 // login (m5): m6 is asked after it and arrives, then m7.
-struct LateAnswerCase {
-  std::string name;
-  bool m7ByNotice;
-  SyncGaps gaps;
-};
-
-class LateLoginAnswer : public SyncSessions, public ::testing::WithParamInterface<LateAnswerCase> {};
+class LateLoginAnswer : public SyncSessions, public ::testing::WithParamInterface<ComesDuringTheWait> {};
 
 TEST_P(LateLoginAnswer, CostsNoMessageThatCameWhileItWaited) {
-  const LateAnswerCase& c = GetParam();
+  const ComesDuringTheWait& c = GetParam();
   comm_->answerSyncGaps(c.gaps);
   logIn();
   deliverTexts(1, 5);
@@ -199,10 +208,10 @@ TEST_P(LateLoginAnswer, CostsNoMessageThatCameWhileItWaited) {
   ASSERT_TRUE(h().pumpUntil([&] { return comm_->logins().size() == 2; }, 10));
   comm_->losePushes(true);
   deliverTexts(6, 6);
-  comm_->losePushes(c.m7ByNotice);
+  comm_->losePushes(c.byNotice);
   deliverTexts(7, 7);
   comm_->losePushes(false);
-  if (c.m7ByNotice) {
+  if (c.byNotice) {
     ASSERT_TRUE(comm_->announceNewest(kAccount));
   }
   const double start = h().now();
@@ -216,27 +225,16 @@ TEST_P(LateLoginAnswer, CostsNoMessageThatCameWhileItWaited) {
   expectAllArrivedInOrder(7);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LateLoginAnswer,
-                         ::testing::Values(LateAnswerCase{"PushedNotAvailable", false, SyncGaps::kNotAvailable},
-                                           LateAnswerCase{"PushedLeftOut", false, SyncGaps::kLeaveOut},
-                                           LateAnswerCase{"AnnouncedNotAvailable", true, SyncGaps::kNotAvailable},
-                                           LateAnswerCase{"AnnouncedLeftOut", true, SyncGaps::kLeaveOut}),
-                         [](const ::testing::TestParamInfo<LateAnswerCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, LateLoginAnswer, kEachWayItComes, caseName);
 
 // The service's count starts again while the app logs in once more: the answer, held 30 s, names
 // 99, below the delivery (m5 at 5,000). Meanwhile m6 comes at 2^30 and m7 at 2^40, far apart, m7
 // announced by a notice, m6 by a notice or pushed. The answer's clearing takes the old count's
 // records, not what the service named after it counted: both are asked, and arrive.
-struct RestartingAnswerCase {
-  std::string name;
-  bool m6Pushed;
-  SyncGaps gaps;
-};
-
-class RestartingLoginAnswer : public SyncSessions, public ::testing::WithParamInterface<RestartingAnswerCase> {};
+class RestartingLoginAnswer : public SyncSessions, public ::testing::WithParamInterface<ComesDuringTheWait> {};
 
 TEST_P(RestartingLoginAnswer, LeavesWhatCameWhileItWaitedToAsk) {
-  const RestartingAnswerCase& c = GetParam();
+  const ComesDuringTheWait& c = GetParam();
   constexpr uint64_t kM6 = uint64_t{1} << 30;
   constexpr uint64_t kM7 = uint64_t{1} << 40;
   comm_->answerSyncGaps(c.gaps);
@@ -252,13 +250,13 @@ TEST_P(RestartingLoginAnswer, LeavesWhatCameWhileItWaitedToAsk) {
   facade().login(loginInfo(), [&results](const QVError& error) { results.push_back(error.errorCode()); });
   ASSERT_TRUE(h().pumpUntil([&] { return comm_->logins().size() == 2; }, 10));
   comm_->fillLoginAnswers(nullptr);
-  comm_->losePushes(!c.m6Pushed);
+  comm_->losePushes(c.byNotice);
   deliverTexts(6, 6);
   comm_->losePushes(true);
   comm_->numberNextFrom(kAccount, kM7);
   deliverTexts(7, 7);
   comm_->losePushes(false);
-  if (!c.m6Pushed) {
+  if (c.byNotice) {
     ASSERT_TRUE(comm_->announceNewest(kAccount, kM6));
   }
   ASSERT_TRUE(comm_->announceNewest(kAccount, kM7));
@@ -272,13 +270,7 @@ TEST_P(RestartingLoginAnswer, LeavesWhatCameWhileItWaitedToAsk) {
   expectAllArrivedInOrder(7);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RestartingLoginAnswer,
-    ::testing::Values(RestartingAnswerCase{"AnnouncedNotAvailable", false, SyncGaps::kNotAvailable},
-                      RestartingAnswerCase{"AnnouncedLeftOut", false, SyncGaps::kLeaveOut},
-                      RestartingAnswerCase{"PushedNotAvailable", true, SyncGaps::kNotAvailable},
-                      RestartingAnswerCase{"PushedLeftOut", true, SyncGaps::kLeaveOut}),
-    [](const ::testing::TestParamInfo<RestartingAnswerCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, RestartingLoginAnswer, kEachWayItComes, caseName);
 
 // A user signs out and at once in again (or switches account) on a slow link: the login is asked
 // before the logout's answer, which the service holds. The login completes, the logout's

@@ -179,11 +179,7 @@ void PersonDetailVC::giveGift(const std::shared_ptr<GiftItems>& gift, std::int64
             {"gift_id", gift->itemsIdentifier()}},
       kSendGiftPath,
       [weak = weakSelf<PersonDetailVC>(), gift, count](const Value& reply, const std::optional<net::Error>& error) {
-        if (error) {
-          HYActivityIndicator::stopActivityAnimation();
-          CoinNotEnough::ShowUnansweredAlert(CoinNotEnough::kGiftUnansweredText);
-          return;
-        }
+        if (error) return CoinNotEnough::ShowGiftUnansweredAlert();
         auto self = weak.lock();
         if (!self) return;
         const std::int64_t result = replyResult(reply);

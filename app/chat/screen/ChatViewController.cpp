@@ -403,12 +403,8 @@ void ChatViewController::giveGift(const std::shared_ptr<GiftItems>& gift, std::i
   NetWorkConnect::manager()->postDataWith(
       parameters, kSendGiftPath,
       [weak, gift, count](const foundation::Value& reply, const std::optional<net::Error>& error) {
-        if (error) {
-          HYActivityIndicator::stopActivityAnimation();
-          // The server may have taken the coins all the same, even once the chat is left.
-          CoinNotEnough::ShowUnansweredAlert(CoinNotEnough::kGiftUnansweredText);
-          return;
-        }
+        // The server may have taken the coins all the same, even once the chat is left.
+        if (error) return CoinNotEnough::ShowGiftUnansweredAlert();
         auto screen = weak.lock();
         if (!screen) return;
         const std::int64_t result = replyResult(reply);

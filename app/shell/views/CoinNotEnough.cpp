@@ -4,6 +4,7 @@
 
 #include "app/shell/AppGeneral.h"
 #include "app/shell/links/NamedScreens.h"
+#include "app/shell/views/HYActivityIndicator.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/shared.h"
 
@@ -20,9 +21,10 @@ void CoinNotEnough::ShowLackCoinAlertWithVC(ui::ViewController& vc, std::int64_t
   shared->setAlertResult(result, msg, shared);
 }
 
-void CoinNotEnough::ShowUnansweredAlert(const std::string& msg) {
+void CoinNotEnough::ShowGiftUnansweredAlert() {
+  HYActivityIndicator::stopActivityAnimation();
   auto shared = sharedInstance();
-  shared->setAlertResult(kNoResult, msg, shared);
+  shared->setAlertResult(kNoResult, kGiftUnansweredText, shared);
   foundation::NotificationCenter::defaultCenter().post(kNotificationGetUserInfo);
 }
 

@@ -28,11 +28,11 @@ class CoinNotEnough : public foundation::Object, public ui::AlertViewDelegate {
   static constexpr const char* kGiftUnansweredText = "网络不给力，礼物可能未送出，请查看金币余额";
 
   static void ShowLackCoinAlertWithVC(ui::ViewController& vc, std::int64_t result, const std::string& msg);
-  // A coin-spending request that ended without the server's answer (a time-out, a lost
-  // connection), which the server may have taken all the same: the alert tells the user so with
-  // `msg`, and every screen that shows the coins asks the server for them again
+  // A gift purchase that ended without the server's answer (a time-out, a lost connection),
+  // which the server may have taken all the same: the spinner it showed stops, the alert tells
+  // the user so, and every screen that shows the coins asks the server for them again
   // ("NOTIFICATION_GET_USER_INFO"). Needs no screen: the user is told after leaving it too.
-  static void ShowUnansweredAlert(const std::string& msg);
+  static void ShowGiftUnansweredAlert();
   // The instance in the process-wide slot, made when the slot is empty.
   static std::shared_ptr<CoinNotEnough> sharedInstance();
 
