@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "KRTiPhoneSDK/QVDevice.h"
-#include "KRTiPhoneSDK/QVLoginInfo.h"
 #include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/user_defaults.h"
@@ -25,13 +24,6 @@ constexpr char kOtherToken[] = "bob-token";
 
 class AccountSwitch : public MessageSync {
  protected:
-  static std::shared_ptr<QVLoginInfo> loginOf(const std::string& account, const std::string& token) {
-    auto login = foundation::make<QVLoginInfo>();
-    login->setUsername(account);
-    login->setAppKey(kAppId);
-    login->setAppToken(token);
-    return login;
-  }
   static std::string keyOf(const std::string& account) { return std::string(kAppId) + "#" + account; }
   // A completion that adds the code it gets to `codes`.
   static QVDevice::Completion into(std::vector<int64_t>& codes) {
@@ -71,7 +63,7 @@ TEST_F(AccountSwitch, AnotherAccountsRefusedLoginLeavesTheIdentityAsItWas) {
   std::vector<int64_t> other;
   facade().login(loginInfo(), into(own));
   ASSERT_TRUE(h().pumpUntil([&] { return comm_->logins().size() == 2; }, 10));
-  facade().login(loginOf(kPeer, kOtherToken), into(other));
+  facade().login(loginInfo(kPeer, kOtherToken), into(other));
   ASSERT_TRUE(driveIdle([&] { return !other.empty(); }));
   EXPECT_EQ(other, std::vector<int64_t>{171143});
   EXPECT_EQ(facade().username(), kAccount);
@@ -109,7 +101,7 @@ TEST_P(LogoutThenAnotherLogin, NothingOfTheLoggedOutAccountReachesTheNextSession
   std::vector<int64_t> logouts;
   std::vector<int64_t> logins;
   facade().logout(into(logouts));
-  facade().login(loginOf(kPeer, kOtherToken), into(logins));
+  facade().login(loginInfo(kPeer, kOtherToken), into(logins));
   ASSERT_TRUE(driveIdle([&] { return !logins.empty(); }));
   EXPECT_EQ(logins, std::vector<int64_t>{200});
   comm_->holdLogouts(false);
@@ -156,7 +148,7 @@ TEST_P(AtOnce, EachCompletionOnceAndTheLastSaysWhatHappened) {
   std::vector<int64_t> logout2;
   std::vector<int64_t> login2;
   facade().logout(into(logout1));
-  facade().login(c.anotherAccountBetween ? loginOf(kPeer, kOtherToken) : loginInfo(), into(login1));
+  facade().login(c.anotherAccountBetween ? loginInfo(kPeer, kOtherToken) : loginInfo(), into(login1));
   facade().logout(into(logout2));
   facade().login(loginInfo(), into(login2));
   const auto allDone = [&] { return !logout1.empty() && !login1.empty() && !logout2.empty() && !login2.empty(); };

@@ -43,11 +43,11 @@ void MessageTest::holdSync() {
   });
 }
 
-std::shared_ptr<QVLoginInfo> MessageTest::loginInfo() {
+std::shared_ptr<QVLoginInfo> MessageTest::loginInfo(const std::string& account, const std::string& token) {
   auto login = foundation::make<QVLoginInfo>();
-  login->setUsername(kAccount);
+  login->setUsername(account);
   login->setAppKey(kAppId);
-  login->setAppToken(kToken);
+  login->setAppToken(token);
   return login;
 }
 

@@ -62,8 +62,9 @@ class MessageTest : public DeviceTest {
   void holdSync();
   // Logs the facade in and lets the login's follow-ups run.
   void logIn();
-  // kAccount's login information.
-  static std::shared_ptr<QVLoginInfo> loginInfo();
+  // The login information of an account of the test's app: kAccount's unless named.
+  static std::shared_ptr<QVLoginInfo> loginInfo(const std::string& account = kAccount,
+                                                const std::string& token = kToken);
   // Lets the core's reports arrive and the queues run.
   void settle();
 

@@ -6,7 +6,6 @@
 #include <map>
 #include <optional>
 
-#include "KRTiPhoneSDK/QVLoginInfo.h"
 #include "KRTiPhoneSDK/QVMsgVersionDBManager.h"
 #include "KRTiPhoneSDK/QVShareData.h"
 #include "KRTiPhoneSDK/QVSyncWalk.h"
@@ -152,12 +151,8 @@ bool MessageSync::logInToABacklogUntilTheSyncWaits(int backlog) {
 }
 
 void MessageSync::logInAs(const std::string& account, const std::string& token) {
-  auto login = foundation::make<QVLoginInfo>();
-  login->setUsername(account);
-  login->setAppKey(kAppId);
-  login->setAppToken(token);
   std::vector<int64_t> results;
-  facade().login(login, [&results](const QVError& error) { results.push_back(error.errorCode()); });
+  facade().login(loginInfo(account, token), [&results](const QVError& error) { results.push_back(error.errorCode()); });
   ASSERT_TRUE(h().pumpUntil([&] { return !results.empty(); }, 10));
   ASSERT_EQ(results.at(0), 200);
   settle();
